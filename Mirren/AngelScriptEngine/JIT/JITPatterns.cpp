@@ -1,13 +1,16 @@
 // Groups of instructions that the script compiler emits together, compiled as one shorter
 // sequence: a compare with the jump that follows it (JITBranches.cpp), a constant stored into two
 // or three variables, a pointer read with its null test, the value register stored and copied
-// on, a read through the value register pushed at once, a double operation with a constant, and
-// a copy converted from int to float or float to double.
+// on, a read through the value register pushed at once, a double operation with a constant (as
+// its second operand, or on either side of it), and a copy converted from int to float or float
+// to double.
 // A group is never entered in its middle: its later instructions are no jump targets.
 #include "Mirren/AngelScriptEngine/JIT/JITCompilation.h"
 
 #include "Mirren/AngelScriptEngine/JIT/JITArithmetic.h"
 #include "Mirren/AngelScriptEngine/JIT/JITHelpers.h"
+
+#include <cmath>
 
 namespace Mirren::AngelScriptEngine::JIT
 {
@@ -105,19 +108,30 @@ void CompileReadAndPush(Compilation& c, const asDWORD* push)
 // t (the copy is then consumed). Scalar SSE as the interpreter computes it: the x87 unit, even at
 // 53-bit precision, rounds twice where a product or quotient falls below the normal range. The
 // instructions consumed, 0 when the group does not apply.
+// The second opcode byte of the scalar SSE form of ADDd, MULd, SUBd and DIVd; 0 for others.
+constexpr uint8_t kSseAdd = 0x58;
+constexpr uint8_t kSseMul = 0x59;
+constexpr uint8_t kSseSub = 0x5C;
+constexpr uint8_t kSseDiv = 0x5E;
+
+uint8_t DoubleOperationOf(const asDWORD* op)
+{
+    if (Is(op, AngelScript::asBC_ADDd))
+        return kSseAdd;
+    if (Is(op, AngelScript::asBC_MULd))
+        return kSseMul;
+    if (Is(op, AngelScript::asBC_SUBd))
+        return kSseSub;
+    if (Is(op, AngelScript::asBC_DIVd))
+        return kSseDiv;
+    return 0;
+}
+
 int CompileDoubleWithConstant(Compilation& c, const asDWORD* op, const asDWORD* copy)
 {
     Emitter& e = c.emitter;
     const auto t = Argument<int16_t>(c.current, 2);
-    uint8_t opcode = 0;
-    if (Is(op, AngelScript::asBC_ADDd))
-        opcode = 0x58;
-    else if (Is(op, AngelScript::asBC_MULd))
-        opcode = 0x59;
-    else if (Is(op, AngelScript::asBC_SUBd))
-        opcode = 0x5C;
-    else if (Is(op, AngelScript::asBC_DIVd))
-        opcode = 0x5E;
+    const uint8_t opcode = DoubleOperationOf(op);
     if (opcode == 0 || !Is(copy, AngelScript::asBC_CpyVtoV8) || Argument<int16_t>(op, 2) != t ||
         Argument<int16_t>(op, 6) != t || Argument<int16_t>(op, 4) == t)
         return 0;
@@ -134,6 +148,48 @@ int CompileDoubleWithConstant(Compilation& c, const asDWORD* op, const asDWORD* 
         return 2;
     Variable(e, copy, 2, 64).AsDouble().Store(xmm0);
     return 3;
+}
+
+// SetV8 t, q; op d, a, b (ADDd, SUBd, MULd or DIVd) with t just one of the operands: the
+// operation reads q in place from the SetV8's argument instead of from t, which still receives
+// q (before d, which may be t). The other operand is read from XMM0 when the instruction before
+// the SetV8 left it there. q first is computed as other op q only where that gives the same bits
+// (an addition or product with q not a NaN); a subtraction from q loads q first; a division of
+// or by q is left to the instructions alone unless q is the divisor and not zero (the division's
+// own code raises the exception). Answers 2, or 0 when the pair does not fit.
+int CompileConstantOperand(Compilation& c, const asDWORD* op)
+{
+    Emitter& e = c.emitter;
+    const auto t = Argument<int16_t>(c.current, 2);
+    const uint8_t opcode = DoubleOperationOf(op);
+    const auto a = Argument<int16_t>(op, 4);
+    const auto b = Argument<int16_t>(op, 6);
+    if (opcode == 0 || (a == t) == (b == t))
+        return 0;
+    const auto q = Argument<double>(c.current, 4);
+    const bool isCommutative = opcode == kSseAdd || opcode == kSseMul;
+    const bool constantSecond = b == t || (isCommutative && !std::isnan(q));
+    if (opcode == kSseDiv && (b != t || q == 0.0))
+        return 0;
+    c.pushRemainder = 0;
+    Reg xmm0(e, XMM0);
+    Mem constant = Mem(e, reinterpret_cast<uint64_t>(c.current) + 4).AsDouble();
+    if (constantSecond)
+    {
+        const int16_t other = b == t ? a : b;
+        if (!c.DoubleVariableInXmm0(other))
+            xmm0.Load(Sized(Mem(e, R12, -4 * other), 64).AsDouble());
+        EmitSseMem(e, 0xF2, opcode, XMM0, constant, false);
+    }
+    else
+    {
+        xmm0.Load(constant);
+        EmitSseMem(e, 0xF2, opcode, XMM0, Sized(Mem(e, R12, -4 * b), 64), false);
+    }
+    Variable(e, c.current, 2, 64).StoreImm64(Argument<int64_t>(c.current, 4));
+    Variable(e, op, 2, 64).AsDouble().Store(xmm0);
+    c.LeaveDoubleVariable(Argument<int16_t>(op, 2));
+    return 2;
 }
 
 // CpyVtoV4 d, s followed by iTOf d (the integer converted in place) or by fTOd e, d (the float
@@ -212,6 +268,11 @@ int CompileTwo(Compilation& c, const asDWORD* i2)
     if (Is(i1, AngelScript::asBC_CpyVtoV4))
     {
         if (const int consumed = CompileCopyAndConvert(c, i2))
+            return consumed;
+    }
+    if (Is(i1, AngelScript::asBC_SetV8))
+    {
+        if (const int consumed = CompileConstantOperand(c, i2))
             return consumed;
     }
     if (Is(i1, AngelScript::asBC_RDR4) && Is(i2, AngelScript::asBC_PshV4) &&

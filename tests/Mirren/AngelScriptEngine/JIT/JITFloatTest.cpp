@@ -99,6 +99,39 @@ TEST(JITFloatTest, ScriptsMatchTheInterpreterBitForBit)
     }
 }
 
+// A double operation with a constant on either side of it (the constant read in place, the
+// other operand possibly left in XMM0 by the instruction before), on values at the edges: NaN,
+// infinities, values below the normal range, zeros. The division of a constant by zero raises the
+// script's exception (caught, so that every value runs).
+TEST(JITFloatTest, DoublesWithAConstantOnEitherSideMatchTheInterpreterBitForBit)
+{
+    const char* const operations[] = {"v * 0.001", "3.5 * v",         "v - 2.25",
+                                      "1.125 - v", "v / 4.0",         "v + 0.5",
+                                      "-0.0 + v",  "(v * v) * 1e300", "2.5e-320 / (v + 1.0)",
+                                      "4.0 / v"};
+    const char* const values[] = {"0.7", "n", "inf", "-inf", "4.9e-324", "-0.0", "-3.0e-310"};
+    std::string globals = "double big = 1e308; int caught = 0;\n";
+    std::string body = "int64 main() { double inf = big * 10; double n = inf - inf;\n";
+    int index = 0;
+    for (const char* const value : values)
+    {
+        body += " try { double v = " + std::string(value) + ";\n";
+        for (const char* const operation : operations)
+        {
+            const std::string name = "r" + std::to_string(index++);
+            globals += "double " + name + ";\n";
+            body += "  " + name + " = " + operation + ";\n";
+        }
+        body += " } catch { caught++; }\n";
+    }
+    body += " return caught; }";
+    const scriptharness::Outcome interpreted = scriptharness::ExpectSameOutcome(globals + body);
+    EXPECT_EQ(interpreted.status, asEXECUTION_FINISHED);
+    EXPECT_GE(interpreted.value, 1) << "4.0 / -0.0 divides by zero";
+}
+
+using bytecodemachine::ByteCode;
+using bytecodemachine::InstructionFixture;
 using bytecodemachine::ByteCode;
 using bytecodemachine::InstructionFixture;
 
@@ -139,6 +172,30 @@ TEST_F(InstructionFixture, FloatConstantIsReadFromTheByteCodeEachTime)
     compiled(&again.registers, start);
     EXPECT_EQ(FloatVariable(again, 1), 3.25f);
     EXPECT_TRUE(X87StackEmpty());
+}
+
+// A division by a constant zero written by hand (the script compiler refuses one) is not computed
+// with the constant in place: the division's own test resumes the interpreter at the DIVd, which
+// raises the exception, with the constant stored by the SetV8.
+TEST_F(InstructionFixture, DivisionByAConstantZeroResumesTheInterpreterAtTheDivision)
+{
+    for (const double zero : {0.0, -0.0})
+    {
+        SCOPED_TRACE(zero);
+        const double five = 5.0;
+        std::memcpy(&machine.Variable(6), &five, sizeof five);
+        machine.Variable(4) = 0x12345678;
+        ByteCode code;
+        code.Op(asBC_JitEntry).Op(asBC_SetV8).W(2).Arg<double>(4, zero);
+        code.Op(asBC_DIVd).W(4).W2(6).Arg<int16_t>(6, 2);
+        Run(code);
+        EXPECT_EQ(machine.registers.programPointer, code.At(2));
+        EXPECT_EQ(machine.Variable(4), 0x12345678u);
+        double stored = 1;
+        std::memcpy(&stored, &machine.Variable(2), sizeof stored);
+        EXPECT_EQ(std::signbit(stored), std::signbit(zero));
+        EXPECT_EQ(stored, 0.0);
+    }
 }
 
 // POWf of 10 to the 50th: the variable keeps its value and the interpreter resumes at the POWf.
