@@ -233,7 +233,8 @@ std::vector<uint8_t*> EmitInlineFramePush(Emitter& e, AngelScript::asIScriptFunc
         .StoreImm64(static_cast<int64_t>(reinterpret_cast<uintptr_t>(callee)));
     AngelScript::asUINT length = 0;
     Field(e, RBP, kProgramPointer)
-        .StoreImm64(static_cast<int64_t>(reinterpret_cast<uintptr_t>(callee->GetByteCode(&length))));
+        .StoreImm64(
+            static_cast<int64_t>(reinterpret_cast<uintptr_t>(callee->GetByteCode(&length))));
     Field(e, RBP, kStackFramePointer).Store(R64(e, R10));
     for (AngelScript::asUINT i = 0; i < data->objVariablesOnHeap; ++i)
         Field(e, R10, -4 * data->objVariablePos[i]).StoreImm(0);

@@ -227,7 +227,7 @@ void CompileConversion(Compilation& c, const Conversion& row)
     }
     else
         EmitSseMem(e, row.prefix, row.sseOpcode, row.toXmm ? XMM0 : RAX,
-               Var(c, row.sourceOffset, 32), row.wideInteger);
+                   Var(c, row.sourceOffset, 32), row.wideInteger);
     const Mem destination = Var(c, 2, row.resultWidth);
     if (row.toXmm)
     {

@@ -277,15 +277,14 @@ TEST_F(InstructionFixture, WideComparesBranchAndCompareOnAllSixtyFourBits)
     {
         for (const auto& [a, b] : operands)
         {
-            const int result =
-                compare == asBC_CMPi64
-                    ? (static_cast<int64_t>(a) > static_cast<int64_t>(b)) -
-                          (static_cast<int64_t>(a) < static_cast<int64_t>(b))
-                    : (a > b) - (a < b);
+            const int result = compare == asBC_CMPi64
+                                   ? (static_cast<int64_t>(a) > static_cast<int64_t>(b)) -
+                                         (static_cast<int64_t>(a) < static_cast<int64_t>(b))
+                                   : (a > b) - (a < b);
             for (const asEBCInstr jump : {asBC_JS, asBC_JNS, asBC_JP, asBC_JNP, asBC_JZ, asBC_JNZ})
             {
-                SCOPED_TRACE(std::string(asBCInfo[compare].name) + " " + asBCInfo[jump].name +
-                             " " + std::to_string(a) + ", " + std::to_string(b));
+                SCOPED_TRACE(std::string(asBCInfo[compare].name) + " " + asBCInfo[jump].name + " " +
+                             std::to_string(a) + ", " + std::to_string(b));
                 ByteCode code;
                 code.Op(asBC_JitEntry).Op(compare).W(2).W2(4).Op(jump);
                 code.Op(asBC_SetV4).W(5).Arg<asDWORD>(4, 1);
@@ -619,7 +618,7 @@ TEST(JITBranchesTest, DoublesLeftInXmm0AreReadAgainAtJumpTargets)
         {"CpyVtoV8", [](ByteCode& b) { b.Op(asBC_CpyVtoV8).W(8).W2(4); },
          [](double v) { return v; }},
         {"CMPd", [](ByteCode& b) { b.Op(asBC_CMPd).W(6).W2(4).Op(asBC_CpyRtoV4).W(8); },
-         [](double v) { return 4.0 < v ? -1.0 : 4.0 == v ? 0.0 : 1.0; }},
+         [](double v) { return static_cast<double>((4.0 > v) - (4.0 < v)); }},
         {"a double with a constant",
          [](ByteCode& b)
          {

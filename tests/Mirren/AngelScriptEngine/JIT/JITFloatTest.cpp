@@ -132,8 +132,6 @@ TEST(JITFloatTest, DoublesWithAConstantOnEitherSideMatchTheInterpreterBitForBit)
 
 using bytecodemachine::ByteCode;
 using bytecodemachine::InstructionFixture;
-using bytecodemachine::ByteCode;
-using bytecodemachine::InstructionFixture;
 
 bool X87StackEmpty()
 {

@@ -324,11 +324,11 @@ TEST_F(InstructionFixture, CopiesConvertedAfterwardsKeepTheCopiedBits)
 // negative zero) widened exactly.
 TEST_F(InstructionFixture, CopiesConvertedAsTheInterpreterConverts)
 {
-    const int32_t ints[] = {0, 1, -1, 16777217, -16777217, 16777219, 2147483647, -2147483647 - 1,
-                            123456789};
-    const uint32_t floats[] = {0x00000000, 0x80000000, 0x3F8CCCCD, 0x7F800000, 0xFF800000,
-                               0x7FC00001, 0x7FA00000, 0xFFA00000, 0x00000001, 0x807FFFFF,
-                               0x7F7FFFFF};
+    const int32_t ints[] = {
+        0, 1, -1, 16777217, -16777217, 16777219, 2147483647, -2147483647 - 1, 123456789};
+    const uint32_t floats[] = {0x00000000, 0x80000000, 0x3F8CCCCD, 0x7F800000,
+                               0xFF800000, 0x7FC00001, 0x7FA00000, 0xFFA00000,
+                               0x00000001, 0x807FFFFF, 0x7F7FFFFF};
     for (const int mode : {FE_TONEAREST, FE_TOWARDZERO, FE_UPWARD, FE_DOWNWARD})
     {
         const int previousMode = std::fegetround();

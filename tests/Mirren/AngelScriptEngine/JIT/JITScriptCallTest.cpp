@@ -56,16 +56,19 @@ constexpr ScriptCase kScriptCalls[] = {
      "int64 main() { for (int i = 0; i < 9; i++) bump(i); return g; }"},
 };
 
-TEST(JITScriptCallTest, ScriptCallsMatchTheInterpreter)
+// Each script interpreted and compiled, with and without kOptionInterpretScriptCalls.
+template<size_t N>
+void ExpectCallsMatch(const ScriptCase (&cases)[N],
+                      void (*registerMore)(asIScriptEngine*) = nullptr)
 {
     for (const int32_t options : {0, int32_t{asCJITCompiler::kOptionInterpretScriptCalls}})
     {
-        for (const ScriptCase& c : kScriptCalls)
+        for (const ScriptCase& c : cases)
         {
             SCOPED_TRACE(std::string(c.name) + " options " + std::to_string(options));
-            const Outcome interpreted = RunMain(c.script, nullptr);
+            const Outcome interpreted = RunMain(c.script, nullptr, registerMore);
             CountingCompiler compiler(options);
-            const Outcome compiled = RunMain(c.script, &compiler);
+            const Outcome compiled = RunMain(c.script, &compiler, registerMore);
             EXPECT_GT(compiler.compiled, 0);
             EXPECT_EQ(compiler.refused, 0);
             ExpectSame(interpreted, compiled);
@@ -73,6 +76,10 @@ TEST(JITScriptCallTest, ScriptCallsMatchTheInterpreter)
     }
 }
 
+TEST(JITScriptCallTest, ScriptCallsMatchTheInterpreter)
+{
+    ExpectCallsMatch(kScriptCalls);
+}
 
 // What the application sees of a context whose frames compiled calls pushed and popped: each
 // level's function, line and first variable (an int parameter, read through the level's frame
@@ -151,18 +158,7 @@ constexpr ScriptCase kContextStateCalls[] = {
 
 TEST(JITScriptCallTest, ContextStateOfCompiledCallsMatchesTheInterpreter)
 {
-    for (const int32_t options : {0, int32_t{asCJITCompiler::kOptionInterpretScriptCalls}})
-    {
-        for (const ScriptCase& c : kContextStateCalls)
-        {
-            SCOPED_TRACE(std::string(c.name) + " options " + std::to_string(options));
-            const Outcome interpreted = RunMain(c.script, nullptr, RegisterCallProbes);
-            CountingCompiler compiler(options);
-            const Outcome compiled = RunMain(c.script, &compiler, RegisterCallProbes);
-            EXPECT_EQ(compiler.refused, 0);
-            ExpectSame(interpreted, compiled);
-        }
-    }
+    ExpectCallsMatch(kContextStateCalls, RegisterCallProbes);
 }
 
 // Calls resolved at run time: methods through interfaces and class handles (CALLINTF), function

@@ -1017,14 +1017,16 @@ TEST(JITNativeCallTest, CompiledCallsMatchTheInterpretersCall)
         SCOPED_TRACE(row.name);
         sCounted = Counted{};
         sAuxiliary.value = 900;
-        const RunOutcome interpreted = [&] {
+        const RunOutcome interpreted = [&]
+        {
             const ScopedFpuWord fpuWord(kRowFpuWord);
             return RunRow(row, false);
         }();
         sCounted = Counted{};
         sAuxiliary.value = 900;
         sFpuAfter = 0;
-        const RunOutcome compiled = [&] {
+        const RunOutcome compiled = [&]
+        {
             const ScopedFpuWord fpuWord(kRowFpuWord);
             return RunRow(row, true);
         }();
