@@ -5,6 +5,7 @@
 #include "Mirren/Audio/Plugin/ConnectNotify.h"
 #include "Mirren/Audio/Plugin/PresetsManager.h"
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUICreator.h"
+#include "Mirren/Audio/PluginGUI/HostedSlotActionTypes.h"
 #include "Mirren/Core/ScopedLock.h"
 #include "Mirren/GUI/Dialogs/FileOpenDialog.h"
 #include "Mirren/GUI/DpiSupport.h"

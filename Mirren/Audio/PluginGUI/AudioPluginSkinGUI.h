@@ -63,6 +63,7 @@ class IConstMIDICCMessage;
 // would break it: from another thread, SetConnections and Close run on the GUI thread instead,
 // their caller waiting for them there.
 class CPluginSettingsDialog;
+class IHostedSlotEditorService;
 class IPreset;
 
 class CAudioPluginSkinGUI : public virtual ICustomPluginGUI,
@@ -420,6 +421,8 @@ private:
     std::vector<std::pair<Core::CCharString, Core::CCharString>> skinVariables;
     // The action types this editor registered while connected, withdrawn on the next connect.
     std::vector<Core::CCharString> registeredActionTypes;
+    // What the hosted plug-in slots keep beside this editor while it is connected.
+    std::unique_ptr<IHostedSlotEditorService> slotEditorService;
     // Set while DeSerialize reads a record on another thread: the skin state goes to the
     // reader, and no skin is loaded there.
     std::unique_ptr<CSkinStateReader> postedStateReader;

@@ -1,5 +1,6 @@
 // The custom action types the editor adds to its skins while it is connected to a plug-in: those
-// of the hosted plug-in slots, then "LoadPresetFile" for a plug-in with presets.
+// of the hosted plug-in slots, then "LoadPresetFile" for a plug-in with presets; and the slots'
+// editor service, kept for the same time.
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
 
 #include "Mirren/AppEngine/CustomActionFactory.h"
@@ -41,6 +42,8 @@ void CAudioPluginSkinGUI::RegisterActionTypes()
         RegisterCustomActionFactory(kLoadPresetFileActionType, new CLoadPresetActionFactory(this),
                                     true))
         registeredActionTypes.emplace_back(kLoadPresetFileActionType);
+    if (const HostedSlotEditorServiceMaker maker = GetHostedSlotEditorServiceMaker())
+        slotEditorService = maker(*this);
 }
 
 void CAudioPluginSkinGUI::RemoveActionTypes()
@@ -53,6 +56,7 @@ void CAudioPluginSkinGUI::RemoveActionTypes()
     for (const Core::CCharString& typeName : registeredActionTypes)
         static_cast<void>(registry.RemoveCustomActionFactory(typeName.c_str()));
     registeredActionTypes.clear();
+    slotEditorService.reset();
 }
 
 } // namespace Mirren::Audio::Plugin

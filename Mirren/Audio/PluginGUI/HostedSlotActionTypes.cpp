@@ -1,5 +1,6 @@
 #include "Mirren/Audio/PluginGUI/HostedSlotActionTypes.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -19,6 +20,12 @@ CHostedSlotActionTypeTable& GetHostedSlotActionTypeTable()
 {
     static CHostedSlotActionTypeTable table;
     return table;
+}
+
+std::atomic<HostedSlotEditorServiceMaker>& GetEditorServiceMakerSlot()
+{
+    static std::atomic<HostedSlotEditorServiceMaker> maker{nullptr};
+    return maker;
 }
 
 } // namespace
@@ -48,6 +55,16 @@ std::vector<CHostedSlotActionType> GetHostedSlotActionTypes()
     CHostedSlotActionTypeTable& table = GetHostedSlotActionTypeTable();
     const std::lock_guard<std::mutex> guard(table.lock);
     return table.types;
+}
+
+void SetHostedSlotEditorServiceMaker(HostedSlotEditorServiceMaker maker)
+{
+    GetEditorServiceMakerSlot().store(maker);
+}
+
+HostedSlotEditorServiceMaker GetHostedSlotEditorServiceMaker()
+{
+    return GetEditorServiceMakerSlot().load();
 }
 
 } // namespace Mirren::Audio::Plugin

@@ -12,6 +12,7 @@
 #include "Mirren/Runtime/DynamicObject.h"
 #include "Mirren/Serialization/DataStream.h"
 
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -230,7 +231,13 @@ std::unique_ptr<IAudioPluginPropertyValueFactory> CAudioPluginPropertyValue::Cho
         return std::move(candidates.front());
     IPluginSlotDialogs* dialogs = GetPluginSlotDialogs();
     if (dialogs == nullptr)
+    {
+        std::fprintf(stderr,
+                     "%s plug-in shell: %zu plug-ins offered, none loaded: no plug-in editor is "
+                     "open to ask which one\n",
+                     formatName == nullptr ? "" : formatName, candidates.size());
         return nullptr;
+    }
     std::vector<Core::CCharString> names;
     names.reserve(candidates.size());
     for (const auto& candidate : candidates)
@@ -263,11 +270,15 @@ Core::CCharString CAudioPluginPropertyValue::FormatLoadFailure(const char* fileN
 void CAudioPluginPropertyValue::ShowLoadFailure(GUI::IWindow* owner, const char* fileName,
                                                 const char* formatName, const char* reason)
 {
+    const Core::CCharString text = FormatLoadFailure(fileName, formatName, reason);
     IPluginSlotDialogs* dialogs = GetPluginSlotDialogs();
     if (dialogs == nullptr)
+    {
+        std::fprintf(stderr, "%s (no plug-in editor is open to show it): %s\n",
+                     kLoadFailureTitle, text.c_str());
         return;
-    dialogs->ShowError(owner, kLoadFailureTitle,
-                       FormatLoadFailure(fileName, formatName, reason).c_str());
+    }
+    dialogs->ShowError(owner, kLoadFailureTitle, text.c_str());
 }
 
 } // namespace Mirren::Audio::PluginHost

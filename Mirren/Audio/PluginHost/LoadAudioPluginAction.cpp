@@ -1,6 +1,7 @@
 #include "Mirren/Audio/PluginHost/LoadAudioPluginAction.h"
 
 #include "Mirren/AppEngine/AppModelConnect.h"
+#include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
 #include "Mirren/Audio/PluginHost/AudioProcessor.h"
