@@ -25,7 +25,7 @@ void CAudioPluginCustomPropertyInit::Execute(DataModel::Objects::IDynamicPropert
     if (value == nullptr)
         return;
     const CCustomPropertyProcessingSetup setup = GetCustomPropertyProcessingSetup(internals);
-    InitCustomPropertyValue(*value, dynamic_cast<ICustomPropertyOwner*>(internals.GetStateModel()),
+    InitCustomPropertyValue(*value, internals.GetCustomPropertyOwner(),
                             nullptr, &setup);
 }
 

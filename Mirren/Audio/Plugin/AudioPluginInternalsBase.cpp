@@ -11,6 +11,7 @@
 #include "Mirren/Audio/Plugin/AudioPluginConnections.h"
 #include "Mirren/Audio/DSP/OutputDataSync.h"
 #include "Mirren/Audio/Plugin/AudioPluginDefaultSettings.h"
+#include "Mirren/Audio/Plugin/CustomPropertyHostContext.h"
 #include "Mirren/Audio/Plugin/AudioPluginModelFactory.h"
 #include "Mirren/Audio/Plugin/AudioPluginStaticSettings.h"
 #include "Mirren/Audio/Plugin/AudioPluginStateSerializer.h"
@@ -111,6 +112,8 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginInternals
     unlocked.SetLockedDefault(false);
     midiControllerInfo->SetMetadata(&unlocked);
     midiControllerInfo->SetName("MIDIController");
+    customPropertyHost =
+        std::make_unique<CCustomPropertyHostContext>(*midiControllerInfo, stateModel);
     if (params.packageInfo != nullptr)
     {
         packageInfo.CopyFrom(*params.packageInfo);
@@ -156,6 +159,11 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginInternals
     if (std::strcmp(formatName.c_str(), kSelfBuiltinFormat) != 0)
         midiProgramChangeChannel.store(
             staticSettings.GetDefaultSettings().GetProgramChangeChannel());
+}
+
+ICustomPropertyOwner* CAudioPluginInternalsBase::GetCustomPropertyOwner() const noexcept
+{
+    return customPropertyHost.get();
 }
 
 CAudioPluginInternalsBase::~CAudioPluginInternalsBase()

@@ -266,6 +266,10 @@ public:
         return displayNamesChanged.exchange(0) != 0;
     }
     [[nodiscard]] IAudioPluginStateModel* GetStateModel() const noexcept { return stateModel; }
+    // What the custom property values of this plug-in are handed as their owner: the MIDI
+    // controller's lock as the host parameter "host_controller_locked", then the state model's
+    // context (CustomPropertyHostContext.h).
+    [[nodiscard]] ICustomPropertyOwner* GetCustomPropertyOwner() const noexcept;
     // Not RT; once per format adapter, after construction and before processing (nulls
     // disconnect; AudioPluginConnections.cpp). The adapter's parameter objects become the
     // state's parameter values; itemChanged (borrowed, may be null) runs when an input value
@@ -443,6 +447,7 @@ private:
     std::atomic<InputParamValues*> inputParamValues{nullptr};
     const OutputParamValues* outputParamValues = nullptr;
     IAudioPluginStateModel* stateModel = nullptr;
+    std::unique_ptr<CCustomPropertyHostContext> customPropertyHost;
     IAudioPluginStateGUI* stateGUI = nullptr;
     std::unique_ptr<IAudioPluginModel> pluginModel;
     std::unique_ptr<CAudioPluginDisplayNames> displayNames;

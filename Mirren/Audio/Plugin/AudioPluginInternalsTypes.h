@@ -65,6 +65,8 @@ namespace Mirren::Audio::Plugin
 
 class IAudioPluginStaticSettings;
 class IAudioPluginStateModel;
+class ICustomPropertyOwner;
+class CCustomPropertyHostContext;
 class IAudioPluginStateGUI;
 class CAudioPluginStateSerializer;
 class CAudioPluginMIDIControl;

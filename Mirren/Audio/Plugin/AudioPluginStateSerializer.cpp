@@ -432,7 +432,7 @@ void CAudioPluginStateSerializer::ReadInputValues(Serialization::IReadDataStream
     if (internals.inputCustomProperties->GetCount() > 0)
     {
         CCustomPropertyValuePostCreateCallback callback(
-            dynamic_cast<ICustomPropertyOwner*>(internals.stateModel), GetProcessingSetup(),
+            internals.GetCustomPropertyOwner(), GetProcessingSetup(),
             nullptr);
         TInputObjectsDeSerializer<IDynamicPropertyValue, IConstCustomPropertyInfo> properties(
             *internals.inputCustomProperties, Policy(), &callback);
@@ -499,7 +499,7 @@ void CAudioPluginStateSerializer::ResetObjectsToDefaults()
             property.GetInfo().GetDefault().Clone());
         if (value == nullptr)
             continue;
-        InitCustomPropertyValue(*value, dynamic_cast<ICustomPropertyOwner*>(internals.stateModel),
+        InitCustomPropertyValue(*value, internals.GetCustomPropertyOwner(),
                                 nullptr, &setup);
         property.SetValue(*value);
     }

@@ -3,9 +3,11 @@
 // asks for each part by answering its interface id; a value that answers none is left alone.
 #pragma once
 
+#include "Mirren/Core/CharString.h"
 #include "Mirren/DataModel/CaptureObject.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Mirren::Runtime
 {
@@ -67,6 +69,28 @@ public:
     [[nodiscard]] virtual DataModel::TIConstCaptureValue<double>*
     CreateConstParam(const char* name) = 0;
     virtual ~IHostParamSource() {}
+};
+
+// A read-only text preference, read again on every use (the user may edit it meanwhile); "" once
+// the preferences it came from are gone.
+class IPreferenceText
+{
+public:
+    [[nodiscard]] virtual Core::CCharString GetText() const = 0;
+    virtual ~IPreferenceText() {}
+};
+
+// Answered by a context that hands out the host's preferences (the plug-in's global settings),
+// looked up by name.
+class IPluginPreferences
+{
+public:
+    static constexpr const char* kInterfaceId = "{5C0F8E4B-2D71-4A36-8E9B-7A41D2C6E0F3}";
+
+    // The text preference of that name, shared with the caller; null when there is none.
+    [[nodiscard]] virtual std::shared_ptr<const IPreferenceText>
+    FindText(const char* name) const = 0;
+    virtual ~IPluginPreferences() {}
 };
 
 // Answered by values that want to reach the property that holds them.

@@ -37,8 +37,9 @@ using TInputObjectFactories =
     Containers::IVector<DataModel::TICaptureObjectFactory<const V&, IConstInfo>>;
 
 // What a reader tells its caller while it reads objects of the kind V: Connect before object i
-// is read, Execute (the listener's operation) for every value it creates and for the default
-// value an object falls back to, Finish after object i is set.
+// is read, Execute (the listener's operation) for every value it creates, for the copy of the
+// current value a read keeps and for the default value an object falls back to, Finish after
+// object i is set.
 template<class V>
 class TIInputObjectsReadListener
     : public virtual Serialization::TRuntimeDeSerializer<V>::IPostCreateListener
@@ -144,7 +145,12 @@ private:
         // publishing it back keeps the audio thread's snapshot untouched meanwhile.
         const std::unique_ptr<V> current(keepsCurrent ? object.CreateValue() : nullptr);
         if (listener != nullptr)
+        {
             listener->Connect(index);
+            // The copy read into is the value from now on: it gets the context a new one gets.
+            if (current != nullptr)
+                listener->Execute(current.get());
+        }
         V* slot = current.get();
         Serialization::TRuntimeDeSerializer<V> reader(&slot, listener);
         const bool isRead = stream.ReadObject(name, reader);

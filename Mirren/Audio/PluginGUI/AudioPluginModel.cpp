@@ -18,8 +18,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace Mirren::Audio::Plugin
 {
@@ -50,31 +52,6 @@ bool HasObjectEntry(Serialization::IReadDataStream& stream, const char* name)
     return tester.WasInvoked();
 }
 
-// What custom property values of the plug-in see of it: the instance model.
-class CInstanceModelContext final : public Runtime::IDynamicObject
-{
-public:
-    explicit CInstanceModelContext(AppEngine::ISkinModel& model) : model(model) {}
-
-    [[nodiscard]] const void* GetInterface(const char* id) const override
-    {
-        return const_cast<CInstanceModelContext*>(this)->GetInterface(id);
-    }
-    [[nodiscard]] void* GetInterface(const char* id) override
-    {
-        if (id == nullptr)
-            return nullptr;
-        if (std::strcmp(id, AppEngine::ISkinModel::kInterfaceId) == 0)
-            return static_cast<AppEngine::ISkinModel*>(&model);
-        if (std::strcmp(id, Runtime::IDynamicObject::kInterfaceId) == 0)
-            return static_cast<Runtime::IDynamicObject*>(this);
-        return nullptr;
-    }
-
-private:
-    AppEngine::ISkinModel& model;
-};
-
 IAudioPluginModel* MakeAudioPluginModel(PluginModelHook hook)
 {
     return new CAudioPluginModel(hook);
@@ -91,7 +68,106 @@ const CAudioPluginModelRegistration registration;
 
 using namespace AudioPluginModelFiles;
 
-CAudioPluginModel::CAudioPluginModel(PluginModelHook modelHook) : hook(modelHook)
+// Where the preference texts handed out read: the model while it lives. Shared with the texts,
+// which the values that keep them may hold past the model.
+class CAudioPluginModel::CPreferences final
+{
+public:
+    explicit CPreferences(const CAudioPluginModel& model) : model(&model) {}
+
+    void Detach()
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        model = nullptr;
+    }
+    // The text of the global model's string of that id; false when there is none.
+    bool Read(const char* name, Core::CCharString& text) const
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        const AppEngine::ISkinModel* const global =
+            model != nullptr ? model->GetGlobalModel() : nullptr;
+        if (global == nullptr || name == nullptr)
+            return false;
+        const auto* const found =
+            global->GetObjects().GetTypedObject<AppEngine::ISkinModel::ConstString>(name, false);
+        if (found == nullptr)
+            return false;
+        const char* const value = found->GetValue();
+        text = Core::CCharString(value != nullptr ? value : "");
+        return true;
+    }
+
+private:
+    mutable std::mutex lock;
+    const CAudioPluginModel* model;
+};
+
+
+// What custom property values of the plug-in see of it: the instance model, and the global
+// model's strings as the plug-in's preferences.
+class CAudioPluginModel::CContext final : public Runtime::IDynamicObject,
+                                          public IPluginPreferences
+{
+public:
+    // One preference: read anew on every use.
+    class CPreferenceText final : public IPreferenceText
+    {
+    public:
+        CPreferenceText(std::shared_ptr<const CPreferences> source, const char* name)
+            : source(std::move(source)), name(name)
+        {
+        }
+        [[nodiscard]] Core::CCharString GetText() const override
+        {
+            Core::CCharString text;
+            if (!source->Read(name.c_str(), text))
+                return Core::CCharString();
+            return text;
+        }
+
+    private:
+        std::shared_ptr<const CPreferences> source;
+        Core::CCharString name;
+    };
+
+    explicit CContext(CAudioPluginModel& model)
+        : model(model), preferences(std::make_shared<CPreferences>(model))
+    {
+    }
+    ~CContext() override { preferences->Detach(); }
+
+    [[nodiscard]] const void* GetInterface(const char* id) const override
+    {
+        return const_cast<CContext*>(this)->GetInterface(id);
+    }
+    [[nodiscard]] void* GetInterface(const char* id) override
+    {
+        if (id == nullptr)
+            return nullptr;
+        if (std::strcmp(id, AppEngine::ISkinModel::kInterfaceId) == 0)
+            return static_cast<AppEngine::ISkinModel*>(model.GetModel());
+        if (std::strcmp(id, IPluginPreferences::kInterfaceId) == 0)
+            return model.GetGlobalModel() != nullptr ? static_cast<IPluginPreferences*>(this)
+                                                     : nullptr;
+        if (std::strcmp(id, Runtime::IDynamicObject::kInterfaceId) == 0)
+            return static_cast<Runtime::IDynamicObject*>(this);
+        return nullptr;
+    }
+    [[nodiscard]] std::shared_ptr<const IPreferenceText> FindText(const char* name) const override
+    {
+        Core::CCharString text;
+        if (!preferences->Read(name, text))
+            return nullptr;
+        return std::make_shared<CPreferenceText>(preferences, name);
+    }
+
+private:
+    CAudioPluginModel& model;
+    std::shared_ptr<CPreferences> preferences;
+};
+
+CAudioPluginModel::CAudioPluginModel(PluginModelHook modelHook)
+    : customPropertyContext(std::make_unique<CContext>(*this)), hook(modelHook)
 {
     static_cast<void>(messageLoopThread.Acquire());
 }
@@ -281,7 +357,6 @@ void CAudioPluginModel::LoadInstanceModel()
         model->SetEnabled(true);
         ForwardInstanceEvents(*model, true);
         instanceModel = std::move(model);
-        customPropertyContext = std::make_unique<CInstanceModelContext>(*instanceModel);
         instancePath = path;
     };
     RunOnModelThread(load);
@@ -320,7 +395,6 @@ void CAudioPluginModel::UnloadInstanceModel()
         return;
     auto unload = [&] {
         ForwardInstanceEvents(*instanceModel, false);
-        customPropertyContext.reset();
         instanceModel.reset();
         instancePath = Core::CCharString("");
     };
@@ -400,6 +474,8 @@ bool CAudioPluginModel::DeSerialize(Serialization::IReadDataStream& stream)
 
 Runtime::IDynamicObject* CAudioPluginModel::GetCustomPropertyContext()
 {
+    if (instanceModel == nullptr && globalModel == nullptr)
+        return nullptr;
     return customPropertyContext.get();
 }
 

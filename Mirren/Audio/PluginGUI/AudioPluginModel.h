@@ -67,8 +67,9 @@ public:
     // incremental one keeps its values. Always true.
     [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& stream) override;
 
-    // The instance model as a dynamic object answering AppEngine::ISkinModel; null while none
-    // is loaded.
+    // While the instance or the global model is loaded, a dynamic object answering
+    // AppEngine::ISkinModel with the instance model (when loaded) and IPluginPreferences with
+    // the global model's strings (when loaded); null otherwise.
     [[nodiscard]] Runtime::IDynamicObject* GetCustomPropertyContext() override;
 
 private:
@@ -89,9 +90,11 @@ private:
     void OnOtherChange() { otherEvents.Notify(); }
     void OnEnabledChanged() { enabledEvents.Notify(); }
 
+    class CContext;
+    class CPreferences;
+
     std::unique_ptr<AppEngine::CSkinModel> instanceModel;
-    // Lives exactly as long as the instance model.
-    std::unique_ptr<Runtime::IDynamicObject> customPropertyContext;
+    std::unique_ptr<CContext> customPropertyContext;
     AppEngine::CSkinModel* sharedModel = nullptr;
     AppEngine::CSkinModel* globalModel = nullptr;
     // The paths the shared and global models are registered under.

@@ -2,6 +2,7 @@
 // scaling choice, and the host's preferences that may name the plug-in folders.
 #pragma once
 
+#include "Mirren/Audio/Plugin/CustomPropertyValueContext.h"
 #include "Mirren/Core/CharString.h"
 
 #include <memory>
@@ -24,23 +25,10 @@ protected:
     ~IPluginEditorScaling() = default;
 };
 
-// A read-only text preference, read again on every use (the user may edit it meanwhile).
-class IPreferenceText
-{
-public:
-    [[nodiscard]] virtual Core::CCharString GetText() const = 0;
-    virtual ~IPreferenceText() {}
-};
-
-// The host's preferences as the references look them up.
-class IPluginPreferences
-{
-public:
-    // The text preference of that name, shared with the caller; null when there is none.
-    [[nodiscard]] virtual std::shared_ptr<const IPreferenceText>
-    FindText(const char* name) const = 0;
-    virtual ~IPluginPreferences() {}
-};
+// The host's preferences as the references look them up (the plug-in core's, which the
+// references reach through their custom property context).
+using IPreferenceText = Plugin::IPreferenceText;
+using IPluginPreferences = Plugin::IPluginPreferences;
 
 } // namespace Mirren::Audio::PluginHost
 

@@ -191,6 +191,17 @@ void CVSTPluginPropertyValue::DisconnectPreferences() noexcept
     folderPreference.reset();
 }
 
+void CVSTPluginPropertyValue::SetCustomPropertyContext(Runtime::IDynamicObject* context)
+{
+    DisconnectPreferences();
+    const auto* const preferences =
+        context == nullptr ? nullptr
+                           : static_cast<const Plugin::IPluginPreferences*>(
+                                 context->GetInterface(Plugin::IPluginPreferences::kInterfaceId));
+    if (preferences != nullptr)
+        ConnectPreferences(*preferences);
+}
+
 const void* CVSTPluginPropertyValue::GetInterface(const char* id) const
 {
     return const_cast<CVSTPluginPropertyValue*>(this)->GetInterface(id);
@@ -206,6 +217,8 @@ void* CVSTPluginPropertyValue::GetInterface(const char* id)
         return static_cast<PluginHost::IPluginEditorScaling*>(this);
     if (Core::StringEquals(id, PluginHost::IRelocatablePluginValue::kInterfaceId))
         return static_cast<PluginHost::IRelocatablePluginValue*>(this);
+    if (Core::StringEquals(id, Plugin::ICustomPropertyContextTarget::kInterfaceId))
+        return static_cast<Plugin::ICustomPropertyContextTarget*>(this);
     return CAudioPluginPropertyValue::GetInterface(id);
 }
 

@@ -23,7 +23,8 @@ class CVSTStateData;
 // thread at a time; copies share the running plug-in.
 class CVSTPluginPropertyValue : public PluginHost::CAudioPluginPropertyValue,
                                 public virtual PluginHost::IPluginEditorScaling,
-                                public virtual PluginHost::IRelocatablePluginValue
+                                public virtual PluginHost::IRelocatablePluginValue,
+                                public virtual Plugin::ICustomPropertyContextTarget
 {
 public:
     static constexpr const char* kClassId = "{37B3E375-2258-4189-8507-350088B68F4C}";
@@ -74,6 +75,9 @@ public:
     // already. Without one, the default folders are used.
     void ConnectPreferences(const PluginHost::IPluginPreferences& preferences);
     void DisconnectPreferences() noexcept;
+    // The preferences of the context (the plug-in's, which it answers as
+    // Plugin::IPluginPreferences) in place of those linked before; none without them.
+    void SetCustomPropertyContext(Runtime::IDynamicObject* context) override;
 
     [[nodiscard]] const void* GetInterface(const char* id) const override;
     [[nodiscard]] void* GetInterface(const char* id) override;

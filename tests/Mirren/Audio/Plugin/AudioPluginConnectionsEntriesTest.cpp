@@ -13,6 +13,8 @@
 #include "Mirren/DataModel/CaptureCustomProperty.h"
 #include "Mirren/DataModel/CustomPropertyInfo.h"
 #include "Mirren/DataModel/EmptyDynamicPropertyValue.h"
+#include "Mirren/DataModel/MetadataReaders.h"
+#include "Mirren/DataModel/ObjectInfo.h"
 #include "Mirren/DataModel/PostCreateCallBack.h"
 #include "Mirren/Serialization/HistoryManager.h"
 #include "Mirren/Serialization/MemDataObject.h"
@@ -277,7 +279,13 @@ TEST_F(AudioPluginConnectionsEntriesTest, ValuesTheModelCreatesGetThePluginsCont
     callback->Execute(nullptr);
     CContextValue value;
     callback->Execute(&value);
-    EXPECT_EQ(value.context, &model.context);
+    // The plug-in's own context: its host parameters, then what the model's context answers.
+    const char* const modelAnswers = DataModel::Objects::CEmptyDynamicPropertyValue::kClassId;
+    ASSERT_NE(value.context, nullptr);
+    EXPECT_EQ(value.context, plugin.internals->GetCustomPropertyOwner()->GetCustomPropertyContext());
+    EXPECT_NE(value.context->GetInterface(IHostParamSource::kInterfaceId), nullptr);
+    ASSERT_NE(model.context.GetInterface(modelAnswers), nullptr);
+    EXPECT_EQ(value.context->GetInterface(modelAnswers), model.context.GetInterface(modelAnswers));
     EXPECT_DOUBLE_EQ(value.rate, 44100.0);
     ASSERT_EQ(value.setupCalls, 1);
     EXPECT_DOUBLE_EQ(value.setup.sampleRate, 44100.0);
@@ -285,12 +293,36 @@ TEST_F(AudioPluginConnectionsEntriesTest, ValuesTheModelCreatesGetThePluginsCont
     EXPECT_EQ(value.setup.ioConfigIndex, 1);
     EXPECT_EQ(value.setup.outputChannels, plugin.internals->GetConnectedOutputsCount());
 
-    // Without a model there is no context; the set-up still comes.
+    // Without a model the context has only the plug-in's own parameters; the set-up still comes.
     plugin.internals->AttachStateObjects(nullptr, &plugin.gui);
     CContextValue alone;
     callback->Execute(&alone);
-    EXPECT_EQ(alone.context, nullptr);
+    ASSERT_NE(alone.context, nullptr);
+    EXPECT_NE(alone.context->GetInterface(IHostParamSource::kInterfaceId), nullptr);
+    EXPECT_EQ(alone.context->GetInterface(modelAnswers), nullptr);
     EXPECT_EQ(alone.setupCalls, 1);
+}
+
+// The host parameter "host_controller_locked" is a read-only view of the MIDI controller's lock
+// against presets; no other name is answered.
+TEST_F(AudioPluginConnectionsEntriesTest, TheHostLockParameterFollowsTheMIDIControllersLock)
+{
+    CStatePlugin plugin(home);
+    Runtime::IDynamicObject* const context =
+        plugin.internals->GetCustomPropertyOwner()->GetCustomPropertyContext();
+    auto* const source =
+        static_cast<IHostParamSource*>(context->GetInterface(IHostParamSource::kInterfaceId));
+    ASSERT_NE(source, nullptr);
+    const std::unique_ptr<DataModel::TIConstCaptureValue<double>> lock(
+        source->CreateConstParam("host_controller_locked"));
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(lock->GetValue(), 0.0);
+    const auto entry =
+        DataModel::GetLockedEntry(plugin.internals->GetMIDIControllerInfo().GetMetadata());
+    ASSERT_NE(entry, nullptr);
+    entry->SetValue(1.0);
+    EXPECT_EQ(lock->GetValue(), 1.0);
+    EXPECT_EQ(source->CreateConstParam("locked"), nullptr);
 }
 
 } // namespace
