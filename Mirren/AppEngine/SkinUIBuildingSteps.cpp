@@ -7,6 +7,7 @@
 #include "Mirren/AppEngine/SkinParser.h"
 #include "Mirren/AppEngine/SkinUI.h"
 #include "Mirren/Containers/NamedAttributes.h"
+#include "Mirren/Containers/Iterator.h"
 #include "Mirren/Core/CharString.h"
 #include "Mirren/Graphics/FontManager.h"
 #include "Mirren/GUI/LightWidget.h"
@@ -19,6 +20,7 @@
 #include "Mirren/Layout/GroupLayoutCell.h"
 
 #include <cmath>
+#include <memory>
 
 namespace Mirren::AppEngine
 {
@@ -96,6 +98,40 @@ bool CSkinUIElementsHandler::AddCell(Layout::IGroupLayoutCell* cell,
     return !hasGroup || ApplyLayoutOptions(options, attributes);
 }
 
+namespace
+{
+
+// Adds child to parent as an owned child right after anchor, or first when anchor is null (the
+// first element of a level, or of an item or sub-skin built where nothing precedes it).
+void AddLightChildAfter(GUI::ILightWidget& parent, GUI::ILightWidget* child,
+                        GUI::ILightWidget* anchor)
+{
+    GUI::ILightWidget* first = nullptr;
+    if (anchor == nullptr)
+    {
+        const std::unique_ptr<Containers::IIterator<GUI::ILightWidget>> children(
+            parent.GetChildren());
+        if (children != nullptr)
+        {
+            children->First();
+            if (!children->IsDone())
+                first = children->GetCurrent();
+        }
+    }
+    if (first == nullptr)
+    {
+        parent.AddChild(child, 1, anchor);
+        return;
+    }
+    // The list only inserts after a child: the new one goes after the first, which then moves
+    // after it.
+    parent.AddChild(child, 1, first);
+    const int owned = parent.RemoveChild(first);
+    parent.AddChild(first, owned, child);
+}
+
+} // namespace
+
 bool CSkinUIElementsHandler::AddLightWidget(GUI::ILightWidget* widget,
                                             const Containers::IConstNamedAttributes& attributes,
                                             bool isInteractive, bool isAutoSize,
@@ -119,7 +155,7 @@ bool CSkinUIElementsHandler::AddLightWidget(GUI::ILightWidget* widget,
     const GUI::CLightWidgetLayoutCell* const cell =
         CreateLightWidgetCell(widget, attributes, isAutoSize, isInitialWidth, isInitialHeight);
     const CSkinWidgetLevel& level = GetCurrentLevel();
-    parent->AddChild(widget, 1, GetCurrentAnchors().lastLightWidget);
+    AddLightChildAfter(*parent, widget, GetCurrentAnchors().lastLightWidget);
     if (isSkinOwned && skinUI != nullptr)
         skinUI->AddOwnedLightWidget(widget);
     CSkinZOrderAnchors anchors = GetCurrentAnchors();
@@ -135,6 +171,8 @@ bool CSkinUIElementsHandler::AddWidgetWithContent(
 {
     GUI::CWidgetLayoutCell* const cell =
         CreateWidgetCell(widget, attributes, isAutoSize, isInitialWidth, isInitialHeight);
+    if (cell != nullptr)
+        cell->SetBuilderContext(GetCurrentLevel().lightParent);
     // The element may have made the cell resizable already.
     if (cell != nullptr && isResizable)
         cell->SetResizable(true);

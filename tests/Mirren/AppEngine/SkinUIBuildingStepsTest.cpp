@@ -12,6 +12,7 @@
 #include "Mirren/GUI/LightWidgetAdapter.h"
 #include "Mirren/GUI/LightWidgets/GraphicsLightWidget.h"
 #include "Mirren/GUI/WindowAttributes.h"
+#include "Mirren/GUI/WidgetLayoutCell.h"
 #include "Mirren/Layout/GroupLayoutCell.h"
 #include "Mirren/System/MutexThreadInvoker.h"
 #include "tests/Mirren/AppEngine/ModelFactoryTestSupport.h"
@@ -313,6 +314,36 @@ TEST_F(SkinUIBuildingStepsTest, SiblingLightWidgetsKeepDocumentOrder)
     EXPECT_EQ(StepsChildren(harness.GetRoot()),
               (std::vector<GUI::ILightWidget*>{first, second, third}));
     EXPECT_EQ(StepsChildren(*second), (std::vector<GUI::ILightWidget*>{inner}));
+}
+
+// A light widget placed with no anchor (the first of its level, here in a parent that has a
+// child already) goes first in its parent's child list.
+TEST_F(SkinUIBuildingStepsTest, ALightWidgetWithoutAnchorGoesFirst)
+{
+    PlaceInHarness();
+    auto* const earlier = NewStepsLightWidget();
+    harness.GetRoot().AddChild(earlier, 1, nullptr);
+    auto* const placed = NewStepsLightWidget();
+    EXPECT_TRUE(
+        handler.AddLightWidget(placed, Containers::CNamedAttributes(), true, false, false, false, true));
+    handler.PopWidget();
+    (void)handler.PopCellAndText();
+    EXPECT_EQ(StepsChildren(harness.GetRoot()),
+              (std::vector<GUI::ILightWidget*>{placed, earlier}));
+}
+
+// The cell of a windowed widget keeps the light parent at its place.
+TEST_F(SkinUIBuildingStepsTest, AWindowedWidgetsCellKnowsItsLightParent)
+{
+    PlaceInHarness();
+    auto* const widget = new GUI::CLightWidgetAdapter(NewStepsLightWidget(), 1);
+    EXPECT_TRUE(handler.AddWidget(widget, Containers::CNamedAttributes(), false, false, false, true,
+                                  false));
+    const auto* const cell = dynamic_cast<const GUI::CWidgetLayoutCell*>(column.GetCurrentCell());
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->GetBuilderContext(), static_cast<void*>(&harness.GetRoot()));
+    handler.PopWidget();
+    (void)handler.PopCellAndText();
 }
 
 // Windowed siblings are queued closed, handed to the skin, and stacked in document order once the
