@@ -235,6 +235,9 @@ public:
     // Adds the folder's sub-folders as submenus, then its skins as items that make the skin the
     // preset's; answers the number of skins added. The folder must outlive the menu.
     int AddSkinFolderMenu(GUI::IMenu& menu, SkinFolder& folder);
+    // Appends the editor's own action labelled label (CPluginSkinEditorActions::FindMenuAction),
+    // enabled as the action is; the item's position, -1 when there is no such action.
+    int AddMenuAction(GUI::IMenu& menu, const char* label);
     // The maker's pages, the manual and the legal folder, opened by the desktop.
     void OpenSkinsPage();
     void OpenUpdatesPage();

@@ -7,10 +7,11 @@
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
 #include "Mirren/Audio/PluginGUI/EditorMenuItems.h"
 #include "Mirren/Audio/PluginGUI/MakerWebSite.h"
+#include "Mirren/Audio/PluginGUI/PluginSkinEditorActions.h"
 #include "Mirren/Audio/PluginGUI/SkinFiles.h"
+#include "Mirren/DataModel/Action.h"
 #include "Mirren/GUI/Menu.h"
 #include "Mirren/GUI/NativeWindowFunctions.h"
-#include "Mirren/Serialization/HistoryManager.h"
 #include "Mirren/System/FileSystem.h"
 #include "Mirren/System/ShellOpen.h"
 
@@ -67,6 +68,13 @@ int CAudioPluginSkinGUI::AddSkinFolderMenu(GUI::IMenu& menu, SkinFolder& folder)
     return count;
 }
 
+int CAudioPluginSkinGUI::AddMenuAction(GUI::IMenu& menu, const char* label)
+{
+    DataModel::Objects::IConstAction* const action =
+        editorActions != nullptr ? editorActions->FindMenuAction(label) : nullptr;
+    return action != nullptr ? menu.AddItem(action, false, nullptr) : -1;
+}
+
 void CAudioPluginSkinGUI::BuildMainMenu(GUI::IMenu& menu, SkinFolder& factorySkins,
                                         SkinFolder& userSkins)
 {
@@ -104,32 +112,28 @@ void CAudioPluginSkinGUI::BuildMainMenu(GUI::IMenu& menu, SkinFolder& factorySki
         menu.AddSubMenu(skinMenu, true);
         menu.AddSeparator();
     }
-    if (Serialization::IHistoryManager* const history = connections.historyManager)
-    {
-        AddEditorMenuItem(menu, "Undo", [history] { static_cast<void>(history->Undo()); },
-                        history->CanUndo());
-        AddEditorMenuItem(menu, "Redo", [history] { static_cast<void>(history->Redo()); },
-                        history->CanRedo());
-    }
+    // The editor's actions exist only with a history.
+    AddMenuAction(menu, "Undo");
+    AddMenuAction(menu, "Redo");
     menu.AddSeparator();
-    AddEditorMenuItem(menu, "Preset Settings...", [this] { ShowPresetSettingsDialog(-1); });
-    AddEditorMenuItem(menu, "Global Settings...", [this] { ShowGlobalSettingsDialog(); });
+    AddMenuAction(menu, "Preset Settings...");
+    AddMenuAction(menu, "Global Settings...");
     menu.AddSeparator();
     const IAudioPluginDataPath* const paths = connections.dataPaths;
     const char* const manual = paths != nullptr ? paths->GetManualFilePath() : nullptr;
     if (manual != nullptr && *manual != '\0' && System::FileExists(manual))
-        AddEditorMenuItem(menu, "User Manual", [this] { OpenUserManual(); });
+        AddMenuAction(menu, "User Manual");
     const DSP::IConstFilterProductInfo* const info = connections.productInfo;
     const char* const vendor = info != nullptr ? info->GetVendor() : nullptr;
     if (vendor != nullptr && std::strcmp(vendor, kUpdatesVendor) == 0)
     {
-        AddEditorMenuItem(menu, "Check for Updates", [this] { OpenUpdatesPage(); });
+        AddMenuAction(menu, "Check for Updates");
         menu.AddSeparator();
     }
     const char* const legal = paths != nullptr ? paths->GetLegalFolderPath() : nullptr;
     if (legal != nullptr && *legal != '\0' && System::DirectoryExists(legal))
-        AddEditorMenuItem(menu, "Legal Information", [this] { ShowLegalInformation(); });
-    AddEditorMenuItem(menu, "About", [this] { ShowAbout(); });
+        AddMenuAction(menu, "Legal Information");
+    AddMenuAction(menu, "About");
 }
 
 void CAudioPluginSkinGUI::ShowMainMenu()

@@ -245,17 +245,15 @@ void CAudioPluginSkinGUI::BuildPresetsMenu(GUI::IMenu& menu)
             static_cast<void>(System::ShellOpen(path.c_str(), System::kFileManagerProgram));
         });
     }
-    const bool canSave = connections.options.storeStateInHost;
-    AddEditorMenuItem(menu, "Load...", [this] { LoadPresetFromDialog(); });
-    AddEditorMenuItem(menu, "Revert", [this] { RevertCurrentPreset(); }, isRevertEnabled);
-    AddEditorMenuItem(menu, "Save", [this] { SaveCurrentPreset(); }, isSaveEnabled);
-    AddEditorMenuItem(menu, "Save As...", [this] { SavePresetAs(); }, canSave);
+    // The editor's own actions, enabled as the skins see them.
+    for (const char* const label : {"Load...", "Revert", "Save", "Save As..."})
+        AddMenuAction(menu, label);
     menu.AddSeparator();
-    AddEditorMenuItem(menu, "Copy", [this] { CopyPreset(); });
-    AddEditorMenuItem(menu, "Paste", [this] { PastePreset(); }, IsPastePresetEnabled());
+    AddMenuAction(menu, "Copy");
+    AddMenuAction(menu, "Paste");
     menu.AddSeparator();
-    AddEditorMenuItem(menu, "Save As User Default", [this] { SaveAsUserDefault(); }, canSave);
-    AddEditorMenuItem(menu, "Clear User Default", [this] { ClearUserDefault(); });
+    AddMenuAction(menu, "Save As User Default");
+    AddMenuAction(menu, "Clear User Default");
 }
 
 void CAudioPluginSkinGUI::ShowPresetsMenu()

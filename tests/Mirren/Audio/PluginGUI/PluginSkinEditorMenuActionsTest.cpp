@@ -1,6 +1,7 @@
 // The editor's menu actions as skins and menus reach them: the main menu from "OpenMenu" and from
 // a right click, the manual and the maker's page, the enabled states that follow the plug-in
-// (can-save flag, manual file, clipboard), and the actions found by their menu labels.
+// (can-save flag, manual file, clipboard), the actions found by their menu labels, and the
+// presets menu showing and running those actions.
 #include "Mirren/Audio/PluginGUI/PluginSkinEditorActions.h"
 
 #include "Mirren/AppEngine/OpenUrlCommand.h"
@@ -298,6 +299,41 @@ TEST_F(PluginSkinEditorMenuActionsTest, CopyPasteAndLegalInformationRunTheirComm
 
     Actions().FindMenuAction("Legal Information")->Execute();
     EXPECT_TRUE(WasLaunched(plugin->paths.legal));
+    gui.SetConnections(nullptr);
+}
+
+// The presets menu shows the editor's own actions: "Paste" greyed while its action is disabled,
+// and "Copy" chosen in the menu runs the action "Copy", after which the action and the next menu
+// agree that "Paste" is on.
+TEST_F(PluginSkinEditorMenuActionsTest, ThePresetsMenuShowsAndRunsTheEditorsActions)
+{
+    Testing::CSkinGUITestPresetState state;
+    plugin->connections.presetStateObject = &state;
+    gui.SetConnections(&plugin->connections);
+    ASSERT_TRUE(OpenInHost());
+    IConstAction* const paste = Actions().FindMenuAction("Paste");
+    ASSERT_NE(paste, nullptr);
+    const auto showChoosing = [this](const std::vector<std::string>& choice)
+    {
+        std::vector<std::string> lines;
+        Platform::Headless::SetMenuChooser(
+            [&](const Platform::CMenuRequest& request)
+            {
+                Testing::DescribeMenuItems(request.items, "", lines);
+                return choice.empty() ? Platform::MenuChoice{}
+                                      : Platform::Headless::FindMenuChoice(request.items, choice);
+            });
+        gui.ShowPresetsMenu();
+        Platform::Headless::SetMenuChooser(nullptr);
+        return lines;
+    };
+    state.gain = 17;
+    EXPECT_TRUE(HasLine(showChoosing({"Copy"}), "Paste (off)"));
+    EXPECT_TRUE(paste->IsEnabled()) << "the menu ran the editor's Copy";
+    EXPECT_TRUE(HasLine(showChoosing({}), "Paste"));
+    state.gain = 3;
+    static_cast<void>(showChoosing({"Paste"}));
+    EXPECT_EQ(state.gain, 17);
     gui.SetConnections(nullptr);
 }
 
