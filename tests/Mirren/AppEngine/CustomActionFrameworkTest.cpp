@@ -10,6 +10,7 @@
 #include "Mirren/DataModel/Collection.h"
 #include "Mirren/Runtime/DynamicObject.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace Mirren::AppEngine::Testing
@@ -186,6 +187,35 @@ TEST_F(CustomActionFrameworkTest, AnActionWithoutIdOrWithoutActionFailsTheModel)
         EXPECT_EQ(ours, test.errors);
         EXPECT_EQ(fresh.GetObjects().GetObject("act"), nullptr);
     }
+}
+
+// A collection's items build their code actions with a type the host registered (through
+// ICustomAppModel, as a plug-in editor does): each item's action is made, registered in the item
+// and bound to the model's objects, without a message.
+TEST_F(CustomActionFrameworkTest, ACollectionItemMakesTheActionsOfTheHostsTypes)
+{
+    ICustomAppModel& host = factory;
+    ASSERT_TRUE(host.RegisterCustomActionFactory("HostRecorder",
+                                                 new CRecorderFactory(journal, &log), true));
+    ASSERT_TRUE(factory.ParseModel(ModelFixture("custom-actions-collection.xml").c_str(), true));
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+    for (const std::string id : {"items[0].act", "items[1].act"})
+    {
+        SCOPED_TRACE(id);
+        EXPECT_NE(std::find_if(journal.begin(), journal.end(),
+                               [&id](const std::string& line)
+                               { return line.rfind("bind " + id + " ", 0) == 0 &&
+                                        line.find("found a") != std::string::npos; }),
+                  journal.end());
+        auto* const action = Runtime::QueryInterface<DataModel::Objects::IConstAction>(
+            model.GetObjects().GetObject(id.c_str()));
+        ASSERT_NE(action, nullptr);
+        action->Execute();
+        EXPECT_EQ(journal.back(), "execute " + id);
+    }
+    // The actions write into the journal until they go.
+    model.Clear();
+    model.ReleaseObjects();
 }
 
 // An action whose runs end on a notification of its own end event, which counts its listeners.
