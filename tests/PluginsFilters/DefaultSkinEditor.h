@@ -23,6 +23,7 @@
 
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
 #include "tests/Support/HeadlessEditorHost.h"
+#include "tests/Support/TestFonts.h"
 #include "tests/Support/TranslatedKeys.h"
 
 #include "public.sdk/source/common/memorystream.h"
@@ -205,6 +206,22 @@ private:
     Corvex::Testing::CHeadlessEditorHostWindow host;
     std::vector<std::string> messageBoxes;
     bool isReady = false;
+};
+
+// The fixture of the tests that open the default skin: a fresh headless desktop with the tests'
+// fonts around each test, and a private home.
+class CDefaultSkinTestBase : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Platform::Headless::Reset();
+        ASSERT_TRUE(Corvex::Testing::UseTestFonts());
+        ASSERT_TRUE(home.IsReady());
+    }
+    void TearDown() override { Platform::Headless::Reset(); }
+
+    Mirren::Audio::Plugin::Testing::CPluginTestHome home;
 };
 
 } // namespace PluginsFilters::Testing

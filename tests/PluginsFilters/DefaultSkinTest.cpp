@@ -90,17 +90,9 @@ std::vector<std::string> GetSkinMessages(const std::string& box)
     return messages;
 }
 
-class DefaultSkinTest : public ::testing::Test
+class DefaultSkinTest : public Testing::CDefaultSkinTestBase
 {
 protected:
-    void SetUp() override
-    {
-        Platform::Headless::Reset();
-        ASSERT_TRUE(Corvex::Testing::UseTestFonts());
-        ASSERT_TRUE(home.IsReady());
-    }
-    void TearDown() override { Platform::Headless::Reset(); }
-
     // The skin model's parameter of that id; null when the skin has none.
     static Mirren::AppEngine::ISkinModel::Param* FindParam(CDefaultSkinEditor& editor,
                                                            const char* id)
@@ -155,8 +147,6 @@ protected:
         CDefaultSkinEditor::ClickAt(x, y);
         Platform::Headless::SetMenuChooser({});
     }
-
-    Mirren::Audio::Plugin::Testing::CPluginTestHome home;
 };
 
 TEST_F(DefaultSkinTest, LoadsWithoutAMessageOfItsOwn)

@@ -17,8 +17,6 @@
 #include "Platform/Styles.h"
 #include "Platform/Window.h"
 
-#include "tests/Support/TestFonts.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -50,17 +48,9 @@ struct CShownChoice
     Platform::WindowHandle owner = Platform::kNoWindow;
 };
 
-class ProductSlotDialogsTest : public ::testing::Test
+class ProductSlotDialogsTest : public Testing::CDefaultSkinTestBase
 {
 protected:
-    void SetUp() override
-    {
-        Platform::Headless::Reset();
-        ASSERT_TRUE(Corvex::Testing::UseTestFonts());
-        ASSERT_TRUE(home.IsReady());
-    }
-    void TearDown() override { Platform::Headless::Reset(); }
-
     // The file dialogs answer path, and every message box is recorded as caption, line feed,
     // text (answered OK).
     void AnswerFileDialogs(const std::string& path)
@@ -175,7 +165,6 @@ protected:
         return name.c_str();
     }
 
-    Mirren::Audio::Plugin::Testing::CPluginTestHome home;
     std::vector<std::string> boxes;
     std::vector<std::uint32_t> boxFlags;
 };

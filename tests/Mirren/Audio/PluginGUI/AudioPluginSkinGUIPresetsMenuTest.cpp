@@ -128,15 +128,7 @@ protected:
             isOpen = OpenInHost();
             EXPECT_TRUE(isOpen);
         }
-        std::vector<std::string> lines;
-        Platform::Headless::SetMenuChooser([&](const Platform::CMenuRequest& request) {
-            Testing::DescribeMenuItems(request.items, "", lines);
-            return choice.empty() ? Platform::MenuChoice{}
-                                  : Platform::Headless::FindMenuChoice(request.items, choice);
-        });
-        gui.ShowPresetsMenu();
-        Platform::Headless::SetMenuChooser(nullptr);
-        return lines;
+        return Testing::ShowMenuChoosing([this] { gui.ShowPresetsMenu(); }, choice);
     }
 
     CPresetsMenuTestPresets presets;

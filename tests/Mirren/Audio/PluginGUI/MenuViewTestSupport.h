@@ -2,8 +2,10 @@
 #pragma once
 
 #include "Platform/DialogProvider.h"
+#include "Platform/Headless/Dialogs.h"
 #include "Platform/Menu.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,22 @@ inline void DescribeMenuItems(const std::vector<Platform::CMenuItemView>& items,
         if (item.hasSubMenu)
             DescribeMenuItems(item.subItems, indent + "  ", lines);
     }
+}
+
+// Runs show, which opens a popup menu, answering it with the item of the labels given (none:
+// cancel); the lines of what was shown.
+inline std::vector<std::string> ShowMenuChoosing(const std::function<void()>& show,
+                                                 const std::vector<std::string>& choice)
+{
+    std::vector<std::string> lines;
+    Platform::Headless::SetMenuChooser([&](const Platform::CMenuRequest& request) {
+        DescribeMenuItems(request.items, "", lines);
+        return choice.empty() ? Platform::MenuChoice{}
+                              : Platform::Headless::FindMenuChoice(request.items, choice);
+    });
+    show();
+    Platform::Headless::SetMenuChooser(nullptr);
+    return lines;
 }
 
 } // namespace Mirren::Audio::Plugin::Testing

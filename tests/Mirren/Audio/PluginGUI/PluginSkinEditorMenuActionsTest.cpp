@@ -314,19 +314,7 @@ TEST_F(PluginSkinEditorMenuActionsTest, ThePresetsMenuShowsAndRunsTheEditorsActi
     IConstAction* const paste = Actions().FindMenuAction("Paste");
     ASSERT_NE(paste, nullptr);
     const auto showChoosing = [this](const std::vector<std::string>& choice)
-    {
-        std::vector<std::string> lines;
-        Platform::Headless::SetMenuChooser(
-            [&](const Platform::CMenuRequest& request)
-            {
-                Testing::DescribeMenuItems(request.items, "", lines);
-                return choice.empty() ? Platform::MenuChoice{}
-                                      : Platform::Headless::FindMenuChoice(request.items, choice);
-            });
-        gui.ShowPresetsMenu();
-        Platform::Headless::SetMenuChooser(nullptr);
-        return lines;
-    };
+    { return Testing::ShowMenuChoosing([this] { gui.ShowPresetsMenu(); }, choice); };
     state.gain = 17;
     EXPECT_TRUE(HasLine(showChoosing({"Copy"}), "Paste (off)"));
     EXPECT_TRUE(paste->IsEnabled()) << "the menu ran the editor's Copy";
