@@ -1,10 +1,14 @@
 // COLLECTION and FOREACH in the user interface of a skin: their items are built where the element
 // stands, each right after the previous one, and follow the counts, looked at in the pixels of a
 // skin widget in a headless window (60 x 30, containers on its left, centred in its height).
-// Each item's green (or blue) carries its index in its red.
+// Each item's green (or blue) carries its index in its red. Items also make the code actions of
+// the types the host registered.
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
+#include "Mirren/AppEngine/CustomAction.h"
+#include "Mirren/AppEngine/CustomAppModel.h"
 #include "Mirren/AppEngine/GUISkinData.h"
 #include "Mirren/AppEngine/SkinModel.h"
+#include "Mirren/DataModel/Action.h"
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/DataModel/Collection.h"
 #include "Mirren/Runtime/DynamicObject.h"
@@ -264,6 +268,56 @@ TEST_F(SkinUICollectionElementsTest, ItemsGoWithTheSkinAndComeBackWithAReload)
     EXPECT_EQ(Find<DataModel::ICollection>("items"), nullptr);
     ASSERT_TRUE(fixture.LoadAndShow(skin));
     ExpectPixels({{5, 15, GreenItem(0)}, {15, 15, GreenItem(1)}, {25, 15, kCollectionWhite}});
+}
+
+// A code action that counts its runs, of a type the host registers.
+class CCountingAction final : public CBaseCustomAction
+{
+public:
+    explicit CCountingAction(int& runs) : runs(runs) {}
+    bool Bind(IAppModelConnect*) override { return true; }
+    void Unbind() override {}
+    void Execute() override { ++runs; }
+
+private:
+    int& runs;
+};
+
+class CCountingActionFactory final : public CBaseCustomActionFactory
+{
+public:
+    explicit CCountingActionFactory(int& runs) : runs(runs) {}
+    ICustomActionFactory* Clone() const override { return new CCountingActionFactory(runs); }
+    ICustomAction* CreateAction(const Containers::IConstNamedAttributes&) override
+    {
+        return new CCountingAction(runs);
+    }
+
+private:
+    int& runs;
+};
+
+// The items of a UI collection make the code actions of a type the host registered with the
+// skin, as a plug-in editor registers its slots' actions.
+TEST_F(SkinUICollectionElementsTest, ItemsMakeTheActionsOfTheHostsTypes)
+{
+    int runs = 0;
+    ICustomAppModel& host = fixture.widget.GetUIFactory().GetHandler().GetModelFactory();
+    ASSERT_TRUE(host.RegisterCustomActionFactory("Counting", new CCountingActionFactory(runs), true));
+    ASSERT_TRUE(fixture.LoadAndShow(CollectionSkin(
+        60, 30,
+        "<COLLECTION id='items' count='2'><ACTION id='$item_id$.act' type='Counting' "
+        "persistent='true'/>" +
+            kGreenItem + "</COLLECTION>")));
+    for (const char* const id : {"items[0].act", "items[1].act"})
+    {
+        SCOPED_TRACE(id);
+        auto* const action = Find<DataModel::Objects::IConstAction>(id);
+        ASSERT_NE(action, nullptr);
+        const int before = runs;
+        action->Execute();
+        EXPECT_EQ(runs, before + 1);
+    }
 }
 
 } // namespace
