@@ -37,6 +37,10 @@ inline constexpr std::uint32_t ClientEdge = 0x00000200;
 inline constexpr std::uint32_t Layered = 0x00080000;
 // Clicks do not activate the window.
 inline constexpr std::uint32_t NoActivate = 0x08000000;
+// A child window with a window of its own on the display (on X11 an X window inside its nearest
+// ancestor that has one), in which another program's windows can be made: a hosted plug-in's
+// editor. Backends without such windows ignore it.
+inline constexpr std::uint32_t NativeChild = 0x10000000;
 } // namespace Platform::ExStyle
 
 // Class styles (CWindowClass::style).

@@ -1,6 +1,6 @@
-// The X11 backend: X windows behind top-level windows and the children of wrapped foreign
-// windows, presented from the backing stores, and the server's events as the window system's
-// input and placement.
+// The X11 backend: X windows behind top-level windows, the children of wrapped foreign windows
+// and the children that ask for one, presented from the backing stores, and the server's events
+// as the window system's input and placement.
 #include "Platform/X11/X11Backend.h"
 
 #include "Platform/DcTarget.h"
@@ -27,6 +27,7 @@
 #include <X11/Xutil.h>
 #include <cairo-xlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <set>
 
@@ -135,10 +136,13 @@ std::u16string CodePointUnits(char32_t codePoint)
 struct CWanted
 {
     WindowHandle handle = kNoWindow;
-    // Kind: a top-level window of ours, or a child of a wrapped foreign window.
+    // Kind: a top-level window of ours, or a child with an X window (in a wrapped foreign window,
+    // or one that asks for it).
     bool isTopLevel = true;
+    // A child's X parent: the nearest of its ancestors with an X window.
     WindowHandle parent = kNoWindow;
     WindowHandle owner = kNoWindow;
+    // A child's place in its X parent; a top-level window's on the screen.
     CRect rect;
     bool isVisible = false;
     std::string title;
@@ -163,34 +167,106 @@ bool IsOverrideRedirect(const CWanted& wanted)
            (wanted.style & Style::Caption) != Style::Caption && wanted.owner != kNoWindow;
 }
 
-// What the GUI thread's windows ask of the X windows: top-level windows, and the children of
-// the wrapped foreign windows still alive. alive receives the handles of both and of the wrappers.
+bool IsGuiThreadRecord(const CWindowRecord& record, std::uint32_t guiThreadId)
+{
+    return record.queue != nullptr && record.queue->GetThreadId() == guiThreadId;
+}
+
+bool AsksForXWindow(const CWindowRecord& record)
+{
+    return (record.style & Style::Child) != 0 && (record.exStyle & ExStyle::NativeChild) != 0;
+}
+
+// Whether the window has an X window as a top-level window, a wrapped foreign window, a child of
+// one or a child that asks for one. Caller holds the lock.
+bool HasXWindow(CDesktop& desktop, const CWindowRecord& record, std::uint32_t guiThreadId,
+                const std::set<WindowHandle>& foreign)
+{
+    return foreign.count(record.handle) != 0 || foreign.count(record.parent) != 0 ||
+           (IsGuiThreadRecord(record, guiThreadId) &&
+            (record.parent == desktop.GetDesktopRoot() || AsksForXWindow(record)));
+}
+
+// A child that asks for an X window: its X parent (the nearest ancestor with one) and its place
+// there. False when its top-level window has none (another thread's). Caller holds the lock.
+bool PlaceNativeChild(CDesktop& desktop, const CWindowRecord& record, std::uint32_t guiThreadId,
+                      const std::set<WindowHandle>& foreign, CWanted& entry)
+{
+    CWindowRecord* parent = desktop.Find(record.parent);
+    while (parent != nullptr && !HasXWindow(desktop, *parent, guiThreadId, foreign))
+        parent = desktop.IsRoot(parent->parent) ? nullptr : desktop.Find(parent->parent);
+    CWindowRecord* topLevel = nullptr;
+    CWindowRecord* parentTopLevel = nullptr;
+    CPoint origin;
+    CPoint parentOrigin;
+    if (parent == nullptr || !FindTopLevelOrigin(desktop, record, topLevel, origin, true) ||
+        !FindTopLevelOrigin(desktop, *parent, parentTopLevel, parentOrigin, true))
+        return false;
+    entry.parent = parent->handle;
+    const int left = origin.x - parentOrigin.x;
+    const int top = origin.y - parentOrigin.y;
+    entry.rect = {left, top, left + record.rect.GetWidth(), top + record.rect.GetHeight()};
+    return true;
+}
+
+// Orders the children after their X parents: the window table reuses freed slots, so a child
+// may come first, and its X parent must exist before it.
+void OrderParentsFirst(std::vector<CWanted>& wanted)
+{
+    std::map<WindowHandle, const CWanted*> byHandle;
+    for (const CWanted& entry : wanted)
+        byHandle[entry.handle] = &entry;
+    std::map<WindowHandle, int> depths;
+    for (const CWanted& entry : wanted)
+    {
+        int depth = 0;
+        for (const CWanted* current = &entry; !current->isTopLevel; ++depth)
+        {
+            const auto parent = byHandle.find(current->parent);
+            if (parent == byHandle.end())
+                break;
+            current = parent->second;
+        }
+        depths[entry.handle] = depth;
+    }
+    std::stable_sort(wanted.begin(), wanted.end(), [&](const CWanted& a, const CWanted& b)
+                     { return depths[a.handle] < depths[b.handle]; });
+}
+
+// What the GUI thread's windows ask of the X windows: top-level windows, the children of the
+// wrapped foreign windows still alive and the children that ask for an X window. alive receives
+// their handles and the wrappers'.
 std::vector<CWanted> ReadWanted(const std::map<WindowHandle, CXWindow>& windows,
                                 std::uint32_t guiThreadId, std::set<WindowHandle>& alive)
 {
     std::vector<CWanted> wanted;
     CDesktop& desktop = CDesktop::Get();
     const std::lock_guard lock(desktop.mutex);
+    std::set<WindowHandle> foreign;
     for (const auto& [handle, window] : windows)
         if (window.isForeign && desktop.Find(handle) != nullptr)
-            alive.insert(handle);
+            foreign.insert(handle);
+    alive = foreign;
     for (const WindowHandle handle : desktop.GetAllWindows())
     {
         const CWindowRecord* const record = desktop.Find(handle);
-        if (record == nullptr || record->queue == nullptr ||
-            record->queue->GetThreadId() != guiThreadId || alive.count(handle) != 0)
+        if (record == nullptr || !IsGuiThreadRecord(*record, guiThreadId) ||
+            foreign.count(handle) != 0)
             continue;
         CWanted entry;
         entry.handle = handle;
+        entry.parent = record->parent;
+        entry.rect = record->rect;
         if (record->parent == desktop.GetDesktopRoot())
             entry.isTopLevel = true;
-        else if (alive.count(record->parent) != 0)
+        else if (foreign.count(record->parent) != 0)
+            entry.isTopLevel = false;
+        else if (!desktop.IsRoot(record->parent) && AsksForXWindow(*record) &&
+                 PlaceNativeChild(desktop, *record, guiThreadId, foreign, entry))
             entry.isTopLevel = false;
         else
             continue;
-        entry.parent = record->parent;
         entry.owner = record->owner;
-        entry.rect = record->rect;
         entry.isVisible = IsShownRecord(desktop, *record);
         entry.title = record->text;
         entry.style = record->style;
@@ -200,6 +276,7 @@ std::vector<CWanted> ReadWanted(const std::map<WindowHandle, CXWindow>& windows,
     }
     for (const CWanted& entry : wanted)
         alive.insert(entry.handle);
+    OrderParentsFirst(wanted);
     return wanted;
 }
 
@@ -256,6 +333,16 @@ bool IsTopLevelHandle(WindowHandle handle)
     const std::lock_guard lock(desktop.mutex);
     const CWindowRecord* const record = desktop.Find(handle);
     return record != nullptr && record->parent == desktop.GetDesktopRoot();
+}
+
+// Whether the window is the ancestor or one of its descendants. Caller holds the lock.
+bool IsInside(CDesktop& desktop, WindowHandle window, WindowHandle ancestor)
+{
+    for (const CWindowRecord* record = desktop.Find(window); record != nullptr;
+         record = desktop.IsRoot(record->parent) ? nullptr : desktop.Find(record->parent))
+        if (record->handle == ancestor)
+            return true;
+    return false;
 }
 
 } // namespace X11BackendDetail
@@ -354,7 +441,7 @@ void CX11Backend::OnDescriptorReadable(int)
     ProcessEvents();
 }
 
-void CX11Backend::OnDeliver(WindowHandle, MessageId message, WParam, LParam)
+void CX11Backend::OnDeliver(WindowHandle window, MessageId message, WParam, LParam)
 {
     switch (message)
     {
@@ -365,6 +452,10 @@ void CX11Backend::OnDeliver(WindowHandle, MessageId message, WParam, LParam)
     case Msg::ShowWindow:
     case Msg::WindowPosChanged:
         isSyncNeeded.store(true);
+        break;
+    case Msg::SetFocus:
+        if (IsGuiThread())
+            askedFocus = window;
         break;
     default:
         break;
@@ -399,6 +490,7 @@ bool CX11Backend::ProcessEvents()
     const bool routed = RouteEvents();
     if (isSyncNeeded.load())
         SyncWindows();
+    ApplyAskedFocus();
     ApplyCursor();
     XFlush(display);
     return routed;
@@ -537,9 +629,11 @@ void CX11Backend::ApplyProperties(CXWindow& window, bool isOverride)
         XDeleteProperty(display, window.xid, netWmWindowOpacity);
 }
 
-void CX11Backend::ForgetWindow(WindowHandle, CXWindow& window)
+void CX11Backend::ForgetWindow(WindowHandle handle, CXWindow& window)
 {
     handles.erase(window.xid);
+    if (embeddedFocus == handle)
+        embeddedFocus = kNoWindow;
     if (window.isForeign)
     {
         XSelectInput(display, window.xid, NoEventMask);
@@ -687,19 +781,10 @@ void CX11Backend::Route(XEvent& event)
         XRefreshKeyboardMapping(&event.xmapping);
         break;
     case FocusIn:
-        if (handle != kNoWindow && event.xfocus.mode == NotifyNormal &&
-            !windows[handle].isForeign && IsTopLevelHandle(handle))
-            SetActiveWindow(handle);
+        RouteFocusIn(event);
         break;
     case FocusOut:
-        // The focus left the window for another program's (or for none): ours is no longer the
-        // active one. A move into one of its own X children keeps it active, and so do the
-        // focus changes of a grab (our menus grab the keyboard while they are open). Between two
-        // of our windows the next FocusIn activates the other one.
-        if (handle != kNoWindow && event.xfocus.mode == NotifyNormal &&
-            event.xfocus.detail != NotifyInferior && !windows[handle].isForeign &&
-            IsTopLevelHandle(handle) && GetActiveWindow() == handle)
-            SetActiveWindow(kNoWindow);
+        RouteFocusOut(event);
         break;
     case ClientMessage:
         if (handle != kNoWindow && event.xclient.message_type == wmProtocols &&
@@ -857,8 +942,7 @@ void CX11Backend::LoseForeignWindow(WindowHandle wrapper)
         CDesktop& desktop = CDesktop::Get();
         const std::lock_guard lock(desktop.mutex);
         for (const auto& [handle, window] : windows)
-            if (const CWindowRecord* const record = desktop.Find(handle);
-                handle == wrapper || (record != nullptr && record->parent == wrapper))
+            if (IsInside(desktop, handle, wrapper))
                 lost.push_back(handle);
     }
     // The surfaces' server resources went with the windows: freeing them again fails.

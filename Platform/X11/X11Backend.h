@@ -106,6 +106,17 @@ private:
 
     bool RouteEvents();
     void Route(_XEvent& event);
+    // The server's keyboard focus and ours (X11Focus.cpp). Embedded windows are our children
+    // with X windows: in a host's window, or holding a hosted editor's windows.
+    void RouteFocusIn(const _XEvent& event);
+    void RouteFocusOut(const _XEvent& event);
+    // Our focus moved into an embedded window: it takes the server's focus, unless that is in
+    // it already.
+    void ApplyAskedFocus();
+    // The embedded window that is the window or holds it; none inside a top-level X window only.
+    [[nodiscard]] WindowHandle FindEmbeddedWindow(WindowHandle window) const;
+    // Another program's topmost shown X window inside ours (a hosted editor's); 0 when none.
+    [[nodiscard]] XWindowId FindForeignChild(XWindowId xid) const;
     void RouteConfigure(const _XEvent& event);
     void RouteButton(const _XEvent& event);
     void RouteKey(_XEvent& event);
@@ -145,6 +156,12 @@ private:
     std::map<WindowHandle, CXWindow> windows;
     std::map<XWindowId, WindowHandle> handles;
     std::atomic<bool> isSyncNeeded{true};
+    // The embedded window holding the server's focus (on itself or on a window inside it), as
+    // the last focus events told; none when the focus is elsewhere.
+    WindowHandle embeddedFocus = kNoWindow;
+    // The last window our focus moved to, until the next round gives its embedded window the
+    // server's focus.
+    WindowHandle askedFocus = kNoWindow;
     // Windows drawn on another thread, presented by the GUI thread.
     std::mutex drawnMutex;
     std::vector<WindowHandle> drawnElsewhere;

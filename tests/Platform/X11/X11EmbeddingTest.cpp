@@ -1,6 +1,7 @@
 // Windows made inside a foreign X window, as a host's editor parent is: the wrapper follows the
 // foreign window, children in it are X children that follow resizes and paint, and nothing we
-// destroy takes the foreign window along; a click on our child gives it the keyboard.
+// destroy takes the foreign window along; a click on our child gives it the keyboard, and so does
+// the host handing it the server's focus.
 #include "X11TestSupport.h"
 
 namespace Platform::X11::Testing
@@ -171,6 +172,40 @@ TEST_F(X11EmbeddingTest, AClickOnAChildInAForeignWindowTakesTheKeyboardFromTheHo
     XSync(other, False);
     ASSERT_TRUE(RunUntil([] { return !keysDown.empty(); }));
     EXPECT_EQ(keysDown, std::vector<WParam>{'A'});
+}
+
+// The host hands the server's focus to our child (as it does when its user tabs into the
+// editor): our focus follows at once, and a key goes to the child with no click before it.
+TEST_F(X11EmbeddingTest, AChildInAForeignWindowTakesTheFocusTheHostHandsIt)
+{
+    RegisterTestClass(kTypingClass, &TypingProcedure);
+    clicks = 0;
+    keysDown.clear();
+    const WindowHandle wrapper = WrapForeignWindow(foreign);
+    ASSERT_NE(wrapper, kNoWindow);
+    made.push_back(wrapper);
+    const WindowHandle child =
+        MakeWindow(Style::Child | Style::Visible, {20, 20, 120, 120}, wrapper, kTypingClass);
+    const Window xid = GetXWindow(child);
+    ASSERT_NE(xid, 0u);
+    XSync(GetDisplay(), False);
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            XWindowAttributes attributes{};
+            return XGetWindowAttributes(other, xid, &attributes) &&
+                   attributes.map_state == IsViewable;
+        }));
+    XTestFakeMotionEvent(other, DefaultScreen(other), 5, 5, CurrentTime);
+    XSetInputFocus(other, xid, RevertToParent, CurrentTime);
+    XSync(other, False);
+    ASSERT_TRUE(RunUntil([&] { return GetFocus() == child; }));
+
+    PressKey(XK_a);
+    XSync(other, False);
+    ASSERT_TRUE(RunUntil([] { return !keysDown.empty(); }));
+    EXPECT_EQ(keysDown, std::vector<WParam>{'A'});
+    EXPECT_EQ(clicks, 0);
 }
 
 TEST_F(X11EmbeddingTest, AForeignWindowDestroyedByItsOwnerTakesItsWrapperAlong)

@@ -1,0 +1,136 @@
+// The server's keyboard focus and the window system's: a top-level window that gets the focus
+// becomes the active one, and an embedded window (a child of ours with an X window of its own)
+// takes the focus a host hands it without a click, passes it on to a hosted editor's window
+// inside it, and gets it from the server when our focus moves into it.
+#include "Platform/X11/X11Backend.h"
+
+#include "Platform/Focus.h"
+#include "Platform/InputState.h"
+#include "Platform/Styles.h"
+#include "Platform/WindowTree.h"
+
+#include <X11/Xlib.h>
+
+#include <utility>
+
+namespace Platform::X11
+{
+
+namespace X11FocusDetail
+{
+
+bool IsTopLevelWindow(WindowHandle window)
+{
+    return GetAncestor(window, Ga::Root) == window;
+}
+
+// The focus is on the event's window itself, not on a window inside it.
+bool IsOnTheWindow(int detail)
+{
+    return detail == NotifyAncestor || detail == NotifyNonlinear || detail == NotifyInferior;
+}
+
+// The focus is on the window or inside it; the pointer's details (focus on the root) are not.
+bool IsAboutTheWindow(int detail)
+{
+    return detail != NotifyPointer && detail != NotifyPointerRoot && detail != NotifyDetailNone;
+}
+
+} // namespace X11FocusDetail
+
+using namespace X11FocusDetail;
+
+void CX11Backend::RouteFocusIn(const XEvent& event)
+{
+    const WindowHandle handle = FindHandle(event.xfocus.window);
+    // The focus changes of a grab (our menus grab the keyboard while open) change nothing.
+    if (handle == kNoWindow || event.xfocus.mode != NotifyNormal || windows[handle].isForeign)
+        return;
+    if (IsTopLevelWindow(handle))
+    {
+        SetActiveWindow(handle);
+        return;
+    }
+    if (!IsAboutTheWindow(event.xfocus.detail))
+        return;
+    // A host gave the keyboard to our embedded window (or to one inside it): our focus follows,
+    // so that the keys the server sends there reach the window without a click first.
+    embeddedFocus = handle;
+    if (IsOnTheWindow(event.xfocus.detail))
+        if (const XWindowId inner = FindForeignChild(windows[handle].xid); inner != 0)
+            XSetInputFocus(display, inner, RevertToParent, CurrentTime);
+    if (!IsSelfOrChildOf(GetFocus(), handle))
+        SetFocus(handle);
+}
+
+void CX11Backend::RouteFocusOut(const XEvent& event)
+{
+    const WindowHandle handle = FindHandle(event.xfocus.window);
+    // A move into one of the window's own X children keeps it active, and so do the focus
+    // changes of a grab.
+    if (handle == kNoWindow || event.xfocus.mode != NotifyNormal ||
+        event.xfocus.detail == NotifyInferior || windows[handle].isForeign)
+        return;
+    if (IsTopLevelWindow(handle))
+    {
+        // The focus left the window for another program's (or for none): ours is no longer the
+        // active one. Between two of our windows the next FocusIn activates the other one.
+        if (GetActiveWindow() == handle)
+            SetActiveWindow(kNoWindow);
+        return;
+    }
+    if (IsAboutTheWindow(event.xfocus.detail) && embeddedFocus == handle)
+        embeddedFocus = kNoWindow;
+}
+
+void CX11Backend::ApplyAskedFocus()
+{
+    const WindowHandle asked = std::exchange(askedFocus, kNoWindow);
+    if (asked == kNoWindow || GetFocus() != asked)
+        return;
+    const WindowHandle embedded = FindEmbeddedWindow(asked);
+    if (embedded == kNoWindow || embedded == embeddedFocus)
+        return;
+    // Its FocusIn passes the focus on to a hosted editor's window inside it.
+    embeddedFocus = embedded;
+    XSetInputFocus(display, windows[embedded].xid, RevertToParent, CurrentTime);
+}
+
+WindowHandle CX11Backend::FindEmbeddedWindow(WindowHandle window) const
+{
+    for (WindowHandle current = window; current != kNoWindow;
+         current = GetAncestor(current, Ga::Parent))
+    {
+        const auto found = windows.find(current);
+        if (found == windows.end())
+            continue;
+        return found->second.isForeign || IsTopLevelWindow(current) ? kNoWindow : current;
+    }
+    return kNoWindow;
+}
+
+XWindowId CX11Backend::FindForeignChild(XWindowId xid) const
+{
+    Window rootWindow = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    // A hosted editor's window may go at any time: a failed request is dropped by our error
+    // handler and finds nothing.
+    if (XQueryTree(display, xid, &rootWindow, &parent, &children, &count) == 0 ||
+        children == nullptr)
+        return 0;
+    XWindowId found = 0;
+    for (unsigned i = count; i-- > 0 && found == 0;)
+    {
+        XWindowAttributes attributes{};
+        if (handles.count(children[i]) == 0 &&
+            XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+            attributes.map_state == IsViewable)
+            found = children[i];
+    }
+    XFree(children);
+    return found;
+}
+
+} // namespace Platform::X11
