@@ -11,6 +11,7 @@
 #include "Mirren/System/TimerProvider.h"
 
 #include "Platform/Dpi.h"
+#include "Platform/Focus.h"
 #include "Platform/Messages.h"
 #include "Platform/Styles.h"
 #include "Platform/WindowTree.h"
@@ -172,6 +173,15 @@ void CPluginEditorWindow::HandleMessage(GUI::INativeEvent& event)
         if (dpiChangeDepth == 0)
             FitToEditor();
         CFrameWindow::HandleMessage(event);
+        return;
+    case Platform::Msg::SetFocus:
+        CFrameWindow::HandleMessage(event);
+        // An editor in a window of our own inside this one (a VST3 view's) gets the focus the
+        // window gets as it is activated, so that keys reach it without a click first.
+        if (const Platform::WindowHandle inner =
+                Platform::GetWindow(GetNativeHandle(), Platform::Gw::Child);
+            inner != Platform::kNoWindow)
+            Platform::SetFocus(inner);
         return;
     default:
         CFrameWindow::HandleMessage(event);

@@ -39,11 +39,11 @@ public:
     CVST3EditorAdapter(Steinberg::IPlugView* view, Platform::IRunLoop& loop);
 
     // Attaches the view inside the hosting window parent: the view is given a child window of
-    // our own there, the view's size, whose X window id it receives (headless, the child's
-    // handle stands in). An earlier attachment is removed first. False, with nothing sent to the
-    // view, when the view refuses the platform type or the child cannot be made (on a display,
-    // a hosting window whose children are no X windows); false when attached fails (the parent
-    // and the child then stay until Close).
+    // our own there, the view's size, with an X window of its own whose id it receives
+    // (headless, the child's handle stands in). An earlier attachment is removed first. False,
+    // with nothing sent to the view, when the view refuses the platform type or the child
+    // cannot be made (on a display, a hosting window of another thread than the display's);
+    // false when attached fails (the parent and the child then stay until Close).
     [[nodiscard]] bool Open(Platform::WindowHandle parent) override;
     // Removes the view when attached (its run-loop registrations go with it), then destroys the
     // view's parent window; the size becomes 0 x 0.

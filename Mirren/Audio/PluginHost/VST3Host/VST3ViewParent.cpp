@@ -4,6 +4,8 @@
 #include "Mirren/Audio/PluginHost/VST3Host/VST3ViewParent.h"
 
 #include "Platform/DefaultProcedure.h"
+#include "Platform/MessageQueue.h"
+#include "Platform/Messages.h"
 #include "Platform/Module.h"
 #include "Platform/Styles.h"
 #include "Platform/Window.h"
@@ -23,6 +25,28 @@ namespace VST3ViewParentDetail
 
 constexpr const char* kClassName = "MirrenVST3ViewParent";
 
+// The keys the view leaves to us (those sent to our window while it has the focus) go to the
+// hosting window, whose key handling (an editor window's forwarding to the skin) they take.
+Platform::LResult ViewParentProcedure(Platform::WindowHandle window, Platform::MessageId id,
+                                      Platform::WParam wParam, Platform::LParam lParam)
+{
+    switch (id)
+    {
+    case Platform::Msg::KeyDown:
+    case Platform::Msg::KeyUp:
+    case Platform::Msg::Char:
+    case Platform::Msg::SysKeyDown:
+    case Platform::Msg::SysKeyUp:
+        if (const Platform::WindowHandle hosting = Platform::GetAncestor(window, Platform::Ga::Parent);
+            hosting != Platform::kNoWindow)
+            return Platform::SendMessage(hosting, id, wParam, lParam);
+        break;
+    default:
+        break;
+    }
+    return Platform::DefWindowProc(window, id, wParam, lParam);
+}
+
 // Registers the class for this module once; true when it exists.
 bool EnsureClass()
 {
@@ -30,7 +54,7 @@ bool EnsureClass()
     if (Platform::GetClassInfo(kClassName, Platform::GetThisModule(), existing))
         return true;
     Platform::CWindowClass parentClass;
-    parentClass.procedure = &Platform::DefWindowProc;
+    parentClass.procedure = &ViewParentProcedure;
     parentClass.module = Platform::GetThisModule();
     parentClass.name = kClassName;
     // Another thread may have registered it in between.
@@ -52,8 +76,9 @@ bool CVST3ViewParent::Create(Platform::WindowHandle hosting, Core::C2DSize size)
     Destroy();
     if (hosting == Platform::kNoWindow || !Platform::IsWindow(hosting) || !EnsureClass())
         return false;
+    // On a display the child asks for an X window of its own, wherever the hosting window is.
     window = Platform::CreateWindowEx(
-        0, kClassName, "",
+        Platform::ExStyle::NativeChild, kClassName, "",
         Platform::Style::Child | Platform::Style::Visible | Platform::Style::ClipChildren, 0, 0,
         AtLeastOne(size.width), AtLeastOne(size.height), hosting, 0, Platform::GetThisModule(),
         nullptr);

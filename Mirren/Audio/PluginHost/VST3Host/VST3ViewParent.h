@@ -21,10 +21,11 @@ public:
     ~CVST3ViewParent() { Destroy(); }
 
     // Makes the child at the hosting window's client origin with the size (an earlier one is
-    // destroyed first). On a display the child must be an X window on the server (a child of a
-    // window wrapped from a foreign X window is one; a child of our own top-level windows is
-    // not); headless its handle stands in for the id. False, leaving no child, when the child
-    // cannot be made or has no X window.
+    // destroyed first). On a display the child is a native child with an X window of its own,
+    // inside the hosting window's nearest X window (a top-level window of ours, a window
+    // wrapped from a host's, or another native child); headless its handle stands in for the
+    // id. False, leaving no child, when the child cannot be made or gets no X window (a hosting
+    // window of another thread than the display's).
     [[nodiscard]] bool Create(Platform::WindowHandle hosting, Core::C2DSize size);
     // Destroys the child, unless its hosting window took it along already.
     void Destroy();

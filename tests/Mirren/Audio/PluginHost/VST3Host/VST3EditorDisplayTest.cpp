@@ -1,9 +1,10 @@
 // The editor of a hosted VST3 plug-in on an X server of the test's own: opened in a window the
 // test wraps from a foreign X window (as a host's editor parent), the view receives an X child of
 // it, makes its own X window there through a connection of its own, is served its run-loop timer
-// and descriptor on the GUI thread of the X11 backend, and is taken off the server again on Close. A hosting window
-// whose children are no X windows is refused before the view hears of it. Skipped, with the
-// reason, where Xvfb is not installed.
+// and descriptor on the GUI thread of the X11 backend, and is taken off the server again on
+// Close. In our own top-level window the view's parent is a native child: the window shows what
+// the view draws, and the view takes the keys once our focus moves in. Skipped, with the reason,
+// where Xvfb is not installed.
 #include "Mirren/Audio/PluginHost/VST3Host/VST3EditorAdapter.h"
 
 #include "Mirren/Audio/PluginHost/VST3Host/VST3PluginAdapter.h"
@@ -125,16 +126,42 @@ TEST_F(VST3EditorDisplayTest, TimerAndDescriptorRunOnTheGUIThreadWhileAttached)
     EXPECT_EQ(bundle.record->descriptorThread, static_cast<unsigned long>(pthread_self()));
 }
 
-TEST_F(VST3EditorDisplayTest, AHostingWindowWithoutNativeChildrenIsRefused)
+// Our own top-level window, whose other children are drawn into its pixels: the view's parent
+// is a native child with an X window there, the top-level window shows what the view draws,
+// and the view gets the keys typed once our focus moves into its parent, with no click.
+TEST_F(VST3EditorDisplayTest, TheViewShowsInOurOwnWindowAndTakesTheKeysOnceFocused)
 {
-    // Our own top-level window: its children are drawn into its pixels, with no X window.
     const Platform::WindowHandle topLevel =
-        MakeWindow(Platform::Style::Popup | Platform::Style::Visible, {0, 0, 800, 600});
-    ASSERT_NE(Platform::X11::GetXWindow(topLevel), 0u);
-    EXPECT_FALSE(editor->Open(topLevel));
-    EXPECT_EQ(bundle.Count("View.attached"), 0);
-    EXPECT_EQ(editor->GetParentWindow(), 0u);
-    EXPECT_EQ(Platform::GetWindow(topLevel, Platform::Gw::Child), Platform::kNoWindow);
+        MakeWindow(Platform::Style::Popup | Platform::Style::Visible, {60, 50, 860, 650});
+    const unsigned long topId = Platform::X11::GetXWindow(topLevel);
+    ASSERT_NE(topId, 0u);
+    ASSERT_TRUE(editor->Open(topLevel));
+    ASSERT_EQ(bundle.Count("View.window"), 1);
+    const unsigned long parentId = Platform::X11::GetXWindow(editor->GetViewParent());
+    ASSERT_NE(parentId, 0u);
+    EXPECT_EQ(GetXChildren(other, topId), std::vector<Window>{parentId});
+    EXPECT_EQ(GetXChildren(other, parentId), std::vector<Window>{bundle.record->viewWindow});
+
+    // The view's background, and the square it draws from its timer.
+    const int inside = kViewSquareLeft + kViewSquareSide / 2;
+    ASSERT_TRUE(RunUntil([&] { return ReadServerPixel(topId, inside, inside) == kViewSquare; }));
+    EXPECT_EQ(ReadServerPixel(topId, 5, 5), kViewBackground);
+    EXPECT_EQ(ReadServerPixel(topId, 399, 299), kViewBackground);
+
+    XTestFakeMotionEvent(other, DefaultScreen(other), 5, 5, CurrentTime);
+    Platform::SetFocus(editor->GetViewParent());
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            Window focused = 0;
+            int revert = 0;
+            XGetInputFocus(other, &focused, &revert);
+            return focused == bundle.record->viewWindow;
+        }));
+    PressKey(XK_a);
+    XSync(other, False);
+    ASSERT_TRUE(RunUntil([&] { return bundle.record->viewKeys == 1; }));
+    EXPECT_EQ(bundle.record->viewKeycode, XKeysymToKeycode(other, XK_a));
 }
 
 } // namespace Mirren::Audio::VST3Host::DisplayTests

@@ -67,6 +67,7 @@ public:
     {
         record->length = 0;
         record->log[0] = 0;
+        record->viewKeys = 0;
         firstEntries = record->entries;
         firstExits = record->exits;
     }

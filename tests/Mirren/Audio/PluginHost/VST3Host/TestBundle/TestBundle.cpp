@@ -33,6 +33,11 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 using Mirren::Audio::VST3Host::Testing::STestBundleRecord;
+using Mirren::Audio::VST3Host::Testing::kViewBackground;
+using Mirren::Audio::VST3Host::Testing::kViewSquare;
+using Mirren::Audio::VST3Host::Testing::kViewSquareLeft;
+using Mirren::Audio::VST3Host::Testing::kViewSquareSide;
+using Mirren::Audio::VST3Host::Testing::kViewSquareTop;
 namespace Testing = Mirren::Audio::VST3Host::Testing;
 
 #define TEST_EXPORT extern "C" __attribute__((visibility("default")))
@@ -40,7 +45,7 @@ namespace Testing = Mirren::Audio::VST3Host::Testing;
 namespace
 {
 
-STestBundleRecord record{0, 0, {}, 0, -1, 0, 0, {}, 0, 0};
+STestBundleRecord record{0, 0, {}, 0, -1, 0, 0, {}, 0, 0, 0, 0};
 
 void Log(const char* name, const char* call)
 {
@@ -609,6 +614,7 @@ public:
     {
         Log("View", "timer");
         record.timerThread = static_cast<unsigned long>(pthread_self());
+        ServeWindow();
     }
 
 private:
@@ -625,11 +631,36 @@ private:
             return;
         window = XCreateSimpleWindow(display, parent, 0, 0, static_cast<unsigned>(rect.getWidth()),
                                      static_cast<unsigned>(rect.getHeight()), 0, 0,
-                                     BlackPixel(display, DefaultScreen(display)));
+                                     kViewBackground);
+        XSelectInput(display, window, ExposureMask | KeyPressMask);
         XMapWindow(display, window);
         XSync(display, False);
         record.viewWindow = window;
         Log("View", "window");
+    }
+    // Draws the square on each exposure and counts the key presses.
+    void ServeWindow()
+    {
+        if (display == nullptr)
+            return;
+        while (XPending(display) > 0)
+        {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == KeyPress)
+            {
+                ++record.viewKeys;
+                record.viewKeycode = event.xkey.keycode;
+            }
+            if (event.type != Expose)
+                continue;
+            const GC context = XCreateGC(display, window, 0, nullptr);
+            XSetForeground(display, context, kViewSquare);
+            XFillRectangle(display, window, context, kViewSquareLeft, kViewSquareTop,
+                           kViewSquareSide, kViewSquareSide);
+            XFreeGC(display, context);
+        }
+        XFlush(display);
     }
     void DestroyWindow()
     {

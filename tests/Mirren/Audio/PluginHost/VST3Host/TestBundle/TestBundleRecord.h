@@ -22,6 +22,9 @@ struct STestBundleRecord
     // The parent the view was last attached to, and the X window it made there (0 for none).
     unsigned long viewParent;
     unsigned long viewWindow;
+    // The key presses the view's window received, and the key code of the last one.
+    int viewKeys;
+    unsigned viewKeycode;
 };
 
 using TestBundleRecordFunction = STestBundleRecord* (*)();
@@ -34,5 +37,12 @@ constexpr unsigned kGainParamId = 100;
 constexpr unsigned kBypassParamId = 101;
 constexpr unsigned kProgramParamId = 102;
 constexpr unsigned kLatencySamples = 32;
+// What the view's window shows (0xRRGGBB): its background, and a square it draws on each
+// exposure through its own connection, served by the run loop's timer.
+constexpr unsigned long kViewBackground = 0x2080C0;
+constexpr unsigned long kViewSquare = 0xE0A020;
+constexpr int kViewSquareLeft = 20;
+constexpr int kViewSquareTop = 20;
+constexpr int kViewSquareSide = 60;
 
 } // namespace Mirren::Audio::VST3Host::Testing
