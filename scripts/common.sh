@@ -15,7 +15,7 @@ CORVEX_PACKAGES=(
     libtag1-dev libwavpack-dev libminiupnpc-dev libsamplerate0-dev libeigen3-dev libboost-dev
     libutfcpp-dev libcpp-httplib-dev libssl-dev zlib1g-dev libpng-dev librsvg2-dev
     juce-modules-source-data fst-dev libosmesa6-dev libglu1-mesa-dev libfftw3-dev
-    dragonfly-reverb-vst dpf-plugins-vst
+    dragonfly-reverb-vst dpf-plugins-vst dpf-source
     libfreetype-dev libjpeg-dev libx11-dev libxcursor-dev libxfixes-dev libxtst-dev xvfb xauth
     libsndfile1-dev libmpg123-dev libzita-convolver-dev
     fonts-dejavu-core groff

@@ -91,8 +91,13 @@ void CX11Backend::ApplyAskedFocus()
     const WindowHandle embedded = FindEmbeddedWindow(asked);
     if (embedded == kNoWindow || embedded == embeddedFocus)
         return;
+    // A window not shown yet cannot take the focus: the round after it is shown gives it.
+    if (!windows[embedded].isMapped)
+    {
+        askedFocus = asked;
+        return;
+    }
     // Its FocusIn passes the focus on to a hosted editor's window inside it.
-    embeddedFocus = embedded;
     XSetInputFocus(display, windows[embedded].xid, RevertToParent, CurrentTime);
 }
 

@@ -34,6 +34,7 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 using Mirren::Audio::VST3Host::Testing::STestBundleRecord;
 using Mirren::Audio::VST3Host::Testing::kViewBackground;
+using Mirren::Audio::VST3Host::Testing::kViewKeyedSquare;
 using Mirren::Audio::VST3Host::Testing::kViewSquare;
 using Mirren::Audio::VST3Host::Testing::kViewSquareLeft;
 using Mirren::Audio::VST3Host::Testing::kViewSquareSide;
@@ -638,7 +639,7 @@ private:
         record.viewWindow = window;
         Log("View", "window");
     }
-    // Draws the square on each exposure and counts the key presses.
+    // Draws the square on each exposure and key press, and counts the key presses.
     void ServeWindow()
     {
         if (display == nullptr)
@@ -652,10 +653,10 @@ private:
                 ++record.viewKeys;
                 record.viewKeycode = event.xkey.keycode;
             }
-            if (event.type != Expose)
+            if (event.type != Expose && event.type != KeyPress)
                 continue;
             const GC context = XCreateGC(display, window, 0, nullptr);
-            XSetForeground(display, context, kViewSquare);
+            XSetForeground(display, context, record.viewKeys > 0 ? kViewKeyedSquare : kViewSquare);
             XFillRectangle(display, window, context, kViewSquareLeft, kViewSquareTop,
                            kViewSquareSide, kViewSquareSide);
             XFreeGC(display, context);

@@ -38,9 +38,11 @@ constexpr unsigned kBypassParamId = 101;
 constexpr unsigned kProgramParamId = 102;
 constexpr unsigned kLatencySamples = 32;
 // What the view's window shows (0xRRGGBB): its background, and a square it draws on each
-// exposure through its own connection, served by the run loop's timer.
+// exposure and key press through its own connection, served by the run loop's timer.
 constexpr unsigned long kViewBackground = 0x2080C0;
 constexpr unsigned long kViewSquare = 0xE0A020;
+// The square once a key press reached the view's window.
+constexpr unsigned long kViewKeyedSquare = 0x20C040;
 constexpr int kViewSquareLeft = 20;
 constexpr int kViewSquareTop = 20;
 constexpr int kViewSquareSide = 60;
