@@ -1,9 +1,9 @@
 // Hosted VST3 editors in our own windows on an X server of the test's own: the test bundle's view
 // and a plug-in on another framework's own VST3 code (built from Debian's dpf-source) open in a
-// slot's editor window and inside a skin and show what they draw (read back from the server); in
-// the editor window they take the keys typed once the window manager activates it, with no
-// click. Skipped, with the reason, where Xvfb (or, for the second plug-in, dpf-source) is not
-// installed.
+// slot's editor window and inside a skin and show what they draw (read back from the server), and
+// take the keys typed once the host gives them the focus (the window manager activating the
+// editor window; the skin's host focusing the editor), with no click. Skipped, with the reason,
+// where Xvfb (or, for the second plug-in, dpf-source) is not installed.
 #include "Mirren/AppEngine/GUISkinWidget.h"
 #include "Mirren/AppEngine/SkinUIFactory.h"
 #include "Mirren/Audio/PluginHost/AudioPlugin.h"
@@ -202,7 +202,7 @@ TEST_F(VST3SlotEditorDisplayTest, TheEditorShowsInTheSlotsEditorWindowAndTakesKe
     }
 }
 
-TEST_F(VST3SlotEditorDisplayTest, TheEditorShowsInsideASkin)
+TEST_F(VST3SlotEditorDisplayTest, TheEditorShowsInsideASkinAndTakesKeysWhenFocused)
 {
     for (const SHostedEditor* hosted : {&kBundleEditor, &kFrameworkEditor})
     {
@@ -242,6 +242,12 @@ TEST_F(VST3SlotEditorDisplayTest, TheEditorShowsInsideASkin)
         XSync(Platform::X11::GetDisplay(), False);
         const Platform::CPoint offset = OffsetIn(other, topLevel, parentId);
         ASSERT_TRUE(ShowsEditor(*hosted, topLevel, offset, hosted->square));
+
+        // The skin's host puts its focus on the editor.
+        Platform::SetFocus(viewParent);
+        ASSERT_TRUE(FocusReachesInside(parentId));
+        TypeAwayFrom(window.GetNativeHandle());
+        EXPECT_TRUE(ShowsEditor(*hosted, topLevel, offset, hosted->keyedSquare));
 
         skin.Close();
         window.Destroy();
