@@ -85,6 +85,30 @@ protected:
         CX11Test::TearDown();
     }
 
+    // A typing window at (20, 20) in the wrapped foreign window, shown on the server; its
+    // clicks and keys start from none.
+    void MakeTypingChild(WindowHandle& child, Window& xid)
+    {
+        RegisterTestClass(kTypingClass, &TypingProcedure);
+        clicks = 0;
+        keysDown.clear();
+        const WindowHandle wrapper = WrapForeignWindow(foreign);
+        ASSERT_NE(wrapper, kNoWindow);
+        made.push_back(wrapper);
+        child = MakeWindow(Style::Child | Style::Visible, {20, 20, 120, 120}, wrapper,
+                           kTypingClass);
+        xid = GetXWindow(child);
+        ASSERT_NE(xid, 0u);
+        XSync(GetDisplay(), False);
+        ASSERT_TRUE(RunUntil(
+            [&]
+            {
+                XWindowAttributes attributes{};
+                return XGetWindowAttributes(other, xid, &attributes) &&
+                       attributes.map_state == IsViewable;
+            }));
+    }
+
     Window foreign = 0;
 };
 
@@ -135,24 +159,10 @@ TEST_F(X11EmbeddingTest, AChildInAForeignWindowFollowsItsResizesAndPaints)
 // that the key goes where the server's focus is, not to the window under the pointer.
 TEST_F(X11EmbeddingTest, AClickOnAChildInAForeignWindowTakesTheKeyboardFromTheHost)
 {
-    RegisterTestClass(kTypingClass, &TypingProcedure);
-    clicks = 0;
-    keysDown.clear();
-    const WindowHandle wrapper = WrapForeignWindow(foreign);
-    ASSERT_NE(wrapper, kNoWindow);
-    made.push_back(wrapper);
-    const WindowHandle child =
-        MakeWindow(Style::Child | Style::Visible, {20, 20, 120, 120}, wrapper, kTypingClass);
-    const Window xid = GetXWindow(child);
-    ASSERT_NE(xid, 0u);
-    XSync(GetDisplay(), False);
-    ASSERT_TRUE(RunUntil(
-        [&]
-        {
-            XWindowAttributes attributes{};
-            return XGetWindowAttributes(other, xid, &attributes) &&
-                   attributes.map_state == IsViewable;
-        }));
+    WindowHandle child = kNoWindow;
+    Window xid = 0;
+    MakeTypingChild(child, xid);
+    ASSERT_FALSE(HasFatalFailure());
     XSetInputFocus(other, foreign, RevertToParent, CurrentTime);
     XSync(other, False);
 
@@ -178,24 +188,10 @@ TEST_F(X11EmbeddingTest, AClickOnAChildInAForeignWindowTakesTheKeyboardFromTheHo
 // editor): our focus follows at once, and a key goes to the child with no click before it.
 TEST_F(X11EmbeddingTest, AChildInAForeignWindowTakesTheFocusTheHostHandsIt)
 {
-    RegisterTestClass(kTypingClass, &TypingProcedure);
-    clicks = 0;
-    keysDown.clear();
-    const WindowHandle wrapper = WrapForeignWindow(foreign);
-    ASSERT_NE(wrapper, kNoWindow);
-    made.push_back(wrapper);
-    const WindowHandle child =
-        MakeWindow(Style::Child | Style::Visible, {20, 20, 120, 120}, wrapper, kTypingClass);
-    const Window xid = GetXWindow(child);
-    ASSERT_NE(xid, 0u);
-    XSync(GetDisplay(), False);
-    ASSERT_TRUE(RunUntil(
-        [&]
-        {
-            XWindowAttributes attributes{};
-            return XGetWindowAttributes(other, xid, &attributes) &&
-                   attributes.map_state == IsViewable;
-        }));
+    WindowHandle child = kNoWindow;
+    Window xid = 0;
+    MakeTypingChild(child, xid);
+    ASSERT_FALSE(HasFatalFailure());
     XTestFakeMotionEvent(other, DefaultScreen(other), 5, 5, CurrentTime);
     XSetInputFocus(other, xid, RevertToParent, CurrentTime);
     XSync(other, False);

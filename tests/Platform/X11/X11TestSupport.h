@@ -232,6 +232,33 @@ inline void RequestWindowClose(Display* display, unsigned long xid)
     XFlush(display);
 }
 
+// Points DISPLAY at a server for its lifetime (plug-ins find their display through it), then
+// gives the variable back as it was.
+class CDisplayVariable
+{
+public:
+    explicit CDisplayVariable(const std::string& name)
+    {
+        const char* const old = std::getenv("DISPLAY");
+        hadDisplay = old != nullptr;
+        oldDisplay = hadDisplay ? old : "";
+        setenv("DISPLAY", name.c_str(), 1);
+    }
+    CDisplayVariable(const CDisplayVariable&) = delete;
+    CDisplayVariable& operator=(const CDisplayVariable&) = delete;
+    ~CDisplayVariable()
+    {
+        if (hadDisplay)
+            setenv("DISPLAY", oldDisplay.c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+
+private:
+    std::string oldDisplay;
+    bool hadDisplay = false;
+};
+
 // One server per test suite; each test opens the backend on it and closes it again.
 class CX11Test : public ::testing::Test
 {

@@ -37,7 +37,8 @@ Platform::LResult ViewParentProcedure(Platform::WindowHandle window, Platform::M
     case Platform::Msg::Char:
     case Platform::Msg::SysKeyDown:
     case Platform::Msg::SysKeyUp:
-        if (const Platform::WindowHandle hosting = Platform::GetAncestor(window, Platform::Ga::Parent);
+        if (const Platform::WindowHandle hosting =
+                Platform::GetAncestor(window, Platform::Ga::Parent);
             hosting != Platform::kNoWindow)
             return Platform::SendMessage(hosting, id, wParam, lParam);
         break;

@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@ namespace Mirren::Audio::VST3Host::SlotDisplayTests
 {
 
 using namespace Testing;
+using Platform::X11::Testing::CDisplayVariable;
 using Platform::X11::Testing::CX11Test;
 using Platform::X11::Testing::GetXChildren;
 
@@ -67,11 +70,7 @@ protected:
         CX11Test::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        // The framework's editor finds its display through the environment.
-        const char* const old = std::getenv("DISPLAY");
-        hadDisplay = old != nullptr;
-        oldDisplay = hadDisplay ? old : "";
-        setenv("DISPLAY", server->GetName().c_str(), 1);
+        display = std::make_unique<CDisplayVariable>(server->GetName());
         ASSERT_NE(bundle.record, nullptr);
         std::strncpy(bundle.record->displayName, server->GetName().c_str(),
                      sizeof(bundle.record->displayName) - 1);
@@ -81,10 +80,7 @@ protected:
     {
         if (bundle.record != nullptr)
             bundle.record->displayName[0] = 0;
-        if (hadDisplay)
-            setenv("DISPLAY", oldDisplay.c_str(), 1);
-        else
-            unsetenv("DISPLAY");
+        display.reset();
         CX11Test::TearDown();
     }
 
@@ -158,9 +154,30 @@ protected:
         XSync(other, False);
     }
 
+    // The editor's picture in the top-level window, its view parent the child of the hosting
+    // window; then, once focus has given the editor the focus as the host does, a key typed with
+    // no click changes the picture.
+    void ExpectPictureAndKeys(const SHostedEditor& hosted, Platform::WindowHandle topLevelWindow,
+                              Platform::WindowHandle hosting, const std::function<void()>& focus)
+    {
+        const Platform::WindowHandle viewParent =
+            Platform::GetWindow(hosting, Platform::Gw::Child);
+        ASSERT_EQ(Platform::GetClassName(viewParent), kViewParentClass);
+        const Window topLevel = Platform::X11::GetXWindow(topLevelWindow);
+        const Window parentId = Platform::X11::GetXWindow(viewParent);
+        ASSERT_NE(parentId, 0u);
+        XSync(Platform::X11::GetDisplay(), False);
+        const Platform::CPoint offset = OffsetIn(other, topLevel, parentId);
+        ASSERT_TRUE(ShowsEditor(hosted, topLevel, offset, hosted.square));
+        focus();
+        XSync(other, False);
+        ASSERT_TRUE(FocusReachesInside(parentId));
+        TypeAwayFrom(topLevelWindow);
+        EXPECT_TRUE(ShowsEditor(hosted, topLevel, offset, hosted.keyedSquare));
+    }
+
     CRecordedBundle bundle{kMainBundle};
-    std::string oldDisplay;
-    bool hadDisplay = false;
+    std::unique_ptr<CDisplayVariable> display;
 };
 
 TEST_F(VST3SlotEditorDisplayTest, TheEditorShowsInTheSlotsEditorWindowAndTakesKeysOnActivation)
@@ -177,25 +194,18 @@ TEST_F(VST3SlotEditorDisplayTest, TheEditorShowsInTheSlotsEditorWindowAndTakesKe
         PluginHost::CPluginEditorWindow window(nullptr);
         ASSERT_TRUE(window.AttachEditor(editor, nullptr, Platform::kNoWindow, false));
         const Platform::WindowHandle handle = window.GetNativeHandle();
-        const Platform::WindowHandle viewParent = Platform::GetWindow(handle, Platform::Gw::Child);
-        ASSERT_EQ(Platform::GetClassName(viewParent), kViewParentClass);
         EXPECT_EQ(window.GetClientSize(), editor->GetSize());
 
-        // Shown and activated as the slot's editor window is: the picture, then a key.
+        // Shown and activated as the slot's editor window is: the window manager activates a
+        // window it shows.
         Platform::ShowWindow(handle, Platform::Show::Show);
         window.BringToFront();
-        const Window topLevel = Platform::X11::GetXWindow(handle);
-        const Window parentId = Platform::X11::GetXWindow(viewParent);
-        ASSERT_NE(parentId, 0u);
-        XSync(Platform::X11::GetDisplay(), False);
-        const Platform::CPoint offset = OffsetIn(other, topLevel, parentId);
-        ASSERT_TRUE(ShowsEditor(*hosted, topLevel, offset, hosted->square));
-        // The window manager activates it, as it does a window it shows.
-        XSetInputFocus(other, topLevel, RevertToParent, CurrentTime);
-        XSync(other, False);
-        ASSERT_TRUE(FocusReachesInside(parentId));
-        TypeAwayFrom(handle);
-        EXPECT_TRUE(ShowsEditor(*hosted, topLevel, offset, hosted->keyedSquare));
+        ExpectPictureAndKeys(*hosted, handle, handle,
+                             [&] {
+                                 XSetInputFocus(other, Platform::X11::GetXWindow(handle),
+                                                RevertToParent, CurrentTime);
+                             });
+        ASSERT_FALSE(HasFatalFailure());
 
         EXPECT_FALSE(window.AttachEditor(nullptr, nullptr, Platform::kNoWindow, false));
         EXPECT_EQ(editor->GetSize(), Core::C2DSize());
@@ -233,21 +243,13 @@ TEST_F(VST3SlotEditorDisplayTest, TheEditorShowsInsideASkinAndTakesKeysWhenFocus
         // The skin's window keeps the size the test gives it, whatever the skin asks for.
         window.SetSize({500, 400});
 
-        const Platform::WindowHandle viewParent =
-            Platform::GetWindow(skin.GetNativeHandle(), Platform::Gw::Child);
-        ASSERT_EQ(Platform::GetClassName(viewParent), kViewParentClass);
-        const Window topLevel = Platform::X11::GetXWindow(window.GetNativeHandle());
-        const Window parentId = Platform::X11::GetXWindow(viewParent);
-        ASSERT_NE(parentId, 0u);
-        XSync(Platform::X11::GetDisplay(), False);
-        const Platform::CPoint offset = OffsetIn(other, topLevel, parentId);
-        ASSERT_TRUE(ShowsEditor(*hosted, topLevel, offset, hosted->square));
-
         // The skin's host puts its focus on the editor.
-        Platform::SetFocus(viewParent);
-        ASSERT_TRUE(FocusReachesInside(parentId));
-        TypeAwayFrom(window.GetNativeHandle());
-        EXPECT_TRUE(ShowsEditor(*hosted, topLevel, offset, hosted->keyedSquare));
+        ExpectPictureAndKeys(*hosted, window.GetNativeHandle(), skin.GetNativeHandle(),
+                             [&] {
+                                 Platform::SetFocus(Platform::GetWindow(skin.GetNativeHandle(),
+                                                                        Platform::Gw::Child));
+                             });
+        ASSERT_FALSE(HasFatalFailure());
 
         skin.Close();
         window.Destroy();

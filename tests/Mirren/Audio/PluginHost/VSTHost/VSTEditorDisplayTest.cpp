@@ -99,33 +99,6 @@ bool WriteScreenshot(Display* display, Window window, const char* name)
     return isWritten;
 }
 
-// DISPLAY names the test's server while it lives, as plug-ins find their display there.
-class CDisplayVariable
-{
-public:
-    explicit CDisplayVariable(const std::string& name)
-    {
-        const char* const old = std::getenv("DISPLAY");
-        hadOld = old != nullptr;
-        if (hadOld)
-            oldName = old;
-        setenv("DISPLAY", name.c_str(), 1);
-    }
-    CDisplayVariable(const CDisplayVariable&) = delete;
-    CDisplayVariable& operator=(const CDisplayVariable&) = delete;
-    ~CDisplayVariable()
-    {
-        if (hadOld)
-            setenv("DISPLAY", oldName.c_str(), 1);
-        else
-            unsetenv("DISPLAY");
-    }
-
-private:
-    bool hadOld = false;
-    std::string oldName;
-};
-
 // While it lives, what this thread allocates is no leak to the leak checker: a plug-in's editor
 // and the GL libraries it loads keep memory past their unloading, which we cannot free.
 class CForeignAllocationsIgnored

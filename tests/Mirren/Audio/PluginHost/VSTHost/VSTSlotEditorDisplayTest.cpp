@@ -8,6 +8,7 @@
 #include "tests/Platform/X11/X11TestSupport.h"
 
 #include <chrono>
+#include <memory>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -32,11 +33,7 @@ protected:
         CX11Test::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        // Plug-ins find their display through the environment.
-        const char* const old = std::getenv("DISPLAY");
-        oldDisplay = old != nullptr ? old : "";
-        hadDisplay = old != nullptr;
-        setenv("DISPLAY", server->GetName().c_str(), 1);
+        display = std::make_unique<CDisplayVariable>(server->GetName());
 #if defined(__SANITIZE_ADDRESS__)
         // The editor and the GL libraries it loads keep memory past their unloading.
         __lsan_disable();
@@ -47,15 +44,11 @@ protected:
 #if defined(__SANITIZE_ADDRESS__)
         __lsan_enable();
 #endif
-        if (hadDisplay)
-            setenv("DISPLAY", oldDisplay.c_str(), 1);
-        else
-            unsetenv("DISPLAY");
+        display.reset();
         CX11Test::TearDown();
     }
 
-    std::string oldDisplay;
-    bool hadDisplay = false;
+    std::unique_ptr<CDisplayVariable> display;
 };
 
 TEST_F(VSTSlotEditorDisplayTest, TheReverbsEditorOpensIdlesAndClosesInTheEditorWindow)
