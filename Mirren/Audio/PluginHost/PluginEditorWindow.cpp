@@ -14,6 +14,7 @@
 #include "Platform/Focus.h"
 #include "Platform/Messages.h"
 #include "Platform/Styles.h"
+#include "Platform/Window.h"
 #include "Platform/WindowTree.h"
 
 #include <cstring>
@@ -176,11 +177,14 @@ void CPluginEditorWindow::HandleMessage(GUI::INativeEvent& event)
         return;
     case Platform::Msg::SetFocus:
         CFrameWindow::HandleMessage(event);
-        // An editor in a window of our own inside this one (a VST3 view's) gets the focus the
-        // window gets as it is activated, so that keys reach it without a click first.
+        // An editor in a native child of this window (a VST3 view's parent, with a window of its
+        // own on the display) gets the focus the window gets as it is activated, so that keys
+        // reach it without a click first. Other editors leave the keys to this window.
         if (const Platform::WindowHandle inner =
                 Platform::GetWindow(GetNativeHandle(), Platform::Gw::Child);
-            inner != Platform::kNoWindow)
+            inner != Platform::kNoWindow &&
+            (Platform::GetWindowLongPtr(inner, Platform::Gwlp::ExStyle) &
+             Platform::ExStyle::NativeChild) != 0)
             Platform::SetFocus(inner);
         return;
     default:

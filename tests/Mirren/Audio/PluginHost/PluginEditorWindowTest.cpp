@@ -6,14 +6,19 @@
 #include "Mirren/GUI/FrameWindow.h"
 #include "Mirren/GUI/WindowGeometry.h"
 
+#include "Platform/DefaultProcedure.h"
+#include "Platform/Focus.h"
 #include "Platform/Headless/Desktop.h"
 #include "Platform/MessageQueue.h"
 #include "Platform/Messages.h"
+#include "Platform/Styles.h"
 #include "Platform/Window.h"
+#include "Platform/WindowClass.h"
 #include "Platform/WindowTree.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +40,11 @@ public:
     {
         ++opens;
         openedIn = parent;
+        if (childClass != nullptr)
+            child = Platform::CreateWindowEx(childExStyle, childClass, "",
+                                             Platform::Style::Child | Platform::Style::Visible, 0,
+                                             0, size.width, size.height, parent, 0, nullptr,
+                                             nullptr);
         return opens <= failFromOpen - 1 || failFromOpen == 0;
     }
     void Close() override { ++closes; }
@@ -55,6 +65,10 @@ public:
     int closes = 0;
     int idles = 0;
     WindowHandle openedIn = Platform::kNoWindow;
+    // When set, Open makes a child window of the class in the parent, with the extended style.
+    const char* childClass = nullptr;
+    std::uint32_t childExStyle = 0;
+    WindowHandle child = Platform::kNoWindow;
 };
 
 // The skin's widget window: records the keys it is sent, and may send each one back.
@@ -263,6 +277,40 @@ TEST_F(PluginEditorWindowTest, OwnerWithoutWindowDetachesAndAttachesNothing)
     EXPECT_EQ(editor.closes, 1);
     EXPECT_EQ(next.opens, 0);
     EXPECT_FALSE(window.IsCreated());
+}
+
+// Activated, the window hands the focus it gets to an editor in a native child of it (a hosted
+// view's parent, with a window of its own on a display), so that keys reach the editor with no
+// click; an editor in a plain child leaves the focus, and so the keys, to the window.
+TEST_F(PluginEditorWindowTest, ActivationFocusesAnEditorInANativeChildOnly)
+{
+    Platform::CWindowClass childClass;
+    childClass.procedure = &Platform::DefWindowProc;
+    childClass.name = "EditorWindowTestChild";
+    Platform::CWindowClass existing;
+    if (!Platform::GetClassInfo(childClass.name, nullptr, existing))
+        ASSERT_TRUE(Platform::RegisterClass(childClass));
+    const struct
+    {
+        std::uint32_t exStyle;
+        bool isChildFocused;
+    } kCases[] = {
+        {Platform::ExStyle::NativeChild, true},
+        {0, false},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.exStyle);
+        editor.childClass = childClass.name;
+        editor.childExStyle = c.exStyle;
+        CPluginEditorWindow window(nullptr);
+        ASSERT_TRUE(window.AttachEditor(&editor, &info, Platform::kNoWindow, false));
+        ASSERT_NE(editor.child, Platform::kNoWindow);
+        Platform::ShowWindow(window.GetNativeHandle(), Platform::Show::Show);
+        Platform::SetActiveWindow(window.GetNativeHandle());
+        EXPECT_EQ(Platform::GetFocus(),
+                  c.isChildFocused ? editor.child : window.GetNativeHandle());
+    }
 }
 
 } // namespace
