@@ -1,5 +1,6 @@
 // The sub-skin widget: its construction, its sources and the reload requests that change them.
-// The loads themselves are in GUISubSkinLoading.cpp. GUI thread only.
+// The loads themselves are in GUISubSkinLoading.cpp, which calls nothing of this file. GUI
+// thread only.
 #include "Mirren/AppEngine/GUISubSkinLightWidget.h"
 
 #include "Mirren/AppEngine/ModelState.h"
@@ -10,8 +11,6 @@
 #include "Mirren/System/ThreadInvoker.h"
 
 #include <cstring>
-#include <filesystem>
-#include <string>
 
 namespace Mirren::AppEngine
 {
@@ -25,16 +24,6 @@ ISkinModel* ParentModelOfSubSkin(ISkinUI* parent)
 }
 
 } // namespace
-
-Core::CCharString NormalSubSkinPath(const char* path)
-{
-    if (path == nullptr || *path == 0)
-        return {};
-    std::string normal = std::filesystem::path(path).lexically_normal().string();
-    while (normal.size() > 1 && normal.back() == '/')
-        normal.pop_back();
-    return Core::CCharString(normal.c_str());
-}
 
 // What a posted reload reaches its widget through; the widget clears it when it goes, so that a
 // command still waiting in an invoker does nothing when it runs.
@@ -183,14 +172,6 @@ bool CGUISubSkinLightWidget::IsSameSource(const char* text, std::int32_t index) 
 bool CGUISubSkinLightWidget::IsIdle() const
 {
     return !skinData.IsAlive() && !skinData.GetSkinModel()->IsEnabled();
-}
-
-void CGUISubSkinLightWidget::SetLoaded(bool loaded)
-{
-    if (loaded == isLoaded)
-        return;
-    isLoaded = loaded;
-    loadedEvent.Notify();
 }
 
 std::unique_ptr<CGUISubSkinLightWidget::ReloadRequest>

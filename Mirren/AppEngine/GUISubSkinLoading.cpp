@@ -1,6 +1,7 @@
 // The loads of the sub-skin widget: one reader and UI factory per load, the pre-pass, the import
 // of the enclosing model's objects the sub-skin refers to, the report, the fallback to the
-// default source, and the layout of the enclosing cell once per load. GUI thread only.
+// default source, the layout of the enclosing cell once per load, the loaded state and the normal
+// form of sub-skin paths. GUI thread only.
 #include "Mirren/AppEngine/GUISubSkinLightWidget.h"
 
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
@@ -82,6 +83,24 @@ private:
 };
 
 } // namespace
+
+Core::CCharString NormalSubSkinPath(const char* path)
+{
+    if (path == nullptr || *path == 0)
+        return {};
+    std::string normal = std::filesystem::path(path).lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    return Core::CCharString(normal.c_str());
+}
+
+void CGUISubSkinLightWidget::SetLoaded(bool loaded)
+{
+    if (loaded == isLoaded)
+        return;
+    isLoaded = loaded;
+    loadedEvent.Notify();
+}
 
 void CGUISubSkinLightWidget::ApplyReaderSnapshot(CSkinParser& reader) const
 {

@@ -738,6 +738,21 @@ void CLoadAudioPluginAction::OnLoadFinished()
         ShowLoadError();
 }
 
+void CLoadAudioPluginAction::LoadFromFolderMenu()
+{
+    if (!LoadFolderMenuFile())
+        return;
+    mapping.ApplyMapping(-1);
+    if (bypassParam != nullptr && IsAlive())
+        SetInGesture(*bypassParam, 0.0);
+    CPluginEditorWindow* const window = editorControl.GetWindow();
+    if (window != nullptr && window->IsCreated())
+        return;
+    editorControl.ShowEditor(true, true);
+    if (!IsLoading())
+        ShowLoadError();
+}
+
 void CLoadAudioPluginAction::ShowLoadError()
 {
     if (plugin != nullptr || widget == nullptr || IsLoading())

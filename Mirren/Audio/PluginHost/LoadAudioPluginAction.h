@@ -374,7 +374,13 @@ private:
     void AddFolderMenu(GUI::IMenu& menu);
     // Takes the file listener off again once the slot menu closed.
     void EndFolderMenu();
+    // The load-object action loads the file chosen in the folder menu; false without the load/save
+    // objects.
+    bool LoadFolderMenuFile();
     void CloseRenameDialog();
+    // Listens to the folder menu while the slot menu is open; outlives the load/save objects.
+    Core::TCommand<CLoadAudioPluginAction> folderFileChosen{
+        this, &CLoadAudioPluginAction::LoadFromFolderMenu};
     std::unique_ptr<CLoadSaveObjects, CLoadSaveDeleter> loadSave;
     std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog, CRenameDialogDeleter>
         renameDialog;

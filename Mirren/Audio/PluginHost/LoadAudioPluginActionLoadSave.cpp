@@ -1,11 +1,11 @@
 // The load action's load/save objects ("load_save_*" attributes): the save dialog behind
 // "Save As...", the load-object action behind the shared folder menu, and that menu's part of
-// the slot menu.
+// the slot menu. What follows a load from the folder menu is the action's own
+// (LoadAudioPluginAction.cpp): this part calls nothing of it.
 #include "Mirren/Audio/PluginHost/LoadAudioPluginAction.h"
 
 #include "Mirren/AppEngine/GUIActions/ObjectFileActions.h"
 #include "Mirren/AppEngine/ModelActions/ModelActionValues.h"
-#include "Mirren/Audio/PluginHost/PluginEditorWindow.h"
 #include "Mirren/Audio/PluginHost/SharedFolderMenu.h"
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Core/EventProvider.h"
@@ -32,12 +32,11 @@ Containers::CNamedAttributes MakeLoadSaveAttributes(const SLoadPluginActionSetti
 class CLoadAudioPluginAction::CLoadSaveObjects
 {
 public:
-    CLoadSaveObjects(CLoadAudioPluginAction& owner,
+    CLoadSaveObjects(Core::ICommand& fileChosen,
                      const Containers::IConstNamedAttributes& attributes)
         : loadObject(AppEngine::ModelActions::ReadAttributeText(attributes, "object_id").c_str(),
                      nullptr),
-          folderMenu(attributes), saveDialog(attributes),
-          fileChosen(&owner, &CLoadAudioPluginAction::LoadFromFolderMenu)
+          folderMenu(attributes), saveDialog(attributes), fileChosen(fileChosen)
     {
         loadObject.ReadAttributes(attributes);
     }
@@ -68,7 +67,7 @@ public:
     AppEngine::GUIActions::CLaunchObjectSaveDialogAction saveDialog;
     // The action's path string: the file chosen in the folder menu, relative to its root folder.
     DataModel::Objects::CCaptureString pathString{""};
-    Core::TCommand<CLoadAudioPluginAction> fileChosen;
+    Core::ICommand& fileChosen;
     bool isListening = false;
 };
 
@@ -82,7 +81,7 @@ bool CLoadAudioPluginAction::BindLoadSave(AppEngine::IAppModelConnect& connector
     if (!settings.hasLoadSaveObjects)
         return true;
     if (loadSave == nullptr)
-        loadSave.reset(new CLoadSaveObjects(*this, MakeLoadSaveAttributes(settings)));
+        loadSave.reset(new CLoadSaveObjects(folderFileChosen, MakeLoadSaveAttributes(settings)));
     Core::IMessageLog* const log = GetLog();
     Core::IMessageLog* const saveLog = loadSave->saveDialog.SwapStoredPointer(log);
     const bool isSaveBound = loadSave->saveDialog.Bind(&connector);
@@ -127,21 +126,13 @@ void CLoadAudioPluginAction::EndFolderMenu()
         loadSave->StopListening();
 }
 
-void CLoadAudioPluginAction::LoadFromFolderMenu()
+bool CLoadAudioPluginAction::LoadFolderMenuFile()
 {
     if (loadSave == nullptr)
-        return;
+        return false;
     loadSave->loadObject.SetFilePath(loadSave->pathString.GetValue());
     loadSave->loadObject.Execute();
-    mapping.ApplyMapping(-1);
-    if (bypassParam != nullptr && IsAlive())
-        SetInGesture(*bypassParam, 0.0);
-    CPluginEditorWindow* const window = editorControl.GetWindow();
-    if (window != nullptr && window->IsCreated())
-        return;
-    editorControl.ShowEditor(true, true);
-    if (!IsLoading())
-        ShowLoadError();
+    return true;
 }
 
 } // namespace Mirren::Audio::PluginHost
