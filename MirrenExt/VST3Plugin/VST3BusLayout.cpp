@@ -5,7 +5,7 @@
 #include "Mirren/Audio/DSP/IOConfigurationQueries.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/System/UTF8.h"
-#include "MirrenExt/VST3Plugin/VST3Utils.h"
+#include "Mirren/Audio/VST3Boundary/VST3Utils.h"
 
 #include <algorithm>
 #include <bit>
@@ -118,7 +118,8 @@ void FillSide(const DSP::IProcessInfo* processInfo, const DSP::IIOConfiguration&
             slot.info.channelCount = index == 0 ? spareChannels : kUnusedSlotChannels;
             SetName(slot.info, "Unused");
         }
-        slot.arrangement = VST3Utils::SpeakerArrangementForChannels(slot.info.channelCount);
+        slot.arrangement = Mirren::Audio::VST3Boundary::VST3Utils::SpeakerArrangementForChannels(
+            slot.info.channelCount);
     }
 }
 

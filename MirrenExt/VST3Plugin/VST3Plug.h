@@ -12,7 +12,7 @@
 #include "Mirren/Audio/Plugin/ThreadUpdateNotifier.h"
 #include "Mirren/Core/Command.h"
 #include "MirrenExt/VST3Plugin/VST3BusLayout.h"
-#include "MirrenExt/VST3Plugin/VST3MIDITarget.h"
+#include "Mirren/Audio/VST3Boundary/VST3MIDITarget.h"
 #include "MirrenExt/VST3Plugin/VST3MainThreadInvoker.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -230,7 +230,7 @@ private:
     double appliedSampleRate = 0.0;
     Mirren::Audio::MIDI::CBufferMIDITarget blockEvents{kBlockEventsCount};
     Mirren::Audio::MIDI::CMIDIEvent scratchEvent;
-    VST3Utils::CVST3MIDITarget midiOutput;
+    Mirren::Audio::VST3Boundary::VST3Utils::CVST3MIDITarget midiOutput;
     CVST3MainThreadInvoker invoker;
     // One reference held; released last.
     CVST3Controller* controller = nullptr;

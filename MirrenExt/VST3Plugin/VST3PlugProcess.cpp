@@ -13,7 +13,7 @@
 #include "MirrenExt/VST3Plugin/VST3Controller.h"
 #include "MirrenExt/VST3Plugin/VST3ParamsAdapter.h"
 #include "MirrenExt/VST3Plugin/VST3TransportInfo.h"
-#include "MirrenExt/VST3Plugin/VST3Utils.h"
+#include "Mirren/Audio/VST3Boundary/VST3Utils.h"
 
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
@@ -283,7 +283,7 @@ void CVST3Plug::AddParameterMIDI(Steinberg::Vst::ParamID id, double value,
 void CVST3Plug::AddInputEvents(Steinberg::Vst::IEventList* events) noexcept
 {
     if (events != nullptr)
-        VST3Utils::SendEventsAsMIDI(*events, 0.0, blockEvents);
+        Mirren::Audio::VST3Boundary::VST3Utils::SendEventsAsMIDI(*events, 0.0, blockEvents);
 }
 
 void CVST3Plug::MapInputs(const Steinberg::Vst::ProcessData& data) noexcept

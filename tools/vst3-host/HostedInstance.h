@@ -3,7 +3,7 @@
 // and the plug-in's output parameters kept as they change.
 #pragma once
 
-#include "MirrenExt/VST3Plugin/ParameterChanges.h"
+#include "Mirren/Audio/VST3Boundary/ParameterChanges.h"
 #include "tools/vst3-host/OutputParameterValues.h"
 #include "tools/vst3-host/ParameterSweep.h"
 #include "tools/vst3-host/PluginInstance.h"

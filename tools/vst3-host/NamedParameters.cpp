@@ -1,7 +1,7 @@
 // Parameters by title.
 #include "tools/vst3-host/NamedParameters.h"
 
-#include "MirrenExt/VST3Plugin/ParameterChanges.h"
+#include "Mirren/Audio/VST3Boundary/ParameterChanges.h"
 
 #include "Mirren/System/UTF8.h"
 

@@ -10,15 +10,15 @@
 #include <string>
 #include <utility>
 
-namespace MirrenExt::VST3Plugin
+namespace Mirren::Audio::VST3Boundary
 {
 class CParameterChanges;
-} // namespace MirrenExt::VST3Plugin
+} // namespace Mirren::Audio::VST3Boundary
 
 namespace Corvex::VST3Host
 {
 
-using MirrenExt::VST3Plugin::CParameterChanges;
+using Mirren::Audio::VST3Boundary::CParameterChanges;
 
 // The id of the parameter whose title is exactly title; none when the controller has no such
 // parameter.

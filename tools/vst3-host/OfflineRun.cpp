@@ -3,7 +3,7 @@
 
 #include "tools/vst3-host/AudioFiles.h"
 #include "tools/vst3-host/HostBuses.h"
-#include "MirrenExt/VST3Plugin/ParameterChanges.h"
+#include "Mirren/Audio/VST3Boundary/ParameterChanges.h"
 #include "tools/vst3-host/NamedParameters.h"
 #include "tools/vst3-host/PluginInstance.h"
 
@@ -26,7 +26,7 @@ namespace Corvex::VST3Host
 namespace
 {
 using namespace Steinberg;
-using MirrenExt::VST3Plugin::CParameterChanges;
+using Mirren::Audio::VST3Boundary::CParameterChanges;
 
 constexpr int32 kBounceBlockSize = 8192;
 

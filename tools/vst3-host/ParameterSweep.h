@@ -4,7 +4,7 @@
 // one.
 #pragma once
 
-#include "MirrenExt/VST3Plugin/ParameterChanges.h"
+#include "Mirren/Audio/VST3Boundary/ParameterChanges.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
@@ -15,7 +15,7 @@
 namespace Corvex::VST3Host
 {
 
-using MirrenExt::VST3Plugin::CParameterChanges;
+using Mirren::Audio::VST3Boundary::CParameterChanges;
 
 // One thread: the host's, which adds the parameters before playback and asks for each block's
 // changes.

@@ -3,7 +3,7 @@
 // value of a processing thread delivered while the host's thread delivers beside it.
 #include "tools/vst3-host/OutputParameterValues.h"
 
-#include "MirrenExt/VST3Plugin/ParameterChanges.h"
+#include "Mirren/Audio/VST3Boundary/ParameterChanges.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace Corvex::VST3Host
 {
 namespace
 {
-using MirrenExt::VST3Plugin::CParameterChanges;
+using Mirren::Audio::VST3Boundary::CParameterChanges;
 using Steinberg::Vst::ParamID;
 
 // An edit controller that declares the parameters it is given and records every value set.

@@ -16,8 +16,8 @@
 
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
 #include "tests/MirrenExt/VST3Plugin/VST3TestCore.h"
-#include "MirrenExt/VST3Plugin/EventList.h"
-#include "MirrenExt/VST3Plugin/ParameterChanges.h"
+#include "Mirren/Audio/VST3Boundary/EventList.h"
+#include "Mirren/Audio/VST3Boundary/ParameterChanges.h"
 
 #include "public.sdk/source/common/memorystream.h"
 
@@ -36,8 +36,8 @@ namespace
 {
 using Steinberg::kResultOk;
 using Steinberg::Vst::ParamID;
-using MirrenExt::VST3Plugin::CEventList;
-using MirrenExt::VST3Plugin::CParameterChanges;
+using Mirren::Audio::VST3Boundary::CEventList;
+using Mirren::Audio::VST3Boundary::CParameterChanges;
 
 constexpr ParamID kGainId = 1;
 constexpr int kVST3HostViewBlock = 64;

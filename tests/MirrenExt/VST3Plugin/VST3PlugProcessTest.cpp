@@ -13,8 +13,8 @@
 #include "tests/MirrenExt/VST3Plugin/RecordingComponentHandler.h"
 #include "tests/MirrenExt/VST3Plugin/VST3PlugFixture.h"
 #include "tests/Support/AllocationCounter.h"
-#include "MirrenExt/VST3Plugin/EventList.h"
-#include "MirrenExt/VST3Plugin/ParameterChanges.h"
+#include "Mirren/Audio/VST3Boundary/EventList.h"
+#include "Mirren/Audio/VST3Boundary/ParameterChanges.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
@@ -32,8 +32,8 @@ namespace MirrenExt::VST3Plugin
 {
 namespace
 {
-using MirrenExt::VST3Plugin::CEventList;
-using MirrenExt::VST3Plugin::CParameterChanges;
+using Mirren::Audio::VST3Boundary::CEventList;
+using Mirren::Audio::VST3Boundary::CParameterChanges;
 using Steinberg::Vst::Event;
 
 // The plug-in's numbering: 0 "Bypass", 1 the core's "Gain"; one output parameter. The MIDI

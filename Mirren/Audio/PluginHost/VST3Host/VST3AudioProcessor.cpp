@@ -12,9 +12,9 @@
 #include "Mirren/System/CancellableThreadInvoker.h"
 #include "Mirren/System/MessageLoop.h"
 #include "Mirren/System/PerformanceCounter.h"
-#include "MirrenExt/VST3Plugin/EventList.h"
-#include "MirrenExt/VST3Plugin/ParameterChanges.h"
-#include "MirrenExt/VST3Plugin/VST3MIDITarget.h"
+#include "Mirren/Audio/VST3Boundary/EventList.h"
+#include "Mirren/Audio/VST3Boundary/ParameterChanges.h"
+#include "Mirren/Audio/VST3Boundary/VST3MIDITarget.h"
 
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
@@ -53,7 +53,7 @@ CVST3AudioProcessor::CVST3AudioProcessor(Steinberg::Vst::IAudioProcessor* proces
                                          System::IThreadInvoker* newGuiThread)
     : parameters(std::make_unique<CVST3HostParamsAdapter>(newController)),
       audioProcessor(processor), controller(newController), component(newComponent),
-      midiTarget(std::make_unique<MirrenExt::VST3Plugin::VST3Utils::CVST3MIDITarget>()),
+      midiTarget(std::make_unique<VST3Boundary::VST3Utils::CVST3MIDITarget>()),
       dryDelay(std::make_unique<DSP::Algorithm::CMultiChannelLatencyDelay>()),
       guiThread(newGuiThread),
       guiInvoker(std::make_unique<System::CCancellableThreadInvoker>(newGuiThread))
@@ -67,12 +67,12 @@ CVST3AudioProcessor::CVST3AudioProcessor(Steinberg::Vst::IAudioProcessor* proces
         controller->addRef();
 
     const int parameterCount = parameters->GetParameterCount();
-    inputEvents = std::make_unique<MirrenExt::VST3Plugin::CEventList>();
-    outputEvents = std::make_unique<MirrenExt::VST3Plugin::CEventList>();
+    inputEvents = std::make_unique<VST3Boundary::CEventList>();
+    outputEvents = std::make_unique<VST3Boundary::CEventList>();
     // One queue per parameter: each can change in the same block.
     const int queues = std::max(parameterCount, 1);
-    inputChanges = std::make_unique<MirrenExt::VST3Plugin::CParameterChanges>(queues);
-    outputChanges = std::make_unique<MirrenExt::VST3Plugin::CParameterChanges>(queues);
+    inputChanges = std::make_unique<VST3Boundary::CParameterChanges>(queues);
+    outputChanges = std::make_unique<VST3Boundary::CParameterChanges>(queues);
     midiTarget->Bind(inputEvents.get());
 
     if (component != nullptr && audioProcessor != nullptr)

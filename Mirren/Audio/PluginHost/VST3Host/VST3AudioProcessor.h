@@ -37,7 +37,7 @@ namespace Mirren::Audio::DSP::Algorithm
 class CMultiChannelLatencyDelay;
 } // namespace Mirren::Audio::DSP::Algorithm
 
-namespace MirrenExt::VST3Plugin
+namespace Mirren::Audio::VST3Boundary
 {
 class CEventList;
 class CParameterChanges;
@@ -45,7 +45,7 @@ namespace VST3Utils
 {
 class CVST3MIDITarget;
 } // namespace VST3Utils
-} // namespace MirrenExt::VST3Plugin
+} // namespace Mirren::Audio::VST3Boundary
 
 namespace Steinberg::Vst
 {
@@ -191,11 +191,11 @@ private:
     Steinberg::Vst::IComponent* component = nullptr;
     CVST3HostMIDIParameters midiParameters;
 
-    std::unique_ptr<MirrenExt::VST3Plugin::VST3Utils::CVST3MIDITarget> midiTarget;
-    std::unique_ptr<MirrenExt::VST3Plugin::CEventList> inputEvents;
-    std::unique_ptr<MirrenExt::VST3Plugin::CEventList> outputEvents;
-    std::unique_ptr<MirrenExt::VST3Plugin::CParameterChanges> inputChanges;
-    std::unique_ptr<MirrenExt::VST3Plugin::CParameterChanges> outputChanges;
+    std::unique_ptr<VST3Boundary::VST3Utils::CVST3MIDITarget> midiTarget;
+    std::unique_ptr<VST3Boundary::CEventList> inputEvents;
+    std::unique_ptr<VST3Boundary::CEventList> outputEvents;
+    std::unique_ptr<VST3Boundary::CParameterChanges> inputChanges;
+    std::unique_ptr<VST3Boundary::CParameterChanges> outputChanges;
 
     SBusBuffers inputBuffers;
     SBusBuffers outputBuffers;

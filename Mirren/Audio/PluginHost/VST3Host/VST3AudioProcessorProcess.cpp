@@ -13,10 +13,10 @@
 #include "Mirren/Audio/PluginHost/VST3Host/VST3HostProcessContext.h"
 #include "Mirren/Core/ScopedLock.h"
 #include "Mirren/System/PerformanceCounter.h"
-#include "MirrenExt/VST3Plugin/EventList.h"
-#include "MirrenExt/VST3Plugin/ParameterChanges.h"
-#include "MirrenExt/VST3Plugin/VST3MIDITarget.h"
-#include "MirrenExt/VST3Plugin/VST3Utils.h"
+#include "Mirren/Audio/VST3Boundary/EventList.h"
+#include "Mirren/Audio/VST3Boundary/ParameterChanges.h"
+#include "Mirren/Audio/VST3Boundary/VST3MIDITarget.h"
+#include "Mirren/Audio/VST3Boundary/VST3Utils.h"
 
 #include <algorithm>
 
@@ -186,8 +186,7 @@ void CVST3AudioProcessor::ProcessPieces(const DSP::CProcessContext& block,
         inputChanges->Clear();
         WriteScratchOutputs(block, done, samples);
         if (block.midiOutput != nullptr)
-            MirrenExt::VST3Plugin::VST3Utils::SendEventsAsMIDI(*outputEvents, done,
-                                                               *block.midiOutput);
+            VST3Boundary::VST3Utils::SendEventsAsMIDI(*outputEvents, done, *block.midiOutput);
         outputEvents->Clear();
         ReturnOutputParameters();
         AdvanceVST3ProcessContext(processContext, samples);

@@ -4,7 +4,7 @@
 #include "Mirren/Audio/DSP/BusInfo.h"
 #include "Mirren/Audio/DSP/IOConfiguration.h"
 #include "Mirren/Audio/PluginHost/VST3Host/VST3HostText.h"
-#include "MirrenExt/VST3Plugin/VST3Utils.h"
+#include "Mirren/Audio/VST3Boundary/VST3Utils.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
@@ -135,10 +135,10 @@ int32 CDiscovery::AddDefaultSide(BusDirection direction, int32 count, SVST3BusSe
             continue;
         }
         SpeakerArrangement arrangement = 0;
-        setup.arrangement = processor.getBusArrangement(direction, index, arrangement) == kResultOk
-                                ? arrangement
-                                : MirrenExt::VST3Plugin::VST3Utils::SpeakerArrangementForChannels(
-                                      info.channelCount);
+        setup.arrangement =
+            processor.getBusArrangement(direction, index, arrangement) == kResultOk
+                ? arrangement
+                : VST3Boundary::VST3Utils::SpeakerArrangementForChannels(info.channelCount);
         setup.isActive = (info.flags & BusInfo::kDefaultActive) != 0;
         if (setup.isActive)
             listed = index + 1;
@@ -174,8 +174,8 @@ void CDiscovery::Probe()
         int rest = probe;
         for (int dimension = 0; dimension < dimensions; ++dimension)
         {
-            layouts[dimension] = MirrenExt::VST3Plugin::VST3Utils::SpeakerArrangementForChannels(
-                rest % kProbedLayouts + 1);
+            layouts[dimension] =
+                VST3Boundary::VST3Utils::SpeakerArrangementForChannels(rest % kProbedLayouts + 1);
             rest /= kProbedLayouts;
         }
         const int firstOutputDimension = (inputCount >= 1) + (inputCount > 1);

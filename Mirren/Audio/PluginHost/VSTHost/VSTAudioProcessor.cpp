@@ -87,8 +87,7 @@ CVSTAudioProcessor::CVSTAudioProcessor(AEffect* effect, audioMasterCallback host
     for (int32_t index = 0; index < kMaxEvents; ++index)
         eventList->events[index] =
             reinterpret_cast<VstEvent*>(eventBlocks.get() + index * kEventBlockBytes);
-    midiInput =
-        std::make_unique<MirrenExt::VSTPlugin::VSTUtils::CVSTMIDITarget>(eventList, kMaxEvents);
+    midiInput = std::make_unique<VSTBoundary::VSTUtils::CVSTMIDITarget>(eventList, kMaxEvents);
     ConfigureChannels(false);
 
     char capability[] = "bypass";

@@ -10,7 +10,7 @@
 #include "Mirren/Audio/PluginHost/VSTHost/VSTHostParamsAdapter.h"
 #include "Mirren/System/CriticalSection.h"
 #include "Mirren/System/MTEventProvider.h"
-#include "MirrenExt/VSTPlugin/VSTMIDITarget.h"
+#include "Mirren/Audio/VSTBoundary/VSTMIDITarget.h"
 
 #include <array>
 #include <atomic>
@@ -139,7 +139,7 @@ private:
     std::unique_ptr<std::byte[]> eventListMemory;
     std::unique_ptr<std::byte[]> eventBlocks;
     VstEvents* eventList = nullptr;
-    std::unique_ptr<MirrenExt::VSTPlugin::VSTUtils::CVSTMIDITarget> midiInput;
+    std::unique_ptr<VSTBoundary::VSTUtils::CVSTMIDITarget> midiInput;
     bool isActive = false;
     bool isBypassedFlag = false;
     System::CMTEventProvider bypassChanged;

@@ -5,8 +5,8 @@
 #include "Mirren/Audio/PluginHost/VST3Host/VST3AudioProcessor.h"
 
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
-#include "MirrenExt/VST3Plugin/EventList.h"
-#include "MirrenExt/VST3Plugin/ParameterChanges.h"
+#include "Mirren/Audio/VST3Boundary/EventList.h"
+#include "Mirren/Audio/VST3Boundary/ParameterChanges.h"
 #include "bench/Support/RatioReport.h"
 #include "tests/Mirren/Audio/PluginHost/VST3Host/ControllerDouble.h"
 #include "tests/Mirren/Audio/PluginHost/VST3Host/PluginDouble.h"
@@ -58,10 +58,10 @@ void DirectProcess(benchmark::State& state)
     Steinberg::Vst::AudioBusBuffers outputBus{};
     outputBus.numChannels = 2;
     outputBus.channelBuffers32 = outputs;
-    MirrenExt::VST3Plugin::CEventList inputEvents;
-    MirrenExt::VST3Plugin::CEventList outputEvents;
-    MirrenExt::VST3Plugin::CParameterChanges inputChanges(kParameters);
-    MirrenExt::VST3Plugin::CParameterChanges outputChanges(kParameters);
+    Mirren::Audio::VST3Boundary::CEventList inputEvents;
+    Mirren::Audio::VST3Boundary::CEventList outputEvents;
+    Mirren::Audio::VST3Boundary::CParameterChanges inputChanges(kParameters);
+    Mirren::Audio::VST3Boundary::CParameterChanges outputChanges(kParameters);
     Steinberg::Vst::ProcessContext context{};
     context.sampleRate = 48000.0;
     Steinberg::Vst::ProcessData data;

@@ -5,7 +5,7 @@
 #include "ControllerDouble.h"
 #include "MappingControllerDouble.h"
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
-#include "MirrenExt/VST3Plugin/ParameterChanges.h"
+#include "Mirren/Audio/VST3Boundary/ParameterChanges.h"
 
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
@@ -42,7 +42,7 @@ MIDI::CMIDIEvent Message(uint8_t status, uint8_t data1, uint8_t data2 = 0)
 }
 
 // The points added, as (parameter id, offset, value) in queue order.
-std::vector<std::tuple<ParamID, int32, double>> Points(MirrenExt::VST3Plugin::CParameterChanges& changes)
+std::vector<std::tuple<ParamID, int32, double>> Points(VST3Boundary::CParameterChanges& changes)
 {
     std::vector<std::tuple<ParamID, int32, double>> points;
     for (int32 queueIndex = 0; queueIndex < changes.getParameterCount(); ++queueIndex)
@@ -78,7 +78,7 @@ protected:
          {{0, 0, Steinberg::Vst::kAfterTouch}, 13}},
         {{2, 7}, {0, 8}}};
     CVST3HostMIDIParameters parameters;
-    MirrenExt::VST3Plugin::CParameterChanges changes{16, 4};
+    VST3Boundary::CParameterChanges changes{16, 4};
 };
 
 TEST_F(VST3HostMIDIParametersTest, BypassAndProgramChangeParametersAreFound)

@@ -1,10 +1,10 @@
 // The host side's event list with its reserved room.
-#include "MirrenExt/VST3Plugin/EventList.h"
+#include "Mirren/Audio/VST3Boundary/EventList.h"
 
-#include "MirrenExt/VST3Plugin/HostInterfaceQuery.h"
+#include "Mirren/Audio/VST3Boundary/HostInterfaceQuery.h"
 
 
-namespace MirrenExt::VST3Plugin
+namespace Mirren::Audio::VST3Boundary
 {
 
 CEventList::CEventList(int capacity) : capacity(capacity > 0 ? static_cast<size_t>(capacity) : 0)
@@ -44,4 +44,4 @@ bool CEventList::Add(const Steinberg::Vst::Event& e) noexcept
     return true;
 }
 
-} // namespace MirrenExt::VST3Plugin
+} // namespace Mirren::Audio::VST3Boundary

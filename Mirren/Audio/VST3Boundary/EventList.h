@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace MirrenExt::VST3Plugin
+namespace Mirren::Audio::VST3Boundary
 {
 
 class CEventList final : public Steinberg::Vst::IEventList
@@ -42,4 +42,4 @@ private:
     size_t capacity;
 };
 
-} // namespace MirrenExt::VST3Plugin
+} // namespace Mirren::Audio::VST3Boundary

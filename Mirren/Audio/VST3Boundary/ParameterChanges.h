@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace MirrenExt::VST3Plugin
+namespace Mirren::Audio::VST3Boundary
 {
 
 class CParamValueQueue final : public Steinberg::Vst::IParamValueQueue
@@ -73,4 +73,4 @@ private:
     size_t usedCount = 0;
 };
 
-} // namespace MirrenExt::VST3Plugin
+} // namespace Mirren::Audio::VST3Boundary

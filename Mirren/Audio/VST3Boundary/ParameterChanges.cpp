@@ -1,9 +1,9 @@
 // The host side's parameter changes and value queues with their room built in.
-#include "MirrenExt/VST3Plugin/ParameterChanges.h"
+#include "Mirren/Audio/VST3Boundary/ParameterChanges.h"
 
-#include "MirrenExt/VST3Plugin/HostInterfaceQuery.h"
+#include "Mirren/Audio/VST3Boundary/HostInterfaceQuery.h"
 
-namespace MirrenExt::VST3Plugin
+namespace Mirren::Audio::VST3Boundary
 {
 
 CParamValueQueue::CParamValueQueue(int capacity)
@@ -102,4 +102,4 @@ bool CParameterChanges::Add(Steinberg::Vst::ParamID id, Steinberg::int32 offset,
     return queue != nullptr && queue->addPoint(offset, value, index) == Steinberg::kResultOk;
 }
 
-} // namespace MirrenExt::VST3Plugin
+} // namespace Mirren::Audio::VST3Boundary

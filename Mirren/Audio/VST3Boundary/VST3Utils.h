@@ -17,7 +17,7 @@ class IConstMIDIEvent;
 class IMIDITarget;
 } // namespace Mirren::Audio::MIDI
 
-namespace MirrenExt::VST3Plugin::VST3Utils
+namespace Mirren::Audio::VST3Boundary::VST3Utils
 {
 
 // The VST3 speaker mask of the usual layout for channelCount channels: 0 empty, 1 mono,
@@ -46,4 +46,4 @@ bool MIDIToVST3Event(const Mirren::Audio::MIDI::IConstMIDIEvent& event,
 void SendEventsAsMIDI(Steinberg::Vst::IEventList& events, double timeOffset,
                       Mirren::Audio::MIDI::IMIDITarget& target) noexcept;
 
-} // namespace MirrenExt::VST3Plugin::VST3Utils
+} // namespace Mirren::Audio::VST3Boundary::VST3Utils

@@ -1,10 +1,10 @@
 // The host side's event list and parameter changes: what they hand back, and their room.
-#include "MirrenExt/VST3Plugin/EventList.h"
-#include "MirrenExt/VST3Plugin/ParameterChanges.h"
+#include "Mirren/Audio/VST3Boundary/EventList.h"
+#include "Mirren/Audio/VST3Boundary/ParameterChanges.h"
 
 #include <gtest/gtest.h>
 
-namespace MirrenExt::VST3Plugin
+namespace Mirren::Audio::VST3Boundary
 {
 namespace
 {
@@ -122,4 +122,4 @@ TEST(ParameterChangesTest, EachAnswersForItsOwnInterfaceOnly)
 }
 
 } // namespace
-} // namespace MirrenExt::VST3Plugin
+} // namespace Mirren::Audio::VST3Boundary

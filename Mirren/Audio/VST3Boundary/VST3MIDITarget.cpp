@@ -1,16 +1,16 @@
 // Writes framework MIDI events into the host's output event list.
-#include "MirrenExt/VST3Plugin/VST3MIDITarget.h"
+#include "Mirren/Audio/VST3Boundary/VST3MIDITarget.h"
 
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
 
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 
-#include "MirrenExt/VST3Plugin/VST3Utils.h"
+#include "Mirren/Audio/VST3Boundary/VST3Utils.h"
 
 #include <cstring>
 
-namespace MirrenExt::VST3Plugin::VST3Utils
+namespace Mirren::Audio::VST3Boundary::VST3Utils
 {
 namespace
 {
@@ -135,4 +135,4 @@ bool CVST3MIDITarget::ReceiveChannelMessage(const IConstMIDIEvent& event) noexce
     return eventList->addEvent(out) == Steinberg::kResultOk;
 }
 
-} // namespace MirrenExt::VST3Plugin::VST3Utils
+} // namespace Mirren::Audio::VST3Boundary::VST3Utils

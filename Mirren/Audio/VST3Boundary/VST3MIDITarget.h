@@ -12,7 +12,7 @@ namespace Steinberg::Vst
 class IEventList;
 } // namespace Steinberg::Vst
 
-namespace MirrenExt::VST3Plugin::VST3Utils
+namespace Mirren::Audio::VST3Boundary::VST3Utils
 {
 
 // Owned by the processor; bound to the host's output list for one block on the audio thread.
@@ -65,4 +65,4 @@ private:
     bool isSkipping = false;
 };
 
-} // namespace MirrenExt::VST3Plugin::VST3Utils
+} // namespace Mirren::Audio::VST3Boundary::VST3Utils

@@ -1,5 +1,5 @@
 // Framework MIDI events into a VST2 effect's event list, without allocating on the audio thread.
-#include "MirrenExt/VSTPlugin/VSTMIDITarget.h"
+#include "Mirren/Audio/VSTBoundary/VSTMIDITarget.h"
 
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-namespace MirrenExt::VSTPlugin::VSTUtils
+namespace Mirren::Audio::VSTBoundary::VSTUtils
 {
 
 namespace
@@ -160,4 +160,4 @@ void CVSTMIDITarget::ReleaseSysexBuffers() noexcept
     }
 }
 
-} // namespace MirrenExt::VSTPlugin::VSTUtils
+} // namespace Mirren::Audio::VSTBoundary::VSTUtils

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace MirrenExt::VSTPlugin::VSTUtils
+namespace Mirren::Audio::VSTBoundary::VSTUtils
 {
 
 // Fills a borrowed event list whose entries point to zeroed blocks of at least 48 bytes (room
@@ -61,4 +61,4 @@ private:
     bool isSysexInProgress = false;
 };
 
-} // namespace MirrenExt::VSTPlugin::VSTUtils
+} // namespace Mirren::Audio::VSTBoundary::VSTUtils

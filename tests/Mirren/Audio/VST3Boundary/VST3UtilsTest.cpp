@@ -1,12 +1,12 @@
 // The VST3 boundary helpers: the speaker table, host events to MIDI, and MIDI written into the
 // host's output list, system-exclusive messages gathered from their 4-byte events.
-#include "MirrenExt/VST3Plugin/VST3Utils.h"
+#include "Mirren/Audio/VST3Boundary/VST3Utils.h"
 
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
-#include "MirrenExt/VST3Plugin/VST3MIDITarget.h"
+#include "Mirren/Audio/VST3Boundary/VST3MIDITarget.h"
 
-#include "MirrenExt/VST3Plugin/EventList.h"
+#include "Mirren/Audio/VST3Boundary/EventList.h"
 
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
@@ -15,13 +15,13 @@
 
 #include <vector>
 
-namespace MirrenExt::VST3Plugin::VST3Utils
+namespace Mirren::Audio::VST3Boundary::VST3Utils
 {
 namespace
 {
 using Mirren::Audio::MIDI::CMIDIEvent;
 using Steinberg::Vst::Event;
-using MirrenExt::VST3Plugin::CEventList;
+using Mirren::Audio::VST3Boundary::CEventList;
 
 TEST(VST3UtilsTest, DefaultSpeakerArrangements)
 {
@@ -416,4 +416,4 @@ TEST(VST3MIDITargetTest, SystemExclusiveBeyondTheBuffersIsDroppedWhole)
 }
 
 } // namespace
-} // namespace MirrenExt::VST3Plugin::VST3Utils
+} // namespace Mirren::Audio::VST3Boundary::VST3Utils

@@ -1,5 +1,5 @@
 // The speaker table and the event conversions of the VST3 boundary.
-#include "MirrenExt/VST3Plugin/VST3Utils.h"
+#include "Mirren/Audio/VST3Boundary/VST3Utils.h"
 
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
 #include "Mirren/Audio/MIDI/MIDITarget.h"
@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace MirrenExt::VST3Plugin::VST3Utils
+namespace Mirren::Audio::VST3Boundary::VST3Utils
 {
 namespace
 {
@@ -227,4 +227,4 @@ void SendEventsAsMIDI(Steinberg::Vst::IEventList& events, double timeOffset,
     }
 }
 
-} // namespace MirrenExt::VST3Plugin::VST3Utils
+} // namespace Mirren::Audio::VST3Boundary::VST3Utils

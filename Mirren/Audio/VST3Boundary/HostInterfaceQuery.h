@@ -4,7 +4,7 @@
 
 #include "pluginterfaces/base/funknown.h"
 
-namespace MirrenExt::VST3Plugin
+namespace Mirren::Audio::VST3Boundary
 {
 
 template <class TInterface>
@@ -20,4 +20,4 @@ Steinberg::tresult AnswerHostInterface(TInterface* self, const Steinberg::TUID i
     return Steinberg::kNoInterface;
 }
 
-} // namespace MirrenExt::VST3Plugin
+} // namespace Mirren::Audio::VST3Boundary
