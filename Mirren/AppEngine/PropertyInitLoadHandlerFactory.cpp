@@ -13,7 +13,7 @@ namespace
 {
 
 // One property's handler: owns its callback.
-class CPropertyInitLoadHandler final : public ICustomPropertyLoadHandler
+class CPropertyInitLoadHandler final : public DataModel::Objects::ICustomPropertyLoadHandler
 {
 public:
     explicit CPropertyInitLoadHandler(DataModel::Objects::IPostCreateCallBack* callback)
@@ -36,8 +36,8 @@ private:
 
 } // namespace
 
-ICustomPropertyLoadHandler* CPropertyInitLoadHandlerFactory::CreateLoadHandler(
-    const DataModel::Objects::IDynamicPropertyValue&)
+DataModel::Objects::ICustomPropertyLoadHandler*
+CPropertyInitLoadHandlerFactory::CreateLoadHandler(const DataModel::Objects::IDynamicPropertyValue&)
 {
     DataModel::Objects::IPostCreateCallBackFactory* const factory = model.GetPropertyInitFactory();
     if (factory == nullptr)

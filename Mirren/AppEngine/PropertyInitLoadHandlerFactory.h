@@ -2,7 +2,7 @@
 // skin store: the load-handler factory the model factory gives each property it creates.
 #pragma once
 
-#include "Mirren/AppEngine/CustomPropertyLoadHandlerFactory.h"
+#include "Mirren/DataModel/CustomPropertyLoadHandlerFactory.h"
 
 namespace Mirren::AppEngine
 {
@@ -15,12 +15,13 @@ class ISkinModel;
 // No factory, or a factory that gives no callback, leaves the value alone (the property asks
 // again at its next store). The model is borrowed and must outlive the properties served; the
 // factory is used on the model's thread only.
-class CPropertyInitLoadHandlerFactory final : public ICustomPropertyLoadHandlerFactory
+class CPropertyInitLoadHandlerFactory final
+    : public DataModel::Objects::ICustomPropertyLoadHandlerFactory
 {
 public:
     explicit CPropertyInitLoadHandlerFactory(const ISkinModel& model) : model(model) {}
 
-    [[nodiscard]] ICustomPropertyLoadHandler*
+    [[nodiscard]] DataModel::Objects::ICustomPropertyLoadHandler*
     CreateLoadHandler(const DataModel::Objects::IDynamicPropertyValue& value) override;
 
 private:

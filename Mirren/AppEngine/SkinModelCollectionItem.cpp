@@ -11,7 +11,7 @@
 #include "Mirren/AppEngine/SkinParserContext.h"
 #include "Mirren/Core/MessageLog.h"
 #include "Mirren/CoreUtilities/MemMessageLog.h"
-#include "Mirren/DataModel/ModelImport.h"
+#include "Mirren/AppEngine/ModelImport.h"
 
 #include <algorithm>
 #include <string>
@@ -39,7 +39,7 @@ void CSkinModelCollectionItem::Disconnect()
     if (isDisconnected)
         return;
     isDisconnected = true;
-    DataModel::RemoveObjectsOf(owner, *model);
+    RemoveObjectsOf(owner, *model);
     model->Clear();
 }
 

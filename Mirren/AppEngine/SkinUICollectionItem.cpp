@@ -16,7 +16,7 @@
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Core/MessageLog.h"
 #include "Mirren/CoreUtilities/MemMessageLog.h"
-#include "Mirren/DataModel/ModelImport.h"
+#include "Mirren/AppEngine/ModelImport.h"
 #include "Mirren/Layout/BaseGroupLayoutCell.h"
 
 #include <algorithm>
@@ -51,7 +51,7 @@ void CSkinUICollectionItem::Disconnect()
     // Gestures nest: a gesture still open on a control of the item ends with it.
     while (skinData->IsCaptured())
         skinData->EndCapture();
-    DataModel::RemoveObjectsOf(*owner.GetSkinModel(), *skinData->GetSkinModel());
+    RemoveObjectsOf(*owner.GetSkinModel(), *skinData->GetSkinModel());
     skinData->Disconnect();
 }
 

@@ -9,7 +9,7 @@
 #include "Mirren/AppEngine/WorkerModelPostBuildCommand.h"
 #include "Mirren/AppEngine/WorkerSkinModel.h"
 #include "Mirren/Core/MessageLog.h"
-#include "Mirren/DataModel/ModelImport.h"
+#include "Mirren/AppEngine/ModelImport.h"
 #include "Mirren/System/Path.h"
 
 #include <memory>
@@ -32,7 +32,7 @@ bool ImportModels(const CSkinModelFactory& factory, CSkinModel& worker,
         ISkinModel* const imported =
             objects != nullptr ? objects->GetTypedObject<ISkinModel>(id.c_str(), true) : nullptr;
         if (imported == nullptr ||
-            !DataModel::ImportModel(worker, *imported, &worker.GetRequiredIds()))
+            !ImportModel(worker, *imported, &worker.GetRequiredIds()))
             return false;
     }
     return true;
@@ -87,7 +87,7 @@ bool CreateWorkerModel(CSkinModelFactory& factory, const IConstNamedAttributes& 
     model.AddDisconnect(held, true);
     // A refused sub-model stays held by the model and is not started (the dictionary reported
     // the refusal).
-    if (DataModel::ImportModel(model, held->GetModel(), &model.GetRequiredIds()))
+    if (ImportModel(model, held->GetModel(), &model.GetRequiredIds()))
         factory.AddPostBuildCommand(new CWorkerModelPostBuildCommand(held));
     return true;
 }

@@ -13,7 +13,7 @@ namespace Mirren::DataModel::Objects
 {
 
 CCaptureCustomProperty::CCaptureCustomProperty(
-    AppEngine::ICustomPropertyLoadHandlerFactory* loadHandlerFactory)
+    ICustomPropertyLoadHandlerFactory* loadHandlerFactory)
     : TCaptureObject(nullptr), loadHandlerFactory(loadHandlerFactory)
 {
 }

@@ -3,9 +3,9 @@
 // handler of the application.
 #pragma once
 
-#include "Mirren/AppEngine/CustomPropertyLoadHandlerFactory.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/DataModel/CustomPropertyInfo.h"
+#include "Mirren/DataModel/CustomPropertyLoadHandlerFactory.h"
 #include "Mirren/DataModel/GenericCaptureObject.h"
 
 #include <memory>
@@ -33,7 +33,7 @@ class CCaptureCustomProperty
 public:
     // loadHandlerFactory is not owned and may be null; it must outlive the property.
     explicit CCaptureCustomProperty(
-        AppEngine::ICustomPropertyLoadHandlerFactory* loadHandlerFactory = nullptr);
+        ICustomPropertyLoadHandlerFactory* loadHandlerFactory = nullptr);
     CCaptureCustomProperty(const CCaptureCustomProperty&) = delete;
     CCaptureCustomProperty& operator=(const CCaptureCustomProperty&) = delete;
 
@@ -49,8 +49,8 @@ protected:
     void StoreValue(const IDynamicPropertyValue& value) override;
 
 private:
-    AppEngine::ICustomPropertyLoadHandlerFactory* const loadHandlerFactory;
-    std::unique_ptr<AppEngine::ICustomPropertyLoadHandler> loadHandler;
+    ICustomPropertyLoadHandlerFactory* const loadHandlerFactory;
+    std::unique_ptr<ICustomPropertyLoadHandler> loadHandler;
 };
 
 } // namespace Mirren::DataModel::Objects

@@ -9,7 +9,7 @@
 #include "Mirren/Audio/PluginGUI/PluginSkinEditorActions.h"
 #include "Mirren/Audio/PluginGUI/PluginSkinObjects.h"
 #include "Mirren/Containers/NamedAttributes.h"
-#include "Mirren/DataModel/ModelImport.h"
+#include "Mirren/AppEngine/ModelImport.h"
 
 namespace Mirren::Audio::Plugin
 {
@@ -22,7 +22,7 @@ void ExposePluginModelCollection(AppEngine::ISkinModel& model, AppEngine::ISkinM
                                  const AppEngine::ISkinModelExposure& exposure)
 {
     if (collection != nullptr)
-        static_cast<void>(DataModel::ExposeObjectCollection(model, collection->GetObjects(),
+        static_cast<void>(AppEngine::ExposeObjectCollection(model, collection->GetObjects(),
                                                             collection->GetId(), &exposure));
 }
 

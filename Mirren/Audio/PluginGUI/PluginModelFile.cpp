@@ -11,7 +11,7 @@
 #include "Mirren/Containers/ValueIterator.h"
 #include "Mirren/Core/MessageLog.h"
 #include "Mirren/CoreUtilities/MemMessageLog.h"
-#include "Mirren/DataModel/ModelImport.h"
+#include "Mirren/AppEngine/ModelImport.h"
 #include "Mirren/System/MessageLoop.h"
 
 #include <memory>
@@ -28,7 +28,7 @@ void ExposeModelObjects(AppEngine::ISkinModel& model, AppEngine::ISkinModel* oth
 {
     if (other != nullptr)
         static_cast<void>(
-            DataModel::ExposeObjectCollection(model, other->GetObjects(), other->GetId(), &filter));
+            AppEngine::ExposeObjectCollection(model, other->GetObjects(), other->GetId(), &filter));
 }
 
 // Lets every plug-in model of the process reach the plug-in's objects from its model file as

@@ -35,7 +35,7 @@
 #include "Mirren/DataModel/CustomPropertyInfo.h"
 #include "Mirren/DataModel/DynamicPropertyValue.h"
 #include "Mirren/DataModel/EnumToText.h"
-#include "Mirren/DataModel/MetadataChangeCallbacks.h"
+#include "Mirren/AppEngine/MetadataChangeCallbacks.h"
 #include "Mirren/DataModel/MetadataReaders.h"
 #include "Mirren/DataModel/ObjectInfo.h"
 #include "Mirren/DataModel/ParamValueToText.h"
@@ -45,7 +45,7 @@
 #include "Mirren/Math/BinaryFunction.h"
 #include "Mirren/Math/Function.h"
 #include "Mirren/Runtime/DynamicObject.h"
-#include "Mirren/DataModel/ValueWrapperAdoption.h"
+#include "Mirren/AppEngine/ValueWrapperAdoption.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -110,7 +110,7 @@ public:
                                                                   ConstParamObject* wrapper,
                                                                   bool isPolled)
     {
-        DataModel::AdoptConstCaptureValueWrapper(model, wrapper);
+        AppEngine::AdoptConstCaptureValueWrapper(model, wrapper);
         auto* proxy =
             new DataModel::Objects::CConstCaptureParamTimerProxy(wrapper, model.GetTimerProvider());
         proxy->SetPollEveryTick(isPolled || pollAlways);
@@ -121,7 +121,7 @@ public:
     DataModel::Objects::CCaptureParamTimerProxy* AddWritable(const char* id, ParamObject* wrapper,
                                                              bool isPolled)
     {
-        DataModel::AdoptCaptureValueWrapper(model, wrapper);
+        AppEngine::AdoptCaptureValueWrapper(model, wrapper);
         auto* proxy =
             new DataModel::Objects::CCaptureParamTimerProxy(wrapper, model.GetTimerProvider());
         proxy->SetPollEveryTick(isPolled || pollAlways);
@@ -427,7 +427,7 @@ void AddInputParameters(CPluginSkinObjectsBuilder& builder, InputParamValues& in
             builder.AttachChangeCommands(proxy->GetValueChangedEvent(),
                                          info.GetType() == DataModel::Objects::kParamTypeTrigger);
         AddPauseSwitch<DataModel::CParamProxyPauseSwitch>(builder, *proxy, id);
-        DataModel::ConnectMetadataChangeCallbacks(builder.GetModel(), info, builder.GetCommandA(),
+        AppEngine::ConnectMetadataChangeCallbacks(builder.GetModel(), info, builder.GetCommandA(),
                                                   builder.GetCommandB());
     }
 }
@@ -524,7 +524,7 @@ void AddInputValues(CPluginSkinObjectsBuilder& builder, typename Kind::Items& it
         if (DataModel::IsPersistent(&info))
             builder.AttachChangeCommands(proxy->GetValueChangedEvent(), false);
         AddPauseSwitch<typename Kind::PauseSwitch, typename Kind::ConstProxy>(builder, *proxy, id);
-        DataModel::ConnectMetadataChangeCallbacks(model, info, builder.GetCommandA(),
+        AppEngine::ConnectMetadataChangeCallbacks(model, info, builder.GetCommandA(),
                                                   builder.GetCommandB());
     }
 }

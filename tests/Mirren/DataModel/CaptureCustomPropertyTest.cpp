@@ -30,7 +30,7 @@ struct SHandlerRecord
     int deletions = 0;
 };
 
-class CLoadHandlerProbe final : public AppEngine::ICustomPropertyLoadHandler
+class CLoadHandlerProbe final : public ICustomPropertyLoadHandler
 {
 public:
     explicit CLoadHandlerProbe(SHandlerRecord& record) : record(record) {}
@@ -47,12 +47,12 @@ private:
 };
 
 // Makes no handler for the first numNullAnswers requests, then a handler for each request.
-class CLoadHandlerFactoryProbe final : public AppEngine::ICustomPropertyLoadHandlerFactory
+class CLoadHandlerFactoryProbe final : public ICustomPropertyLoadHandlerFactory
 {
 public:
     explicit CLoadHandlerFactoryProbe(int numNullAnswers = 0) : numNullAnswers(numNullAnswers) {}
 
-    [[nodiscard]] AppEngine::ICustomPropertyLoadHandler*
+    [[nodiscard]] ICustomPropertyLoadHandler*
     CreateLoadHandler(const IDynamicPropertyValue& value) override
     {
         requestContents.push_back(GetProbeContent(value));

@@ -1,6 +1,6 @@
 // The plug-in's MIDI controller settings as skin values behind refresh-timer proxies. Not RT:
 // GUI thread only.
-#include "Mirren/AppEngine/MIDICCExposure.h"
+#include "Mirren/Audio/PluginGUI/MIDICCExposure.h"
 
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/Audio/Plugin/MIDICCSetting.h"
@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <string>
 
-namespace Mirren::AppEngine
+namespace Mirren::Audio::Plugin
 {
 namespace
 {
@@ -29,8 +29,10 @@ struct CMIDICCExposedValue
 };
 
 constexpr CMIDICCExposedValue kMIDICCExposedValues[] = {
-    {EMIDICCValue::Channel, "channel", " Channel"}, {EMIDICCValue::Number, "cc", " CC"},
-    {EMIDICCValue::Min, "min", " min"},             {EMIDICCValue::Max, "max", " max"},
+    {EMIDICCValue::Channel, "channel", " Channel"},
+    {EMIDICCValue::Number, "cc", " CC"},
+    {EMIDICCValue::Min, "min", " min"},
+    {EMIDICCValue::Max, "max", " max"},
     {EMIDICCValue::MIDIEnabled, "enabled", " Enabled"},
 };
 
@@ -43,8 +45,8 @@ std::string MIDICCValueId(bool isOutput, int index, const char* suffix)
 
 } // namespace
 
-bool ExposeMIDICCSetting(ISkinModel& model, bool isOutput, int index,
-                         Audio::Plugin::IMIDICCSetting& setting,
+bool ExposeMIDICCSetting(AppEngine::ISkinModel& model, bool isOutput, int index,
+                         IMIDICCSetting& setting,
                          const DataModel::Objects::IConstParamInfo& controlled)
 {
     bool result = true;
@@ -58,8 +60,8 @@ bool ExposeMIDICCSetting(ISkinModel& model, bool isOutput, int index,
             DataModel::DescribeMIDICCValue(exposed.value, controlled, 0);
         info.SetName((std::string(parameterName) + exposed.nameSuffix).c_str());
         if (exposed.value == EMIDICCValue::Channel || exposed.value == EMIDICCValue::Number)
-            info.SetValueToText(
-                new DataModel::Objects::CParamValueToText("%.0f", false, "{value}"), true);
+            info.SetValueToText(new DataModel::Objects::CParamValueToText("%.0f", false, "{value}"),
+                                true);
         else if (exposed.value == EMIDICCValue::MIDIEnabled)
             info.SetValueToText(new DataModel::Objects::CEnumToText("Off;On", 0, false), true);
         DataModel::IParamObject* const wrapper = DataModel::CreateMIDICCValueWrapper(
@@ -68,10 +70,10 @@ bool ExposeMIDICCSetting(ISkinModel& model, bool isOutput, int index,
             new CoreUtilities::TDestroyAdapter<DataModel::IParamObject>(wrapper));
         auto* const proxy =
             new DataModel::Objects::CCaptureParamTimerProxy(wrapper, model.GetTimerProvider());
-        result = model.AddParamTimerProxy(id.c_str(), proxy, &model.GetRequiredIds(), true) &&
-                 result;
+        result =
+            model.AddParamTimerProxy(id.c_str(), proxy, &model.GetRequiredIds(), true) && result;
     }
     return result;
 }
 
-} // namespace Mirren::AppEngine
+} // namespace Mirren::Audio::Plugin

@@ -1,12 +1,12 @@
 // What every form of value wrapper (a number, a text, a colour component) does alike: creation
 // with a copy of a prepared description, handed over to a skin model that then owns it, shared
 // gesture state through a given capture, and destruction that leaves what was given alone.
-#include "CaptureProbes.h"
-#include "SkinModelDoubles.h"
+#include "tests/Mirren/DataModel/CaptureProbes.h"
+#include "tests/Mirren/DataModel/SkinModelDoubles.h"
 
 #include "Mirren/Core/Color.h"
 #include "Mirren/Core/Command.h"
-#include "Mirren/DataModel/ValueWrapperAdoption.h"
+#include "Mirren/AppEngine/ValueWrapperAdoption.h"
 #include "Mirren/DataModel/ValueWrapperForms.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "Mirren/Core/StringFunctions.h"
 #include "Mirren/Core/ValueChangedEventProvider.h"
 #include "Mirren/DataModel/EventProviderMTProxy.h"
-#include "Mirren/DataModel/MetadataChangeCallbacks.h"
+#include "Mirren/AppEngine/MetadataChangeCallbacks.h"
 #include "Mirren/DataModel/ObjectInfo.h"
 #include "Mirren/Runtime/NamedObjectsFactory.h"
 #include "Mirren/Serialization/ValueSerialize.h"

@@ -2,20 +2,20 @@
 // "midi.output<N>." followed by "channel", "cc", "min", "max" and "enabled".
 #pragma once
 
-namespace Mirren::Audio::Plugin
+namespace Mirren::AppEngine
 {
-class IMIDICCSetting;
-} // namespace Mirren::Audio::Plugin
+class ISkinModel;
+} // namespace Mirren::AppEngine
 
 namespace Mirren::DataModel::Objects
 {
 class IConstParamInfo;
 } // namespace Mirren::DataModel::Objects
 
-namespace Mirren::AppEngine
+namespace Mirren::Audio::Plugin
 {
 
-class ISkinModel;
+class IMIDICCSetting;
 
 // Registers the values of input (or, with isOutput, output) setting index that the skin refers
 // to: the channel ("<name> Channel", 0 to 16) and the controller number ("<name> CC", 0 to 127),
@@ -25,8 +25,8 @@ class ISkinModel;
 // the model, and registered as a refresh-timer proxy over it on the model's timer provider, so a
 // change of the setting made on any thread reaches the skin on the proxy's timer. setting must
 // outlive the model's values. True when every registration succeeded. GUI thread only.
-bool ExposeMIDICCSetting(ISkinModel& model, bool isOutput, int index,
-                         Audio::Plugin::IMIDICCSetting& setting,
+bool ExposeMIDICCSetting(AppEngine::ISkinModel& model, bool isOutput, int index,
+                         IMIDICCSetting& setting,
                          const DataModel::Objects::IConstParamInfo& controlled);
 
-} // namespace Mirren::AppEngine
+} // namespace Mirren::Audio::Plugin

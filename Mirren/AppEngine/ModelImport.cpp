@@ -1,5 +1,5 @@
 // Importing the objects of other models, through thread proxies or by reference.
-#include "Mirren/DataModel/ModelImport.h"
+#include "Mirren/AppEngine/ModelImport.h"
 
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
 #include "Mirren/AppEngine/SkinModel.h"
@@ -20,13 +20,15 @@
 #include <optional>
 #include <string>
 
-namespace Mirren::DataModel
+namespace Mirren::AppEngine
 {
 namespace
 {
 
-using AppEngine::ISkinModel;
-using AppEngine::ISkinModelExposure;
+using DataModel::TCaptureObjectMTProxy;
+using DataModel::TConstCaptureObjectMTProxy;
+using DataModel::TICaptureObjectProxy;
+using DataModel::TIConstCaptureObjectProxy;
 
 // The entry of an imported model answers two ids: its proxy factory's and the model's.
 constexpr std::size_t kModelEntryParts = 2;
@@ -122,12 +124,14 @@ template<class W, class R, class CInfo>
 [[nodiscard]] std::optional<bool> ImportAction(Runtime::IDynamicObject& object,
                                                const char* fullName, const SProxyImport& import)
 {
-    Objects::IConstAction* const action = Runtime::QueryInterface<Objects::IConstAction>(&object);
+    DataModel::Objects::IConstAction* const action =
+        Runtime::QueryInterface<DataModel::Objects::IConstAction>(&object);
     if (action == nullptr)
         return std::nullopt;
     return import.target.AddConstActionThreadProxy(
         fullName,
-        new Objects::CConstActionMTProxy(action, import.proxyInvoker, import.sourceInvoker),
+        new DataModel::Objects::CConstActionMTProxy(action, import.proxyInvoker,
+                                                    import.sourceInvoker),
         import.exposure, true);
 }
 
@@ -137,29 +141,32 @@ template<class W, class R, class CInfo>
                                                      const char* fullName,
                                                      const SProxyImport& import)
 {
-    if (auto added =
-            ImportValue<ISkinModel::Surface, ISkinModel::ConstSurface, Objects::CSurfaceInfo>(
-                object, fullName, import, &ISkinModel::AddSurfaceThreadProxy,
-                &ISkinModel::AddConstSurfaceThreadProxy))
+    if (auto added = ImportValue<ISkinModel::Surface, ISkinModel::ConstSurface,
+                                 DataModel::Objects::CSurfaceInfo>(
+            object, fullName, import, &ISkinModel::AddSurfaceThreadProxy,
+            &ISkinModel::AddConstSurfaceThreadProxy))
         return added;
-    if (auto added = ImportValue<ISkinModel::Curve, ISkinModel::ConstCurve, Objects::CCurveInfo>(
-            object, fullName, import, &ISkinModel::AddCurveThreadProxy,
-            &ISkinModel::AddConstCurveThreadProxy))
+    if (auto added =
+            ImportValue<ISkinModel::Curve, ISkinModel::ConstCurve, DataModel::Objects::CCurveInfo>(
+                object, fullName, import, &ISkinModel::AddCurveThreadProxy,
+                &ISkinModel::AddConstCurveThreadProxy))
         return added;
     if (auto added = ImportValue<ISkinModel::Property, ISkinModel::ConstProperty,
-                                 Objects::CCustomPropertyInfo>(
+                                 DataModel::Objects::CCustomPropertyInfo>(
             object, fullName, import, &ISkinModel::AddPropertyThreadProxy,
             &ISkinModel::AddConstPropertyThreadProxy))
         return added;
     if (auto added = ImportAction(object, fullName, import))
         return added;
-    if (auto added = ImportValue<ISkinModel::Param, ISkinModel::ConstParam, Objects::CParamInfo>(
-            object, fullName, import, &ISkinModel::AddParamThreadProxy,
-            &ISkinModel::AddConstParamThreadProxy))
+    if (auto added =
+            ImportValue<ISkinModel::Param, ISkinModel::ConstParam, DataModel::Objects::CParamInfo>(
+                object, fullName, import, &ISkinModel::AddParamThreadProxy,
+                &ISkinModel::AddConstParamThreadProxy))
         return added;
-    return ImportValue<ISkinModel::String, ISkinModel::ConstString, Objects::CStringInfo>(
-        object, fullName, import, &ISkinModel::AddStringThreadProxy,
-        &ISkinModel::AddConstStringThreadProxy);
+    return ImportValue<ISkinModel::String, ISkinModel::ConstString,
+                       DataModel::Objects::CStringInfo>(object, fullName, import,
+                                                        &ISkinModel::AddStringThreadProxy,
+                                                        &ISkinModel::AddConstStringThreadProxy);
 }
 
 // The entry under which a model of another thread is reached by name.
@@ -168,7 +175,8 @@ template<class W, class R, class CInfo>
 {
     auto entry = std::make_unique<Runtime::CDynamicObject>(kModelEntryParts);
     bool isComplete = AddNamedObjectsFactoryInterface(
-        *entry, new Objects::CNamedObjectsMTProxyFactory(&source.GetObjects(), sourceInvoker),
+        *entry,
+        new DataModel::Objects::CNamedObjectsMTProxyFactory(&source.GetObjects(), sourceInvoker),
         true);
     isComplete = AddSkinModelInterface(*entry, &source, false) && isComplete;
     return target.GetObjects().AddObject(source.GetId(), entry.release(), true) && isComplete;
@@ -243,4 +251,4 @@ bool AddSkinModelInterface(Runtime::CDynamicObject& object, ISkinModel* model, b
                                ISkinModel::kInterfaceId);
 }
 
-} // namespace Mirren::DataModel
+} // namespace Mirren::AppEngine

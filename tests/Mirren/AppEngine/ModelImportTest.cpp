@@ -9,7 +9,7 @@
 #include "Mirren/DataModel/CaptureCustomProperty.h"
 #include "Mirren/DataModel/CaptureString.h"
 #include "Mirren/DataModel/CaptureSurface.h"
-#include "Mirren/DataModel/ModelImport.h"
+#include "Mirren/AppEngine/ModelImport.h"
 #include "Mirren/Runtime/DynamicObject.h"
 #include "Mirren/Runtime/NamedObjectsFactory.h"
 
@@ -28,6 +28,7 @@ namespace Mirren::DataModel::Testing
 namespace
 {
 
+using AppEngine::AddNamedObjectsFactoryInterface;
 using AppEngine::ISkinModel;
 using Runtime::IDynamicObject;
 

@@ -3,12 +3,6 @@
 // the removal of what one model brought in.
 #pragma once
 
-namespace Mirren::AppEngine
-{
-class ISkinModel;
-class ISkinModelExposure;
-} // namespace Mirren::AppEngine
-
 namespace Mirren::Runtime
 {
 class CDynamicObject;
@@ -22,8 +16,11 @@ namespace Mirren::System
 class IThreadInvoker;
 } // namespace Mirren::System
 
-namespace Mirren::DataModel
+namespace Mirren::AppEngine
 {
+
+class ISkinModel;
+class ISkinModelExposure;
 
 // Every import runs on the target model's thread and enters each object under its full name: the
 // source model's name, then "." when that name is not empty, then the object's own name. When an
@@ -33,11 +30,10 @@ namespace Mirren::DataModel
 
 // Enters into target, under the source model's name, an entry that answers
 // Runtime::INamedObjectsFactory (a factory of thread proxies of source's objects, owned by the
-// entry) and AppEngine::ISkinModel (source itself, borrowed), unless the name is empty or the
+// entry) and ISkinModel (source itself, borrowed), unless the name is empty or the
 // exposure refuses it; then imports source's objects through thread proxies. True when the entry
 // (if any) and every proxy were added.
-bool ImportModel(AppEngine::ISkinModel& target, AppEngine::ISkinModel& source,
-                 const AppEngine::ISkinModelExposure* exposure);
+bool ImportModel(ISkinModel& target, ISkinModel& source, const ISkinModelExposure* exposure);
 
 // Hands target, through its thread-proxy registrations and with ownership, one proxy for each
 // object of sourceObjects that is a model value or an action, named after prefix (null or empty:
@@ -45,42 +41,38 @@ bool ImportModel(AppEngine::ISkinModel& target, AppEngine::ISkinModel& source,
 // thread, which sourceInvoker runs (at once when that is the calling thread). A writable value
 // gets a writable proxy; other objects are passed over. True when every proxy was added, and
 // when there was nothing to add.
-bool ImportObjectsThroughProxies(AppEngine::ISkinModel& target, const char* prefix,
+bool ImportObjectsThroughProxies(ISkinModel& target, const char* prefix,
                                  System::IThreadInvoker* sourceInvoker,
                                  const Runtime::IConstDynamicObjectsDictionary& sourceObjects,
-                                 const AppEngine::ISkinModelExposure* exposure);
+                                 const ISkinModelExposure* exposure);
 
 // Adds source's objects themselves to target's dictionary, without ownership: both models then
 // share them, and they keep firing their events on their own thread. True when every object was
 // added.
-bool ImportObjects(AppEngine::ISkinModel& target, AppEngine::ISkinModel& source,
-                   const AppEngine::ISkinModelExposure* exposure);
+bool ImportObjects(ISkinModel& target, ISkinModel& source, const ISkinModelExposure* exposure);
 
 // ImportObjects, leaving out as well every object whose full name excluded (null: none) exposes.
-bool ImportObjectsExcept(AppEngine::ISkinModel& target, AppEngine::ISkinModel& source,
-                         const AppEngine::ISkinModelExposure* exposure,
-                         const AppEngine::ISkinModelExposure* excluded);
+bool ImportObjectsExcept(ISkinModel& target, ISkinModel& source, const ISkinModelExposure* exposure,
+                         const ISkinModelExposure* excluded);
 
 // Adds every object of collection whose full name (prefix, "." and the object's name, or the
 // name alone when prefix is null or empty) filter (null: every name) exposes to model's
 // dictionary, without ownership: the collection keeps its objects and must outlive the model.
 // True when every add succeeded; a refused add does not stop the others.
-bool ExposeObjectCollection(AppEngine::ISkinModel& model,
-                            const Runtime::IDynamicObjectsDictionary& collection, const char* prefix,
-                            const AppEngine::ISkinModelExposure* filter);
+bool ExposeObjectCollection(ISkinModel& model, const Runtime::IDynamicObjectsDictionary& collection,
+                            const char* prefix, const ISkinModelExposure* filter);
 
 // Removes from target every entry named like an object of source, by the object's own name
 // without the source's prefix: the objects that a model merged into its parent under their own
 // names.
-void RemoveObjectsOf(AppEngine::ISkinModel& target, AppEngine::ISkinModel& source);
+void RemoveObjectsOf(ISkinModel& target, ISkinModel& source);
 
 // Lets object answer Runtime::INamedObjectsFactory with factory, deleting it with itself when
 // owned is set. The result of CDynamicObject::AddSubObject: false when object already answers
 // that id, in which case an owned factory is deleted at once.
 bool AddNamedObjectsFactoryInterface(Runtime::CDynamicObject& object,
                                      Runtime::INamedObjectsFactory* factory, bool owned);
-// The same for AppEngine::ISkinModel.
-bool AddSkinModelInterface(Runtime::CDynamicObject& object, AppEngine::ISkinModel* model,
-                           bool owned);
+// The same for ISkinModel.
+bool AddSkinModelInterface(Runtime::CDynamicObject& object, ISkinModel* model, bool owned);
 
-} // namespace Mirren::DataModel
+} // namespace Mirren::AppEngine

@@ -1,7 +1,7 @@
 // The MIDI controller settings as skin values: the ids registered only when referred to, their
 // names, ranges and texts, and a change of the setting reaching the registered proxy on its
 // timer.
-#include "Mirren/AppEngine/MIDICCExposure.h"
+#include "Mirren/Audio/PluginGUI/MIDICCExposure.h"
 
 #include "Mirren/AppEngine/SkinModelImpl.h"
 #include "Mirren/CoreUtilities/MemMessageLog.h"
@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-namespace Mirren::AppEngine
+namespace Mirren::Audio::Plugin
 {
 namespace MIDICCExposureTestDetail
 {
@@ -39,7 +39,7 @@ using namespace MIDICCExposureTestDetail;
 class MIDICCExposureTest : public ::testing::Test
 {
 protected:
-    using Param = ISkinModel::Param;
+    using Param = AppEngine::ISkinModel::Param;
 
     [[nodiscard]] Param* Find(const char* id) const
     {
@@ -50,10 +50,10 @@ protected:
     System::CMutexThreadInvoker invoker;
     CoreUtilities::CMemMessageLog log;
     Corvex::Testing::CTestMIDICCSetting setting;
-    const DataModel::Objects::CParamInfo controlled{DataModel::Objects::kParamTypeReal, -24.0,
-                                                    12.0, 0.0, "Gain"};
-    std::unique_ptr<CSkinModel> model =
-        std::make_unique<CSkinModel>(&timers, &invoker, nullptr, &log);
+    const DataModel::Objects::CParamInfo controlled{DataModel::Objects::kParamTypeReal, -24.0, 12.0,
+                                                    0.0, "Gain"};
+    std::unique_ptr<AppEngine::CSkinModel> model =
+        std::make_unique<AppEngine::CSkinModel>(&timers, &invoker, nullptr, &log);
 };
 
 TEST_F(MIDICCExposureTest, TheReferredValuesHaveTheirNamesRangesAndTexts)
@@ -126,4 +126,4 @@ TEST_F(MIDICCExposureTest, ASettingChangeReachesTheProxyOnItsTimer)
     model.reset();
 }
 
-} // namespace Mirren::AppEngine
+} // namespace Mirren::Audio::Plugin

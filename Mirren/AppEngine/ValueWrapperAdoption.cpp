@@ -1,5 +1,5 @@
 // Value wrappers handed to a skin model through holders that it destroys without knowing them.
-#include "Mirren/DataModel/ValueWrapperAdoption.h"
+#include "Mirren/AppEngine/ValueWrapperAdoption.h"
 
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/CoreUtilities/DestroyAdapter.h"
@@ -7,8 +7,12 @@
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/StringInfo.h"
 
-namespace Mirren::DataModel
+namespace Mirren::AppEngine
 {
+
+using DataModel::TICaptureObject;
+using DataModel::TIConstCaptureObject;
+namespace Objects = DataModel::Objects;
 
 namespace
 {
@@ -46,4 +50,4 @@ bool AdoptCaptureValueWrapper(AppEngine::ISkinModel& model,
     return Adopt(model, wrapper);
 }
 
-} // namespace Mirren::DataModel
+} // namespace Mirren::AppEngine

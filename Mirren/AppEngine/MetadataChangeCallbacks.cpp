@@ -1,5 +1,5 @@
 // Following the stored metadata of a model object on the model's thread.
-#include "Mirren/DataModel/MetadataChangeCallbacks.h"
+#include "Mirren/AppEngine/MetadataChangeCallbacks.h"
 
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/Core/ValueChangedEventProvider.h"
@@ -11,12 +11,10 @@
 
 #include <memory>
 
-namespace Mirren::DataModel
+namespace Mirren::AppEngine
 {
 namespace
 {
-
-using AppEngine::ISkinModel;
 
 // Whether the metadata entry is a stored value. The object asked for only answers that question.
 [[nodiscard]] bool IsStoredEntry(const Runtime::INamedObjectsFactory& metadata, const char* name)
@@ -52,15 +50,17 @@ void ConnectEntry(ISkinModel& target, const Runtime::INamedObjectsFactory& metad
         AttachCallback(target, *provider, first);
         AttachCallback(target, *provider, second);
     }
-    const std::unique_ptr<const IConstObjectInfo> description(static_cast<IConstObjectInfo*>(
-        metadata.CreateObject(name, IConstObjectInfo::kInterfaceId, nullptr)));
+    const std::unique_ptr<const DataModel::IConstObjectInfo> description(
+        static_cast<DataModel::IConstObjectInfo*>(
+            metadata.CreateObject(name, DataModel::IConstObjectInfo::kInterfaceId, nullptr)));
     if (description != nullptr)
         ConnectMetadataChangeCallbacks(target, *description, first, second);
 }
 
 } // namespace
 
-void ConnectMetadataChangeCallbacks(ISkinModel& target, const IConstObjectInfo& description,
+void ConnectMetadataChangeCallbacks(ISkinModel& target,
+                                    const DataModel::IConstObjectInfo& description,
                                     Core::ICommand* first, Core::ICommand* second)
 {
     const Runtime::IClonableNamedObjectsFactory* const metadata = description.GetMetadata();
@@ -84,4 +84,4 @@ bool AdoptValueChangedEventProvider(ISkinModel& target, Core::IValueChangedEvent
         new CoreUtilities::TDestroyAdapter<Core::IValueChangedEventProvider>(provider));
 }
 
-} // namespace Mirren::DataModel
+} // namespace Mirren::AppEngine

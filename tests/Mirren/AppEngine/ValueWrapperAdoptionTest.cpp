@@ -1,9 +1,9 @@
 // Value wrappers handed to a skin model live as long as the model, and the proxies it registers
 // over them are gone before them.
-#include "Mirren/DataModel/ValueWrapperAdoption.h"
+#include "Mirren/AppEngine/ValueWrapperAdoption.h"
 
-#include "SkinModelDoubles.h"
-#include "TimerProxySteppedTimer.h"
+#include "tests/Mirren/DataModel/SkinModelDoubles.h"
+#include "tests/Mirren/DataModel/TimerProxySteppedTimer.h"
 
 #include "Mirren/DataModel/CaptureParamTimerProxy.h"
 #include "Mirren/Core/Value.h"
@@ -23,16 +23,16 @@ namespace
 
 // A plain value whose wrappers record their destruction, and whether their source was still
 // there when a proxy over them went away.
-class CCountWrapper final : public CIntValueWrapper
+class CRecordedCountWrapper final : public CIntValueWrapper
 {
 public:
-    CCountWrapper(Core::TIValue<int>* target, std::vector<std::string>& destroyed)
+    CRecordedCountWrapper(Core::TIValue<int>* target, std::vector<std::string>& destroyed)
         : CIntValueWrapper(target, &Core::TIConstValue<int>::GetValue,
                            &Core::TIValue<int>::SetValue, nullptr, nullptr),
           destroyed(destroyed)
     {
     }
-    ~CCountWrapper() override { destroyed.push_back("wrapper"); }
+    ~CRecordedCountWrapper() override { destroyed.push_back("wrapper"); }
 
 private:
     std::vector<std::string>& destroyed;
@@ -59,8 +59,8 @@ TEST(ValueWrapperAdoptionTest, TheModelDestroysTheWrapperAfterTheProxiesOverIt)
     std::vector<std::string> destroyed;
     {
         Testing::CSkinModelDouble model("gui", nullptr);
-        auto* const readOnly = new CCountWrapper(&count, destroyed);
-        auto* const writable = new CCountWrapper(&count, destroyed);
+        auto* const readOnly = new CRecordedCountWrapper(&count, destroyed);
+        auto* const writable = new CRecordedCountWrapper(&count, destroyed);
         EXPECT_TRUE(AdoptConstCaptureValueWrapper(model, readOnly));
         EXPECT_TRUE(AdoptCaptureValueWrapper(model, writable));
         EXPECT_TRUE(model.AddParamThreadProxy("dsp.audio_io_configuration",

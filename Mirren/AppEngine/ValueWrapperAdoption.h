@@ -2,14 +2,8 @@
 // lifetime: the proxies registered over a wrapper do not own their source.
 #pragma once
 
-namespace Mirren::AppEngine
-{
-class ISkinModel;
-}
-
 namespace Mirren::DataModel
 {
-
 template<typename T, typename Info>
 class TIConstCaptureObject;
 template<typename T, typename Info>
@@ -20,18 +14,27 @@ namespace Objects
 class IConstParamInfo;
 class IConstStringInfo;
 } // namespace Objects
+} // namespace Mirren::DataModel
+
+namespace Mirren::AppEngine
+{
+
+class ISkinModel;
 
 // model takes wrapper (a parameter or a string, read-only or writable) over and destroys it with
 // itself, after the model's entries (the proxies over the wrapper) are gone. The result is the
 // model's answer; the model takes the wrapper whatever it answers.
-bool AdoptConstCaptureValueWrapper(AppEngine::ISkinModel& model,
-                                   TIConstCaptureObject<double, Objects::IConstParamInfo>* wrapper);
-bool AdoptCaptureValueWrapper(AppEngine::ISkinModel& model,
-                              TICaptureObject<double, Objects::IConstParamInfo>* wrapper);
 bool AdoptConstCaptureValueWrapper(
-    AppEngine::ISkinModel& model,
-    TIConstCaptureObject<const char*, Objects::IConstStringInfo>* wrapper);
-bool AdoptCaptureValueWrapper(AppEngine::ISkinModel& model,
-                              TICaptureObject<const char*, Objects::IConstStringInfo>* wrapper);
+    ISkinModel& model,
+    DataModel::TIConstCaptureObject<double, DataModel::Objects::IConstParamInfo>* wrapper);
+bool AdoptCaptureValueWrapper(
+    ISkinModel& model,
+    DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>* wrapper);
+bool AdoptConstCaptureValueWrapper(
+    ISkinModel& model,
+    DataModel::TIConstCaptureObject<const char*, DataModel::Objects::IConstStringInfo>* wrapper);
+bool AdoptCaptureValueWrapper(
+    ISkinModel& model,
+    DataModel::TICaptureObject<const char*, DataModel::Objects::IConstStringInfo>* wrapper);
 
-} // namespace Mirren::DataModel
+} // namespace Mirren::AppEngine

@@ -2,11 +2,6 @@
 // changes a metadata value, the model's callbacks run on the model's own thread.
 #pragma once
 
-namespace Mirren::AppEngine
-{
-class ISkinModel;
-} // namespace Mirren::AppEngine
-
 namespace Mirren::Core
 {
 class ICommand;
@@ -15,8 +10,13 @@ class IValueChangedEventProvider;
 
 namespace Mirren::DataModel
 {
-
 class IConstObjectInfo;
+} // namespace Mirren::DataModel
+
+namespace Mirren::AppEngine
+{
+
+class ISkinModel;
 
 // For every entry of description's metadata that is a stored value (one the metadata hands out as
 // Serialization::IValueSerializable), asks the metadata for the entry's value-changed event made
@@ -25,17 +25,16 @@ class IConstObjectInfo;
 // Nothing at all happens when both callbacks are null or the description has no metadata.
 //
 // Runs on target's thread. The callbacks are borrowed and must outlive target; target destroys
-// the attachments before the events they listen to (see AppEngine::ISkinModel::AddOwnedObject).
+// the attachments before the events they listen to (see ISkinModel::AddOwnedObject).
 // The events borrow the metadata's entries and lock, and target destroys what it owns after its
 // own entries: the description must therefore outlive target, so it must not belong to one of
 // target's entries (follow the objects of another model or of the plug-in).
-void ConnectMetadataChangeCallbacks(AppEngine::ISkinModel& target,
-                                    const IConstObjectInfo& description, Core::ICommand* first,
-                                    Core::ICommand* second);
+void ConnectMetadataChangeCallbacks(ISkinModel& target,
+                                    const DataModel::IConstObjectInfo& description,
+                                    Core::ICommand* first, Core::ICommand* second);
 
 // Hands provider to target, which deletes it when target is destroyed. The result of
-// AppEngine::ISkinModel::AddOwnedObject.
-bool AdoptValueChangedEventProvider(AppEngine::ISkinModel& target,
-                                    Core::IValueChangedEventProvider* provider);
+// ISkinModel::AddOwnedObject.
+bool AdoptValueChangedEventProvider(ISkinModel& target, Core::IValueChangedEventProvider* provider);
 
-} // namespace Mirren::DataModel
+} // namespace Mirren::AppEngine

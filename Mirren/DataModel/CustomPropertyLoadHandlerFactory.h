@@ -7,23 +7,19 @@
 
 namespace Mirren::DataModel::Objects
 {
+
 class IConstCustomPropertyInfo;
 class IDynamicPropertyValue;
-} // namespace Mirren::DataModel::Objects
-
-namespace Mirren::AppEngine
-{
 
 // Follows the values of one custom property. As a command it is executed with each value the
 // property stores, which the property keeps owning: the handler must not delete it nor keep it
 // beyond the property's next store. The property deletes the handler with itself.
-class ICustomPropertyLoadHandler
-    : public virtual Core::TIArgCommand<DataModel::Objects::IDynamicPropertyValue*>
+class ICustomPropertyLoadHandler : public virtual Core::TIArgCommand<IDynamicPropertyValue*>
 {
 public:
     // Called once, before the first value, with the description of the property served; the
     // description lives as long as the property.
-    virtual void SetPropertyInfo(const DataModel::Objects::IConstCustomPropertyInfo& info) = 0;
+    virtual void SetPropertyInfo(const IConstCustomPropertyInfo& info) = 0;
     ~ICustomPropertyLoadHandler() override {}
 };
 
@@ -33,8 +29,8 @@ public:
     // A new handler for the property that is about to store value, owned by the caller, or null
     // when this value needs none (the property then asks again at its next store).
     [[nodiscard]] virtual ICustomPropertyLoadHandler*
-    CreateLoadHandler(const DataModel::Objects::IDynamicPropertyValue& value) = 0;
+    CreateLoadHandler(const IDynamicPropertyValue& value) = 0;
     virtual ~ICustomPropertyLoadHandlerFactory() {}
 };
 
-} // namespace Mirren::AppEngine
+} // namespace Mirren::DataModel::Objects
