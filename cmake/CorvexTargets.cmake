@@ -6,6 +6,7 @@
 # A folder path gives the target name: Mirren/Audio/DSP builds Mirren_Audio_DSP.
 
 include(CorvexTestSuites)
+include(CorvexLayers)
 
 function(corvex_target_name folder outVar)
     string(REPLACE "/" "_" name "${folder}")
@@ -77,6 +78,7 @@ function(mirren_add_library folder)
         add_library(${target} INTERFACE)
         target_include_directories(${target} INTERFACE "${PROJECT_SOURCE_DIR}")
         target_link_libraries(${target} INTERFACE ${ARG_DEPENDS})
+        corvex_record_layer_library(${target})
         return()
     endif()
     add_library(${target} STATIC ${sources})
@@ -90,6 +92,7 @@ function(mirren_add_library folder)
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_compile_options(${target} PRIVATE ${CORVEX_WARNINGS})
     target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
+    corvex_record_layer_library(${target})
 endfunction()
 
 # Test sources are compiled in batches (unity build): the test framework's and the framework's
