@@ -1,6 +1,8 @@
 // The product mixer's cost per block with every strip, bus and the aux at work (the network
 // switched off), against a plain loop doing the same sums: eight stereo strips gained into two
-// mixes, eight branches into master and aux.
+// mixes, eight branches into master and aux. The mixer's input is written once and its blocks
+// are timed alone, as the plain loop's are: the driver's own filling of its streams (a sine per
+// sample) would otherwise weigh as much as the sums.
 #include "PluginsFilters/NetMixerPlugin.h"
 
 #include "bench/PluginsFilters/TemporaryDocuments.h"
@@ -39,8 +41,9 @@ void MixerBlock(benchmark::State& state)
     driver.SetParam(CNetMixer::kBussesParam, kBranches);
     driver.SetParam(CNetMixer::kAuxParam, 1.0);
     driver.Process(block);
+    const Mirren::Audio::DSP::CProcessContext& context = driver.GetContext();
     for (auto _ : state)
-        driver.Process(block);
+        mixer->Process(context);
     state.SetItemsProcessed(state.iterations() * block);
 }
 
