@@ -1,6 +1,7 @@
 // The limiter: parameters, linked envelope, knee law, ramps and the attenuation read-out.
 #include "Mirren/Audio/DSP/Filters/BrickwallLimiter.h"
 
+#include "Mirren/Audio/DSP/AudioStream.h"
 #include "Mirren/Audio/DSP/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterInfos.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
@@ -11,6 +12,7 @@
 #include "Mirren/Math/FunctionsLibrary.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -32,6 +34,10 @@ constexpr int kParamsCount = 2;
 // The read-out's floor: gains at or below it read as its level.
 constexpr double kFloorDb = -60.0;
 constexpr int kReadOutPoints = 2048;
+// Channels a block below the knee passes whole; wider layouts run frame by frame.
+constexpr int32_t kMaxBlockChannels = 8;
+// How far below the knee every sample and envelope of such a block stays, relative to it.
+constexpr double kKneeMargin = 1e-9;
 
 [[nodiscard]] const CParamInfos& GetInputInfos()
 {
@@ -79,6 +85,17 @@ using CReadOutTable = Core::TLinearLookupTable<double>;
         return 0;
     return samples >= kLargest ? std::numeric_limits<int32_t>::max()
                                : static_cast<int32_t>(samples);
+}
+
+// Frames read every channel before they write one: a block passed channel by channel must not
+// write over an input that a later channel still reads (its own, in place, is fine).
+[[nodiscard]] bool WritesOverAnotherInput(const CProcessContext& context, int32_t channel) noexcept
+{
+    const float* output = context.outputs->GetAt(channel).GetData();
+    for (int32_t other = 0; other < context.inputs->GetCount(); ++other)
+        if (other != channel && context.inputs->GetAt(other).GetData() == output)
+            return true;
+    return false;
 }
 
 } // namespace BrickwallLimiterLocal
@@ -175,7 +192,51 @@ void CBrickwallLimiter::ResetState() noexcept
 
 void CBrickwallLimiter::ProcessBlock(const CProcessContext& context) noexcept
 {
-    TFrameLoop<double>::ProcessFrames(*this, area, context, *this);
+    int32_t rampOrders = 0;
+    if (!TFrameLoop<double>::PrepareBlock(*this, area, context, *this, rampOrders))
+        return;
+    if (rampOrders > 0 || !PassBelowKnee(context))
+        TFrameLoop<double>::RunFrames(area, context.samplesCount, rampOrders, *this);
+    TFrameLoop<double>::FinishBlock(*this, context);
+}
+
+bool CBrickwallLimiter::PassBelowKnee(const CProcessContext& context) noexcept
+{
+    const int32_t count = envelope.GetChannelsCount();
+    const int32_t samples = context.samplesCount;
+    if (area.GetInputsCount() != count || area.GetOutputsCount() != count ||
+        count > BrickwallLimiterLocal::kMaxBlockChannels || samples <= 0)
+        return false;
+    // The per-frame envelope can round a few units in the last place above the largest value
+    // it follows: a margin keeps every frame's level below the knee, where the gain is 1.
+    const double ceiling = std::min(kneeStart, 1.0) * (1.0 - BrickwallLimiterLocal::kKneeMargin);
+    blockEnvelope.SetReleaseCoeff(envelope.releaseCoeff);
+    std::array<double, BrickwallLimiterLocal::kMaxBlockChannels> levels{};
+    for (int32_t channel = 0; channel < count; ++channel)
+    {
+        const IAudioStream& input = context.inputs->GetAt(channel);
+        const float* data = input.GetData();
+        const double start = envelope.GetState(channel).envelopeLevel;
+        if (data == nullptr || input.GetIncrement() != 1 ||
+            context.outputs->GetAt(channel).GetIncrement() != 1 || !(start < ceiling))
+            return false;
+        const Algorithm::CPeakBlockFollower::CBlockLevels block =
+            blockEnvelope.Run(start, data, samples);
+        if (!(block.maxMagnitude < ceiling) ||
+            BrickwallLimiterLocal::WritesOverAnotherInput(context, channel))
+            return false;
+        levels[static_cast<size_t>(channel)] = block.level;
+    }
+    for (int32_t channel = 0; channel < count; ++channel)
+    {
+        envelope.GetState(channel).envelopeLevel = levels[static_cast<size_t>(channel)];
+        const float* input = context.inputs->GetAt(channel).GetData();
+        float* output = context.outputs->GetAt(channel).GetData();
+        for (int32_t sample = 0; sample < samples; ++sample)
+            output[sample] = FlushDenormal(input[sample]);
+    }
+    currentGain = 1.0;
+    return true;
 }
 
 void CBrickwallLimiter::LoadRamps(const IConstVariations& variations) noexcept

@@ -2,6 +2,7 @@
 // with no look-ahead and no latency.
 #pragma once
 
+#include "Mirren/Audio/DSP/Algorithm/PeakBlockFollower.h"
 #include "Mirren/Audio/DSP/Algorithm/PeakEnvelopeProc.h"
 #include "Mirren/Audio/DSP/BaseCoreDSPFilter.h"
 #include "Mirren/Audio/DSP/FilterChannelWorkArea.h"
@@ -18,8 +19,11 @@ namespace Mirren::Audio::DSP::Filters
 // Linked limiting: every channel's envelope takes a rising peak within the sample, and one gain
 // from the largest envelope scales every channel, so the image does not move. "Decay Time" (ms)
 // is the time the envelope takes to fall by 20 dB; "Knee" (dB) starts a soft knee that far
-// below full scale. The output "Attenuation" (dB) reads the gain of the last frame. Calls
-// follow IFilter; one thread at a time.
+// below full scale. The output "Attenuation" (dB) reads the gain of the last frame. A block in
+// which no envelope reaches the knee passes through without per-frame work, its envelopes
+// moved on whole (CPeakBlockFollower): the output is the same to the bit, since a gain is only
+// ever computed from an envelope that rose above the knee inside a frame. Calls follow IFilter;
+// one thread at a time.
 class CBrickwallLimiter : public CBaseCoreDSPFilter
 {
 public:
@@ -73,6 +77,10 @@ private:
         double kneeStart = 1.0;
     };
 
+    // RT: when the block has no ramp and every channel's envelope stays below the knee
+    // throughout, the envelopes move on and the samples pass unchanged (subnormals flushed, as
+    // a frame's output is); false, touching nothing, otherwise.
+    [[nodiscard]] bool PassBelowKnee(const CProcessContext& context) noexcept;
     void ConvertInputs(const Containers::IConstValueVector<double>& values,
                        LimiterSettings& settings) const noexcept;
     void ApplySettings() noexcept;
@@ -88,6 +96,8 @@ private:
     // Record 0 holds the working values, record k the increments of ramp order k.
     TRampTerms<LimiterSettings> settingTerms{};
     Algorithm::PeakEnvelopeProc envelope;
+    // The envelope a block at a time, for blocks that stay below the knee.
+    Algorithm::CPeakBlockFollower blockEnvelope;
     double kneeStart = 1.0;
     double currentGain = 1.0;
     CParamsValues outputValues{1};

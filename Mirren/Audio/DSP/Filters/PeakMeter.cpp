@@ -159,6 +159,7 @@ void CPeakMeter::OnInputsChanged(const Containers::IConstValueVector<double>& va
     peak.Setup(values.GetAt(0) * samplesPerMs,
                PeakMeterLocal::SaturateToInt32(values.GetAt(1) * samplesPerMs + 0.5),
                values.GetAt(2) * samplesPerMs);
+    blockPeak.SetReleaseCoeff(peak.releaseCoeff);
     const double fallSpeed = values.GetAt(4) * (0.05 / sampleRate);
     hold.SetHoldAndFallSpeed(PeakMeterLocal::SaturateToInt32(values.GetAt(3) * samplesPerMs),
                              std::isfinite(fallSpeed) && fallSpeed > 0.0 ? fallSpeed : 0.0);
@@ -229,6 +230,7 @@ void CPeakMeter::Measure(const CProcessContext& context) noexcept
 {
     const double floor = std::pow(10.0, minLevel * 0.05);
     const int32_t channels = std::min(inputChannels, peak.GetChannelsCount());
+    const bool isBlockWise = peak.attackCoeff == 0.0 && peak.holdSamples == 0;
     CChannelRun pending;
     bool hasPending = false;
     for (int32_t channel = 0; channel < channels; ++channel)
@@ -237,11 +239,19 @@ void CPeakMeter::Measure(const CProcessContext& context) noexcept
         Algorithm::PeakEnvelopeState& peakState = peak.GetState(channel);
         Algorithm::PeakEnvelopeState& holdState = hold.GetState(channel);
         const float* data = stream.GetData();
-        if (data == nullptr || (stream.IsSilent() && floor >= peakState.envelopeLevel &&
-                                floor >= holdState.envelopeLevel))
+        const bool isSilent = stream.IsSilent();
+        if (data == nullptr ||
+            (isSilent && floor >= peakState.envelopeLevel && floor >= holdState.envelopeLevel))
             continue;
         const CChannelRun run{data, stream.GetIncrement(), &peakState, &holdState,
                               &maxValues[static_cast<size_t>(channel)]};
+        if (isBlockWise && (isSilent || run.increment == 1))
+        {
+            // A silent stream holds zeros: the levels only fall.
+            MeasureBlock(isSilent ? CChannelRun{nullptr, 0, run.peak, run.hold, run.maxValue} : run,
+                         context.samplesCount);
+            continue;
+        }
         if (!hasPending)
         {
             pending = run;
@@ -253,6 +263,69 @@ void CPeakMeter::Measure(const CProcessContext& context) noexcept
     }
     if (hasPending)
         MeasureOne(pending, context.samplesCount);
+}
+
+void CPeakMeter::MeasureBlock(const CChannelRun& run, int32_t samplesCount) noexcept
+{
+    if (samplesCount <= 0)
+        return;
+    const Algorithm::CPeakBlockFollower::CBlockLevels levels =
+        run.data == nullptr ? blockPeak.RunSilence(run.peak->envelopeLevel, samplesCount)
+                            : blockPeak.Run(run.peak->envelopeLevel, run.data, samplesCount);
+    run.peak->envelopeLevel = levels.level;
+    run.peak->overFlag = run.peak->overFlag || levels.maxMagnitude > 1.0f;
+    *run.maxValue = std::max(*run.maxValue, levels.maxLevel);
+    int32_t maxIndex = 0;
+    // The hold stage rises to the block's largest level where the peak stage first reached it:
+    // the first sample's level, or the first sample of the largest magnitude (a rise there sets
+    // the peak level to that magnitude exactly). Only a rise needs the place.
+    if (levels.maxLevel > run.hold->envelopeLevel && levels.maxLevel > levels.firstLevel)
+    {
+        const float* data = run.data;
+        while (maxIndex < samplesCount - 1 && std::fabs(data[maxIndex]) != levels.maxMagnitude)
+            ++maxIndex;
+    }
+    HoldBlock(*run.hold, levels, maxIndex, samplesCount);
+}
+
+void CPeakMeter::HoldBlock(Algorithm::PeakEnvelopeState& state,
+                           const Algorithm::CPeakBlockFollower::CBlockLevels& levels,
+                           int32_t maxIndex, int32_t samplesCount) noexcept
+{
+    int64_t steps = samplesCount;
+    if (levels.maxLevel > state.envelopeLevel)
+    {
+        state.envelopeLevel = levels.maxLevel;
+        state.holdCounter = 0;
+        steps = samplesCount - 1 - maxIndex;
+    }
+    if (state.holdCounter < hold.holdSamples)
+    {
+        const int64_t held = std::min<int64_t>(steps, hold.holdSamples - state.holdCounter);
+        state.holdCounter += static_cast<int32_t>(held);
+        steps -= held;
+    }
+    if (steps <= 0)
+        return;
+    double factor = 0.0;
+    if (steps == samplesCount)
+    {
+        if (blockFallCoeff != hold.releaseCoeff || blockFallSamples != samplesCount)
+        {
+            blockFallCoeff = hold.releaseCoeff;
+            blockFallSamples = samplesCount;
+            blockFallFactor = std::pow(hold.releaseCoeff, static_cast<double>(samplesCount));
+        }
+        factor = blockFallFactor;
+    }
+    else
+    {
+        factor = std::pow(hold.releaseCoeff, static_cast<double>(steps));
+    }
+    const double target = levels.level;
+    const double level = target + (state.envelopeLevel - target) * factor;
+    constexpr double kSmallestKept = 0x1p-1021;
+    state.envelopeLevel = std::fabs(level) < kSmallestKept ? 0.0 : level;
 }
 
 void CPeakMeter::MeasureOne(const CChannelRun& run, int32_t samplesCount) const noexcept

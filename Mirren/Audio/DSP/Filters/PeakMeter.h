@@ -3,6 +3,7 @@
 // clip memory, published in dB when the owner reads the outputs.
 #pragma once
 
+#include "Mirren/Audio/DSP/Algorithm/PeakBlockFollower.h"
 #include "Mirren/Audio/DSP/Algorithm/PeakEnvelopeProc.h"
 #include "Mirren/Audio/DSP/BaseCoreDSPFilter.h"
 #include "Mirren/Audio/DSP/ParamsValues.h"
@@ -14,6 +15,13 @@
 namespace Mirren::Audio::DSP::Filters
 {
 
+// With an instant attack and no hold on the peak stage (the mixer's settings), a channel's block
+// is measured whole (CPeakBlockFollower): the display reads the levels once per refresh, never
+// the levels between. The peak, its maximum and the clip flag then equal the per-sample
+// follower's within 1e-4 dB; the hold stage holds and rises exactly as per sample, and once it
+// falls it falls towards the level the block ends on instead of each sample's, which moves
+// "Peak Hold" by at most the fall of one block (0.16 dB at 15 dB/s and 512 samples at 48 kHz).
+// Other settings, and channels whose samples are not contiguous, run per sample.
 // Audio inputs only. Inputs: "Attack", "Hold", "Release", "Meter Hold", "Hold Reset Speed",
 // "Clip Reset", "Max Peak Reset". Outputs per channel: "Peak", "Peak Hold", "Peak Max" (dB) and
 // "Clipped". Calls follow IFilter; one thread at a time.
@@ -78,6 +86,13 @@ private:
 
     // RT: every channel with something to measure, the stream's layout read once per block.
     void Measure(const CProcessContext& context) noexcept;
+    // RT: one channel's block measured whole; data null for a silent stream.
+    void MeasureBlock(const CChannelRun& run, int32_t samplesCount) noexcept;
+    // RT: the hold stage over a block whose peak levels reached levels.maxLevel first at
+    // maxIndex.
+    void HoldBlock(Algorithm::PeakEnvelopeState& state,
+                   const Algorithm::CPeakBlockFollower::CBlockLevels& levels, int32_t maxIndex,
+                   int32_t samplesCount) noexcept;
     // RT: one channel's block, sample by sample through both stages.
     void MeasureOne(const CChannelRun& run, int32_t samplesCount) const noexcept;
     // RT: two channels' blocks in one pass, each with MeasureOne's result to the bit.
@@ -87,6 +102,13 @@ private:
     CProcessInfo processInfo;
     Algorithm::PeakEnvelopeProc peak;
     Algorithm::PeakEnvelopeProc hold;
+    // The peak stage taken a block at a time, following the peak stage's release.
+    Algorithm::CPeakBlockFollower blockPeak;
+    // The hold stage's fall over a whole block, kept for the block length and coefficient it
+    // was computed for, so that a steady block size costs no power per block.
+    double blockFallCoeff = -1.0;
+    int32_t blockFallSamples = -1;
+    double blockFallFactor = 1.0;
     std::vector<double> maxValues;
     bool clipReset = false;
     bool maxPeakReset = false;

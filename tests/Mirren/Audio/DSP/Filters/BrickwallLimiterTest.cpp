@@ -1,11 +1,14 @@
 #include "Mirren/Audio/DSP/Filters/BrickwallLimiter.h"
 
+#include "Mirren/Audio/DSP/Algorithm/PeakEnvelopeProc.h"
+#include "Mirren/Audio/DSP/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/FilterProperties.h"
 #include "tests/Support/EffectTestDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -302,6 +305,54 @@ TEST(BrickwallLimiterTest, ACloneContinuesAndResetClearsTheEnvelope)
     fixture.limiter.Reset();
     fixture.driver.Process(4);
     EXPECT_EQ(fixture.driver.Output(0, 0), 0.5f);
+}
+
+// Blocks that stay below the knee pass without frame work; the output, and every gain after a
+// louder block, stays what the frame-by-frame law gives to the bit, whatever the block length.
+TEST(BrickwallLimiterTest, BlocksBelowTheKneeKeepTheFrameByFrameOutput)
+{
+    constexpr double kDecayMs = 50.0;
+    constexpr double kRate = CEffectTestDriver::kSampleRate;
+    // Quiet stretches, loud bursts and subnormal samples, on two channels.
+    const auto signal = [](int channel, int position)
+    {
+        if (position % 997 == 5)
+            return 1e-40f;
+        const float level = (position / 700) % 3 == 1 ? 1.6f : 0.4f + 0.2f * channel;
+        return level * static_cast<float>(std::sin(0.013 * (channel + 1) * position));
+    };
+    for (const int block : {64, 512, 700})
+    {
+        SCOPED_TRACE(block);
+        CLimiterFixture fixture(2, kDecayMs, 0.0);
+        // The law itself: both envelopes frame by frame, one gain from the larger.
+        Algorithm::PeakEnvelopeProc envelope(2);
+        envelope.Setup(0.0, 0, kDecayMs * kRate * 0.001);
+        for (int start = 0; start < 8 * 700; start += block)
+        {
+            fixture.driver.SetInputSignal([&](int channel, int index)
+                                          { return signal(channel, start + index); });
+            fixture.driver.Process(block);
+            for (int index = 0; index < block; ++index)
+            {
+                double inputs[2];
+                double peak = 0.0;
+                for (int channel = 0; channel < 2; ++channel)
+                {
+                    inputs[channel] = signal(channel, start + index);
+                    peak = std::max(peak, envelope.Step(channel, inputs[channel]));
+                }
+                const double gain = peak > 1.0 ? 1.0 / peak : 1.0;
+                for (int channel = 0; channel < 2; ++channel)
+                {
+                    const float expected =
+                        FlushDenormal(static_cast<float>(gain * inputs[channel]));
+                    ASSERT_EQ(fixture.driver.Output(channel, index), expected)
+                        << start + index << " channel " << channel;
+                }
+            }
+        }
+    }
 }
 
 } // namespace

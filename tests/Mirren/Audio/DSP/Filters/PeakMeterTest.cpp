@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -350,6 +353,84 @@ TEST(PeakMeterTest, ChannelsMeasuredTogetherMatchSingleMeters)
             EXPECT_EQ(together.HoldValue(channel), alone[channel]->HoldValue());
             for (int output = kPeak; output <= kClipped; ++output)
                 EXPECT_EQ(together.Out(channel * 4 + output), alone[channel]->Out(output));
+        }
+    }
+}
+
+// With the mixer's settings (instant attack, no hold on the peak stage) the meter takes each
+// block whole. What the display reads after every block stays within the stated tolerance of
+// the per-sample followers: "Peak" and "Peak Max" within 1e-4 dB, "Clipped" the same, and
+// "Peak Hold", which falls towards the block's last level instead of each sample's, within what
+// it falls in one block (15 dB/s: 0.02 dB at 64 samples, 0.16 dB at 512).
+TEST(PeakMeterTest, BlockWiseMeterMatchesThePerSampleFollowers)
+{
+    constexpr double kRate = 48000.0;
+    constexpr double kPeakToleranceDb = 1e-4;
+    constexpr double kHoldFallDbPerSecond = 15.0;
+    const auto tone = [](int position, double level)
+    {
+        const double phase = 2.0 * M_PI * position / kRate;
+        return static_cast<float>(level *
+                                  (std::sin(220.0 * phase) + 0.3 * std::sin(1330.0 * phase)));
+    };
+    const struct
+    {
+        const char* name;
+        std::function<float(int)> signal;
+    } kSignals[] = {
+        {"steady tones", [&](int position) { return tone(position, 0.3); }},
+        {"a loud second, then a quiet tone",
+         [&](int position) { return tone(position, position < 48000 ? 0.9 : 0.05); }},
+        {"a burst above full scale, then silence",
+         [&](int position) { return position < 4800 ? tone(position, 1.5) : 0.0f; }},
+        {"bursts of noise at falling levels",
+         [&](int position)
+         {
+             const int burst = position / 6000;
+             if (position % 6000 > 2500)
+                 return 0.0f;
+             const uint32_t hashed = static_cast<uint32_t>(position) * 2654435761u;
+             return static_cast<float>((hashed >> 8) * (1.0 / 16777216.0) - 0.5) *
+                    static_cast<float>(1.6 / (1 + burst));
+         }},
+    };
+    for (const auto& c : kSignals)
+    {
+        for (const int block : {64, 512, 1000})
+        {
+            SCOPED_TRACE(std::string(c.name) + ", blocks of " + std::to_string(block));
+            const double holdToleranceDb = kHoldFallDbPerSecond * block / kRate;
+            CMeterFixture fixture({}, kRate);
+            Algorithm::PeakEnvelopeProc peak(1);
+            Algorithm::PeakEnvelopeProc hold(1);
+            peak.Setup(0.0, 0, 400.0 * kRate * 0.001);
+            hold.SetHoldAndFallSpeed(static_cast<int32_t>(1500.0 * kRate * 0.001),
+                                     15.0 * 0.05 / kRate);
+            double maxLevel = 0.0;
+            bool clipped = false;
+            const auto toDb = [](double level)
+            { return std::clamp(level > 0.0 ? 20.0 * std::log10(level) : -60.0, -60.0, 0.0); };
+            for (int start = 0; start < 5 * 48000; start += block)
+            {
+                std::vector<float> samples(static_cast<size_t>(block));
+                for (int index = 0; index < block; ++index)
+                {
+                    samples[static_cast<size_t>(index)] = c.signal(start + index);
+                    const double level = peak.Step(0, samples[static_cast<size_t>(index)]);
+                    maxLevel = std::max(maxLevel, level);
+                    clipped = clipped || std::fabs(samples[static_cast<size_t>(index)]) > 1.0f;
+                    (void)hold.Step(0, level);
+                }
+                fixture.Run(samples);
+                ASSERT_NEAR(fixture.Out(kPeak), toDb(peak.GetState(0).envelopeLevel),
+                            kPeakToleranceDb)
+                    << start;
+                ASSERT_NEAR(fixture.Out(kPeakHold), toDb(hold.GetState(0).envelopeLevel),
+                            holdToleranceDb)
+                    << start;
+                ASSERT_NEAR(fixture.Out(kPeakMax), toDb(maxLevel), kPeakToleranceDb) << start;
+                ASSERT_EQ(fixture.Out(kClipped), clipped ? 1.0 : 0.0) << start;
+            }
         }
     }
 }

@@ -1,0 +1,66 @@
+// The peak follower with an instant attack and no hold, taken a block at a time: the level after
+// the block and the largest level inside it from one vector pass, for displays that read a level
+// once per refresh and for effects that only need to know whether a level crossed a threshold.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace Mirren::Audio::DSP::Algorithm
+{
+
+// Per sample the follower is y' = max(m, r·y + (1 − r)·m), m the magnitude and r the release
+// coefficient: PeakEnvelopeProc::Step with attack coefficient 0 and no hold. These maps compose,
+// so over a block of magnitudes m_0 … m_(N−1), with w_k = r^(N−1−k)·m_k and P_k = w_0 + … + w_k,
+//   y_N = max(r^N·y_0 + (1 − r)·P_(N−1), (1 − r)·P_(N−1) + max_k (w_k − (1 − r)·P_k)),
+// which a vector pass over a table of powers of r computes with no step waiting for the one
+// before it. The result equals the per-sample recurrence's to about 1e-6 of the level (the pass
+// runs in single precision), well within 1e-4 dB. A plain member of its owner, who serialises
+// every call.
+class CPeakBlockFollower
+{
+public:
+    // Blocks longer than this are taken in pieces of this length, each starting from the level
+    // the piece before it left.
+    static constexpr int32_t kPieceSamples = 256;
+
+    struct CBlockLevels
+    {
+        // The level after the block; 0 below 2^-1021, as PeakEnvelopeProc flushes it.
+        double level = 0.0;
+        // The level after the first sample, and the largest level the block passed through
+        // (both 0 for no samples).
+        double firstLevel = 0.0;
+        double maxLevel = 0.0;
+        // The largest sample magnitude (0 for no samples).
+        float maxMagnitude = 0.0f;
+    };
+
+    CPeakBlockFollower() noexcept;
+
+    // RT: r, 0 (an instant fall) to 1 (never falls), as PeakEnvelopeProc::Setup computes it; the
+    // table of its powers is computed again only when it changes.
+    void SetReleaseCoeff(double coeff) noexcept;
+    [[nodiscard]] double GetReleaseCoeff() const noexcept { return releaseCoeff; }
+
+    // RT: count contiguous samples from data, the follower starting at level (not negative);
+    // 0 samples leave the level as it is.
+    [[nodiscard]] CBlockLevels Run(double level, const float* data, int32_t count) const noexcept;
+    // RT: the same for count samples of silence: the level falls by r^count.
+    [[nodiscard]] CBlockLevels RunSilence(double level, int32_t count) const noexcept;
+
+private:
+    // RT: one piece of 1 to kPieceSamples samples.
+    [[nodiscard]] CBlockLevels RunPiece(double level, const float* data,
+                                        int32_t count) const noexcept;
+    [[nodiscard]] double PowerOf(int32_t exponent) const noexcept;
+
+    double releaseCoeff = -1.0;
+    // weights[kPieceSamples − 1 − p] = r^p in single precision, 0 where it would leave the
+    // normal range: a piece of n samples reads its weights from kPieceSamples − n on.
+    alignas(16) std::array<float, kPieceSamples> weights{};
+    // powers[p] = r^p in double precision, for the starting level's share.
+    std::array<double, kPieceSamples + 1> powers{};
+};
+
+} // namespace Mirren::Audio::DSP::Algorithm
