@@ -355,7 +355,6 @@ void CFilterBypassManagerBase::Process(const CProcessContext& context) noexcept
         filter->Process(context);
         return;
     }
-    const bool spill = HasBypassSpillover();
     CProcessContext copy = PrepareContext(context);
     int32_t inputs = 0;
     int32_t outputs = 0;
@@ -364,8 +363,11 @@ void CFilterBypassManagerBase::Process(const CProcessContext& context) noexcept
     silentInputs.SetSamplesCount(samplesCount);
     const IConstAudioStreams& dry = BuildDry(context.inputs, samplesCount);
 
+    // Only a fade or a bypass mixes the filter's output with the dry signal: the spill-over
+    // question, which walks every filter inside an aggregate, is asked only then.
     if (fadeState == kFading)
     {
+        const bool spill = HasBypassSpillover();
         PrepareWet(std::max(inputs, outputs), samplesCount);
         SilenceAudioStreams(*wet);
         // The filter's own input follows the same ramp, so that it fades in (or out) too.
@@ -382,6 +384,7 @@ void CFilterBypassManagerBase::Process(const CProcessContext& context) noexcept
     }
     if (!active)
     {
+        const bool spill = HasBypassSpillover();
         PrepareWet(outputs, samplesCount);
         copy.inputs = nullptr;
         copy.outputs = wet;
@@ -402,7 +405,6 @@ bool CFilterBypassManagerBase::ProcessSilence(const CProcessContext& context) no
         return lastResult;
     }
     const int32_t samplesCount = context.samplesCount;
-    const bool spill = HasBypassSpillover();
     CProcessContext copy = PrepareContext(context);
     int32_t inputs = 0;
     int32_t outputs = 0;
@@ -414,6 +416,7 @@ bool CFilterBypassManagerBase::ProcessSilence(const CProcessContext& context) no
 
     if (fadeState == kFading)
     {
+        const bool spill = HasBypassSpillover();
         PrepareWet(outputs, samplesCount);
         copy.outputs = wet;
         lastResult = filter->ProcessSilence(copy);
@@ -422,6 +425,7 @@ bool CFilterBypassManagerBase::ProcessSilence(const CProcessContext& context) no
     }
     if (!active)
     {
+        const bool spill = HasBypassSpillover();
         PrepareWet(outputs, samplesCount);
         copy.inputs = nullptr;
         copy.outputs = wet;

@@ -159,8 +159,7 @@ CPeakBlockFollower::CBlockLevels CPeakBlockFollower::RunPiece(double level, cons
     const double ceiling = std::max(level, static_cast<double>(largestMagnitude));
     const double lastMagnitude = std::fabs(data[count - 1]);
     CBlockLevels result;
-    result.level =
-        std::max(std::min(std::max(fromStart, rest + bestTerm), ceiling), lastMagnitude);
+    result.level = std::max(std::min(std::max(fromStart, rest + bestTerm), ceiling), lastMagnitude);
     if (result.level < kSmallestLevel)
         result.level = 0.0;
     const double firstMagnitude = std::fabs(data[0]);
