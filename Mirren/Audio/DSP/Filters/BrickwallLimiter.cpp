@@ -6,6 +6,7 @@
 #include "Mirren/Audio/DSP/FilterInfos.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
+#include "Mirren/Audio/DSP/Filters/ConstantGainBlock.h"
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
 #include "Mirren/Core/LookupTable.h"
 #include "Mirren/DataModel/ParamInfo.h"
@@ -85,17 +86,6 @@ using CReadOutTable = Core::TLinearLookupTable<double>;
         return 0;
     return samples >= kLargest ? std::numeric_limits<int32_t>::max()
                                : static_cast<int32_t>(samples);
-}
-
-// Frames read every channel before they write one: a block passed channel by channel must not
-// write over an input that a later channel still reads (its own, in place, is fine).
-[[nodiscard]] bool WritesOverAnotherInput(const CProcessContext& context, int32_t channel) noexcept
-{
-    const float* output = context.outputs->GetAt(channel).GetData();
-    for (int32_t other = 0; other < context.inputs->GetCount(); ++other)
-        if (other != channel && context.inputs->GetAt(other).GetData() == output)
-            return true;
-    return false;
 }
 
 } // namespace BrickwallLimiterLocal
@@ -204,8 +194,8 @@ bool CBrickwallLimiter::PassBelowKnee(const CProcessContext& context) noexcept
 {
     const int32_t count = envelope.GetChannelsCount();
     const int32_t samples = context.samplesCount;
-    if (area.GetInputsCount() != count || area.GetOutputsCount() != count ||
-        count > BrickwallLimiterLocal::kMaxBlockChannels || samples <= 0)
+    if (area.GetInputsCount() != count || count > BrickwallLimiterLocal::kMaxBlockChannels ||
+        samples <= 0 || !HasContiguousChannels(area, context))
         return false;
     // The per-frame envelope can round a few units in the last place above the largest value
     // it follows: a margin keeps every frame's level below the knee, where the gain is 1.
@@ -214,16 +204,12 @@ bool CBrickwallLimiter::PassBelowKnee(const CProcessContext& context) noexcept
     std::array<double, BrickwallLimiterLocal::kMaxBlockChannels> levels{};
     for (int32_t channel = 0; channel < count; ++channel)
     {
-        const IAudioStream& input = context.inputs->GetAt(channel);
-        const float* data = input.GetData();
         const double start = envelope.GetState(channel).envelopeLevel;
-        if (data == nullptr || input.GetIncrement() != 1 ||
-            context.outputs->GetAt(channel).GetIncrement() != 1 || !(start < ceiling))
+        if (!(start < ceiling))
             return false;
         const Algorithm::CPeakBlockFollower::CBlockLevels block =
-            blockEnvelope.Run(start, data, samples);
-        if (!(block.maxMagnitude < ceiling) ||
-            BrickwallLimiterLocal::WritesOverAnotherInput(context, channel))
+            blockEnvelope.Run(start, context.inputs->GetAt(channel).GetData(), samples);
+        if (!(block.maxMagnitude < ceiling))
             return false;
         levels[static_cast<size_t>(channel)] = block.level;
     }

@@ -4,6 +4,7 @@
 #include "Mirren/Audio/DSP/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
+#include "Mirren/Audio/DSP/Filters/ConstantGainBlock.h"
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
 #include "Mirren/Audio/DSP/Filters/FaderGainParamValueToText.h"
 #include "Mirren/Audio/DSP/Filters/FaderGainPositionMapper.h"
@@ -53,7 +54,7 @@ void CFaderGain::ProcessBlock(const CProcessContext& context) noexcept
         CopyAtUnityGain(area, context);
         return;
     }
-    TFrameLoop<float>::ProcessFrames(*this, area, context, *this);
+    ProcessAtSteadyFactors(*this, area, context, *this, true, [this](int32_t) { return gain[0]; });
 }
 
 void CFaderGain::LoadRamps(const IConstVariations& variations) noexcept

@@ -5,6 +5,7 @@
 #include "Mirren/Audio/DSP/FilterInfos.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
+#include "Mirren/Audio/DSP/Filters/ConstantGainBlock.h"
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
 #include "Mirren/Audio/DSP/Filters/ResponseCurveInfos.h"
 #include "Mirren/Audio/DSP/Filters/UnityGainCopy.h"
@@ -125,7 +126,7 @@ void CGain::ProcessBlock(const CProcessContext& context) noexcept
         CopyAtUnityGain(area, context);
         return;
     }
-    TFrameLoop<float>::ProcessFrames(*this, area, context, *this);
+    ProcessAtSteadyFactors(*this, area, context, *this, true, [this](int32_t) { return gain[0]; });
 }
 
 void CGain::LoadRamps(const IConstVariations& variations) noexcept

@@ -5,6 +5,7 @@
 #include "Mirren/Audio/DSP/FilterInfos.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
+#include "Mirren/Audio/DSP/Filters/ConstantGainBlock.h"
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
 #include "Mirren/Audio/DSP/Filters/UnityGainCopy.h"
 #include "Mirren/DataModel/ParamInfo.h"
@@ -91,7 +92,9 @@ void CSimplePan::ProcessBlock(const CProcessContext& context) noexcept
         CopyAtUnityGain(area, context);
         return;
     }
-    TFrameLoop<float>::ProcessFrames(*this, area, context, *this);
+    // A frame scales only a pair; any other layout passes its samples untouched.
+    ProcessAtSteadyFactors(*this, area, context, *this, area.GetOutputsCount() == 2,
+                           [this](int32_t channel) { return channel == 0 ? leftGain : rightGain; });
 }
 
 void CSimplePan::LoadRamps(const IConstVariations& variations) noexcept
