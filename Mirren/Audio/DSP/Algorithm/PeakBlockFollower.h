@@ -21,8 +21,9 @@ class CPeakBlockFollower
 {
 public:
     // Blocks longer than this are taken in pieces of this length, each starting from the level
-    // the piece before it left.
-    static constexpr int32_t kPieceSamples = 256;
+    // the piece before it left. Short, so that the tables stay within a few cache lines: an
+    // owner is one of hundreds of filters whose state a block visits.
+    static constexpr int32_t kPieceSamples = 64;
 
     struct CBlockLevels
     {

@@ -96,11 +96,12 @@ private:
     // Record 0 holds the working values, record k the increments of ramp order k.
     TRampTerms<LimiterSettings> settingTerms{};
     Algorithm::PeakEnvelopeProc envelope;
-    // The envelope a block at a time, for blocks that stay below the knee.
-    Algorithm::CPeakBlockFollower blockEnvelope;
     double kneeStart = 1.0;
     double currentGain = 1.0;
     CParamsValues outputValues{1};
+    // The envelope a block at a time, for blocks that stay below the knee; last, so that its
+    // tables do not stand between the values every frame reads.
+    Algorithm::CPeakBlockFollower blockEnvelope;
 };
 
 } // namespace Mirren::Audio::DSP::Filters

@@ -102,8 +102,6 @@ private:
     CProcessInfo processInfo;
     Algorithm::PeakEnvelopeProc peak;
     Algorithm::PeakEnvelopeProc hold;
-    // The peak stage taken a block at a time, following the peak stage's release.
-    Algorithm::CPeakBlockFollower blockPeak;
     // The hold stage's fall over a whole block, kept for the block length and coefficient it
     // was computed for, so that a steady block size costs no power per block.
     double blockFallCoeff = -1.0;
@@ -118,6 +116,9 @@ private:
     bool useSecondOutputGroup;
     bool connectedOnly;
     CParamsValues outputValues;
+    // The peak stage taken a block at a time, following the peak stage's release; last, so
+    // that its tables do not stand between the values every block reads.
+    Algorithm::CPeakBlockFollower blockPeak;
 };
 
 } // namespace Mirren::Audio::DSP::Filters
