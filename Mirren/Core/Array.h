@@ -139,6 +139,35 @@ public:
         size = newCount;
     }
 
+    // Raises the capacity to at least newCapacity elements, keeping size and the live elements;
+    // with sizeOnly set the room beyond size stays raw memory, so that a large block costs no
+    // resident pages until SetCount constructs elements into it. Without sizeOnly the added
+    // elements are live, value-initialized. An allocation or construction failure throws and
+    // leaves the array as it was.
+    void Reserve(int newCapacity) requires std::is_move_constructible_v<T>
+    {
+        if (newCapacity <= capacity)
+            return;
+        if (!sizeOnly)
+        {
+            GrowBlock(newCapacity);
+            return;
+        }
+        T* block = AllocateBlock(newCapacity);
+        try
+        {
+            TransferElements(block, size);
+        }
+        catch (...)
+        {
+            FreeBlock(block, newCapacity);
+            throw;
+        }
+        std::destroy_n(data, size);
+        FreeBlock(data, capacity);
+        data = block;
+        capacity = newCapacity;
+    }
     // Clearing sizeOnly makes the elements between size and capacity live, value-initialized;
     // setting it destroys them.
     void SetSizeOnly(bool newSizeOnly)

@@ -50,9 +50,9 @@ const IConstMIDIEvent& CBufferMIDITarget::CEventView::GetAt(int index) const
     return owner.events[index];
 }
 
-CBufferMIDITarget::CBufferMIDITarget(int reserveCount)
-    : events(std::max(reserveCount, 0)), view(*this)
+CBufferMIDITarget::CBufferMIDITarget(int reserveCount) : view(*this)
 {
+    events.Reserve(reserveCount);
 }
 
 CBufferMIDITarget::~CBufferMIDITarget() = default;
@@ -61,8 +61,9 @@ CBufferMIDITarget& CBufferMIDITarget::operator=(const CBufferMIDITarget& other)
 {
     if (this == &other)
         return *this;
-    if (other.count > events.GetSize())
+    if (other.count > events.GetCapacity())
         Grow(other.count);
+    ConstructUpTo(other.count);
     std::copy(other.events.GetData(), other.events.GetData() + other.count, events.GetData());
     count = other.count;
     sorted = other.sorted;
@@ -75,6 +76,7 @@ bool CBufferMIDITarget::ReceiveEvent(const IConstMIDIEvent& event) noexcept
     COptionalLockGuard guard(lock);
     if (!MakeRoom(static_cast<long long>(count) + 1))
         return false;
+    ConstructUpTo(count + 1);
     events[count] = event;
     ++count;
     sorted = false;
@@ -92,9 +94,10 @@ bool CBufferMIDITarget::ReceiveEvents(
     const long long wantedCount = static_cast<long long>(count) + sourceCount;
     const bool hasRoom = MakeRoom(wantedCount);
     const int newCount =
-        hasRoom ? static_cast<int>(wantedCount) : std::max(count, events.GetSize());
+        hasRoom ? static_cast<int>(wantedCount) : std::max(count, events.GetCapacity());
     if (newCount != count)
         sorted = false;
+    ConstructUpTo(newCount);
     for (int index = 0; count < newCount; ++index)
         events[count++] = source.GetAt(index);
     return hasRoom;
@@ -102,13 +105,20 @@ bool CBufferMIDITarget::ReceiveEvents(
 
 void CBufferMIDITarget::Reserve(int capacityCount)
 {
-    if (capacityCount > events.GetSize())
+    if (capacityCount > events.GetCapacity())
         Grow(capacityCount);
+}
+
+void CBufferMIDITarget::ConstructUpTo(int newCount) noexcept
+{
+    // Within the capacity the array only constructs: nothing allocates or throws here.
+    if (newCount > events.GetSize())
+        events.SetCount(std::min(newCount, events.GetCapacity()));
 }
 
 bool CBufferMIDITarget::MakeRoom(long long newCount) noexcept
 {
-    if (newCount <= events.GetSize())
+    if (newCount <= events.GetCapacity())
         return true;
     if (!growthAllowed || newCount > INT_MAX)
         return false;
@@ -125,7 +135,9 @@ bool CBufferMIDITarget::MakeRoom(long long newCount) noexcept
 
 void CBufferMIDITarget::Grow(int newCapacity)
 {
-    Core::Array<CMIDIEvent> grown(newCapacity);
+    Core::Array<CMIDIEvent> grown;
+    grown.Reserve(newCapacity);
+    grown.SetCount(count);
     std::copy(events.GetData(), events.GetData() + count, grown.GetData());
     events = std::move(grown);
 }

@@ -20,12 +20,13 @@ namespace Mirren::Audio::MIDI
 // through GetEvents, Seek(-1.0) shows every event again, Advance(L) drops what was consumed and
 // makes the rest relative to the next block.
 // Only the receive operations take the lock, and only when one is set; sorting, seeking,
-// advancing and clearing run on the owning thread while no writer runs. Every slot up to the
-// capacity holds a constructed event, so nothing allocates until the capacity is passed.
+// advancing and clearing run on the owning thread while no writer runs. Nothing allocates until
+// the capacity is passed; a slot is constructed when an event first reaches it, so that room a
+// buffer never uses costs no resident memory.
 class CBufferMIDITarget : public virtual IMIDITarget
 {
 public:
-    // Not RT: builds reserveCount events (a negative count is read as 0).
+    // Not RT: room for reserveCount events (a negative count is read as 0).
     explicit CBufferMIDITarget(int reserveCount = 0);
     CBufferMIDITarget(const CBufferMIDITarget&) = delete;
     // Not RT unless the capacity already holds other's events: copies the events (count and
@@ -74,7 +75,7 @@ public:
     // Every event held, in stored order, whatever the event view shows.
     [[nodiscard]] int GetCount() const noexcept { return count; }
     [[nodiscard]] const CMIDIEvent& GetEventAt(int index) const noexcept { return events[index]; }
-    [[nodiscard]] int GetCapacity() const noexcept { return events.GetSize(); }
+    [[nodiscard]] int GetCapacity() const noexcept { return events.GetCapacity(); }
     [[nodiscard]] bool IsSorted() const noexcept { return sorted; }
 
     ~CBufferMIDITarget() override;
@@ -99,10 +100,13 @@ private:
     [[nodiscard]] bool MakeRoom(long long newCount) noexcept;
     // Replaces the storage by one of exactly newCapacity events holding the current ones.
     void Grow(int newCapacity);
+    // RT: constructs the slots up to newCount (at most the capacity) that no event reached yet.
+    void ConstructUpTo(int newCount) noexcept;
     [[nodiscard]] int FindFirstAtOrAfter(double time) const noexcept;
 
     bool growthAllowed = true;
-    // Every element is a constructed event; the array's size is the capacity.
+    // The array's size counts the slots constructed so far (never fewer than count), its
+    // capacity the room.
     Core::Array<CMIDIEvent> events;
     int count = 0;
     bool sorted = true;

@@ -571,6 +571,47 @@ TEST_F(ArrayTest, SetCountOfClassElementsKeepsLiveOnesAndDestroysTheOthers)
     EXPECT_EQ(array[0].value, 10);
 }
 
+// Reserved room stays raw memory: the elements exist only once SetCount reaches them, and
+// that never takes another block.
+TEST_F(ArrayTest, ReserveKeepsTheElementsAndConstructsNothingBeyondThem)
+{
+    Array<CCopyableElement> array(2, MakeAllocator(log));
+    array[0].value = 10;
+    array[1].value = 11;
+
+    array.Reserve(6);
+    EXPECT_EQ(array.GetCapacity(), 6);
+    EXPECT_EQ(array.GetSize(), 2);
+    EXPECT_EQ(CCopyableElement::live, 2) << "reserved room must not hold elements";
+    EXPECT_EQ(array[0].value, 10);
+    EXPECT_EQ(array[1].value, 11);
+
+    array.Reserve(4);
+    EXPECT_EQ(array.GetCapacity(), 6) << "a smaller reserve never shrinks";
+
+    CCopyableElement* const reserved = array.GetData();
+    array.SetCount(5);
+    EXPECT_EQ(array.GetData(), reserved);
+    EXPECT_EQ(CCopyableElement::live, 5);
+    EXPECT_EQ(array[4].value, CCopyableElement::kDefaultValue);
+    EXPECT_EQ(log.allocatedBytes.size(), 2u);
+
+    // Without sizeOnly the whole capacity is live, reserved room included.
+    Array<CCopyableElement> whole(1, MakeAllocator(log));
+    whole.SetSizeOnly(false);
+    whole.Reserve(3);
+    EXPECT_EQ(CCopyableElement::live, 5 + 3);
+    EXPECT_EQ(whole.GetLiveCount(), 3);
+
+    // A copy failing halfway through leaves the array as it was.
+    CCopyableElement::copiesBeforeFailure = 1;
+    EXPECT_THROW(array.Reserve(9), std::runtime_error);
+    EXPECT_EQ(array.GetData(), reserved);
+    EXPECT_EQ(array.GetCapacity(), 6);
+    EXPECT_EQ(CCopyableElement::live, 8);
+    EXPECT_EQ(array[0].value, 10);
+}
+
 TEST_F(ArrayTest, RingsInAnArrayKeepTheirSamplesWhenTheArrayGrows)
 {
     Array<TCircularBuffer<float>> rings(2, MakeAllocator(log));
