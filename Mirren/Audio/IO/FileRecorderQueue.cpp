@@ -14,10 +14,10 @@ void CRecorderQueue::Setup(int32_t newChannels, int32_t newBlockFrames, int32_t 
     blockFrames = std::max(newBlockFrames, 1);
     const size_t slots = static_cast<size_t>(std::max(blockCount, 1));
     const size_t blockSamples = static_cast<size_t>(channels) * static_cast<size_t>(blockFrames);
-    samples.assign(slots * blockSamples, 0.0f);
+    samples = std::make_unique_for_overwrite<float[]>(slots * blockSamples);
     blocks.assign(slots, CRecorderBlock());
     for (size_t slot = 0; slot < slots; ++slot)
-        blocks[slot].samples = samples.data() + slot * blockSamples;
+        blocks[slot].samples = samples.get() + slot * blockSamples;
     headers.assign(static_cast<size_t>(std::max(headerCount, 1)), CRecorderTakeHeader());
     blocksPushed.store(0, std::memory_order_relaxed);
     blocksPopped.store(0, std::memory_order_relaxed);

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Mirren::Audio::DSP::Filters
@@ -70,7 +71,9 @@ public:
     [[nodiscard]] bool IsEmpty() const noexcept;
 
 private:
-    std::vector<float> samples;
+    // Left unwritten until a block is pushed into it: a recorder that never records costs no
+    // resident pages, and a consumer reads only the frames a push wrote.
+    std::unique_ptr<float[]> samples;
     std::vector<CRecorderBlock> blocks;
     std::vector<CRecorderTakeHeader> headers;
     int32_t channels = 0;
