@@ -68,7 +68,10 @@ void CCorvexLatencyFilter::SetDelay(int32_t delaySamples) noexcept
     // A line of another length holds no valid history; every line restarts, or the busses
     // would play back out of step.
     for (Mirren::Core::TCircularBuffer<float>& line : lines)
+    {
+        line.SetLength(lineLength);
         line.Clear();
+    }
 }
 
 void CCorvexLatencyFilter::Setup(const Mirren::Audio::DSP::CFilterInitConfig&, bool)
@@ -82,10 +85,13 @@ void CCorvexLatencyFilter::Setup(const Mirren::Audio::DSP::CFilterInitConfig&, b
     const size_t linesCount = static_cast<size_t>(std::max(0, inputChannels - outputsCount));
     lines.resize(linesCount);
     lines.shrink_to_fit();
+    // Storage for the longest delay, but rings only as long as the delay asks: the pages
+    // beyond them cost no memory until a longer delay reaches them.
     const int32_t storageLength = LineLengthFor(maxDelay);
     for (Mirren::Core::TCircularBuffer<float>& line : lines)
     {
-        line.SetCount(storageLength);
+        line.Reserve(storageLength);
+        line.SetLength(lineLength);
         line.Clear();
     }
 }

@@ -87,8 +87,8 @@ private:
     int32_t outputsCount;
     int32_t delay = 0;
     int32_t maxDelay = kMaxDelaySamples;
-    // The lines' length for the delay; their storage is longer when set up for a longer delay,
-    // which reads the same samples.
+    // The lines' ring length for the delay; their storage holds the ring of the longest delay,
+    // unwritten beyond the ring in use.
     int32_t lineLength = LineLengthFor(0);
     std::vector<Mirren::Core::TCircularBuffer<float>> lines;
     Mirren::Audio::DSP::CProcessInfo processInfo;

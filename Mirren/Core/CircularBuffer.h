@@ -11,7 +11,9 @@ namespace Mirren::Core
 {
 
 // Lengths are 0 or a power of two of at least 2. Storage added by a change of length is not
-// cleared: its owner clears it. Owned by one thread; not locked.
+// cleared: its owner clears it. The storage may be longer than the ring (Reserve), so that the
+// audio thread can lengthen the ring without allocating while the pages beyond it cost no
+// memory until a ring reaches them. Owned by one thread; not locked.
 template<class T>
 class TCircularBuffer
 {
@@ -45,19 +47,37 @@ public:
 
     [[nodiscard]] int32_t GetCount() const noexcept { return length; }
     // Not RT: resizes to RoundLength(count); an unchanged length does nothing, any other
-    // replaces the storage (uninitialised). The write position is kept.
+    // replaces the storage (uninitialised) by one of that length. The write position is kept.
     void SetCount(int32_t count)
     {
         const int32_t rounded = RoundLength(count);
         if (rounded == length)
             return;
-        data = rounded > 0 ? std::make_unique_for_overwrite<T[]>(static_cast<size_t>(rounded))
-                           : nullptr;
+        Allocate(rounded);
         length = rounded;
         mask = rounded > 0 ? rounded - 1 : 0;
     }
+    // Not RT: storage for rings up to RoundLength(count). A longer storage than the present one
+    // replaces it (uninitialised; the ring keeps its length and write position, its elements
+    // are the owner's to clear); a shorter request does nothing.
+    void Reserve(int32_t count)
+    {
+        const int32_t rounded = RoundLength(count);
+        if (rounded > storageLength)
+            Allocate(rounded);
+    }
+    // RT: the ring becomes RoundLength(count) long, at most the storage, without allocating;
+    // its elements are the owner's to clear. The write position is masked to the new length.
+    void SetLength(int32_t count) noexcept
+    {
+        length = std::min(RoundLength(count), storageLength);
+        mask = length > 0 ? length - 1 : 0;
+        position &= mask;
+    }
+    // The longest ring the storage holds.
+    [[nodiscard]] int32_t GetStorageLength() const noexcept { return storageLength; }
 
-    // RT: zeroes every element and moves the write position to 0.
+    // RT: zeroes every element of the ring and moves the write position to 0.
     void Clear() noexcept
     {
         std::fill_n(data.get(), length, T{});
@@ -120,7 +140,15 @@ public:
     }
 
 private:
+    void Allocate(int32_t rounded)
+    {
+        data = rounded > 0 ? std::make_unique_for_overwrite<T[]>(static_cast<size_t>(rounded))
+                           : nullptr;
+        storageLength = rounded;
+    }
+
     std::unique_ptr<T[]> data;
+    int32_t storageLength = 0;
     int32_t mask = 0;
     int32_t position = 0;
     int32_t length = 0;

@@ -68,6 +68,45 @@ TEST(CircularBufferTest, PushedSamplesComeBackDelayedAndWrap)
     EXPECT_EQ(ring.GetDelayed(1), 5.0f);
 }
 
+// A ring inside a longer storage: lengthening and shortening it keeps the storage (no
+// allocation, as the audio thread does it), never passes the storage, and a cleared ring of the
+// new length delays exactly.
+TEST(CircularBufferTest, RingLengthChangesWithinTheReservedStorage)
+{
+    TCircularBuffer<float> ring(4);
+    ring.Reserve(64);
+    EXPECT_EQ(ring.GetCount(), 4) << "reserving keeps the ring's length";
+    EXPECT_EQ(ring.GetStorageLength(), 64);
+    const float* storage = ring.GetData();
+    ring.Reserve(16);
+    EXPECT_EQ(ring.GetData(), storage) << "a shorter reserve keeps the storage";
+
+    const struct
+    {
+        int32_t requested;
+        int32_t length;
+    } kCases[] = {{9, 16}, {64, 64}, {100, 64}, {2, 2}, {0, 0}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.requested);
+        ring.SetLength(c.requested);
+        EXPECT_EQ(ring.GetCount(), c.length);
+        EXPECT_EQ(ring.GetMask(), c.length > 0 ? c.length - 1 : 0);
+        EXPECT_EQ(ring.GetData(), storage);
+    }
+
+    ring.SetLength(16);
+    ring.Clear();
+    for (int value = 1; value <= 20; ++value)
+        ring.Push(static_cast<float>(value));
+    EXPECT_EQ(ring.GetDelayed(15), 5.0f);
+    EXPECT_EQ(ring.GetDelayed(16), 20.0f) << "a delay of the ring's length wraps onto the latest";
+    ring.SetLength(32);
+    ring.Clear();
+    ring.Push(1.0f);
+    EXPECT_EQ(ring.GetDelayed(31), 0.0f) << "the lengthened ring is cleared to its end";
+}
+
 // The span operations against single pushes: a ring fed one value at a time and read with
 // GetDelayed after each push is the reference, across the wrap and from any write position.
 TEST(CircularBufferTest, SpansMatchSinglePushes)
