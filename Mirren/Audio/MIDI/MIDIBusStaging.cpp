@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <memory>
+#include <new>
 
 namespace Mirren::Audio::MIDI
 {
@@ -18,7 +20,29 @@ constexpr uint64_t kIndexMask = 0xFFFFFFFFu;
 
 } // namespace
 
-CMIDIBusStaging::CMIDIBusStaging(int capacity) : slots(std::max(capacity, 0)) {}
+CMIDIBusStaging::CMIDIBusStaging(int capacity)
+    : capacity(std::max(capacity, 0)),
+      rooms(std::make_unique_for_overwrite<SEventRoom[]>(static_cast<size_t>(this->capacity))),
+      orders(std::make_unique<std::atomic<int>[]>(static_cast<size_t>(this->capacity)))
+{
+    for (int index = 0; index < this->capacity; ++index)
+        orders[static_cast<size_t>(index)].store(-1, std::memory_order_relaxed);
+}
+
+const CMIDIEvent& CMIDIBusStaging::GetEvent(int index) const noexcept
+{
+    return *std::launder(
+        reinterpret_cast<const CMIDIEvent*>(rooms[static_cast<size_t>(index)].bytes));
+}
+
+void CMIDIBusStaging::Write(int index, const IConstMIDIEvent& event, int order) noexcept
+{
+    // Only the claiming writer touches the room; an event left from an earlier block is
+    // replaced, which needs no destruction (an event owns nothing).
+    std::construct_at(reinterpret_cast<CMIDIEvent*>(rooms[static_cast<size_t>(index)].bytes),
+                      event);
+    orders[static_cast<size_t>(index)].store(order, std::memory_order_release);
+}
 
 int CMIDIBusStaging::Claim(int wanted, int& first) noexcept
 {
@@ -41,9 +65,7 @@ bool CMIDIBusStaging::Append(const IConstMIDIEvent& event, int order) noexcept
     int first = 0;
     if (Claim(1, first) == 0)
         return false;
-    SSlot& slot = slots[first];
-    slot.event = event;
-    slot.order.store(order, std::memory_order_release);
+    Write(first, event, order);
     return true;
 }
 
@@ -56,11 +78,7 @@ int CMIDIBusStaging::Append(const Containers::IConstVector<IConstMIDIEvent>& eve
     int first = 0;
     const int taken = Claim(wanted, first);
     for (int index = 0; index < taken; ++index)
-    {
-        SSlot& slot = slots[first + index];
-        slot.event = events.GetAt(index);
-        slot.order.store(order, std::memory_order_release);
-    }
+        Write(first + index, events.GetAt(index), order);
     return taken;
 }
 
@@ -72,7 +90,7 @@ int CMIDIBusStaging::ForwardInOrder(int beforeOrder, IMIDITarget& target,
     size_t picked = 0;
     for (int index = 0; index < end && picked < scratch.size(); ++index)
     {
-        const int order = slots[index].order.load(std::memory_order_acquire);
+        const int order = orders[static_cast<size_t>(index)].load(std::memory_order_acquire);
         if (order < 0 || order >= beforeOrder)
             continue;
         scratch[picked++] =
@@ -84,7 +102,7 @@ int CMIDIBusStaging::ForwardInOrder(int beforeOrder, IMIDITarget& target,
     for (size_t entry = 0; entry < picked; ++entry)
     {
         const int index = static_cast<int>(scratch[entry] & kIndexMask);
-        if (!target.ReceiveEvent(slots[index].event))
+        if (!target.ReceiveEvent(GetEvent(index)))
             ++refused;
     }
     return refused;
@@ -94,7 +112,7 @@ void CMIDIBusStaging::Clear() noexcept
 {
     const int end = GetCount();
     for (int index = 0; index < end; ++index)
-        slots[index].order.store(-1, std::memory_order_relaxed);
+        orders[static_cast<size_t>(index)].store(-1, std::memory_order_relaxed);
     claimed.store(0, std::memory_order_relaxed);
 }
 

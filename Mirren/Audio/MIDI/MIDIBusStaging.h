@@ -5,10 +5,11 @@
 
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
 #include "Mirren/Containers/Vector.h"
-#include "Mirren/Core/Array.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace Mirren::Audio::MIDI
@@ -46,24 +47,33 @@ public:
     // RT, while no writer runs: empties the room.
     void Clear() noexcept;
 
-    [[nodiscard]] int GetCapacity() const noexcept { return slots.GetSize(); }
+    [[nodiscard]] int GetCapacity() const noexcept { return capacity; }
     // The slots claimed so far, written or still being written.
     [[nodiscard]] int GetCount() const noexcept;
 
 private:
-    struct SSlot
+    // Room for one event, constructed by the writer that claimed the slot: a slot no writer
+    // reached is never written, so that the room an idle bus keeps costs no resident pages.
+    struct alignas(CMIDIEvent) SEventRoom
     {
-        CMIDIEvent event;
-        // The writer's order once the event is written; -1 while the slot is free or being
-        // written. Stored last, with release, so a reader that sees it sees the event.
-        std::atomic<int> order{-1};
+        std::byte bytes[sizeof(CMIDIEvent)];
     };
 
     // Claims up to wanted consecutive slots; the result is the number claimed (0 when full)
     // and first the index of the first one.
     [[nodiscard]] int Claim(int wanted, int& first) noexcept;
 
-    Core::Array<SSlot> slots;
+    // The event of a slot whose order is published.
+    [[nodiscard]] const CMIDIEvent& GetEvent(int index) const noexcept;
+    // RT: copies event into the slot's room and publishes order, which a reader that sees it
+    // sees the event by.
+    void Write(int index, const IConstMIDIEvent& event, int order) noexcept;
+
+    int capacity = 0;
+    std::unique_ptr<SEventRoom[]> rooms;
+    // The writer's order per slot once its event is written; -1 while the slot is free or being
+    // written. Stored last, with release, so a reader that sees it sees the event.
+    std::unique_ptr<std::atomic<int>[]> orders;
     // Never passes the capacity, so that it cannot wrap whatever the writers send.
     std::atomic<int> claimed{0};
 };
