@@ -33,7 +33,8 @@ bool IsSysExPiece(const uint8_t* bytes, int size) noexcept
 } // namespace
 
 CVST3MIDITarget::CVST3MIDITarget()
-    : sysExStorage(std::make_unique<uint8_t[]>(kSysExBuffersCount * kSysExBufferBytes))
+    : sysExStorage(
+          std::make_unique_for_overwrite<uint8_t[]>(kSysExBuffersCount * kSysExBufferBytes))
 {
 }
 

@@ -57,6 +57,8 @@ private:
     bool ReceiveChannelMessage(const Mirren::Audio::MIDI::IConstMIDIEvent& event) noexcept;
 
     Steinberg::Vst::IEventList* eventList = nullptr;
+    // Left unwritten until a message arrives: a host event points only at the bytes gathered,
+    // and an instance that sends no system-exclusive messages costs no resident pages.
     std::unique_ptr<uint8_t[]> sysExStorage;
     int usedBuffers = 0;
     // Bytes gathered in buffer usedBuffers; -1 when no message is open.
