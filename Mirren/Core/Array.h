@@ -156,17 +156,13 @@ public:
         T* block = AllocateBlock(newCapacity);
         try
         {
-            TransferElements(block, size);
+            MoveIntoBlock(block, newCapacity, size);
         }
         catch (...)
         {
             FreeBlock(block, newCapacity);
             throw;
         }
-        std::destroy_n(data, size);
-        FreeBlock(data, capacity);
-        data = block;
-        capacity = newCapacity;
     }
     // Clearing sizeOnly makes the elements between size and capacity live, value-initialized;
     // setting it destroys them.
@@ -248,7 +244,7 @@ private:
         }
         try
         {
-            TransferElements(block, liveCount);
+            MoveIntoBlock(block, newCapacity, liveCount);
         }
         catch (...)
         {
@@ -256,6 +252,14 @@ private:
             FreeBlock(block, newCapacity);
             throw;
         }
+    }
+
+    // Transfers the first liveCount elements into block, of newCapacity elements, which then
+    // replaces the array's block. A failed transfer throws and leaves both blocks as they were:
+    // block stays the caller's.
+    void MoveIntoBlock(T* block, int newCapacity, int liveCount)
+    {
+        TransferElements(block, liveCount);
         std::destroy_n(data, liveCount);
         FreeBlock(data, capacity);
         data = block;
