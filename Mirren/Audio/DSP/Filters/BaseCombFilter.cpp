@@ -70,7 +70,7 @@ CBaseCombFilter::CBaseCombFilter(const CBaseCombFilter& other)
       dry(other.dry), wet(other.wet), processInfo(other.processInfo), area(other.area),
       lines(other.lines), frequency(other.frequency), amount(other.amount),
       samplePeriod(other.samplePeriod), glide(other.glide), currentDelay(other.currentDelay),
-      targetDelay(other.targetDelay)
+      targetDelay(other.targetDelay), shownResponse(other.shownResponse)
 {
 }
 
@@ -119,6 +119,7 @@ void CBaseCombFilter::ResetState() noexcept
         line.Clear();
     currentDelay = targetDelay;
     SplitDelay(currentDelay);
+    PublishResponse();
 }
 
 void CBaseCombFilter::OnInputsChanged(const Containers::IConstValueVector<double>& values) noexcept
@@ -128,6 +129,12 @@ void CBaseCombFilter::OnInputsChanged(const Containers::IConstValueVector<double
     frequency[0] = values.GetAt(BaseCombFilterLocal::kFrequencyParam) / sampleRate;
     amount[0] = values.GetAt(BaseCombFilterLocal::kAmountParam) * 0.01;
     ApplyValues();
+    PublishResponse();
+}
+
+void CBaseCombFilter::PublishResponse() noexcept
+{
+    shownResponse.Publish({dry, wet, GetShownFeedback(), targetDelay});
 }
 
 void CBaseCombFilter::ApplyValues() noexcept
@@ -173,6 +180,7 @@ void CBaseCombFilter::SplitDelay(double delay) noexcept
 void CBaseCombFilter::ProcessBlock(const CProcessContext& context) noexcept
 {
     TFrameLoop<double>::ProcessFrames(*this, area, context, *this);
+    PublishResponse();
 }
 
 void CBaseCombFilter::ProcessFrame(double* channels) noexcept

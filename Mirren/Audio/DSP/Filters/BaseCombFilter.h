@@ -9,6 +9,7 @@
 #include "Mirren/Audio/DSP/Filters/RampTerms.h"
 #include "Mirren/Core/CircularBuffer.h"
 #include "Mirren/Core/Dirty.h"
+#include "Mirren/Core/TripleBuffer.h"
 #include "Mirren/CoreUtilities/Collection.h"
 #include "Mirren/CoreUtilities/PointersValueVector.h"
 #include "Mirren/Math/FunctionsComposition.h"
@@ -23,7 +24,8 @@ namespace Mirren::Audio::DSP::Filters
 // Hz) sets the target delay fs / Freq; parameter 1 (-100 to 100 %) is the derived class's. The
 // delay used glides towards the target, a tenth of the distance left every 50 ms, so a change of
 // frequency sweeps instead of clicking. A derived class supplies its law per channel, what the
-// second parameter sets and its response curve. Calls follow IFilter; one thread at a time.
+// second parameter sets and its response curve. Calls follow IFilter; one thread at a time,
+// except UpdateOutputObjects, which reads only what the blocks published (TakeShownResponse).
 class CBaseCombFilter : public CBaseCoreDSPFilter
 {
 public:
@@ -80,6 +82,24 @@ protected:
     void LinkCurves(Math::IFunction& response);
     // RT: raises both curve flags.
     void MarkCurvesChanged() noexcept;
+
+    // What the response curve shows, as the audio thread last published it.
+    struct ShownResponse
+    {
+        double dry = 1.0;
+        double wet = 0.0;
+        double feedback = 0.0;
+        double delay = 0.0;
+    };
+    // On the reader's thread: the newest published response (the last one taken when nothing
+    // was published since).
+    [[nodiscard]] const ShownResponse& TakeShownResponse() noexcept
+    {
+        static_cast<void>(shownResponse.Fetch());
+        return shownResponse.GetFront();
+    }
+    // RT: the loop gain the curve shows; 0 for a comb without feedback.
+    [[nodiscard]] virtual double GetShownFeedback() const noexcept { return 0.0; }
     // 0 while the sample rate is 0.
     [[nodiscard]] double GetSamplePeriod() const noexcept { return samplePeriod; }
 
@@ -104,6 +124,8 @@ private:
     void UpdateCoefficients() noexcept { ApplyValues(); }
     void ApplyValues() noexcept;
     void SplitDelay(double delay) noexcept;
+    // RT: gains, loop gain and target delay handed over to the reader's thread.
+    void PublishResponse() noexcept;
 
     CProcessInfo processInfo;
     CFilterChannelWorkArea area;
@@ -116,6 +138,7 @@ private:
     double glide = 0.0;
     double currentDelay = 0.0;
     double targetDelay = 0.0;
+    Core::TTripleBuffer<ShownResponse> shownResponse;
     Math::CFunctionsComposition gainDbCurve{2, false};
     CoreUtilities::TCollection<Core::CDirty, Core::IDirty> curvesDirty{kCurvesCount};
     CoreUtilities::TPointersValueVector<Math::IFunction> curvesValues{kCurvesCount};

@@ -47,7 +47,8 @@ CBiquadFilter::CBiquadFilter(const Create& create)
 CBiquadFilter::CBiquadFilter(const CBiquadFilter& other)
     : CBaseCoreDSPFilter(other), coefficients(other.coefficients), area(other.area),
       processInfo(other.processInfo), states(other.states), samplePeriod(other.samplePeriod),
-      gainCurve(other.gainCurve), phaseCurve(other.phaseCurve)
+      gainCurve(other.gainCurve), phaseCurve(other.phaseCurve),
+      shownResponse(other.shownResponse.GetFront())
 {
     LinkCurves();
 }
@@ -65,12 +66,11 @@ void CBiquadFilter::LinkCurves()
 
 void CBiquadFilter::UpdateOutputObjects()
 {
-    if (!isResponseChanged)
+    if (!shownResponse.Fetch())
         return;
-    isResponseChanged = false;
     gainCurve.SetInverseSampleRate(samplePeriod);
     phaseCurve.SetInverseSampleRate(samplePeriod);
-    const Functions::SBiquadCoefficients shown = GetResponseCoefficients();
+    const Functions::SBiquadCoefficients& shown = shownResponse.GetFront();
     if (gainCurve.SetCoefficients(shown))
     {
         curvesDirty.GetAt(0).SetDirty();

@@ -9,6 +9,7 @@
 #include "Mirren/Audio/DSP/Functions/BiquadGain.h"
 #include "Mirren/Audio/DSP/Functions/BiquadPhaseShift.h"
 #include "Mirren/Core/Dirty.h"
+#include "Mirren/Core/TripleBuffer.h"
 #include "Mirren/CoreUtilities/Collection.h"
 #include "Mirren/CoreUtilities/PointersValueVector.h"
 #include "Mirren/Math/FunctionsComposition.h"
@@ -33,7 +34,7 @@ struct BiquadState
 // A derived filter supplies its parameter table, its design (which writes all five coefficients
 // and calls MarkResponseChanged), its ramp terms and its product information. Until its first
 // design every coefficient is 0, so the filter outputs silence. Calls follow IFilter; one thread
-// at a time.
+// at a time, except UpdateOutputObjects, which reads only what the designs published.
 class CBiquadFilter : public CBaseCoreDSPFilter
 {
 public:
@@ -51,9 +52,10 @@ public:
         return &processInfo;
     }
 
-    // Brings the curves up to the current coefficients and sample period when a design ran
-    // since the last call; the gain flags (0 and 1) and the phase flag (2) are raised only when
-    // the respective curve's coefficients changed. Flags are never cleared here.
+    // Brings the curves up to the coefficients the last design published and the sample period,
+    // when a design ran since the last call; the gain flags (0 and 1) and the phase flag (2) are
+    // raised only when the respective curve's coefficients changed. Flags are never cleared here.
+    // Runs on the reader's thread while blocks go on: it reads only what designs published.
     void UpdateOutputObjects() override;
     [[nodiscard]] const IConstOutputCurvesValues& GetOutputCurvesValues() const override
     {
@@ -91,8 +93,9 @@ protected:
     {
         return static_cast<int32_t>(states.size());
     }
-    // RT: derived designs call it after writing the coefficients.
-    void MarkResponseChanged() noexcept { isResponseChanged = true; }
+    // RT: derived designs call it after writing the coefficients; publishes the section the
+    // curves show for the reader's thread.
+    void MarkResponseChanged() noexcept { shownResponse.Publish(GetResponseCoefficients()); }
     // RT: the section that the curves show; a filter with a gain after the section folds it in.
     [[nodiscard]] virtual Functions::SBiquadCoefficients GetResponseCoefficients() const noexcept
     {
@@ -144,7 +147,8 @@ private:
     Functions::CBiquadGain gainCurve;
     Math::CFunctionsComposition gainDbCurve{2, false};
     Functions::CBiquadPhaseShift phaseCurve;
-    bool isResponseChanged = false;
+    // From the designs on the audio thread to UpdateOutputObjects on the reader's.
+    Core::TTripleBuffer<Functions::SBiquadCoefficients> shownResponse;
     CoreUtilities::TCollection<Core::CDirty, Core::IDirty> curvesDirty{kCurvesCount};
     CoreUtilities::TPointersValueVector<Math::IFunction> curvesValues{kCurvesCount};
 };

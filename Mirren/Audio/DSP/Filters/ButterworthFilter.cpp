@@ -104,12 +104,16 @@ CButterworthFilter::CButterworthFilter(const Create& create, Design design)
     LinkCurves();
     for (int index = 0; index < kCurvesCount; ++index)
         curvesDirty.GetAt(index).SetDirty();
+    ShownCascade empty;
+    empty.sections.resize(static_cast<size_t>(maxOrder / 2 + 1));
+    shownCascade.Reset(empty);
 }
 
 CButterworthFilter::CButterworthFilter(const CButterworthFilter& other)
     : CBaseCoreDSPFilter(other), design(other.design), area(other.area),
       processInfo(other.processInfo), processor(other.processor),
-      angularFactor(other.angularFactor), maxOrder(other.maxOrder), gainCurve(other.gainCurve)
+      angularFactor(other.angularFactor), maxOrder(other.maxOrder), gainCurve(other.gainCurve),
+      shownCascade(other.shownCascade.GetFront())
 {
     LinkCurves();
     for (int index = 0; index < kCurvesCount; ++index)
@@ -142,6 +146,7 @@ void CButterworthFilter::OnInputsChanged(
     w[0] = values.GetAt(ButterworthFilterLocal::kFrequencyParam) * angularFactor;
     order[0] = values.GetAt(ButterworthFilterLocal::kSlopeParam);
     Recompute();
+    PublishCascade();
 }
 
 void CButterworthFilter::LoadRamps(const IConstVariations& variations) noexcept
@@ -185,7 +190,24 @@ void CButterworthFilter::Recompute() noexcept
         processor.DesignAllPass(limited);
         break;
     }
-    isResponseChanged = true;
+    isDesignPending = true;
+}
+
+void CButterworthFilter::PublishCascade() noexcept
+{
+    if (!isDesignPending)
+        return;
+    isDesignPending = false;
+    ShownCascade& shown = shownCascade.GetBack();
+    // Never more sections than were prepared; the slots hold maxOrder / 2 + 1.
+    const int sectionsCount =
+        std::min(processor.GetSectionsCount(), static_cast<int>(shown.sections.size()));
+    for (int index = 0; index < sectionsCount; ++index)
+        shown.sections[static_cast<size_t>(index)] = processor.GetSection(index);
+    shown.sectionsCount = sectionsCount;
+    shown.isOdd = processor.IsOdd();
+    shown.firstOrder = processor.GetFirstOrder();
+    shownCascade.Publish();
 }
 
 void CButterworthFilter::OnSilence(int32_t samplesCount) noexcept
@@ -211,15 +233,16 @@ void CButterworthFilter::ResetState() noexcept
 void CButterworthFilter::ProcessBlock(const CProcessContext& context) noexcept
 {
     TFrameLoop<double>::ProcessFrames(*this, area, context, *this);
+    PublishCascade();
 }
 
 void CButterworthFilter::UpdateOutputObjects()
 {
-    if (!isResponseChanged)
+    if (!shownCascade.Fetch())
         return;
-    isResponseChanged = false;
+    const ShownCascade& shown = shownCascade.GetFront();
     bool isChanged = false;
-    const int sectionsCount = processor.GetSectionsCount();
+    const int sectionsCount = shown.sectionsCount;
     Functions::CFilterCascadeGainResponse::CStages& stages = gainCurve.GetStages();
     if (stages.GetCount() != sectionsCount)
     {
@@ -230,22 +253,22 @@ void CButterworthFilter::UpdateOutputObjects()
     for (int index = 0; index < sectionsCount; ++index)
     {
         Functions::CBiquadGain& stage = stages[index];
-        const Algorithm::CascadeSectionCoefficients& c = processor.GetSection(index);
+        const Algorithm::CascadeSectionCoefficients& c = shown.sections[static_cast<size_t>(index)];
         if (stage.GetInverseSampleRate() != inverseRate)
             isChanged = true;
         if (stage.SetCoefficients({c.c0, c.c1, c.c2, c.c3, c.c4}))
             isChanged = true;
     }
-    if (gainCurve.IsOddStageUsed() != processor.IsOdd())
+    if (gainCurve.IsOddStageUsed() != shown.isOdd)
     {
-        gainCurve.SetOddStageUsed(processor.IsOdd());
+        gainCurve.SetOddStageUsed(shown.isOdd);
         isChanged = true;
     }
     if (gainCurve.GetOddStage().GetInverseSampleRate() != inverseRate)
         isChanged = true;
-    if (processor.IsOdd())
+    if (shown.isOdd)
     {
-        const Algorithm::FirstOrderCoefficients& f = processor.GetFirstOrder();
+        const Algorithm::FirstOrderCoefficients& f = shown.firstOrder;
         if (gainCurve.GetOddStage().SetCoefficients({f.f0, f.f1, f.g1}))
             isChanged = true;
     }

@@ -10,11 +10,13 @@
 #include "Mirren/Audio/DSP/Filters/RampTerms.h"
 #include "Mirren/Audio/DSP/Functions/FilterCascadeGainResponse.h"
 #include "Mirren/Core/Dirty.h"
+#include "Mirren/Core/TripleBuffer.h"
 #include "Mirren/CoreUtilities/Collection.h"
 #include "Mirren/CoreUtilities/PointersValueVector.h"
 #include "Mirren/Math/FunctionsComposition.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Mirren::Audio::DSP::Filters
 {
@@ -24,7 +26,8 @@ namespace Mirren::Audio::DSP::Filters
 // fractional values that the cascade fades. Curves "Frequency Response (Gain)" and
 // "Frequency Response (Gain dB)" show the full design of the current integer order. Base of
 // CButterworthLowPassFilter, CButterworthHighPassFilter and CButterworthAllPassFilter. Calls
-// follow IFilter; one thread at a time, except that the curves are refreshed from another.
+// follow IFilter; one thread at a time, except that the curves are refreshed from another
+// (UpdateOutputObjects reads only the cascade the blocks published).
 class CButterworthFilter : public CBaseCoreDSPFilter
 {
 public:
@@ -44,8 +47,9 @@ public:
         return &processInfo;
     }
 
-    // Brings the curves up to the current cascade and sample rate when a design ran since the
-    // last call; both flags are raised only when something they show changed.
+    // Brings the curves up to the cascade the audio thread last published and the sample rate,
+    // when a design ran since the last call; both flags are raised only when something they
+    // show changed.
     void UpdateOutputObjects() override;
     [[nodiscard]] const IConstOutputCurvesValues& GetOutputCurvesValues() const override
     {
@@ -94,6 +98,8 @@ private:
 
     // RT: SetOrder, ResizeChannelStates and the design from the working values.
     void Recompute() noexcept;
+    // RT: after a design, the cascade the curves show handed over to the reader's thread.
+    void PublishCascade() noexcept;
     [[nodiscard]] bool HasSampleRate() const noexcept;
     void LinkCurves();
 
@@ -109,7 +115,17 @@ private:
     int32_t maxOrder;
     Functions::CFilterCascadeGainResponse gainCurve;
     Math::CFunctionsComposition gainDbCurve{2, false};
-    bool isResponseChanged = false;
+    // The cascade of the last design, as the curves show it; sections sized for maxOrder.
+    struct ShownCascade
+    {
+        std::vector<Algorithm::CascadeSectionCoefficients> sections;
+        int32_t sectionsCount = 0;
+        bool isOdd = false;
+        Algorithm::FirstOrderCoefficients firstOrder{};
+    };
+    // A design ran since the last PublishCascade (audio thread only).
+    bool isDesignPending = false;
+    Core::TTripleBuffer<ShownCascade> shownCascade;
     CoreUtilities::TCollection<Core::CDirty, Core::IDirty> curvesDirty{kCurvesCount};
     CoreUtilities::TPointersValueVector<Math::IFunction> curvesValues{kCurvesCount};
 };

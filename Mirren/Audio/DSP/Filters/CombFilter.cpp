@@ -29,11 +29,12 @@ const IConstFilterProductInfo* CCombFilter::GetProductInfo() const
 
 void CCombFilter::UpdateOutputObjects()
 {
-    if (response.dry == dry && response.wet == wet && response.delay == GetTargetDelay())
+    const ShownResponse& shown = TakeShownResponse();
+    if (response.dry == shown.dry && response.wet == shown.wet && response.delay == shown.delay)
         return;
-    response.dry = dry;
-    response.wet = wet;
-    response.delay = GetTargetDelay();
+    response.dry = shown.dry;
+    response.wet = shown.wet;
+    response.delay = shown.delay;
     response.invSampleRate = GetSamplePeriod();
     MarkCurvesChanged();
 }

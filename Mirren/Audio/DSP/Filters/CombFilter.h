@@ -10,7 +10,8 @@ namespace Mirren::Audio::DSP::Filters
 
 // Parameters "Freq" (Hz) and "Mix" (-100 to 100 %, the weight of the delayed copy; the dry
 // signal stays at full level): y[n] = x[n] + Mix · x[n − fs / Freq], the fractional delay read
-// by linear interpolation. Calls follow IFilter; one thread at a time.
+// by linear interpolation. Calls follow IFilter; one thread at a time, except
+// UpdateOutputObjects (see CBaseCombFilter).
 class CCombFilter : public CBaseCombFilter
 {
 public:

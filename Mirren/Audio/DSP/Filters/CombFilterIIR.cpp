@@ -30,13 +30,14 @@ const IConstFilterProductInfo* CCombFilterIIR::GetProductInfo() const
 
 void CCombFilterIIR::UpdateOutputObjects()
 {
-    if (response.dry == dry && response.wet == wet && response.feedback == feedback &&
-        response.delay == GetTargetDelay())
+    const ShownResponse& shown = TakeShownResponse();
+    if (response.dry == shown.dry && response.wet == shown.wet &&
+        response.feedback == shown.feedback && response.delay == shown.delay)
         return;
-    response.dry = dry;
-    response.wet = wet;
-    response.feedback = feedback;
-    response.delay = GetTargetDelay();
+    response.dry = shown.dry;
+    response.wet = shown.wet;
+    response.feedback = shown.feedback;
+    response.delay = shown.delay;
     response.invSampleRate = GetSamplePeriod();
     MarkCurvesChanged();
 }

@@ -12,7 +12,8 @@ namespace Mirren::Audio::DSP::Filters
 // y[n] = x[n] + g · y[n − (fs / Freq + 1)], the fractional delay read by linear interpolation;
 // the loop is one sample longer than the target delay. At ±100 % the ringing does not decay. The
 // tail reported is the delay, so processing stops on silence once one delay of silence has
-// passed, ringing or not. Calls follow IFilter; one thread at a time.
+// passed, ringing or not. Calls follow IFilter; one thread at a time, except
+// UpdateOutputObjects (see CBaseCombFilter).
 class CCombFilterIIR : public CBaseCombFilter
 {
 public:
@@ -34,6 +35,7 @@ protected:
     void Setup(const CFilterInitConfig& config, bool changed) override;
     void ApplyAmount(double amount) noexcept override;
     double FilterSample(Core::TCircularBuffer<double>& line, double x) noexcept override;
+    [[nodiscard]] double GetShownFeedback() const noexcept override { return feedback; }
 
 private:
     double feedback = 0.0;

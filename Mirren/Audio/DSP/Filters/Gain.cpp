@@ -67,13 +67,14 @@ CGain::CGain(const Create& create) : processInfo(CreateWithConfigurations(create
         new DataModel::Objects::CParamValueToText(create.textFormat.c_str(), false, "{value}")));
     SetOutputCurvesInfo(GainLocal::GetCurvesInfo());
     gain[0] = GainLocal::ToFactor(defaultDb);
+    PublishGain();
     gainCurve = Math::CConstantFunction(gain[0]);
     LinkCurves();
 }
 
 CGain::CGain(const CGain& other)
-    : CBaseCoreDSPFilter(other), area(other.area), gain(other.gain), gainCurve(other.gainCurve),
-      processInfo(other.processInfo)
+    : CBaseCoreDSPFilter(other), area(other.area), gain(other.gain),
+      shownGain(other.shownGain.load()), gainCurve(other.gainCurve), processInfo(other.processInfo)
 {
     for (int index = 0; index < kCurvesCount; ++index)
     {
@@ -98,7 +99,7 @@ const IConstFilterProductInfo* CGain::GetProductInfo() const
 
 void CGain::UpdateOutputObjects()
 {
-    const double factor = gain[0];
+    const double factor = shownGain.load(std::memory_order_relaxed);
     if (gainCurve.Evaluate(0.0) != factor)
     {
         gainCurve = Math::CConstantFunction(factor);
@@ -112,6 +113,7 @@ void CGain::OnInputsChanged(const Containers::IConstValueVector<double>& values)
     if (sampleRate == 0.0 || values.GetCount() != 1)
         return;
     gain[0] = GainLocal::ToFactor(values.GetAt(0));
+    PublishGain();
 }
 
 void CGain::Setup(const CFilterInitConfig&, bool)
@@ -127,6 +129,7 @@ void CGain::ProcessBlock(const CProcessContext& context) noexcept
         return;
     }
     ProcessAtSteadyFactors(*this, area, context, *this, true, [this](int32_t) { return gain[0]; });
+    PublishGain();
 }
 
 void CGain::LoadRamps(const IConstVariations& variations) noexcept

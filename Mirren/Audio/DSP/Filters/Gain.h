@@ -14,12 +14,14 @@
 #include "Mirren/CoreUtilities/PointersValueVector.h"
 #include "Mirren/Math/ConstantFunction.h"
 
+#include <atomic>
+
 namespace Mirren::Audio::DSP::Filters
 {
 
 // One parameter, "Gain" in dB, applied as a linear factor that ramps evenly in decibels. At
 // exactly unity without a ramp the block is a stream copy. Calls follow IFilter; one thread at
-// a time.
+// a time, except UpdateOutputObjects, which reads only the gain the blocks published.
 class CGain : public CBaseCoreDSPFilter
 {
 public:
@@ -49,7 +51,8 @@ public:
         return &processInfo;
     }
 
-    // The gain curve follows the working gain; its flag is raised only when its value changes.
+    // The gain curve follows the working gain as the audio thread last published it; its flag
+    // is raised only when its value changes.
     void UpdateOutputObjects() override;
     [[nodiscard]] const IConstOutputCurvesValues& GetOutputCurvesValues() const override
     {
@@ -73,10 +76,14 @@ private:
     void ProcessFrame(float* channels) noexcept;
     void AdvanceRamps(int32_t orders) noexcept { AdvanceByProduct(gain, orders); }
     void UpdateCoefficients() noexcept {}
+    // RT: the working gain handed over to UpdateOutputObjects.
+    void PublishGain() noexcept { shownGain.store(gain[0], std::memory_order_relaxed); }
 
     CFilterChannelWorkArea area;
     // The linear gain and its per-sample factors.
     TRampTerms<float> gain{1.0f, 1.0f, 1.0f};
+    // The working gain as of the end of the last block or change, for the reader's thread.
+    std::atomic<float> shownGain{1.0f};
     Math::CConstantFunction gainCurve{1.0};
     Math::CConstantFunction phaseCurve{0.0};
     CoreUtilities::TPointersValueVector<Math::IFunction> curvesValues{kCurvesCount};

@@ -11,8 +11,9 @@ namespace Mirren::Audio::DSP::Filters
 
 // Parameters "Type" (0 "LP", 1 "HP", 2 "BP", 3 "Notch"), "Freq" (Hz, default 1000) and
 // "Resonance" (0 to 100 %, default 50); all three ramp evenly, the type rounding to the
-// nearest mode. The response curves include the output gain. Calls follow IFilter; one thread
-// at a time.
+// nearest mode. The response curves include the output gain, folded in by each design on the
+// audio thread (see CBiquadFilter). Calls follow IFilter; one thread at a time, except
+// UpdateOutputObjects.
 class CSimpleMultiModeFilter : public CBiquadFilter
 {
 public:

@@ -300,6 +300,7 @@ void CTovinWah::OnInputsChanged(const Containers::IConstValueVector<double>& val
     autoModeOn = records[0].autoMode > 0.5;
     lfoModeOn = records[0].autoType > 0.5;
     UpdateModulation();
+    PublishCurves();
 }
 
 void CTovinWah::OnSilence(int32_t samplesCount) noexcept
@@ -311,6 +312,7 @@ void CTovinWah::OnSilence(int32_t samplesCount) noexcept
         lfo->Advance(samplesCount);
         lfo->WrapPhase();
     }
+    PublishCurves();
 }
 
 void CTovinWah::UpdateOutputValues() noexcept
@@ -318,30 +320,39 @@ void CTovinWah::UpdateOutputValues() noexcept
     outputValues.SetAt(0, CurrentPosition() * 100.0);
 }
 
-void CTovinWah::UpdateOutputObjects()
+void CTovinWah::PublishCurves() noexcept
 {
     if (!curvesChanged && !autoModeOn)
         return;
-    for (Functions::CBiquadGain& curve : curves)
-        curve.SetInverseSampleRate(invSampleRate);
+    ShownCurves& shown = shownCurves.GetBack();
     WahFilter current = filter;
     current.SetPedalPosition(CurrentPosition());
     const double gain = current.currentGain;
-    Functions::SBiquadCoefficients shown = current.coefficients;
-    shown.b0 *= gain;
-    shown.b1 *= gain;
-    shown.b2 *= gain;
-    if (curves[1].SetCoefficients(shown))
-        curvesDirty.GetAt(1).SetDirty();
-    if (!curvesChanged)
-        return;
-    curvesChanged = false;
+    shown.pedal = current.coefficients;
+    shown.pedal.b0 *= gain;
+    shown.pedal.b1 *= gain;
+    shown.pedal.b2 *= gain;
     const Values& values = records[0];
-    if (curves[0].SetCoefficients(TovinWahLocal::ScaledBell(
-            LimitAngle(values.loAngle), values.loBandwidth, values.loPeak, filter.gainLo)))
+    shown.low = TovinWahLocal::ScaledBell(LimitAngle(values.loAngle), values.loBandwidth,
+                                          values.loPeak, filter.gainLo);
+    shown.high = TovinWahLocal::ScaledBell(LimitAngle(values.hiAngle), values.hiBandwidth,
+                                           values.hiPeak, filter.gainHi);
+    curvesChanged = false;
+    shownCurves.Publish();
+}
+
+void CTovinWah::UpdateOutputObjects()
+{
+    if (!shownCurves.Fetch())
+        return;
+    for (Functions::CBiquadGain& curve : curves)
+        curve.SetInverseSampleRate(invSampleRate);
+    const ShownCurves& shown = shownCurves.GetFront();
+    if (curves[1].SetCoefficients(shown.pedal))
+        curvesDirty.GetAt(1).SetDirty();
+    if (curves[0].SetCoefficients(shown.low))
         curvesDirty.GetAt(0).SetDirty();
-    if (curves[2].SetCoefficients(TovinWahLocal::ScaledBell(
-            LimitAngle(values.hiAngle), values.hiBandwidth, values.hiPeak, filter.gainHi)))
+    if (curves[2].SetCoefficients(shown.high))
         curvesDirty.GetAt(2).SetDirty();
 }
 
@@ -366,6 +377,7 @@ void CTovinWah::ResetState() noexcept
     lfoA.SetPosition(0);
     lfoB.SetPosition(0);
     tempoSync.ResetOffsets();
+    PublishCurves();
 }
 
 void CTovinWah::ProcessBlock(const CProcessContext& context) noexcept
@@ -379,6 +391,7 @@ void CTovinWah::ProcessBlock(const CProcessContext& context) noexcept
     TFrameLoop<double>::FinishBlock(*this, context);
     lfoA.WrapPhase();
     lfoB.WrapPhase();
+    PublishCurves();
 }
 
 } // namespace Mirren::Audio::DSP::Filters

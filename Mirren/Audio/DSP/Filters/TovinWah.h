@@ -16,6 +16,7 @@
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/DSP/Filters/RampTerms.h"
 #include "Mirren/Core/Dirty.h"
+#include "Mirren/Core/TripleBuffer.h"
 #include "Mirren/CoreUtilities/Collection.h"
 #include "Mirren/CoreUtilities/PointersValueVector.h"
 #include "Mirren/Math/FunctionsComposition.h"
@@ -31,7 +32,8 @@ namespace Mirren::Audio::DSP::Filters
 // "Depth", "Sensitivity", "Attack", "Release", "Lo Freq", "Lo BW", "Lo Peak", "Lo Gain",
 // "Hi Freq", "Hi BW", "Hi Peak", "Hi Gain", "Auto Type", "Rate", "Sync Rate", "Swing", "Sync",
 // "Phase". One filter setting shared by every processed channel (the smaller of the input and
-// output counts), one follower on their average. Calls follow IFilter; one thread at a time.
+// output counts), one follower on their average. Calls follow IFilter; one thread at a time,
+// except UpdateOutputObjects, which reads only what the blocks published.
 class CTovinWah : public CBaseCoreDSPFilter
 {
 public:
@@ -88,8 +90,9 @@ public:
         return curvesValues;
     }
     [[nodiscard]] IOutputDirtyFlags& GetOutputCurvesDirty() override { return curvesDirty; }
-    // Refreshes the response curves when the settings changed or Auto Mode moves the pedal;
-    // raises the flag of each curve that changed.
+    // Refreshes the response curves from what the audio thread last published (when the
+    // settings changed or Auto Mode moves the pedal); raises the flag of each curve that changed.
+    // Runs on the reader's thread while blocks go on.
     void UpdateOutputObjects() override;
 
     // RT: the pedal position (0 to 1) as the next sample would start from, without moving
@@ -163,6 +166,9 @@ private:
     void ReadValues(const Containers::IConstValueVector<double>& values, int32_t record) noexcept;
     void StepValues(int32_t order) noexcept;
     void UpdateModulation() noexcept;
+    // RT: when the settings changed or Auto Mode is on, the three curves' sections handed over
+    // to the reader's thread.
+    void PublishCurves() noexcept;
     void LinkCurves();
     [[nodiscard]] double EnvelopeAmount(double level) const noexcept;
     [[nodiscard]] static double MovePedal(double position, double amount, double depth) noexcept;
@@ -182,7 +188,16 @@ private:
     double invSampleRate = 0.0;
     bool autoModeOn = false;
     bool lfoModeOn = false;
+    // The settings changed since the last PublishCurves (audio thread only).
     bool curvesChanged = false;
+    // The sections of the low end, the pedal and the high end, gains folded in.
+    struct ShownCurves
+    {
+        Functions::SBiquadCoefficients low;
+        Functions::SBiquadCoefficients pedal;
+        Functions::SBiquadCoefficients high;
+    };
+    Core::TTripleBuffer<ShownCurves> shownCurves;
     Algorithm::PeakEnvelopeProc follower{1};
     Algorithm::CLFO lfoA{kTableSize};
     Algorithm::CLFO lfoB{kTableSize};
