@@ -112,6 +112,14 @@ void CConvolver::DeleteEngines(EngineSet& engines)
     }
 }
 
+void CConvolver::Initialize(double newSampleRate, const CFilterInitConfig& config)
+{
+    // Before the base class writes the rate and channel counts: a run in progress finishes
+    // first, and none starts until Setup registers the task again.
+    DeleteTasks();
+    CBaseCoreDSPFilter::Initialize(newSampleRate, config);
+}
+
 void CConvolver::Setup(const CFilterInitConfig& config, bool)
 {
     DeleteTasks();
@@ -385,7 +393,9 @@ void CConvolver::UpdateOutputObjects()
 
 void CConvolver::WaitUntilPrepared()
 {
-    static_cast<void>(handOver.ForwardHeld(background));
+    // A change held back because a run had the state locked goes over once that run is done.
+    while (handOver.IsHolding() && !handOver.ForwardHeld(background))
+        preparationRuns.WaitForFreshRun(background.GetWorker());
     preparationRuns.WaitForFreshRun(background.GetWorker());
 }
 

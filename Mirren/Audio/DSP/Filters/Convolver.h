@@ -79,6 +79,10 @@ public:
     // the filter.
     void SetWorkerPools(System::CWorkerThreadsPool* audio, System::CWorkerThreadsPool* background);
 
+    // Not RT: the set-up of IFilter, with the preparation's task withdrawn first (waiting for a
+    // run in progress), since a run reads the rate, block size and engine slots the set-up
+    // writes; Setup registers it again.
+    void Initialize(double sampleRate, const CFilterInitConfig& config) override;
     // RT: hands the changes to the preparation and triggers it.
     void UpdateInputs(const IConstFilterProperties& inputs) noexcept override;
     // RT: publishes the newest prepared curves; the replaced ones go to the job for deletion.

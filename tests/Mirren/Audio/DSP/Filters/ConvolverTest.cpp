@@ -372,6 +372,33 @@ TEST(ConvolverTest, ReinitialisingPassesThroughUntilTheNewSetIsPublished)
     }
 }
 
+// The owner sets the convolver up again while the preparation of the last change still runs on
+// a worker of the background pool: the set-up waits for that run instead of changing the rate,
+// block size and engine slots under it (the thread sanitizer reported the run's reads against
+// the set-up's writes), and the newest response arrives all the same, also when a run held the
+// hand-over as the last change came.
+TEST(ConvolverTest, SetUpAgainWhileAPreparationRunsOnAWorker)
+{
+    System::CWorkerThreadsPool workers(1, System::kBackgroundPoolPriority, nullptr);
+    CConvolverRig rig(1);
+    rig.convolver.SetWorkerPools(nullptr, &workers);
+    rig.driver.Initialize(1, 1, 64);
+    rig.driver.SetParam(kConvolverNormalize, 0.0);
+    const float kLevels[] = {0.5f, 0.25f};
+    for (int round = 0; round < 8; ++round)
+    {
+        Testing::ConvolverTests::SetResponse(rig.driver,
+                                             ShareClip(MakeClip({{kLevels[round % 2]}}, kRate)));
+        rig.driver.Process(0);
+        rig.driver.Initialize(1, 1, round % 2 == 0 ? 128 : 64, -1,
+                              round % 2 == 0 ? 96000.0 : kRate);
+    }
+    rig.convolver.WaitUntilPrepared();
+    const Channels later(1, std::vector<float>(64 * 80, 1.0f));
+    const std::vector<float> output = rig.Run(later, 64)[0];
+    EXPECT_NEAR(output.back(), kLevels[1], kFloatTransformTolerance);
+}
+
 // A RIFF WAVE header of 8-bit mono PCM at 8 kHz whose data chunk claims dataBytes, followed by
 // the bytes actually written.
 void WriteWavHeader(const std::string& path, uint32_t dataBytes, size_t bytesWritten)
