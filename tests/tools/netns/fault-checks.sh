@@ -104,14 +104,20 @@ fail()
     exit 1
 }
 
+# A sanitizer build's peers start and stop several times slower: its entries set
+# CORVEX_TIME_FACTOR (3, see CMakeLists.txt), which widens the waits for a process or a line
+# below, never what a test judges of the audio.
+readonly CORVEX_TIME_FACTOR="${CORVEX_TIME_FACTOR:-1}"
+
 # corvex_wait_bounded PID SECONDS: the exit status of a program started here, or 124 after
-# killing it when it has not ended within SECONDS (a hang).
+# killing it when it has not ended within SECONDS × CORVEX_TIME_FACTOR (a hang).
 corvex_wait_bounded()
 {
-    local pid=$1 deadline=$(( SECONDS + $2 )) parent=${corvex_parent_pids[$1]}
+    local limit=$(( $2 * CORVEX_TIME_FACTOR ))
+    local pid=$1 deadline=$(( SECONDS + limit )) parent=${corvex_parent_pids[$1]}
     while kill -0 "$pid" 2> /dev/null; do
         if [ "$SECONDS" -ge "$deadline" ]; then
-            echo "process $pid still runs after $2 s: a hang"
+            echo "process $pid still runs after $limit s: a hang"
             kill -KILL "$pid" 2> /dev/null || true
             wait "$parent" 2> /dev/null || true
             return 124
@@ -122,10 +128,10 @@ corvex_wait_bounded()
 }
 
 # corvex_wait_for_line FILE REGEX SECONDS: waits until FILE has a line matching REGEX; false
-# after SECONDS.
+# after SECONDS × CORVEX_TIME_FACTOR.
 corvex_wait_for_line()
 {
-    local deadline=$(( SECONDS + $3 ))
+    local deadline=$(( SECONDS + $3 * CORVEX_TIME_FACTOR ))
     until grep -Eq "$2" "$1" 2> /dev/null; do
         [ "$SECONDS" -lt "$deadline" ] || return 1
         sleep 0.05
