@@ -6,6 +6,7 @@
 #include "tools/vst3-host/SignalAnalysis.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -24,11 +25,14 @@ namespace
 // What a receiver without --seconds records before its recording first grows.
 constexpr uint64_t kRecordingRoomSeconds = 60;
 
-volatile std::sig_atomic_t stopSignal = 0;
+// The handler may run on any of the process's threads (the plug-in's workers among them) while
+// the block loop reads the flag: a lock-free atomic, the one shared state a handler may touch.
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void OnStopSignal(int signal)
 {
-    stopSignal = signal;
+    stopSignal.store(signal, std::memory_order_relaxed);
 }
 
 // SIGINT and SIGTERM end the run between blocks, so that it leaves by its ordinary path.
@@ -130,7 +134,8 @@ uint64_t RunPaced(IPeerBlocks& instance, const CNetworkPeerOptions& options, dou
     uint64_t position = 0;
     uint64_t nextStatus = statusFrames;
     float peak = 0.0f;
-    while (stopSignal == 0 && (!totalFrames || position < *totalFrames))
+    while (stopSignal.load(std::memory_order_relaxed) == 0 &&
+           (!totalFrames || position < *totalFrames))
     {
         const auto frames = static_cast<int>(std::min<uint64_t>(
             static_cast<uint64_t>(options.blockSize),
@@ -149,8 +154,8 @@ uint64_t RunPaced(IPeerBlocks& instance, const CNetworkPeerOptions& options, dou
         std::this_thread::sleep_until(
             start + std::chrono::duration<double>(static_cast<double>(position) * secondsPerFrame));
     }
-    if (stopSignal != 0)
-        out << "stopped by signal " << static_cast<int>(stopSignal) << "\n";
+    if (const int signal = stopSignal.load(std::memory_order_relaxed); signal != 0)
+        out << "stopped by signal " << signal << "\n";
     PrintStatus(instance, static_cast<double>(position) / sampleRate, peak, out);
     return position;
 }
