@@ -24,13 +24,26 @@ public:
         return instance;
     }
 
-    // The runner task, made with the first call, which starts the pool's thread.
+    // The runner task, made with the first call, which starts the pool's thread. It is
+    // registered outside the lock: a run holds the runner's lock in the pool while it takes this
+    // one, so the pool's locks are never taken inside it.
     IPoolWorkerTask* Add(CDeferredCall* call)
     {
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            if (runner != nullptr)
+            {
+                calls.push_back(call);
+                return runner.get();
+            }
+        }
+        // Declared before the guard: one that another call registered meanwhile goes unused,
+        // once the lock is released.
+        std::unique_ptr<IPoolWorkerTask> made(pool.AddTask(&runCommand, false));
         const std::lock_guard<std::mutex> guard(lock);
         calls.push_back(call);
         if (runner == nullptr)
-            runner.reset(pool.AddTask(&runCommand, false));
+            runner = std::move(made);
         return runner.get();
     }
 
