@@ -3,12 +3,24 @@
 
 #include <chrono>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace Mirren::System
 {
 
 CEvent::CEvent(bool isInitiallySet) : isSet(isInitiallySet) {}
 
-CEvent::~CEvent() = default;
+CEvent::~CEvent()
+{
+#if defined(__SANITIZE_THREAD__)
+    // A standard mutex ends without pthread_mutex_destroy, so the thread sanitizer would take an
+    // event made later at the same address (the next one on a stack) for this one and join
+    // their lock orders into cycles that never existed.
+    __tsan_mutex_destroy(&mutex, 0);
+#endif
+}
 
 bool CEvent::Set()
 {
