@@ -191,6 +191,10 @@ const IConstFilterProductInfo* CNetworkServerFilter::GetProductInfo() const
 void CNetworkServerFilter::OnInitialize(const CFilterInitConfig& config, bool changed)
 {
     CBaseCoreDSPFilter::OnInitialize(config, changed);
+    {
+        const std::lock_guard<std::mutex> lock(controlConfigLock);
+        controlConfig = {sampleRate, outputChannels, maxBlockSize};
+    }
     if (!changed)
         return;
     const std::lock_guard<std::mutex> lock(controlStartLock);

@@ -210,6 +210,19 @@ private:
     Core::TCommand<CNetworkServerFilter> controlCommand;
     // The audio thread's view of the background state's worker task: null until started.
     std::atomic<System::IPoolWorkerTask*> controlTask{nullptr};
+    // The set-up values the control command uses. OnInitialize copies them in after the base
+    // class wrote its own, which it does while a run may be in progress; each run takes its copy
+    // under the lock when it starts and reads nothing else of the set-up.
+    struct ControlConfig
+    {
+        double sampleRate = 0.0;
+        int32_t outputChannels = 0;
+        int32_t maxBlockSize = 0;
+    };
+    std::mutex controlConfigLock;
+    ControlConfig controlConfig;
+    // The running command's copy.
+    ControlConfig runConfig;
     // Orders the start on the deferred thread against set-up and destruction, which also change
     // the background state's worker.
     std::mutex controlStartLock;

@@ -98,6 +98,10 @@ void CNetworkServerFilter::DestroyServerAndMapping()
 
 void CNetworkServerFilter::UpdateServer()
 {
+    {
+        const std::lock_guard<std::mutex> lock(controlConfigLock);
+        runConfig = controlConfig;
+    }
     background.AcquireSamples(0);
     const CFilterProperties& values = background.GetWorkerBuffer().properties;
     if (HasChanges(values))
@@ -147,8 +151,9 @@ void CNetworkServerFilter::ApplyControlValues(const IConstFilterProperties& valu
     isReceiveApplied.store(isReceiving);
     if (isReceiving && server == nullptr)
     {
-        auto created = serverFactory ? serverFactory(scope, appliedHost, port, sampleRate)
-                                     : CreateServer(scope, appliedHost, port, sampleRate);
+        const double rate = runConfig.sampleRate;
+        auto created = serverFactory ? serverFactory(scope, appliedHost, port, rate)
+                                     : CreateServer(scope, appliedHost, port, rate);
         if (created != nullptr)
         {
             created->SetDriftCompensation(isDriftCompensationApplied);
@@ -213,10 +218,11 @@ void CNetworkServerFilter::StartServer()
     IO::TCPIO::CAudioMIDIStreamBuffer* buffer = server->GetStreamBuffer();
     if (buffer == nullptr)
         return;
-    buffer->Configure(std::max(outputChannels, 1), std::max(maxBlockSize, kMinBufferCapacity));
+    buffer->Configure(std::max(runConfig.outputChannels, 1),
+                      std::max(runConfig.maxBlockSize, kMinBufferCapacity));
     buffer->SetServerName(nickname.c_str());
-    buffer->SetMIDIActivityDecay(kMIDIActivityDecaySeconds * sampleRate);
-    buffer->Reset(sampleRate);
+    buffer->SetMIDIActivityDecay(kMIDIActivityDecaySeconds * runConfig.sampleRate);
+    buffer->Reset(runConfig.sampleRate);
     // The flag first: the audio thread takes it with the first block that finds the buffer
     // active.
     isBufferResetPending.store(true);
