@@ -162,7 +162,9 @@ public:
     // Removes the 50 ms idle timer, for an owner that calls OnIdleTimer on a clock of its own.
     void StopIdleTimer();
     // Run after an idle output update; borrowed, null (the default) disables the idle work.
-    void SetIdleNotifier(Core::ICommand* notifier) noexcept { idleNotifier.store(notifier); }
+    // Not RT: waits for an idle update in progress (it holds the processing lock), so that the
+    // command replaced may go as soon as it returns.
+    void SetIdleNotifier(Core::ICommand* notifier) noexcept;
     // The I/O configuration choice, -1 for automatic; a change after the first set-up sets the
     // processing up again with the last record, at once or, while a block holds the processing
     // lock, at the next idle tick.
@@ -175,6 +177,8 @@ public:
     [[nodiscard]] Core::IEventProvider& GetReinitializedEvent() noexcept { return reinitialized; }
     // The input parameters the core's parameters are read from, the plug-in's numbering (0 is
     // "Bypass"); borrowed, null for none. The audio thread reads them: reading must not lock.
+    // Not RT: waits for a reader in progress (they hold the inputs lock), so that the values
+    // replaced may go as soon as it returns.
     void ConnectInputParams(const Containers::IConstValueVector<double>* values) noexcept;
     // Set by the state reader after it restored the core's internal state; the next block
     // applies it.

@@ -49,9 +49,18 @@ void CAudioPluginInternalsBase::StopIdleTimer()
     hasIdleTimer = false;
 }
 
+void CAudioPluginInternalsBase::SetIdleNotifier(Core::ICommand* notifier) noexcept
+{
+    const Core::CScopedLock lock(&processingLock);
+    idleNotifier.store(notifier);
+}
+
 void CAudioPluginInternalsBase::ConnectInputParams(
     const Containers::IConstValueVector<double>* values) noexcept
 {
+    // Every reader holds the inputs lock: once this returns, none reads the values it replaced,
+    // which their owner may then free (the idle tick read them while the processor went).
+    const Core::CScopedLock lock(&inputsLock);
     inputParams.store(values);
 }
 
