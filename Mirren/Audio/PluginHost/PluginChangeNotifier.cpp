@@ -31,7 +31,15 @@ public:
     }
 
     void Clear() noexcept { isAlive.store(false); }
-    Core::ICommand& GetWork(bool isCommit) noexcept { return isCommit ? commitWork : changeWork; }
+    // Not a conditional expression: GCC 12 converts its result to the virtual base through a
+    // temporary that, under the undefined-behaviour sanitizer, it reads before setting (a
+    // reported null access, and a "may be used uninitialized" warning at -O2).
+    Core::ICommand& GetWork(bool isCommit) noexcept
+    {
+        if (isCommit)
+            return commitWork;
+        return changeWork;
+    }
 
 private:
     void RunChange()
