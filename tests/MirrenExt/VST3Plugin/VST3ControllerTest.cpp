@@ -174,7 +174,8 @@ TEST_F(VST3ControllerTest, ResetToTheDeclaredDefaultGivesTheFreshValueExactly)
     {
         ParameterInfo info{};
         ASSERT_EQ(controller.getParameterInfo(id, info), kResultOk);
-        SCOPED_TRACE(std::string(Text(info.title).begin(), Text(info.title).end()));
+        const std::u16string title = Text(info.title);
+        SCOPED_TRACE(std::string(title.begin(), title.end()));
         const CVST3ParamAdapter& adapter = controller.GetInputAdapters().GetAdapter(id);
         const double fresh = adapter.GetValue();
         EXPECT_EQ(fresh, plug->GetInputParamsInfo().GetAt(id).GetDefault());
