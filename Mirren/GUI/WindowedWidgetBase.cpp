@@ -57,6 +57,16 @@ CWidgetBase::~CWidgetBase()
         Platform::DestroyWindow(attached);
 }
 
+void CWidgetBase::Destroy()
+{
+    const Platform::WindowHandle attached = window;
+    if (attached == Platform::kNoWindow)
+        return;
+    if (!Platform::DestroyWindow(attached) && window == attached)
+        DetachWindow();
+    window = Platform::kNoWindow;
+}
+
 Platform::LResult CWidgetBase::FrameworkProcedure(Platform::WindowHandle window,
     Platform::MessageId message, Platform::WParam wParam, Platform::LParam lParam)
 {

@@ -39,6 +39,10 @@ public:
     CWidgetBase();
     // Detaches a window still attached and destroys it without the framework seeing its messages.
     ~CWidgetBase() override;
+    // Destroys the window; a window that cannot be destroyed here (its parent's destruction holds
+    // it, or another thread owns it) is let go of, so that its own procedure receives the
+    // messages still to come, the final one among them.
+    void Destroy() override;
 
     // The procedure installed on every attached window: a window whose property names a widget
     // attached to it goes to that widget's HandleNativeEvent, any other to the default procedure.

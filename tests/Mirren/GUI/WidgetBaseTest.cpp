@@ -26,6 +26,7 @@
 #include "Platform/Styles.h"
 #include "Platform/WindowTree.h"
 
+#include <utility>
 #include <vector>
 
 namespace Mirren::GUI
@@ -474,6 +475,67 @@ TEST_F(WidgetBaseTest, TheFinalMessageDetachesAndTheWidgetCanAttachAgain)
     EXPECT_EQ(widget.GetNativeHandle(), second);
     EXPECT_EQ(widget.GetSize(), Core::C2DSize(30, 30));
     widget.GetDestroyEvents().RemoveListener(destroyed);
+}
+
+// A widget told to destroy its window while the window's parent is being destroyed (a skin that
+// stops as its window goes) cannot destroy it there: the window's final message is still to come
+// and must reach the window's own procedure, where a control lets go of what it keeps.
+struct CWithinParentRecord
+{
+    CTestWidget* destroyedWithParent = nullptr;
+    int ownFinalMessages = 0;
+};
+
+CWithinParentRecord& GetWithinParentRecord()
+{
+    static CWithinParentRecord record;
+    return record;
+}
+
+Platform::LResult DestroyingParentProcedure(WindowHandle window, Platform::MessageId message,
+    Platform::WParam wParam, Platform::LParam lParam)
+{
+    if (message == Platform::Msg::Destroy && GetWithinParentRecord().destroyedWithParent != nullptr)
+        GetWithinParentRecord().destroyedWithParent->Destroy();
+    return Platform::DefWindowProc(window, message, wParam, lParam);
+}
+
+Platform::LResult CountingChildProcedure(WindowHandle window, Platform::MessageId message,
+    Platform::WParam wParam, Platform::LParam lParam)
+{
+    if (message == Platform::Msg::NcDestroy)
+        ++GetWithinParentRecord().ownFinalMessages;
+    return Platform::DefWindowProc(window, message, wParam, lParam);
+}
+
+TEST_F(WidgetBaseTest, AWindowDestroyedWithItsParentGetsItsFinalMessageThoughItsWidgetLetGo)
+{
+    const std::pair<const char*, Platform::WindowProcedure> kClasses[] = {
+        {"WidgetBaseTest.DestroyingParent", &DestroyingParentProcedure},
+        {"WidgetBaseTest.CountingChild", &CountingChildProcedure}};
+    for (const auto& [name, procedure] : kClasses)
+    {
+        Platform::CWindowClass windowClass;
+        windowClass.procedure = procedure;
+        windowClass.module = Platform::GetThisModule();
+        windowClass.name = name;
+        ASSERT_TRUE(Platform::RegisterClass(windowClass));
+    }
+    const WindowHandle parent = Platform::CreateWindowEx(0, kClasses[0].first, "",
+        Platform::Style::Popup, 0, 0, 60, 60, Platform::kNoWindow, 0, Platform::GetThisModule(),
+        nullptr);
+    const WindowHandle child = Platform::CreateWindowEx(0, kClasses[1].first, "",
+        Platform::Style::Child, 0, 0, 20, 20, parent, 0, Platform::GetThisModule(), nullptr);
+    ASSERT_NE(child, Platform::kNoWindow);
+    CTestWidget widget;
+    widget.AttachWindow(child);
+    GetWithinParentRecord() = {&widget, 0};
+
+    ASSERT_TRUE(Platform::DestroyWindow(parent));
+    GetWithinParentRecord().destroyedWithParent = nullptr;
+    EXPECT_FALSE(widget.IsCreated());
+    EXPECT_FALSE(Platform::IsWindow(child));
+    EXPECT_EQ(GetWithinParentRecord().ownFinalMessages, 1);
 }
 
 } // namespace
