@@ -475,14 +475,15 @@ TEST_F(SubSkinElementsTest, TheEnclosingModelsActionTypesWorkInTheSubSkin)
                         "<INVISIBLE_ACTION_BUTTON action_id='pick' width='10' height='10'/></SKIN>");
     const std::string skin = EnclosingSkin("<TAVML_WIDGET src='picked.xml'/>");
     EXPECT_FALSE(LoadEnclosing(skin)) << "an unknown action type";
-    int liveCount = 0;
     ICustomAppModel& application = widget.GetUIFactory().GetHandler().GetModelFactory();
     ASSERT_TRUE(application.RegisterCustomActionFactory(
-        "Picked", new Testing::CFakeActionFactory(&liveCount), true));
+        "Picked", new Testing::CFakeActionFactory(&liveActionFactories), true));
     ASSERT_TRUE(LoadEnclosing(skin));
     ASSERT_NE(SubSkin(), nullptr);
     EXPECT_TRUE(SubSkin()->IsLoaded());
-    EXPECT_GE(liveCount, 2) << "the sub-skin has a copy of its own";
+    EXPECT_GE(liveActionFactories, 2) << "the sub-skin has a copy of its own";
+    widget.Close();
+    EXPECT_EQ(liveActionFactories, 1) << "the sub-skin's copy goes with it; the widget's stays";
 }
 
 TEST_F(SubSkinElementsTest, ASubSkinThatEnclosesItselfStopsAtTheNestingLimit)

@@ -156,6 +156,9 @@ protected:
 
     std::string folder;
     std::vector<std::string> boxes;
+    // The action factories a test registers with the skin widget count themselves here. The
+    // widget owns them and deletes them when it goes, so the count is declared before it.
+    int liveActionFactories = 0;
     CGUISkinWidget widget;
     CSubSkinTestWindow window;
 };
