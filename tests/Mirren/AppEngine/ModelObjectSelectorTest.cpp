@@ -65,6 +65,9 @@ protected:
     System::CMutexThreadInvoker invoker;
     System::CMessageLoop timers;
     CoreUtilities::CMemMessageLog log;
+    // The counters of the property probes the model holds: declared before the model, so that
+    // they outlive the values it deletes at the end of a test.
+    DataModel::Testing::SPropertyCounters counters;
     CSkinModel model{&timers, &invoker, nullptr, &log};
     std::vector<CCaptureParam*> params;
     CParamSelector* const selector = new CParamSelector();
@@ -343,7 +346,6 @@ TEST_F(ModelObjectSelectorTest, StringSelectorsReadWriteAndFollowTheirTarget)
 
 TEST_F(ModelObjectSelectorTest, PropertySelectorsReadWriteAndFollowTheirTarget)
 {
-    DataModel::Testing::SPropertyCounters counters;
     auto* const first = new DataModel::Objects::CCaptureCustomProperty();
     auto* const second = new DataModel::Objects::CCaptureCustomProperty();
     first->SetValue(DataModel::Testing::CPropertyProbe(counters, 1));
