@@ -18,15 +18,22 @@ class CSkinLoadingReportQueue::COpenCommand final : public virtual Core::IComman
 {
 public:
     COpenCommand(CSkinLoadingReportQueue& queue, CSkinLoadingReportBox box, bool isOverOwner)
-        : queue(queue), box(std::move(box)), isOverOwner(isOverOwner)
+        : queue(queue), box(std::move(box)), isOverOwner(isOverOwner),
+          cancellations(queue.cancellations)
     {
     }
-    void Execute() override { queue.Open(box, isOverOwner); }
+    void Execute() override
+    {
+        // A box posted before a cancellation never opens.
+        if (cancellations == queue.cancellations)
+            queue.Open(box, isOverOwner);
+    }
 
 private:
     CSkinLoadingReportQueue& queue;
     const CSkinLoadingReportBox box;
     const bool isOverOwner;
+    const std::uint64_t cancellations;
 };
 
 CSkinLoadingReportQueue::CSkinLoadingReportQueue(OwnerWindowSource ownerWindow)
@@ -37,6 +44,8 @@ CSkinLoadingReportQueue::CSkinLoadingReportQueue(OwnerWindowSource ownerWindow)
 CSkinLoadingReportQueue::~CSkinLoadingReportQueue()
 {
     Cancel();
+    // The commands still pending name this queue.
+    invoker->DiscardPending();
 }
 
 void CSkinLoadingReportQueue::Post(CoreUtilities::CMemMessageLog& log, bool isOverOwner,
@@ -57,7 +66,10 @@ void CSkinLoadingReportQueue::Post(CoreUtilities::CMemMessageLog& log, bool isOv
 
 void CSkinLoadingReportQueue::Cancel()
 {
-    invoker->DiscardPending();
+    // The waiting boxes' commands stay and open nothing: dropping them would take the invoker's
+    // execution lock, which comes before any lock of an owner that cancels (a box's command
+    // holds it while the box opens, and a box answered at once may close the owner).
+    ++cancellations;
     for (const Platform::WindowHandle box : openBoxes)
         if (Platform::IsWindow(box))
             Platform::DestroyWindow(box);

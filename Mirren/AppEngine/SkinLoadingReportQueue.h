@@ -50,7 +50,8 @@ public:
     // the GUI thread, the box opens at once, still without waiting.
     void Post(CoreUtilities::CMemMessageLog& log, bool isOverOwner, bool showWarnings,
               bool showInfo, const char* skinPath);
-    // Drops the boxes that have not opened yet and closes those still open.
+    // The boxes that have not opened yet never open; those still open close. Takes no lock: an
+    // owner may cancel under a lock of its own.
     void Cancel();
 
 private:
@@ -61,6 +62,8 @@ private:
     OwnerWindowSource ownerWindow;
     const std::unique_ptr<GUI::CMainThreadInvoker> invoker;
     std::vector<Platform::WindowHandle> openBoxes;
+    // Counts the Cancel calls; a box posted before the last one does not open.
+    std::uint64_t cancellations = 0;
 };
 
 // The report of a skin inside another one, which stands over no window: posted to queue, or

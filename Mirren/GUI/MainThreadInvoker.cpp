@@ -9,6 +9,8 @@ namespace Mirren::GUI
 
 bool CMainThreadInvoker::AttachToCurrentThread()
 {
+    // Only a former window can leave records pending: an unbound invoker refuses commands.
+    const bool hasFormerWindow = !IsInvokerThread() && GetWindow() != Platform::kNoWindow;
     if (!IsInvokerThread())
     {
         ReleaseInvokerWindow(GetWindow());
@@ -18,7 +20,10 @@ bool CMainThreadInvoker::AttachToCurrentThread()
         return true;
     const Platform::WindowHandle window = CreateInvokerWindow(
         kMainThreadInvokerWindowClassLiteral, 0, Platform::kMessageParent, this);
-    RunPendingAndDetach();
+    // A first attachment runs nothing, and so takes no execution lock: its owner may attach
+    // it under a lock of its own that the invoker's commands take.
+    if (hasFormerWindow)
+        RunPendingAndDetach();
     if (window == Platform::kNoWindow)
         return false;
     SetWindow(window);

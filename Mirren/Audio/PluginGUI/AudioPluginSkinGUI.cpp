@@ -195,16 +195,29 @@ void CAudioPluginSkinGUI::Close()
 
 void CAudioPluginSkinGUI::CloseNow()
 {
+    CloseWindow();
     const Core::CScopedLock guard(&lock);
-    if (isWindowCreatedCommandOn)
+    parentWindow = Platform::kNoWindow;
+}
+
+void CAudioPluginSkinGUI::CloseWindow()
+{
     {
-        skinWidget.GetCreateEvents().RemoveListener(windowCreatedCommand);
-        isWindowCreatedCommandOn = false;
+        const Core::CScopedLock guard(&lock);
+        if (isWindowCreatedCommandOn)
+        {
+            skinWidget.GetCreateEvents().RemoveListener(windowCreatedCommand);
+            isWindowCreatedCommandOn = false;
+        }
+        skinChoice.ClearReloadPending();
+        skinChoice.CancelSkinRecovery();
     }
-    skinChoice.ClearReloadPending();
+    // Outside the editor's lock: dropping what waits for the GUI thread and destroying the
+    // window (which runs what was posted to it) take the invokers' execution locks, which come
+    // first.
     DropWaitingSkinWork();
     skinWidget.Destroy();
-    parentWindow = Platform::kNoWindow;
+    const Core::CScopedLock guard(&lock);
     isWindowCreated = false;
 }
 
@@ -340,7 +353,6 @@ void CAudioPluginSkinGUI::OpenSkinError(const char* message, std::function<void(
 
 void CAudioPluginSkinGUI::DropWaitingSkinWork()
 {
-    skinChoice.CancelSkinRecovery();
     recoveryInvoker->DiscardPending();
     if (Platform::IsWindow(recoveryBox))
         Platform::DestroyWindow(recoveryBox);

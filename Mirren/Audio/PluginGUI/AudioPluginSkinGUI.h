@@ -58,10 +58,12 @@ class IConstMIDICCMessage;
 // post their work to the GUI thread. Owned by whoever created it (through ICustomPluginGUI).
 //
 // Lock order: an invoker's execution lock (held while the GUI thread runs what was posted to
-// it, parts that take the editor's lock among them), then the editor's lock. A call that waits
-// for the GUI thread under the editor's lock (closing the window, dropping what waits there)
-// would break it: from another thread, SetConnections and Close run on the GUI thread instead,
-// their caller waiting for them there.
+// it, parts that take the editor's lock among them), then the editor's lock. Nothing that takes
+// an invoker's execution lock runs under the editor's lock: closing the window (which runs what
+// was posted to it) and dropping what waits for the GUI thread happen after the lock is
+// released. A call that waits for the GUI thread under the editor's lock would break it too:
+// from another thread, SetConnections and Close run on the GUI thread instead, their caller
+// waiting for them there.
 class CPluginSettingsDialog;
 class IHostedSlotEditorService;
 class IPreset;
@@ -314,7 +316,10 @@ private:
     void RequestUndoStep() override { RequestHistoryStep(); }
     [[nodiscard]] Serialization::ISerializable& GetSkinState() override;
 
-    // Connecting (AudioPluginSkinGUIConnect.cpp).
+    // Connecting (AudioPluginSkinGUIConnect.cpp). The plug-in's events stop reaching the
+    // editor; under the editor's lock.
+    void StopFollowingPlugin();
+    // What the plug-in's connection set up goes, after the window; under the editor's lock.
     void Detach();
     void Attach();
     // The action types the editor adds to its skins' action registry while connected, and
@@ -347,8 +352,12 @@ private:
             skinChoice.RunScheduledReload();
     }
     void RunSkinRecovery() { skinChoice.RunSkinRecovery(); }
-    // The editor closes or lets go of its plug-in: the skin recovery, its box and the loading
-    // reports still waiting for the GUI thread or for the user go with it.
+    // The editor closes or lets go of its plug-in: the window goes, and with it the skin
+    // recovery, its box and the loading reports still waiting for the GUI thread or for the
+    // user. Takes the editor's lock only around the editor's own state.
+    void CloseWindow();
+    // Not under the editor's lock: the skin recovery's posted part (the recovery was cancelled
+    // under the lock), its box and the loading reports go.
     void DropWaitingSkinWork();
     // Over the skin's window, else over the editor's parent.
     [[nodiscard]] Platform::WindowHandle GetSkinErrorOwner() const;

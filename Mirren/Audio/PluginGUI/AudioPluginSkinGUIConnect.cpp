@@ -28,9 +28,15 @@ void CAudioPluginSkinGUI::SetConnections(IPluginGUIConnections* newConnections)
 
 void CAudioPluginSkinGUI::ConnectNow(IPluginGUIConnections* newConnections)
 {
+    {
+        const Core::CScopedLock guard(&lock);
+        if (editorActions == nullptr)
+            editorActions.reset(new CPluginSkinEditorActions(*this));
+        StopFollowingPlugin();
+    }
+    // Takes the editor's lock itself, and releases it while the window goes.
+    CloseWindow();
     const Core::CScopedLock guard(&lock);
-    if (editorActions == nullptr)
-        editorActions.reset(new CPluginSkinEditorActions(*this));
     Detach();
     connections.CopyFrom(newConnections);
     isConnected = newConnections != nullptr;
@@ -45,7 +51,7 @@ void CAudioPluginSkinGUI::ConnectNow(IPluginGUIConnections* newConnections)
     skinChoice.SetSkinFilePath(skinPath.c_str());
 }
 
-void CAudioPluginSkinGUI::Detach()
+void CAudioPluginSkinGUI::StopFollowingPlugin()
 {
     if (connections.presetsManager != nullptr)
         connections.presetsManager->GetPresetChangedEvent().RemoveListener(*presetsRefresh);
@@ -55,15 +61,10 @@ void CAudioPluginSkinGUI::Detach()
             skinWidget.modelChangeForwarder);
         connections.pluginModel->GetOtherModelEvents().RemoveListener(skinWidget.changeIncrement);
     }
-    if (isWindowCreatedCommandOn)
-    {
-        skinWidget.GetCreateEvents().RemoveListener(windowCreatedCommand);
-        isWindowCreatedCommandOn = false;
-    }
-    skinChoice.ClearReloadPending();
-    DropWaitingSkinWork();
-    skinWidget.Destroy();
-    isWindowCreated = false;
+}
+
+void CAudioPluginSkinGUI::Detach()
+{
     skinWidget.Close();
     editorActions->Disconnect();
     DestroyMIDISetup();

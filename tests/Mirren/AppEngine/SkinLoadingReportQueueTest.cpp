@@ -138,6 +138,10 @@ TEST_F(SkinLoadingReportQueueTest, NoBoxOpensOnceTheWindowIsGoneOrTheOwnerCancel
         Platform::Headless::Pump();
         EXPECT_TRUE(boxes.empty());
     }
+    // A cancel drops only the boxes posted before it.
+    EXPECT_FALSE(widget.LoadFile(skin.c_str(), 1.0));
+    Platform::Headless::Pump();
+    EXPECT_EQ(boxes.size(), 1u);
 }
 
 // What a box shows first, and whether it stands over the widget's top-level window.
