@@ -381,7 +381,16 @@ void CVST3AudioProcessor::OnIdleTimer()
 
 void CVST3AudioProcessor::OnUpdateTimer()
 {
-    if (updatePending.exchange(0) == 0 || refreshQueued.exchange(1) != 0)
+    if (updatePending.exchange(0) == 0)
+        return;
+    // Without a GUI thread any thread may call the controller: the plug-in's output values,
+    // left pending by the blocks, are given to it here.
+    if (guiThread == nullptr)
+    {
+        parameters->PublishPendingValues();
+        return;
+    }
+    if (refreshQueued.exchange(1) != 0)
         return;
     if (!guiInvoker->Post(refreshCommand.get(), false))
         refreshQueued = 0;

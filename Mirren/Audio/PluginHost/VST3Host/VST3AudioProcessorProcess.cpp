@@ -295,8 +295,8 @@ void CVST3AudioProcessor::ReturnOutputParameters() noexcept
         Steinberg::Vst::ParamValue normalized = 0.0;
         if (index < 0 || queue->getPoint(points - 1, offset, normalized) != Steinberg::kResultOk)
             continue;
-        parameters->GetParamAdapter(index).SetValue(
-            controller->normalizedParamToPlain(id, normalized));
+        // The controller hears of it on the main thread.
+        parameters->GetParamAdapter(index).SetValueFromProcessor(normalized);
         // The plug-in holds this value already: it is not sent back to it.
         lastSentValues[static_cast<size_t>(index)] = parameters->GetNormalizedValue(index);
     }

@@ -160,7 +160,11 @@ double CVST3HostParamAdapter::GetValue() const
     if (controller == nullptr)
         return 0.0;
     const Steinberg::Vst::ParamID id = parameter.id;
-    return controller->normalizedParamToPlain(id, controller->getParamNormalized(id));
+    // A value waiting for the main thread is newer than the controller's.
+    const double normalized = IsWritePending() && valueSlot != nullptr
+                                  ? valueSlot->load()
+                                  : controller->getParamNormalized(id);
+    return controller->normalizedParamToPlain(id, normalized);
 }
 
 const char* CVST3HostParamAdapter::GetValueAsText() const
@@ -226,6 +230,18 @@ void CVST3HostParamAdapter::SetParameterValue(double value)
     if (controller == nullptr)
         return;
     WriteNormalized(controller->plainParamToNormalized(parameter.id, value));
+}
+
+void CVST3HostParamAdapter::SetValueFromProcessor(double normalized) noexcept
+{
+    if (valueSlot == nullptr || valueSlot->load() == normalized)
+        return;
+    valueSlot->store(normalized);
+    // After the slot's store, as for the writes of other threads.
+    ++pendingWrites;
+    if (updateNotifier != nullptr)
+        updateNotifier->SetUpdatePending();
+    NotifyUnlessBusy();
 }
 
 void CVST3HostParamAdapter::NotifyValueChangedFromPlugin()

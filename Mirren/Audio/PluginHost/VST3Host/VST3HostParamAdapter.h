@@ -25,7 +25,8 @@ using HostedParam = DataModel::TICaptureObject<double, DataModel::Objects::ICons
 // Parameter `index` of an edit controller (borrowed; the collection holds the reference). The
 // controller is called directly only on the notifier's main thread, or from any thread while no
 // notifier is connected: elsewhere a write leaves its normalized value in the value slot, marked
-// pending, for CVST3HostParamsAdapter::PublishPendingValues on the main thread. Gestures stay on
+// pending, for CVST3HostParamsAdapter::PublishPendingValues on the main thread, as do the values
+// the plug-in's processor reports (SetValueFromProcessor) on every thread. Gestures stay on
 // the framework's side. Reads and writes may come from any thread; after Detach every operation
 // that needs the controller does nothing (reads give 0.0, texts are empty).
 class CVST3HostParamAdapter : public virtual HostedParam
@@ -107,13 +108,19 @@ public:
     // A change that the plug-in made: listeners hear of it unless this adapter is writing to the
     // controller or notifying on any thread at the moment (the plug-in's echo of that write).
     void NotifyValueChangedFromPlugin();
+    // RT: a value the plug-in's processor reported in a block. The value slot takes it, marked
+    // pending for PublishPendingValue, and listeners hear of it now; the controller, which
+    // belongs to the main thread, is not called. Nothing happens when the slot holds it already
+    // or after Detach.
+    void SetValueFromProcessor(double normalized) noexcept;
     // Gives a pending value to the controller; on the main thread only.
     void PublishPendingValue();
     // Whether the value slot holds a write that the controller has not been given yet.
     [[nodiscard]] bool IsWritePending() const noexcept { return pendingWrites.load() != 0; }
 
     [[nodiscard]] Core::IEventProvider& GetValueChangedEvent() override { return valueChanged; }
-    // The controller's current value as a plain value; 0.0 without a controller.
+    // The controller's current value as a plain value, or the value slot's while a write waits
+    // for the main thread; 0.0 without a controller.
     [[nodiscard]] double GetValue() const override;
     [[nodiscard]] Core::IEventProvider& GetBeginCaptureEvent() override { return beginCapture; }
     [[nodiscard]] Core::IEventProvider& GetEndCaptureEvent() override { return endCapture; }

@@ -39,6 +39,12 @@ CControllerDouble::SEntry* CControllerDouble::Find(Steinberg::Vst::ParamID id)
     return nullptr;
 }
 
+void CControllerDouble::CountCall() noexcept
+{
+    if (std::this_thread::get_id() == countedThread.load())
+        ++countedCalls;
+}
+
 std::vector<SNormalizedWrite> CControllerDouble::TakeWrites()
 {
     const std::lock_guard<std::mutex> guard(writesMutex);
@@ -71,37 +77,44 @@ Steinberg::uint32 CControllerDouble::release()
 
 Steinberg::tresult CControllerDouble::initialize(Steinberg::FUnknown*)
 {
+    CountCall();
     return kResultOk;
 }
 
 Steinberg::tresult CControllerDouble::terminate()
 {
+    CountCall();
     return kResultOk;
 }
 
 Steinberg::tresult CControllerDouble::setComponentState(Steinberg::IBStream*)
 {
+    CountCall();
     return kResultOk;
 }
 
 Steinberg::tresult CControllerDouble::setState(Steinberg::IBStream*)
 {
+    CountCall();
     return kResultOk;
 }
 
 Steinberg::tresult CControllerDouble::getState(Steinberg::IBStream*)
 {
+    CountCall();
     return kResultOk;
 }
 
 Steinberg::int32 CControllerDouble::getParameterCount()
 {
+    CountCall();
     return count;
 }
 
 Steinberg::tresult CControllerDouble::getParameterInfo(Steinberg::int32 paramIndex,
                                                        Steinberg::Vst::ParameterInfo& info)
 {
+    CountCall();
     if (paramIndex < 0 || paramIndex >= count || entries[paramIndex].parameter.isInfoRefused)
         return kResultFalse;
     const SControllerParameter& parameter = entries[paramIndex].parameter;
@@ -119,6 +132,7 @@ Steinberg::tresult CControllerDouble::getParamStringByValue(Steinberg::Vst::Para
                                                             Steinberg::Vst::ParamValue normalized,
                                                             Steinberg::Vst::String128 text)
 {
+    CountCall();
     SEntry* entry = Find(id);
     if (entry == nullptr || entry->parameter.isTextRefused)
         return kResultFalse;
@@ -134,6 +148,7 @@ Steinberg::tresult CControllerDouble::getParamValueByString(Steinberg::Vst::Para
                                                             Steinberg::Vst::TChar* text,
                                                             Steinberg::Vst::ParamValue& normalized)
 {
+    CountCall();
     if (Find(id) == nullptr)
         return kResultFalse;
     const std::string narrow = System::UTF16ToUTF8(std::u16string_view(text));
@@ -148,6 +163,7 @@ Steinberg::tresult CControllerDouble::getParamValueByString(Steinberg::Vst::Para
 Steinberg::Vst::ParamValue CControllerDouble::normalizedParamToPlain(
     Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue normalized)
 {
+    CountCall();
     const SEntry* entry = Find(id);
     if (entry == nullptr)
         return 0.0;
@@ -158,6 +174,7 @@ Steinberg::Vst::ParamValue CControllerDouble::normalizedParamToPlain(
 Steinberg::Vst::ParamValue CControllerDouble::plainParamToNormalized(
     Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue plain)
 {
+    CountCall();
     const SEntry* entry = Find(id);
     if (entry == nullptr)
         return 0.0;
@@ -167,6 +184,7 @@ Steinberg::Vst::ParamValue CControllerDouble::plainParamToNormalized(
 
 Steinberg::Vst::ParamValue CControllerDouble::getParamNormalized(Steinberg::Vst::ParamID id)
 {
+    CountCall();
     const SEntry* entry = Find(id);
     return entry == nullptr ? 0.0 : entry->normalized.load();
 }
@@ -174,6 +192,7 @@ Steinberg::Vst::ParamValue CControllerDouble::getParamNormalized(Steinberg::Vst:
 Steinberg::tresult CControllerDouble::setParamNormalized(Steinberg::Vst::ParamID id,
                                                          Steinberg::Vst::ParamValue value)
 {
+    CountCall();
     {
         const std::lock_guard<std::mutex> guard(writesMutex);
         writes.push_back({id, value, std::this_thread::get_id()});
@@ -189,11 +208,13 @@ Steinberg::tresult CControllerDouble::setParamNormalized(Steinberg::Vst::ParamID
 
 Steinberg::tresult CControllerDouble::setComponentHandler(Steinberg::Vst::IComponentHandler*)
 {
+    CountCall();
     return kResultOk;
 }
 
 Steinberg::IPlugView* CControllerDouble::createView(Steinberg::FIDString)
 {
+    CountCall();
     return nullptr;
 }
 

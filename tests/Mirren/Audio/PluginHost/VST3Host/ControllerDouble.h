@@ -1,6 +1,7 @@
 // An edit controller of the tests: a table of parameters with linear plain ranges, texts made
-// from plain values, refusals on demand, and a record of every setParamNormalized with the
-// thread that made it. Any thread may call it.
+// from plain values, refusals on demand, a record of every setParamNormalized with the thread
+// that made it, and a count of the calls made on one thread chosen by the test. Any thread may
+// call it.
 #pragma once
 
 #include "Mirren/Audio/PluginHost/VST3Host/VST3HostParamsAdapter.h"
@@ -52,6 +53,10 @@ public:
     // plug-in that reports every change does.
     void EchoEditsTo(CVST3HostParamsAdapter* collection) { echoTarget = collection; }
     [[nodiscard]] int GetReferenceCount() const { return referenceCount.load(); }
+    // Counts from now on every call of the controller's interface made on thread (a thread that
+    // must never call it); without allocating or locking, so that it may be set there.
+    void CountCallsFrom(std::thread::id thread) noexcept { countedThread.store(thread); }
+    [[nodiscard]] int GetCountedCalls() const noexcept { return countedCalls.load(); }
 
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** object) override;
     Steinberg::uint32 PLUGIN_API addRef() override;
@@ -89,6 +94,7 @@ private:
     };
 
     [[nodiscard]] SEntry* Find(Steinberg::Vst::ParamID id);
+    void CountCall() noexcept;
 
     std::unique_ptr<SEntry[]> entries;
     int count;
@@ -96,6 +102,8 @@ private:
     std::mutex writesMutex;
     std::vector<SNormalizedWrite> writes;
     CVST3HostParamsAdapter* echoTarget = nullptr;
+    std::atomic<std::thread::id> countedThread{};
+    std::atomic<int> countedCalls{0};
 };
 
 } // namespace Mirren::Audio::VST3Host::Testing

@@ -333,8 +333,8 @@ TEST(VST3AudioProcessorTest, OutputParameterChangesReachTheHostedParameters)
     CTestBlock block(2, 2, 64);
     processor->Process(block.context);
 
+    // The value waits for the controller, which the update timer gives it to.
     EXPECT_EQ(processor->GetParameters()->GetAt(0).GetValue(), 25.0);
-    EXPECT_EQ(controller->getParamNormalized(10), 0.25);
     // The plug-in holds that value: it is not sent back.
     processor->Process(block.context);
     const std::vector<SProcessCall> calls = plugin.TakeCalls();

@@ -225,6 +225,30 @@ TEST(VST3AudioProcessorThreadsRefreshTest, OneRefreshIsQueuedHoweverManyValuesCh
         EXPECT_EQ(normalized, 0.5) << id;
 }
 
+// Without a GUI thread the update timer gives the controller the values that the plug-in's
+// blocks reported; the block itself never calls the controller.
+TEST(VST3AudioProcessorThreadsRefreshTest, WithoutAGuiThreadTheTimerGivesTheControllerOutputValues)
+{
+    CPluginDouble plugin{{0x3}, {0x3}};
+    plugin.onProcess = [](Steinberg::Vst::ProcessData& data) {
+        if (data.numSamples == 0)
+            return;
+        Steinberg::int32 index = 0;
+        data.outputParameterChanges->addParameterData(100, index)->addPoint(0, 0.25, index);
+    };
+    Testing::CControllerDouble controller{ThreadParameters(1)};
+    CVST3AudioProcessor processor{&plugin, &plugin, &controller, nullptr};
+    processor.Initialize(48000.0, ThreadsInitConfig());
+    CTestBlock block{2, 2, 64};
+    controller.CountCallsFrom(std::this_thread::get_id());
+    processor.Process(block.context);
+    EXPECT_EQ(controller.GetCountedCalls(), 0);
+    controller.CountCallsFrom(std::thread::id());
+
+    ASSERT_TRUE(WaitUntil([&] { return controller.getParamNormalized(100) == 0.25; }));
+    EXPECT_FALSE(processor.GetHostedParameters().GetParamAdapter(0).IsWritePending());
+}
+
 TEST(VST3AudioProcessorThreadsLifetimeTest, TheLastProcessorToGoDeletesTheSharedThread)
 {
     ASSERT_EQ(Plugin::CSharedMessageLoopThread::GetUseCount(), 0);

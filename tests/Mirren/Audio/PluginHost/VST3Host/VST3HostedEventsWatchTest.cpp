@@ -20,7 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace Mirren::Audio::VST3Host
 {
@@ -130,6 +133,49 @@ TEST(VST3HostedEventsWatchTest, OutputParameterChangesInBlocksAreOnlyMarkedUntil
     link.Detach();
     recorder.Detach();
     notifier.Disconnect();
+    gui.DiscardAll();
+    processor.StopProcessing();
+}
+
+// The values the plug-in reports reach its controller on the GUI thread alone: the blocks call
+// no function of the controller (the plain value of a parameter of 0 to 200 included), and the
+// hosted parameter answers the reported value meanwhile.
+TEST(VST3HostedEventsWatchTest, OutputParameterChangesReachTheControllerOnTheGUIThreadOnly)
+{
+    PluginHost::SlotTesting::CSlotGUIInvoker gui;
+    Testing::CPluginDouble plugin({kHostedEventsStereo}, {kHostedEventsStereo});
+    ReportFromBlocks(plugin, 10, 0.25);
+    Testing::SControllerParameter parameter;
+    parameter.id = 10;
+    parameter.flags = Steinberg::Vst::ParameterInfo::kCanAutomate;
+    parameter.maximum = 200.0;
+    Testing::CControllerDouble controller({parameter});
+    CVST3AudioProcessor processor(&plugin, &plugin, &controller, &gui);
+    DSP::CFilterInitConfig setup;
+    setup.maxBlockSize = 64;
+    processor.Initialize(48000.0, setup);
+    PluginHost::HostedParameter& hosted = processor.GetParameters()->GetAt(0);
+
+    Testing::CTestBlock block(2, 2, 64);
+    Mirren::Testing::RunWatchedBlocksOnAnotherThread(kHostedEventsBlocks,
+                                                     [&]
+                                                     {
+                                                         controller.CountCallsFrom(
+                                                             std::this_thread::get_id());
+                                                         processor.Process(block.context);
+                                                     });
+    EXPECT_EQ(controller.GetCountedCalls(), 0) << "no controller call on the audio thread";
+    EXPECT_EQ(controller.getParamNormalized(10), 0.0);
+    EXPECT_EQ(hosted.GetValue(), 50.0) << "the reported value while it waits";
+
+    ASSERT_TRUE(gui.WaitAndRunAll(std::chrono::seconds(20))) << "the refresh is posted";
+    const std::vector<Testing::SNormalizedWrite> writes = controller.TakeWrites();
+    ASSERT_EQ(writes.size(), 1u) << "the blocks' reports given once";
+    EXPECT_EQ(writes[0].id, 10u);
+    EXPECT_EQ(writes[0].normalized, 0.25);
+    EXPECT_EQ(writes[0].thread, std::this_thread::get_id());
+    EXPECT_EQ(hosted.GetValue(), 50.0);
+
     gui.DiscardAll();
     processor.StopProcessing();
 }
