@@ -71,7 +71,8 @@ CVST3Controller::CVST3Controller(Mirren::Audio::Plugin::CAudioPluginInternalsBas
     outputAdapters->SetHandlers(nullptr, &notifier);
     internals.ConnectPluginObjects(inputAdapters.get(), outputAdapters.get(), &dirtyCommand,
                                    &outputsRefreshCommand);
-    internals.ConnectInputParams(&inputAdapters->GetPlainValues());
+    internals.ConnectInputParams(&inputAdapters->GetPlainValues(),
+                                 &inputAdapters->GetRevision());
     programChangeBaseId = inputsCount + outputsCount + 1;
     controllerBaseId = inputsCount + outputsCount + 1 + kMIDIChannels;
 }

@@ -38,9 +38,9 @@ double PositionToValue(const IConstParamInfo& info, double position) noexcept
 
 CVST3ParamAdapter::CVST3ParamAdapter(int32_t id, const IConstParamInfo& description,
                                      const Mirren::Audio::Plugin::IMIDICCSetting& setting,
-                                     bool isOutput)
+                                     bool isOutput, std::atomic<uint64_t>* revision)
     : id(id), info(description), setting(setting), plainValue(description.GetDefault()),
-      normalizedValue(0.0), isOutput(isOutput)
+      normalizedValue(0.0), isOutput(isOutput), revision(revision)
 {
     normalizedValue.store(ToNormalized(description.GetDefault()));
 }
@@ -84,6 +84,7 @@ void CVST3ParamAdapter::SetNormalizedFromHost(double normalized) noexcept
     if (plain == plainValue.load())
         return;
     plainValue.store(plain);
+    RaiseRevision();
     RaiseEvent(valueChanged, kValueChangedOwed);
 }
 
@@ -92,7 +93,17 @@ void CVST3ParamAdapter::SetPlainFromPlugin(double plain) noexcept
     const double previous = plainValue.exchange(plain);
     normalizedValue.store(ToNormalized(plain));
     if (plain != previous)
+    {
+        RaiseRevision();
         RaiseEvent(valueChanged, kValueChangedOwed);
+    }
+}
+
+void CVST3ParamAdapter::RaiseRevision() noexcept
+{
+    // After the value's store: a reader who sees the new count reads the new value.
+    if (revision != nullptr)
+        revision->fetch_add(1, std::memory_order_release);
 }
 
 bool CVST3ParamAdapter::IsOnMainThread() const noexcept
@@ -139,6 +150,7 @@ void CVST3ParamAdapter::SetValue(double value)
     normalizedValue.store(ToNormalized(value));
     if (value == previous)
         return;
+    RaiseRevision();
     Steinberg::Vst::IComponentHandler* handler = componentHandler.load();
     // A state, preset or program sets many values: the host reads them all once it is done,
     // and records none of them as the user's edit.

@@ -49,10 +49,12 @@ public:
 
     // Not RT. Copies the description with its metadata; the setting (whose curve, minimum and
     // maximum define the host's range) must outlive the adapter. Both values start at the
-    // description's default. isOutput: one of the plug-in's read-only outputs.
+    // description's default. isOutput: one of the plug-in's read-only outputs. revision
+    // (borrowed, may be null) is raised after every change of the plain value, whatever thread
+    // makes it, so that a reader who saw it unmoved knows that no value changed.
     CVST3ParamAdapter(int32_t id, const IConstParamInfo& description,
                       const Mirren::Audio::Plugin::IMIDICCSetting& setting,
-                      bool isOutput = false);
+                      bool isOutput = false, std::atomic<uint64_t>* revision = nullptr);
     CVST3ParamAdapter(const CVST3ParamAdapter&) = delete;
     CVST3ParamAdapter& operator=(const CVST3ParamAdapter&) = delete;
     ~CVST3ParamAdapter() override;
@@ -129,6 +131,8 @@ private:
     // Main thread: the current value as an edit, wrapped in its own gesture unless one is open
     // (or the parameter is an output).
     void SendEdit(Steinberg::Vst::IComponentHandler& handler);
+    // RT: raises the owner's revision after a change of the plain value.
+    void RaiseRevision() noexcept;
     // RT off the main thread: there it only marks the event owed.
     void RaiseEvent(Mirren::System::CMTEventProvider& event, int32_t owedBit) noexcept;
     void FireIfOwed(Mirren::System::CMTEventProvider& event, int32_t owedBit);
@@ -148,6 +152,7 @@ private:
     std::atomic<double> plainValue;
     std::atomic<double> normalizedValue;
     const bool isOutput;
+    std::atomic<uint64_t>* const revision;
     // Main thread only.
     int32_t editBegun = 0;
 };

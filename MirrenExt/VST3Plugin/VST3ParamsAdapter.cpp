@@ -29,7 +29,7 @@ CVST3ParamAdapters::CVST3ParamAdapters(const IConstParamInfos& descriptions,
         }
         adapters.push_back(
             std::make_unique<CVST3ParamAdapter>(firstId + index, description, *setting,
-                                                areOutputs));
+                                                areOutputs, &revision));
     }
 }
 

@@ -8,6 +8,8 @@
 #include "Mirren/Containers/Vector.h"
 #include "MirrenExt/VST3Plugin/VST3ParamAdapter.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -64,6 +66,8 @@ public:
     {
         return plainValues;
     }
+    // Raised after every change of a plain value: unmoved, no value changed.
+    [[nodiscard]] const std::atomic<uint64_t>& GetRevision() const noexcept { return revision; }
 
 private:
     class CPlainValues final : public Mirren::Containers::IConstValueVector<double>
@@ -80,6 +84,7 @@ private:
     std::vector<std::unique_ptr<Mirren::Audio::Plugin::CMIDICCSetting>> fallbackSettings;
     std::vector<std::unique_ptr<CVST3ParamAdapter>> adapters;
     CPlainValues plainValues{*this};
+    std::atomic<uint64_t> revision{0};
 };
 
 // The input parameters (id 0 is "Bypass"), writable: the internals' InputParamValues.

@@ -434,6 +434,7 @@ void CVST3Plug::ApplyProcessSetup()
         InitializeProcessing(appliedSampleRate, appliedSetup);
     }
     tailSamples = GetCore()->GetTailLength();
+    samplesSinceTail = 0;
     latencySamples = GetCore()->GetLatency();
     ResizeStreams();
     TellHostOfReplacedValues();

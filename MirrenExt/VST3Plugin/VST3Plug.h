@@ -199,13 +199,15 @@ private:
     void PassThroughWithoutOutputs(const Steinberg::Vst::ProcessData& data) noexcept;
     void SilenceUndrivenOutputs(Steinberg::Vst::ProcessData& data) noexcept;
     [[nodiscard]] bool IsDriven(const float* channel) const noexcept;
-    void UpdateLatencyAfterBlock() noexcept;
+    void UpdateLatencyAfterBlock(int32_t samples) noexcept;
     void SetZeroSource(Mirren::Audio::DSP::CAudioStream& stream, int32_t samples) noexcept;
     void SetScratch(size_t index, int32_t samples) noexcept;
 
     std::atomic<int32_t> refCount{1};
     // Written by the audio thread, read by the host's main thread.
     std::atomic<int32_t> tailSamples{0};
+    // Audio thread: samples processed since the tail was last asked of the core.
+    int32_t samplesSinceTail = 0;
     std::atomic<int32_t> latencySamples{0};
     std::atomic<bool> latencyChanged{false};
     std::atomic<bool> updatePending{false};

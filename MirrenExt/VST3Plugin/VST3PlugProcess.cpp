@@ -36,6 +36,8 @@ constexpr int kPitchBendIndex = 129;
 constexpr double kPitchBendSteps = 16383.0;
 // Bank select MSB, bank select LSB and program change.
 constexpr int kProgramMessageKinds = 3;
+// About 50 ms at 44.1 or 48 kHz.
+constexpr int32_t kTailRefreshSamples = 2048;
 
 uint8_t ToSevenBits(double value) noexcept
 {
@@ -164,7 +166,7 @@ Steinberg::tresult PLUGIN_API CVST3Plug::process(Steinberg::Vst::ProcessData& da
     SendOutputMIDI(hasOutputs);
     if (outputStreams.empty())
         PassThroughWithoutOutputs(data);
-    UpdateLatencyAfterBlock();
+    UpdateLatencyAfterBlock(samples);
     SilenceUndrivenOutputs(data);
     midiOutput.Unbind();
     EndProcessBlock(samples);
@@ -427,9 +429,16 @@ void CVST3Plug::SilenceUndrivenOutputs(Steinberg::Vst::ProcessData& data) noexce
     }
 }
 
-void CVST3Plug::UpdateLatencyAfterBlock() noexcept
+void CVST3Plug::UpdateLatencyAfterBlock(int32_t samples) noexcept
 {
-    tailSamples.store(GetCore()->GetTailLength());
+    // The tail walks every filter of the core: hosts read it seldom, and it changes only when
+    // a hosted plug-in's does, so it is asked again every few thousand samples.
+    samplesSinceTail += samples;
+    if (samplesSinceTail >= kTailRefreshSamples)
+    {
+        samplesSinceTail = 0;
+        tailSamples.store(GetCore()->GetTailLength());
+    }
     const int32_t latency = GetBypassManager().GetLatency();
     if (latency != latencySamples.load())
     {

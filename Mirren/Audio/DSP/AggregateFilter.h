@@ -248,6 +248,10 @@ protected:
     using CDirtyFlags = CoreUtilities::TDynamicCollection<Core::CDirty, Core::IDirty>;
 
     [[nodiscard]] CFilterItem& GetItem(int32_t index) { return *items[static_cast<size_t>(index)]; }
+    [[nodiscard]] const CFilterItem& GetItem(int32_t index) const
+    {
+        return *items[static_cast<size_t>(index)];
+    }
     // RT: the value of an own first-group output parameter (index from AddOutputParam).
     void SetOutputParamValue(int32_t index, double value) noexcept;
     // RT: the value of an own second output parameter (index from AddSecondOutputParam).

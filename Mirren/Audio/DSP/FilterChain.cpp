@@ -88,11 +88,8 @@ int32_t CFilterChain::GetTailLength() const noexcept
             return -1;
         const int32_t sum = tail + accumulated;
         result = std::max(result, sum);
-        int32_t inputs = 0;
-        int32_t outputs = 0;
-        GetFilterChannels(filter, inputs, outputs);
         // A sub-filter without outputs (an analyser) adds nothing to what follows it.
-        if (outputs > 0)
+        if (GetItem(index).layoutOutputs > 0)
             accumulated = sum;
     }
     return result;

@@ -178,8 +178,11 @@ public:
     // The input parameters the core's parameters are read from, the plug-in's numbering (0 is
     // "Bypass"); borrowed, null for none. The audio thread reads them: reading must not lock.
     // Not RT: waits for a reader in progress (they hold the inputs lock), so that the values
-    // replaced may go as soon as it returns.
-    void ConnectInputParams(const Containers::IConstValueVector<double>* values) noexcept;
+    // replaced may go as soon as it returns. revision (borrowed, may be null): a count their
+    // owner raises after every change of a value; while it stays where the last comparison saw
+    // it, a block skips comparing every value with the one the core has.
+    void ConnectInputParams(const Containers::IConstValueVector<double>* values,
+                            const std::atomic<uint64_t>* revision = nullptr) noexcept;
     // Set by the state reader after it restored the core's internal state; the next block
     // applies it.
     void SetInternalStateRestorePending() noexcept { internalStateRestorePending.store(true); }
@@ -436,6 +439,10 @@ private:
     int32_t idleStallTicks = 0;
     std::atomic<Core::ICommand*> idleNotifier{nullptr};
     std::atomic<const Containers::IConstValueVector<double>*> inputParams{nullptr};
+    std::atomic<const std::atomic<uint64_t>*> inputParamsRevision{nullptr};
+    // Inputs lock: the revision the last comparison of every value started from.
+    uint64_t comparedRevision = 0;
+    bool isRevisionCompared = false;
     DSP::CFilterInitConfig lastSetup{true, -1, 2, -1, -1, -1, false};
     Core::TValue<int, System::CMTEventProvider, Core::DefaultEqualFunctor<int>>
         audioIOConfiguration{-1};

@@ -56,12 +56,15 @@ void CAudioPluginInternalsBase::SetIdleNotifier(Core::ICommand* notifier) noexce
 }
 
 void CAudioPluginInternalsBase::ConnectInputParams(
-    const Containers::IConstValueVector<double>* values) noexcept
+    const Containers::IConstValueVector<double>* values,
+    const std::atomic<uint64_t>* revision) noexcept
 {
     // Every reader holds the inputs lock: once this returns, none reads the values it replaced,
     // which their owner may then free (the idle tick read them while the processor went).
     const Core::CScopedLock lock(&inputsLock);
     inputParams.store(values);
+    inputParamsRevision.store(values != nullptr ? revision : nullptr);
+    isRevisionCompared = false;
 }
 
 // The choice of configuration, when enabled and one the core offers, replaces the record's;

@@ -111,6 +111,15 @@ void CAudioPluginInternalsBase::CollectParams(DSP::CFilterProperties& next) noex
     const Containers::IConstValueVector<double>* source = inputParams.load();
     if (source == nullptr)
         return;
+    // Both sets hold what the last comparison took (a commit copies the changes into the other
+    // set), so while no value moved there is nothing to compare; read before the values, so
+    // that a change made during the comparison is compared again at the next block.
+    const std::atomic<uint64_t>* revision = inputParamsRevision.load();
+    const uint64_t seen = revision != nullptr ? revision->load(std::memory_order_acquire) : 0;
+    if (revision != nullptr && inputsComplete && isRevisionCompared && seen == comparedRevision)
+        return;
+    comparedRevision = seen;
+    isRevisionCompared = revision != nullptr;
     DSP::IValueVector<double>& values = next.GetParamsValues();
     DSP::IDirtyFlags& flags = next.GetDirty(DSP::kInputKindParams);
     // The plug-in's parameter 0 is "Bypass", which the core does not have.

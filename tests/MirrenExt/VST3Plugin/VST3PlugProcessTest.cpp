@@ -91,6 +91,49 @@ TEST_F(VST3PlugProcessTest, OnlyTheLastPointOfAQueueSetsTheParameter)
     EXPECT_FLOAT_EQ(output.channels[1][63], 0.5f * 1.6f);
 }
 
+// The core is handed a parameter only when some value moved since the last comparison: a
+// change made from any side after blocks without one still reaches it, a return to an earlier
+// value included.
+TEST_F(VST3PlugProcessTest, EveryChangeReachesTheCoreAfterBlocksWithoutChanges)
+{
+    enum class ESide
+    {
+        kHostQueue,
+        kController,
+        kAdapter
+    };
+    const struct
+    {
+        ESide side;
+        double normalized;
+    } steps[] = {{ESide::kHostQueue, 0.8}, {ESide::kController, 0.25}, {ESide::kAdapter, 0.8},
+                 {ESide::kHostQueue, 0.25}, {ESide::kAdapter, 0.25}, {ESide::kController, 0.5}};
+    CVST3Controller& controller = plug->GetController();
+    for (const auto& step : steps)
+    {
+        Settle();
+        CParameterChanges changes;
+        Steinberg::Vst::ProcessData data = MakeBlock(64);
+        switch (step.side)
+        {
+        case ESide::kHostQueue:
+            changes.Add(kVST3PlugProcessGain, 0, step.normalized);
+            data.inputParameterChanges = &changes;
+            break;
+        case ESide::kController:
+            controller.setParamNormalized(kVST3PlugProcessGain, step.normalized);
+            break;
+        case ESide::kAdapter:
+            controller.GetInputAdapters().GetAdapter(kVST3PlugProcessGain).SetValue(
+                2.0 * step.normalized);
+            break;
+        }
+        ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
+        EXPECT_DOUBLE_EQ(core->gain, 2.0 * step.normalized)
+            << "side " << static_cast<int>(step.side) << ", value " << step.normalized;
+    }
+}
+
 TEST_F(VST3PlugProcessTest, MIDIParametersBecomeMessages)
 {
     const struct

@@ -275,6 +275,26 @@ TEST_F(VST3PlugTest, TailAndLatency)
     EXPECT_EQ(plug->getLatencySamples(), 32u);
 }
 
+// A tail that changes while blocks run (a hosted plug-in's) reaches the host within a few
+// thousand samples, though the core is not asked at every block.
+TEST_F(VST3PlugTest, TailChangeReachesTheHostWhileBlocksRun)
+{
+    Start();
+    EXPECT_EQ(plug->getTailSamples(), 0u);
+    core->tailSamples = 4800;
+    input.Resize(2, kMaxBlock, 0.0f);
+    output.Resize(2, kMaxBlock, 0.0f);
+    int processed = 0;
+    while (plug->getTailSamples() != 4800u && processed < 4096)
+    {
+        Steinberg::Vst::ProcessData data = MakeBlock(64);
+        ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
+        processed += 64;
+    }
+    EXPECT_EQ(plug->getTailSamples(), 4800u);
+    EXPECT_LE(processed, 2048);
+}
+
 // The chunk's image: length, then the document with its terminator.
 std::string ChunkOf(const std::string& text)
 {
