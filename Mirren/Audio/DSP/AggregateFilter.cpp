@@ -104,6 +104,7 @@ CAggregateFilter::CAggregateFilter(const CAggregateFilter& other)
     items.reserve(other.items.capacity());
     for (const std::unique_ptr<CFilterItem>& item : other.items)
         items.push_back(std::make_unique<CFilterItem>(*item));
+    RefreshItemRuns();
     RepointCopy(other);
 }
 
@@ -165,6 +166,7 @@ int32_t CAggregateFilter::AddFilter(IFilter* filter, bool takeOwnership)
     auto item = std::make_unique<CFilterItem>();
     item->SetFilter(filter, takeOwnership);
     items.push_back(std::move(item));
+    RefreshItemRuns();
     SizeScratchFor(*filter);
     if (processInfoFollowsFilters)
         WidenProcessInfo(*filter);
@@ -196,9 +198,33 @@ void CAggregateFilter::WidenProcessInfo(const IFilter& filter)
 
 IFilter* CAggregateFilter::GetFilter(int32_t index) const
 {
-    if (!IsInside(index, static_cast<int>(items.size())))
+    if (!IsInside(index, static_cast<int>(itemRuns.size())))
         return nullptr;
-    return items[static_cast<size_t>(index)]->GetFilter();
+    return itemRuns[static_cast<size_t>(index)].filter;
+}
+
+void CAggregateFilter::RefreshItemRuns()
+{
+    itemRuns.resize(items.size());
+    for (size_t index = 0; index < items.size(); ++index)
+    {
+        const CFilterItem& item = *items[index];
+        CItemRun& run = itemRuns[index];
+        run.filter = item.GetFilter();
+        run.bypassManager = item.bypassManager.get();
+        run.layoutInputs = item.layoutInputs;
+        run.layoutOutputs = item.layoutOutputs;
+        run.outputChannels = item.outputChannels;
+    }
+}
+
+void CAggregateFilter::ProcessItemRun(int32_t index, const CProcessContext& context) noexcept
+{
+    const CItemRun& run = itemRuns[static_cast<size_t>(index)];
+    if (run.bypassManager != nullptr)
+        run.bypassManager->Process(context);
+    else if (run.filter != nullptr)
+        run.filter->Process(context);
 }
 
 CAggregateFilter::CFilterItem* CAggregateFilter::GetItemWithFilter(int32_t index)
@@ -293,6 +319,7 @@ void CAggregateFilter::Initialize(double newSampleRate, const CFilterInitConfig&
                                   ? subConfig.outputChannels
                                   : layout->GetOutputsInfo().GetCount();
     }
+    RefreshItemRuns();
     // Every block's ramps then map into storage that exists: no allocation on the audio thread.
     const int32_t listSize = std::max(config.changeListSize, 1);
     const int paramsCapacity = inputScratch.GetParamsValues().GetCapacity();

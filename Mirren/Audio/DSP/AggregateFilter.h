@@ -252,6 +252,24 @@ protected:
     {
         return *items[static_cast<size_t>(index)];
     }
+    // What a block reads of each item, side by side in item order, so that the walk over the
+    // items reads one short array instead of each item's own record (which the block would
+    // otherwise fetch from memory item by item). Kept in step with the items by every change to
+    // them, all before processing starts.
+    struct CItemRun
+    {
+        IFilter* filter = nullptr;
+        CFilterBypassManager* bypassManager = nullptr;
+        int32_t layoutInputs = 0;
+        int32_t layoutOutputs = 0;
+        int32_t outputChannels = 0;
+    };
+    [[nodiscard]] const CItemRun& GetItemRun(int32_t index) const noexcept
+    {
+        return itemRuns[static_cast<size_t>(index)];
+    }
+    // RT: one block of item index, through its bypass manager when it has one.
+    void ProcessItemRun(int32_t index, const CProcessContext& context) noexcept;
     // RT: the value of an own first-group output parameter (index from AddOutputParam).
     void SetOutputParamValue(int32_t index, double value) noexcept;
     // RT: the value of an own second output parameter (index from AddSecondOutputParam).
@@ -300,7 +318,11 @@ private:
     static void TakeDirty(IOutputDirtyFlags& subFilterFlags, int32_t output, CDirtyFlags& flags,
                           int32_t index);
 
+    // Not RT: copies what a block reads of every item into itemRuns.
+    void RefreshItemRuns();
+
     std::vector<std::unique_ptr<CFilterItem>> items;
+    std::vector<CItemRun> itemRuns;
     CFilterProperties inputScratch;
     bool stateFlag = false;
     double bypassFadeTimeMs = 20.0;

@@ -522,6 +522,7 @@ int32_t CAggregateFilter::AddLastFilterBypassParam(const char* name, bool defaul
     item->bypassParam = index;
     if (item->bypassManager == nullptr)
         item->bypassManager = std::make_unique<CFilterBypassManager>();
+    RefreshItemRuns();
     return index;
 }
 
@@ -534,6 +535,7 @@ void CAggregateFilter::SetLastFilterBypassParam(int32_t param, BypassPredicate p
     item->bypassPredicate = predicate;
     if (item->bypassManager == nullptr)
         item->bypassManager = std::make_unique<CFilterBypassManager>();
+    RefreshItemRuns();
 }
 
 void CAggregateFilter::SetLastFilterInitConfig(const IAudioInitConfig* config)

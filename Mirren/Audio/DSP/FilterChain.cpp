@@ -89,7 +89,7 @@ int32_t CFilterChain::GetTailLength() const noexcept
         const int32_t sum = tail + accumulated;
         result = std::max(result, sum);
         // A sub-filter without outputs (an analyser) adds nothing to what follows it.
-        if (GetItem(index).layoutOutputs > 0)
+        if (GetItemRun(index).layoutOutputs > 0)
             accumulated = sum;
     }
     return result;
@@ -97,7 +97,7 @@ int32_t CFilterChain::GetTailLength() const noexcept
 
 int32_t CFilterChain::GetSubFilterOutputCount(int32_t index) noexcept
 {
-    return GetItem(index).outputChannels;
+    return GetItemRun(index).outputChannels;
 }
 
 void CFilterChain::PrepareWorkBuffers(int32_t samplesCount) noexcept
@@ -147,11 +147,11 @@ const IConstFilterPropertiesVariations* CFilterChain::MapItemChanges(
 
 void CFilterChain::ProcessItem(int32_t index, const CProcessContext& context) noexcept
 {
-    CFilterItem& item = GetItem(index);
+    const CItemRun& run = GetItemRun(index);
     CProcessContext subContext = context;
     subContext.inputChanges = MapItemChanges(index, context);
-    const int32_t subInputs = item.layoutInputs;
-    const int32_t subOutputs = item.layoutOutputs;
+    const int32_t subInputs = run.layoutInputs;
+    const int32_t subOutputs = run.layoutOutputs;
     if (channelCount != 0)
     {
         inputView.SetCount(std::min(subInputs, channelCount));
@@ -164,7 +164,7 @@ void CFilterChain::ProcessItem(int32_t index, const CProcessContext& context) no
         subContext.inputs = context.outputs;
         subContext.outputs = context.outputs;
     }
-    item.Process(subContext);
+    ProcessItemRun(index, subContext);
     if (context.inputChanges != nullptr)
         branchInputScratch.ReleaseValues();
     if (channelCount == 0)
@@ -229,7 +229,7 @@ bool CFilterChain::ProcessSilence(const CProcessContext& context) noexcept
     {
         CProcessContext subContext = context;
         subContext.inputChanges = MapItemChanges(index, context);
-        const int32_t subOutputs = GetItem(index).layoutOutputs;
+        const int32_t subOutputs = GetItemRun(index).layoutOutputs;
         if (channelCount != 0)
         {
             outputView.SetCount(std::min(subOutputs, channelCount));

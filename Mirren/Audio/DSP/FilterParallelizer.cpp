@@ -100,8 +100,8 @@ CFilterParallelizer::CreateProcessCommand(int32_t branch)
 
 bool CFilterParallelizer::IsBranchAudible(int32_t branch) noexcept
 {
-    const CFilterItem& item = GetItem(branch);
-    return item.bypassManager == nullptr || !item.bypassManager->IsFullyBypassed();
+    const CItemRun& run = GetItemRun(branch);
+    return run.bypassManager == nullptr || !run.bypassManager->IsFullyBypassed();
 }
 
 void CFilterParallelizer::CreateCommands()
