@@ -49,51 +49,6 @@ private:
     const bool isOwned;
 };
 
-// Room for the replaced values of each shared input between two hand-overs to the worker.
-constexpr int kRetiredPerSharedInput = 4;
-
-template<class Item>
-void ReleaseRetired(void* item) noexcept
-{
-    static_cast<Item*>(item)->Release();
-}
-
-// The entries that pending, source and its flags all have.
-template<class Item>
-[[nodiscard]] int CountCommon(const Containers::IConstValueVector<Item*>& pending,
-                              const Containers::IConstValueVector<Item*>& source,
-                              const IConstDirtyFlags& sourceFlags) noexcept
-{
-    return std::min({pending.GetCount(), source.GetCount(), sourceFlags.GetCount()});
-}
-
-// The value waiting in entry index that merging the flagged entry of source would replace; null
-// for none.
-template<class Item>
-[[nodiscard]] Item* FindReplaced(const Containers::IConstValueVector<Item*>& pending,
-                                 const Containers::IConstValueVector<Item*>& source,
-                                 const IConstDirtyFlags& sourceFlags, int index) noexcept
-{
-    Item* waiting = pending.GetAt(index);
-    if (waiting == nullptr || !sourceFlags.GetAt(index).IsDirty() || waiting == source.GetAt(index))
-        return nullptr;
-    return waiting;
-}
-
-template<class Item>
-[[nodiscard]] int CountReplaced(const Containers::IConstValueVector<Item*>& pending,
-                                const Containers::IConstValueVector<Item*>& source,
-                                const IConstDirtyFlags& sourceFlags) noexcept
-{
-    int replaced = 0;
-    for (int index = 0; index < CountCommon(pending, source, sourceFlags); ++index)
-    {
-        if (FindReplaced(pending, source, sourceFlags, index) != nullptr)
-            ++replaced;
-    }
-    return replaced;
-}
-
 // Not RT: room for at least room elements; the elements kept stay as they were.
 template<class T>
 void ReserveRoom(Core::Array<T>& array, int room)
@@ -129,7 +84,7 @@ CBackgroundProcessingState::~CBackgroundProcessingState()
     ReleaseWorker();
     workerBuffer.properties.ReleaseValues();
     incoming.properties.ReleaseValues();
-    ReleaseRetiredValues(retired);
+    retired.ReleaseAll();
     RunPendingItems();
 }
 
@@ -167,65 +122,19 @@ bool CBackgroundProcessingState::UpdateInputs(const IConstFilterProperties& prop
         return false;
     if (!HasChanges(properties))
         return false;
-    // Without room to keep the replaced values, the merge waits for the worker to take them.
-    if (!RetireReplacedValues(properties))
+    // A value that the merge replaces keeps a reference of the state's until the worker lets it
+    // go; without room for them, the merge waits for the worker to take those kept.
+    if (!retired.KeepReplaced(incoming.properties, properties))
         return false;
     static_cast<void>(incoming.properties.CopyChangedFrom(properties));
     hasPendingChanges.store(true, std::memory_order_release);
     return true;
 }
 
-// A value that a merge replaces keeps a reference of the state's until the worker lets it go:
-// whatever its count reads now, its other holders may drop theirs right after, and the audio
-// thread's release must never be the last.
-template<class Item>
-void CBackgroundProcessingState::RetireReplaced(const Containers::IConstValueVector<Item*>& pending,
-                                                const Containers::IConstValueVector<Item*>& source,
-                                                const IConstDirtyFlags& sourceFlags) noexcept
+bool CBackgroundProcessingState::TakeRetiredValues(CRetiredValues& values) noexcept
 {
-    for (int index = 0; index < CountCommon(pending, source, sourceFlags); ++index)
-    {
-        Item* const waiting = FindReplaced(pending, source, sourceFlags, index);
-        if (waiting == nullptr)
-            continue;
-        waiting->AddRef();
-        // Within the capacity, which the caller checked: no allocation.
-        const int retiredIndex = retired.GetSize();
-        retired.SetCount(retiredIndex + 1);
-        retired[retiredIndex] = {waiting, &ReleaseRetired<Item>};
-    }
-}
-
-bool CBackgroundProcessingState::RetireReplacedValues(const IConstFilterProperties& source) noexcept
-{
-    const CFilterProperties& pending = incoming.properties;
-    const int replaced =
-        CountReplaced(pending.GetStringsValues(), source.GetStringsValues(),
-                      source.GetDirty(kInputKindStrings)) +
-        CountReplaced(pending.GetCurvesValues(), source.GetCurvesValues(),
-                      source.GetDirty(kInputKindCurves)) +
-        CountReplaced(pending.GetSurfacesValues(), source.GetSurfacesValues(),
-                      source.GetDirty(kInputKindSurfaces)) +
-        CountReplaced(pending.GetCustomPropertiesValues(), source.GetCustomPropertiesValues(),
-                      source.GetDirty(kInputKindCustomProperties));
-    if (replaced > retired.GetCapacity() - retired.GetSize())
-        return false;
-    RetireReplaced(pending.GetStringsValues(), source.GetStringsValues(),
-                   source.GetDirty(kInputKindStrings));
-    RetireReplaced(pending.GetCurvesValues(), source.GetCurvesValues(),
-                   source.GetDirty(kInputKindCurves));
-    RetireReplaced(pending.GetSurfacesValues(), source.GetSurfacesValues(),
-                   source.GetDirty(kInputKindSurfaces));
-    RetireReplaced(pending.GetCustomPropertiesValues(), source.GetCustomPropertiesValues(),
-                   source.GetDirty(kInputKindCustomProperties));
-    return true;
-}
-
-void CBackgroundProcessingState::ReleaseRetiredValues(Core::Array<CRetiredValue>& values) noexcept
-{
-    for (int index = 0; index < values.GetSize(); ++index)
-        values[index].release(values[index].item);
-    values.SetCount(0);
+    CTriedLock lock(stateLock);
+    return lock.IsOwned() && retired.TakeOver(values);
 }
 
 bool CBackgroundProcessingState::SkipSamples(int32_t samplesCount) noexcept
@@ -277,14 +186,14 @@ void CBackgroundProcessingState::AcquireSamples(int32_t samplesCount)
 {
     TakeAndAcquire(std::max(samplesCount, 0));
     // Outside the lock: a release may free a value.
-    ReleaseRetiredValues(retiredTaken);
+    retiredTaken.ReleaseAll();
 }
 
 void CBackgroundProcessingState::TakeAndAcquire(int32_t samplesCount)
 {
     Core::CScopedLock lock(&stateLock);
     // Within the same capacity: the swap of the lists' blocks allocates nothing.
-    std::swap(retired, retiredTaken);
+    retired.Swap(retiredTaken);
     ApplyDiscardRequest();
     workerBuffer.properties = incoming.properties;
     // The worker holds the handed-over values now; the audio thread, which overwrites the
@@ -380,12 +289,8 @@ void CBackgroundProcessingState::PropagateInfo(const CFilterInputsInfo& inputs)
     Core::CScopedLock lock(&stateLock);
     incoming.properties.ResizeFor(inputs);
     workerBuffer.properties.ResizeFor(inputs);
-    const CFilterProperties& sized = incoming.properties;
-    const int sharedInputs =
-        sized.GetStringsValues().GetCount() + sized.GetCurvesValues().GetCount() +
-        sized.GetSurfacesValues().GetCount() + sized.GetCustomPropertiesValues().GetCount();
-    ReserveRoom(retired, kRetiredPerSharedInput * sharedInputs);
-    ReserveRoom(retiredTaken, kRetiredPerSharedInput * sharedInputs);
+    retired.ReserveFor(incoming.properties);
+    retiredTaken.ReserveFor(incoming.properties);
 }
 
 void CBackgroundProcessingState::ReserveEvents(int32_t eventsCount)

@@ -5,6 +5,7 @@
 
 #include "Mirren/Audio/DSP/AudioStreams.h"
 #include "Mirren/Audio/DSP/FilterProperties.h"
+#include "Mirren/Audio/DSP/RetiredValues.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Core/Array.h"
 #include "Mirren/System/CriticalSection.h"
@@ -102,6 +103,11 @@ public:
     void DiscardPending() noexcept;
     // RT: whether input changes wait for the worker.
     [[nodiscard]] bool HasPendingChanges() const noexcept;
+    // RT: takes over the references that the audio side kept of values it replaced before they
+    // reached the state (values is emptied); the worker's next AcquireSamples lets them go. False,
+    // taking none, while the worker is copying or when the room that UpdateInputs also uses is
+    // full: the caller keeps them and offers them again later.
+    [[nodiscard]] bool TakeRetiredValues(CRetiredValues& values) noexcept;
 
     // Worker (consumer).
 
@@ -180,22 +186,6 @@ private:
 
     using IConstMIDIEvents = Containers::IConstVector<MIDI::IConstMIDIEvent>;
 
-    // A reference to a replaced shared value, and how to let it go.
-    struct CRetiredValue
-    {
-        void* item = nullptr;
-        void (*release)(void* item) = nullptr;
-    };
-
-    // Audio side, under the state lock: keeps a reference to every pending shared value that
-    // merging source would replace; false, keeping none, when the room is too small.
-    [[nodiscard]] bool RetireReplacedValues(const IConstFilterProperties& source) noexcept;
-    template<class Item>
-    void RetireReplaced(const Containers::IConstValueVector<Item*>& pending,
-                        const Containers::IConstValueVector<Item*>& source,
-                        const IConstDirtyFlags& sourceFlags) noexcept;
-    // Not on the audio thread: lets every value go and empties the list (its room stays).
-    static void ReleaseRetiredValues(Core::Array<CRetiredValue>& values) noexcept;
     // Under the state lock: AcquireSamples without the releases.
     void TakeAndAcquire(int32_t samplesCount);
 
@@ -228,8 +218,8 @@ private:
     Core::Array<CPendingItem> pendingItems;
     // The replaced shared values: the audio side's list (under the state lock) and the one the
     // worker releases outside it.
-    Core::Array<CRetiredValue> retired;
-    Core::Array<CRetiredValue> retiredTaken;
+    CRetiredValues retired;
+    CRetiredValues retiredTaken;
     // RunPendingItems' copy of the pending list: the worker's alone, kept to reuse its room.
     Core::Array<CPendingItem> runningItems;
     // The worker's views (its moves under the lock) and the audio side's, which it also uses

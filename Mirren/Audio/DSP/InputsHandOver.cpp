@@ -15,13 +15,22 @@ bool CInputsHandOver::Forward(CBackgroundProcessingState& state,
     if (isHolding)
     {
         // Newer changes go behind the held ones.
-        static_cast<void>(held.CopyChangedFrom(inputs));
+        static_cast<void>(Hold(inputs));
         return ForwardHeld(state);
     }
     if (state.UpdateInputs(inputs))
         return true;
-    isHolding = held.CopyChangedFrom(inputs);
+    isHolding = Hold(inputs);
     return false;
+}
+
+bool CInputsHandOver::Hold(const IConstFilterProperties& inputs) noexcept
+{
+    // The merge releases the held values it replaces: whatever their counts read, their other
+    // holders may have let go, so a reference of ours keeps each until the worker lets it go.
+    if (!retired.KeepReplaced(held, inputs))
+        return false;
+    return held.CopyChangedFrom(inputs);
 }
 
 bool CInputsHandOver::ForwardBlock(CBackgroundProcessingState& state,
@@ -38,6 +47,8 @@ bool CInputsHandOver::ForwardBlock(CBackgroundProcessingState& state,
 
 bool CInputsHandOver::ForwardHeld(CBackgroundProcessingState& state) noexcept
 {
+    if (!retired.IsEmpty())
+        static_cast<void>(state.TakeRetiredValues(retired));
     if (!isHolding || !state.UpdateInputs(held))
         return false;
     // The state holds its own references now, so these are never the last ones.

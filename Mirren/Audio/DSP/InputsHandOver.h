@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Mirren/Audio/DSP/FilterProperties.h"
+#include "Mirren/Audio/DSP/RetiredValues.h"
 
 namespace Mirren::Audio::DSP
 {
@@ -10,33 +11,45 @@ namespace Mirren::Audio::DSP
 class CBackgroundProcessingState;
 class IConstFilterPropertiesVariations;
 
-// Owned by a filter next to its background state; the audio thread's, except ResizeFor.
+// Owned by a filter next to its background state; the audio thread's, except ResizeFor. A held
+// shared value that a newer change replaces is kept, and handed to the state for its worker to
+// let go: the audio thread never drops a last reference.
 class CInputsHandOver
 {
 public:
-    // Not RT: room for every input of the filter.
+    // Not RT: room for every input of the filter, and for the held values that newer changes
+    // replace (four per shared input until the state takes them).
     template<class Filter>
     void ResizeFor(const Filter& filter)
     {
         held.ResizeFor(filter);
+        retired.ReserveFor(held);
     }
 
     // RT: hands the flagged entries of inputs over (behind any held ones); true when something
-    // reached the state, which the caller then triggers its worker for.
+    // reached the state, which the caller then triggers its worker for. Changes that would
+    // replace held values beyond the room for them are dropped.
     [[nodiscard]] bool Forward(CBackgroundProcessingState& state,
                                const IConstFilterProperties& inputs) noexcept;
     // RT: a block's hand-over: the held changes offered again, then the current and the next
     // variation of changes (if any) forwarded; true when something reached the state.
     [[nodiscard]] bool ForwardBlock(CBackgroundProcessingState& state,
                                     const IConstFilterPropertiesVariations* changes) noexcept;
-    // RT: offers the held changes again; true when they reached the state.
+    // RT: offers the held changes again, and the replaced held values; true when the changes
+    // reached the state.
     [[nodiscard]] bool ForwardHeld(CBackgroundProcessingState& state) noexcept;
     [[nodiscard]] bool IsHolding() const noexcept { return isHolding; }
     // RT: the held changes are forgotten (a new set-up leaves them stale).
     void Forget() noexcept { isHolding = false; }
 
 private:
+    // RT: merges the flagged entries of inputs into the held ones, keeping the held values they
+    // replace; false, merging nothing, when the room for those is full.
+    [[nodiscard]] bool Hold(const IConstFilterProperties& inputs) noexcept;
+
     CFilterProperties held;
+    // Held values that newer changes replaced, until the state takes them.
+    CRetiredValues retired;
     bool isHolding = false;
 };
 
