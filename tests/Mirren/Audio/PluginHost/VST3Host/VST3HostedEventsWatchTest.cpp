@@ -81,19 +81,37 @@ public:
     int runs = 0;
 };
 
+// A plug-in that reports 0.25 for its automatable parameter 10 (plain 0 to maximum) in every
+// block, hosted with a GUI thread that the test serves.
+struct SReportingPlugin
+{
+    explicit SReportingPlugin(double maximum) : controller({Parameter(maximum)})
+    {
+        ReportFromBlocks(plugin, 10, 0.25);
+        DSP::CFilterInitConfig setup;
+        setup.maxBlockSize = 64;
+        processor.Initialize(48000.0, setup);
+    }
+    static Testing::SControllerParameter Parameter(double maximum)
+    {
+        Testing::SControllerParameter parameter;
+        parameter.id = 10;
+        parameter.flags = Steinberg::Vst::ParameterInfo::kCanAutomate;
+        parameter.maximum = maximum;
+        return parameter;
+    }
+
+    PluginHost::SlotTesting::CSlotGUIInvoker gui;
+    Testing::CPluginDouble plugin{{kHostedEventsStereo}, {kHostedEventsStereo}};
+    Testing::CControllerDouble controller;
+    CVST3AudioProcessor processor{&plugin, &plugin, &controller, &gui};
+};
+
 TEST(VST3HostedEventsWatchTest, OutputParameterChangesInBlocksAreOnlyMarkedUntilTheGUIDelivers)
 {
-    PluginHost::SlotTesting::CSlotGUIInvoker gui;
-    Testing::CPluginDouble plugin({kHostedEventsStereo}, {kHostedEventsStereo});
-    ReportFromBlocks(plugin, 10, 0.25);
-    Testing::SControllerParameter parameter;
-    parameter.id = 10;
-    parameter.flags = Steinberg::Vst::ParameterInfo::kCanAutomate;
-    Testing::CControllerDouble controller({parameter});
-    CVST3AudioProcessor processor(&plugin, &plugin, &controller, &gui);
-    DSP::CFilterInitConfig setup;
-    setup.maxBlockSize = 64;
-    processor.Initialize(48000.0, setup);
+    SReportingPlugin reporting(1.0);
+    PluginHost::SlotTesting::CSlotGUIInvoker& gui = reporting.gui;
+    CVST3AudioProcessor& processor = reporting.processor;
     ASSERT_NE(processor.GetParameters(), nullptr);
     ASSERT_EQ(processor.GetParameters()->GetCount(), 1);
     PluginHost::HostedParameter& hosted = processor.GetParameters()->GetAt(0);
@@ -142,18 +160,10 @@ TEST(VST3HostedEventsWatchTest, OutputParameterChangesInBlocksAreOnlyMarkedUntil
 // hosted parameter answers the reported value meanwhile.
 TEST(VST3HostedEventsWatchTest, OutputParameterChangesReachTheControllerOnTheGUIThreadOnly)
 {
-    PluginHost::SlotTesting::CSlotGUIInvoker gui;
-    Testing::CPluginDouble plugin({kHostedEventsStereo}, {kHostedEventsStereo});
-    ReportFromBlocks(plugin, 10, 0.25);
-    Testing::SControllerParameter parameter;
-    parameter.id = 10;
-    parameter.flags = Steinberg::Vst::ParameterInfo::kCanAutomate;
-    parameter.maximum = 200.0;
-    Testing::CControllerDouble controller({parameter});
-    CVST3AudioProcessor processor(&plugin, &plugin, &controller, &gui);
-    DSP::CFilterInitConfig setup;
-    setup.maxBlockSize = 64;
-    processor.Initialize(48000.0, setup);
+    SReportingPlugin reporting(200.0);
+    PluginHost::SlotTesting::CSlotGUIInvoker& gui = reporting.gui;
+    Testing::CControllerDouble& controller = reporting.controller;
+    CVST3AudioProcessor& processor = reporting.processor;
     PluginHost::HostedParameter& hosted = processor.GetParameters()->GetAt(0);
 
     Testing::CTestBlock block(2, 2, 64);
