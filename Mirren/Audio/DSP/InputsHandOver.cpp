@@ -28,8 +28,9 @@ bool CInputsHandOver::Hold(const IConstFilterProperties& inputs) noexcept
 {
     // The merge releases the held values it replaces: whatever their counts read, their other
     // holders may have let go, so a reference of ours keeps each until the worker lets it go.
-    if (!retired.KeepReplaced(held, inputs))
-        return false;
+    // Beyond that room (the worker has refused every change for a while) the merge goes ahead
+    // and releases them here: the newest change is never lost.
+    static_cast<void>(retired.KeepReplaced(held, inputs));
     return held.CopyChangedFrom(inputs);
 }
 

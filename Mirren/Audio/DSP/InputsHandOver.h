@@ -13,7 +13,7 @@ class IConstFilterPropertiesVariations;
 
 // Owned by a filter next to its background state; the audio thread's, except ResizeFor. A held
 // shared value that a newer change replaces is kept, and handed to the state for its worker to
-// let go: the audio thread never drops a last reference.
+// let go, so that the audio thread does not drop a last reference while there is room for them.
 class CInputsHandOver
 {
 public:
@@ -27,8 +27,8 @@ public:
     }
 
     // RT: hands the flagged entries of inputs over (behind any held ones); true when something
-    // reached the state, which the caller then triggers its worker for. Changes that would
-    // replace held values beyond the room for them are dropped.
+    // reached the state, which the caller then triggers its worker for. A change that replaces
+    // held values beyond the room for them is still taken: those values are released here.
     [[nodiscard]] bool Forward(CBackgroundProcessingState& state,
                                const IConstFilterProperties& inputs) noexcept;
     // RT: a block's hand-over: the held changes offered again, then the current and the next
@@ -44,7 +44,7 @@ public:
 
 private:
     // RT: merges the flagged entries of inputs into the held ones, keeping the held values they
-    // replace; false, merging nothing, when the room for those is full.
+    // replace while there is room for them; true when something is held.
     [[nodiscard]] bool Hold(const IConstFilterProperties& inputs) noexcept;
 
     CFilterProperties held;

@@ -125,28 +125,30 @@ TEST_F(InputsHandOverTest, AHeldValueThatANewerChangeReplacesIsLetGoByTheWorker)
     EXPECT_EQ(newer.freedOnTheAudioSide, std::optional<bool>(false));
 }
 
-// While the state refuses, four held values may be replaced; a change beyond that room is
-// dropped rather than let go of a held value on the audio side, and the last change held goes
-// with a later block.
-TEST_F(InputsHandOverTest, ReplacementsBeyondTheRoomAreDropped)
+// While the state refuses, four held values may be replaced and kept for the worker; a change
+// beyond that room is still taken, the held value it replaces being let go there, so that the
+// newest change always reaches the worker.
+TEST_F(InputsHandOverTest, ChangesBeyondTheRoomAreTakenAndTheNewestReachesTheWorker)
 {
     CHandOverText waiting[] = {{"1", isAudioSide}, {"2", isAudioSide}, {"3", isAudioSide},
                                {"4", isAudioSide}, {"5", isAudioSide}};
     for (CHandOverText& text : waiting)
         ASSERT_TRUE(Change(text)) << text.Get();
     CHandOverText held[] = {{"a", isAudioSide}, {"b", isAudioSide}, {"c", isAudioSide},
-                            {"d", isAudioSide}, {"e", isAudioSide}, {"f", isAudioSide}};
+                            {"d", isAudioSide}, {"e", isAudioSide}, {"f", isAudioSide},
+                            {"g", isAudioSide}};
     for (CHandOverText& text : held)
         EXPECT_FALSE(Change(text)) << text.Get();
-    for (const CHandOverText& text : held)
-        EXPECT_FALSE(text.freedOnTheAudioSide.value_or(false)) << text.Get();
+    // "a" to "d" fill the room; "e" and "f" are let go as newer ones replace them.
+    for (int index = 0; index < 4; ++index)
+        EXPECT_FALSE(held[index].freedOnTheAudioSide.has_value()) << held[index].Get();
 
     EXPECT_EQ(Acquire(), "5");
     EXPECT_TRUE(ForwardHeld());
-    EXPECT_EQ(Acquire(), "e") << "the last change held";
+    EXPECT_EQ(Acquire(), "g") << "the newest change";
     source.ReleaseValues();
-    for (const CHandOverText& text : held)
-        EXPECT_EQ(text.freedOnTheAudioSide, std::optional<bool>(false)) << text.Get();
+    for (int index = 0; index < 4; ++index)
+        EXPECT_EQ(held[index].freedOnTheAudioSide, std::optional<bool>(false)) << held[index].Get();
 }
 
 } // namespace
