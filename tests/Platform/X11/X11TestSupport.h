@@ -93,8 +93,13 @@ public:
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             close(ends[0]);
             const std::string descriptor = std::to_string(ends[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", descriptor.c_str(), "-nolisten", "tcp", "-screen",
-                   "0", "1024x768x24", "-nocursor", "-noreset", static_cast<char*>(nullptr));
+            // Without the shared-memory extension cairo sends the backend's pictures in the
+            // protocol. Through shared memory, cairo 1.16 keeps the records of its last uploads
+            // (up to 16 of 32 bytes) past the display's closing, which the leak checker reports
+            // at the end of every program that painted; it can name only the whole library.
+            execlp("Xvfb", "Xvfb", "-displayfd", descriptor.c_str(), "-nolisten", "tcp",
+                   "-extension", "MIT-SHM", "-screen", "0", "1024x768x24", "-nocursor", "-noreset",
+                   static_cast<char*>(nullptr));
             _exit(127);
         }
         close(ends[1]);
