@@ -8,6 +8,17 @@
 #include <fstream>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <atomic>
+#include <cstddef>
+
+// The sanitizer allocator's interface (GCC installs no header for it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*allocated)(const volatile void* block, std::size_t size),
+    void (*freed)(const volatile void* block));
+extern "C" std::size_t __sanitizer_get_allocated_size(const volatile void* block);
+#endif
+
 namespace Mirren::Testing
 {
 
@@ -25,6 +36,66 @@ namespace Mirren::Testing
     return -1;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer keeps freed blocks in its quarantine, resident, so the resident size
+// grows with everything a stretch of work ever allocated. Under it the meter follows the heap
+// in use instead, through the allocator's hooks: the bytes allocated less those freed since
+// the meter started, and their peak.
+namespace ProcessMemoryDetail
+{
+inline std::atomic<bool> isMetering{false};
+inline std::atomic<long long> heapGrowth{0};
+inline std::atomic<long long> heapPeak{0};
+
+inline void OnAllocated(const volatile void*, std::size_t size)
+{
+    if (!isMetering.load(std::memory_order_relaxed))
+        return;
+    const long long now = heapGrowth.fetch_add(static_cast<long long>(size)) +
+                          static_cast<long long>(size);
+    long long peak = heapPeak.load();
+    while (now > peak && !heapPeak.compare_exchange_weak(peak, now))
+    {
+    }
+}
+
+inline void OnFreed(const volatile void* block)
+{
+    // Called before the block is given back, while its size is still known.
+    if (isMetering.load(std::memory_order_relaxed))
+        heapGrowth.fetch_sub(static_cast<long long>(
+            __sanitizer_get_allocated_size(block)));
+}
+} // namespace ProcessMemoryDetail
+
+// How far the heap in use rose above where it stood at construction. One meter at a time.
+class CPeakResidentMeter
+{
+public:
+    CPeakResidentMeter()
+    {
+        static const bool isInstalled =
+            __sanitizer_install_malloc_and_free_hooks(&ProcessMemoryDetail::OnAllocated,
+                                                      &ProcessMemoryDetail::OnFreed) != 0;
+        isStarted = isInstalled;
+        ProcessMemoryDetail::heapGrowth.store(0);
+        ProcessMemoryDetail::heapPeak.store(0);
+        ProcessMemoryDetail::isMetering.store(true);
+    }
+    CPeakResidentMeter(const CPeakResidentMeter&) = delete;
+    CPeakResidentMeter& operator=(const CPeakResidentMeter&) = delete;
+    ~CPeakResidentMeter() { ProcessMemoryDetail::isMetering.store(false); }
+
+    [[nodiscard]] bool IsStarted() const { return isStarted; }
+    [[nodiscard]] long GetGrowthKiB() const
+    {
+        return static_cast<long>(ProcessMemoryDetail::heapPeak.load() / 1024);
+    }
+
+private:
+    bool isStarted = false;
+};
+#else
 // How far the peak resident size rose above the resident size at construction.
 class CPeakResidentMeter
 {
@@ -47,6 +118,7 @@ private:
     bool isStarted = false;
     long startKiB = -1;
 };
+#endif
 
 // Limits the process's address space to its current size plus headroomBytes until destroyed.
 // Sanitizers reserve terabytes of shadow memory, so under them it does nothing (IsActive false).
