@@ -37,6 +37,10 @@ CWidgetBase* FindAttachedWidget(Platform::WindowHandle window)
     auto* const widget = dynamic_cast<CWidgetBase*>(GetWidgetFromHandle(window));
     return widget != nullptr && widget->GetNativeHandle() == window ? widget : nullptr;
 }
+
+// The procedure a detached widget's procedure passes the window's messages on to, where that
+// procedure stays in the chain (another came in front of it after the attachment).
+constexpr const char* kDetachedFormerProperty = "Mirren.GUI.DetachedFormerProcedure";
 } // namespace WindowedWidgetBaseDetail
 
 CWidgetBase::CWidgetBase()
@@ -72,7 +76,14 @@ Platform::LResult CWidgetBase::FrameworkProcedure(Platform::WindowHandle window,
 {
     CWidgetBase* const widget = WindowedWidgetBaseDetail::FindAttachedWidget(window);
     if (widget == nullptr)
-        return Platform::CallWindowProc(nullptr, window, message, wParam, lParam);
+    {
+        using WindowedWidgetBaseDetail::kDetachedFormerProperty;
+        auto* const former = reinterpret_cast<Platform::WindowProcedure>(
+            message == Platform::Msg::NcDestroy
+                ? Platform::RemoveProp(window, kDetachedFormerProperty)
+                : Platform::GetProp(window, kDetachedFormerProperty));
+        return Platform::CallWindowProc(former, window, message, wParam, lParam);
+    }
     CWin32NativeEvent event(window, message, wParam, lParam);
     // The widget may be gone when this returns (an adapter deletes itself after the final
     // message): only the event on the stack is read.
@@ -82,11 +93,21 @@ Platform::LResult CWidgetBase::FrameworkProcedure(Platform::WindowHandle window,
 
 void CWidgetBase::AttachWindow(Platform::WindowHandle newWindow)
 {
-    const Platform::WindowProcedure former =
-        Platform::SetWindowProcedure(newWindow, &CWidgetBase::FrameworkProcedure);
+    // Where an earlier widget's procedure stayed in the chain behind a later one, this widget
+    // takes it over rather than put a second one in front.
+    if (void* const detachedFormer = Platform::RemoveProp(
+            newWindow, WindowedWidgetBaseDetail::kDetachedFormerProperty))
+    {
+        previousProcedure = reinterpret_cast<Platform::WindowProcedure>(detachedFormer);
+    }
+    else
+    {
+        const Platform::WindowProcedure former =
+            Platform::SetWindowProcedure(newWindow, &CWidgetBase::FrameworkProcedure);
+        if (former != &CWidgetBase::FrameworkProcedure)
+            previousProcedure = former;
+    }
     SetWidgetProperty(newWindow, this);
-    if (former != &CWidgetBase::FrameworkProcedure)
-        previousProcedure = former;
     SetNativeHandle(newWindow);
     ownerWindow = GetOwnerWindowHandle();
     parentWindow = Platform::GetParent(newWindow);
@@ -103,8 +124,21 @@ void CWidgetBase::DetachWindow()
 {
     if (window == Platform::kNoWindow)
         return;
-    Platform::SetWindowProcedure(window, previousProcedure != nullptr ? previousProcedure
-                                                                      : &Platform::DefWindowProc);
+    const Platform::WindowProcedure former =
+        previousProcedure != nullptr ? previousProcedure : &Platform::DefWindowProc;
+    if (Platform::GetWindowProcedure(window) == &CWidgetBase::FrameworkProcedure)
+    {
+        Platform::SetWindowProcedure(window, former);
+    }
+    else
+    {
+        // A procedure put in front of ours later (a tooltip's relay) calls ours: taking ours
+        // out would cut that one out too, and it would miss the final message it lets go of
+        // its state on. Ours stays and passes every message on to the one it replaced.
+        static_cast<void>(Platform::SetProp(window,
+            WindowedWidgetBaseDetail::kDetachedFormerProperty,
+            reinterpret_cast<void*>(former)));
+    }
     SetWidgetProperty(window, nullptr);
     SetNativeHandle(Platform::kNoWindow);
     previousProcedure = nullptr;

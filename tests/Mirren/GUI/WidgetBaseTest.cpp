@@ -484,6 +484,10 @@ struct CWithinParentRecord
 {
     CTestWidget* destroyedWithParent = nullptr;
     int ownFinalMessages = 0;
+    // A procedure put in front of the widget's after it attached (as a tooltip's relay is).
+    Platform::WindowProcedure laterFormer = nullptr;
+    int laterFinalMessages = 0;
+    int ownUserMessages = 0;
 };
 
 CWithinParentRecord& GetWithinParentRecord()
@@ -505,7 +509,18 @@ Platform::LResult CountingChildProcedure(WindowHandle window, Platform::MessageI
 {
     if (message == Platform::Msg::NcDestroy)
         ++GetWithinParentRecord().ownFinalMessages;
+    if (message == Platform::Msg::User)
+        ++GetWithinParentRecord().ownUserMessages;
     return Platform::DefWindowProc(window, message, wParam, lParam);
+}
+
+Platform::LResult LaterProcedure(WindowHandle window, Platform::MessageId message,
+    Platform::WParam wParam, Platform::LParam lParam)
+{
+    if (message == Platform::Msg::NcDestroy)
+        ++GetWithinParentRecord().laterFinalMessages;
+    return Platform::CallWindowProc(GetWithinParentRecord().laterFormer, window, message, wParam,
+        lParam);
 }
 
 TEST_F(WidgetBaseTest, AWindowDestroyedWithItsParentGetsItsFinalMessageThoughItsWidgetLetGo)
@@ -521,21 +536,39 @@ TEST_F(WidgetBaseTest, AWindowDestroyedWithItsParentGetsItsFinalMessageThoughIts
         windowClass.name = name;
         ASSERT_TRUE(Platform::RegisterClass(windowClass));
     }
-    const WindowHandle parent = Platform::CreateWindowEx(0, kClasses[0].first, "",
-        Platform::Style::Popup, 0, 0, 60, 60, Platform::kNoWindow, 0, Platform::GetThisModule(),
-        nullptr);
-    const WindowHandle child = Platform::CreateWindowEx(0, kClasses[1].first, "",
-        Platform::Style::Child, 0, 0, 20, 20, parent, 0, Platform::GetThisModule(), nullptr);
-    ASSERT_NE(child, Platform::kNoWindow);
-    CTestWidget widget;
-    widget.AttachWindow(child);
-    GetWithinParentRecord() = {&widget, 0};
+    // With a procedure put in front of the widget's after it attached, the widget cannot take
+    // its own out of the chain: the final message still passes through it to the window's own.
+    for (const bool isSubclassedLater : {false, true})
+    {
+        const WindowHandle parent = Platform::CreateWindowEx(0, kClasses[0].first, "",
+            Platform::Style::Popup, 0, 0, 60, 60, Platform::kNoWindow, 0,
+            Platform::GetThisModule(), nullptr);
+        const WindowHandle child = Platform::CreateWindowEx(0, kClasses[1].first, "",
+            Platform::Style::Child, 0, 0, 20, 20, parent, 0, Platform::GetThisModule(), nullptr);
+        ASSERT_NE(child, Platform::kNoWindow);
+        CTestWidget widget;
+        widget.AttachWindow(child);
+        GetWithinParentRecord() = {&widget, 0, nullptr, 0, 0};
+        if (isSubclassedLater)
+            GetWithinParentRecord().laterFormer =
+                Platform::SetWindowProcedure(child, &LaterProcedure);
 
-    ASSERT_TRUE(Platform::DestroyWindow(parent));
-    GetWithinParentRecord().destroyedWithParent = nullptr;
-    EXPECT_FALSE(widget.IsCreated());
-    EXPECT_FALSE(Platform::IsWindow(child));
-    EXPECT_EQ(GetWithinParentRecord().ownFinalMessages, 1);
+        if (isSubclassedLater)
+        {
+            // Let go and taken again with the later procedure in front: a message still passes
+            // once through every procedure to the window's own.
+            widget.DetachWindow();
+            widget.AttachWindow(child);
+            Platform::SendMessage(child, Platform::Msg::User, 0, 0);
+            EXPECT_EQ(GetWithinParentRecord().ownUserMessages, 1);
+        }
+        ASSERT_TRUE(Platform::DestroyWindow(parent));
+        GetWithinParentRecord().destroyedWithParent = nullptr;
+        EXPECT_FALSE(widget.IsCreated());
+        EXPECT_FALSE(Platform::IsWindow(child));
+        EXPECT_EQ(GetWithinParentRecord().ownFinalMessages, 1) << isSubclassedLater;
+        EXPECT_EQ(GetWithinParentRecord().laterFinalMessages, isSubclassedLater ? 1 : 0);
+    }
 }
 
 } // namespace

@@ -22,6 +22,7 @@ class CTestWidget final : public CWidgetBase
 {
 public:
     using CWidgetBase::AttachWindow;
+    using CWidgetBase::DetachWindow;
 
     void SetPaintOnEraseBackground(bool) override {}
     void SetBufferingMode(int) override {}
