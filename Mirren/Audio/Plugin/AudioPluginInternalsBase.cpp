@@ -291,9 +291,6 @@ void CAudioPluginInternalsBase::TearDown()
 {
     if (isTornDown)
         return;
-    // No loaded value reaches the properties from here on.
-    for (int index = 0; index < delayLoadHandlers->GetSize(); ++index)
-        (*delayLoadHandlers)[index].Disconnect();
     // On the thread where their events fire, so that none is under way while they go.
     Core::TCommand<CAudioPluginDisplayNames> releaseDisplayNames(displayNames.get(),
                                                                  &CAudioPluginDisplayNames::Release);
@@ -318,6 +315,10 @@ void CAudioPluginInternalsBase::TearDown()
     mainThreadInvokerReady.store(false);
     mainThreadInvoker.reset();
     idleNotifier.store(nullptr);
+    // No loaded value reaches the properties from here on. After the timers and the posted work:
+    // a preset that the host-request timer loads watches the handlers' values anew, on its thread.
+    for (int index = 0; index < delayLoadHandlers->GetSize(); ++index)
+        (*delayLoadHandlers)[index].Disconnect();
     // The editor lets go of the record before the objects it names are disconnected.
     DetachGUI();
     // Stopped before the objects its instance model may use go; it runs on the shared thread,
