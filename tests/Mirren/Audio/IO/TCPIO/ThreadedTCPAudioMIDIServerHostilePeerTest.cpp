@@ -177,8 +177,9 @@ protected:
 TEST_F(ThreadedTCPAudioMIDIServerHostilePeerTest, SlowBytePeerLetsTheNextSenderIn)
 {
     const std::vector<uint8_t> frame = FrameBytes(ConnectImage("slow"));
+    // The peer keeps its own copy: it runs on until the fixture stops it, after this body.
     StartPeer(
-        [&](std::function<void()> ready)
+        [&, frame](std::function<void()> ready)
         {
             int socket = Platform::Sockets::ConnectSocket(
                 "127.0.0.1", port, 2s, Platform::Sockets::SetDefaultSocketOptions, nullptr);
@@ -210,7 +211,7 @@ TEST_F(ThreadedTCPAudioMIDIServerHostilePeerTest, PingOnlyPeerLetsTheNextSenderI
     ASSERT_TRUE(BuildPingMessage(record));
     const std::vector<uint8_t> ping = Testing::RecordImage(record);
     StartPeer(
-        [&](std::function<void()> ready)
+        [&, ping](std::function<void()> ready)
         {
             CTCPClientConnection client("127.0.0.1", port);
             client.SetReadTimeout(2s);
