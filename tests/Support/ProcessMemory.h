@@ -96,7 +96,8 @@ private:
     bool isStarted = false;
 };
 #else
-// How far the peak resident size rose above the resident size at construction.
+// How far the peak resident size rose above the resident size at construction, in the
+// program's own memory.
 class CPeakResidentMeter
 {
 public:
@@ -112,9 +113,20 @@ public:
     }
 
     [[nodiscard]] bool IsStarted() const { return isStarted && startKiB >= 0; }
-    [[nodiscard]] long GetGrowthKiB() const { return ReadProcessStatusKiB("VmHWM") - startKiB; }
+    [[nodiscard]] long GetGrowthKiB() const
+    {
+        return (ReadProcessStatusKiB("VmHWM") - startKiB) / kResidentPerProgramByte;
+    }
 
 private:
+    // The thread sanitizer keeps two bytes of shadow for each byte of memory the program
+    // touches, resident beside it: a page the program fills costs three.
+#if defined(__SANITIZE_THREAD__)
+    static constexpr long kResidentPerProgramByte = 3;
+#else
+    static constexpr long kResidentPerProgramByte = 1;
+#endif
+
     bool isStarted = false;
     long startKiB = -1;
 };
