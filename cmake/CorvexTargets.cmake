@@ -151,8 +151,11 @@ function(mirren_add_test folder)
     target_compile_definitions(${target} PRIVATE
         CORVEX_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
         CORVEX_TEST_FONTS_CONF="${PROJECT_BINARY_DIR}/tests/fonts/fonts.conf")
+    # The sanitizers' defaults go before what the caller exported (scripts/sanitize.sh: the
+    # suppression files), which the entries keep, and whose later settings win.
     corvex_discover_test_suites(${target} PER_TEST ${ARG_PER_TEST}
-        ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1" "UBSAN_OPTIONS=print_stacktrace=1")
+        ENVIRONMENT_MODIFICATION "TSAN_OPTIONS=string_prepend:halt_on_error=1 "
+            "UBSAN_OPTIONS=string_prepend:print_stacktrace=1 ")
 endfunction()
 
 # A Google Benchmark program per library folder: bench/Mirren/System builds

@@ -1,7 +1,8 @@
 # One CTest entry per GoogleTest suite of a test executable, found when CTest starts (after the
 # build), as GoogleTest's own discovery does in its PRE_TEST mode:
 #
-#   corvex_discover_test_suites(<target> [ENVIRONMENT <name=value>...] [PER_TEST <suite>...])
+#   corvex_discover_test_suites(<target> [ENVIRONMENT <name=value>...]
+#                               [ENVIRONMENT_MODIFICATION <name=op:value>...] [PER_TEST <suite>...])
 #
 # Each entry runs the executable once with --gtest_filter=<suite>.* and is named after the suite
 # ("Codec.", "Values/Curve." and "Typed/0." give Codec, Values/Curve and Typed/0). Starting a test
@@ -18,7 +19,7 @@
 set(CORVEX_TEST_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/CorvexTestSuitesWrite.cmake")
 
 function(corvex_discover_test_suites target)
-    cmake_parse_arguments(ARG "" "" "ENVIRONMENT;PER_TEST" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "ENVIRONMENT;ENVIRONMENT_MODIFICATION;PER_TEST" ${ARGN})
     set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites")
     set(includeFile "${base}_include.cmake")
     set(testsFile "${base}_tests.cmake")
@@ -36,6 +37,7 @@ function(corvex_discover_test_suites target)
         "      EXECUTABLE [==[${executable}]==]\n"
         "      WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]\n"
         "      ENVIRONMENT [==[${ARG_ENVIRONMENT}]==]\n"
+        "      ENVIRONMENT_MODIFICATION [==[${ARG_ENVIRONMENT_MODIFICATION}]==]\n"
         "      PER_TEST [==[${ARG_PER_TEST}]==]\n"
         "      TESTS_FILE [==[${testsFile}]==])\n"
         "  endif()\n"

@@ -2,7 +2,8 @@
 # (CorvexTestSuites.cmake): lists the executable's tests and writes an add_test per suite.
 
 function(corvex_write_test_suites)
-    cmake_parse_arguments(ARG "" "" "EXECUTABLE;WORKING_DIRECTORY;ENVIRONMENT;PER_TEST;TESTS_FILE"
+    cmake_parse_arguments(ARG "" ""
+        "EXECUTABLE;WORKING_DIRECTORY;ENVIRONMENT;ENVIRONMENT_MODIFICATION;PER_TEST;TESTS_FILE"
         ${ARGN})
     execute_process(COMMAND "${ARG_EXECUTABLE}" --gtest_list_tests
         WORKING_DIRECTORY "${ARG_WORKING_DIRECTORY}"
@@ -85,6 +86,9 @@ function(_corvex_add_suite_test outVar name filter)
         " WORKING_DIRECTORY [==[${ARG_WORKING_DIRECTORY}]==]")
     if(ARG_ENVIRONMENT)
         string(APPEND text " ENVIRONMENT [==[${ARG_ENVIRONMENT}]==]")
+    endif()
+    if(ARG_ENVIRONMENT_MODIFICATION)
+        string(APPEND text " ENVIRONMENT_MODIFICATION [==[${ARG_ENVIRONMENT_MODIFICATION}]==]")
     endif()
     if(name MATCHES "(^|/|\\.)DISABLED_")
         string(APPEND text " DISABLED TRUE")
