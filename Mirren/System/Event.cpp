@@ -1,11 +1,9 @@
 // The manual-reset event on a standard mutex and condition variable.
 #include "Mirren/System/Event.h"
 
-#include <chrono>
+#include "Mirren/System/MutexEnd.h"
 
-#if defined(__SANITIZE_THREAD__)
-#include <sanitizer/tsan_interface.h>
-#endif
+#include <chrono>
 
 namespace Mirren::System
 {
@@ -14,12 +12,8 @@ CEvent::CEvent(bool isInitiallySet) : isSet(isInitiallySet) {}
 
 CEvent::~CEvent()
 {
-#if defined(__SANITIZE_THREAD__)
-    // A standard mutex ends without pthread_mutex_destroy, so the thread sanitizer would take an
-    // event made later at the same address (the next one on a stack) for this one and join
-    // their lock orders into cycles that never existed.
-    __tsan_mutex_destroy(&mutex, 0);
-#endif
+    // Events on stacks follow one another at the same addresses.
+    AnnounceMutexEnd(&mutex);
 }
 
 bool CEvent::Set()

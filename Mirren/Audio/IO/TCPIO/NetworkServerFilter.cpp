@@ -18,6 +18,7 @@
 #include "Mirren/DataModel/ParamValueToTextWithOffThreshold.h"
 #include "Mirren/DataModel/StringInfo.h"
 #include "Mirren/System/DeferredCall.h"
+#include "Mirren/System/MutexEnd.h"
 #include "Mirren/System/WorkerTask.h"
 #include "Mirren/System/WorkerThreadsPool.h"
 
@@ -122,6 +123,10 @@ CNetworkServerFilter::~CNetworkServerFilter()
     StopControl();
     DestroyServerAndMapping();
     background.RunPendingItems();
+    // The start's lock is taken before the background pool's, the configuration's inside a run
+    // of the control task: a filter made later at this address must not inherit either order.
+    System::AnnounceMutexEnd(&controlStartLock);
+    System::AnnounceMutexEnd(&controlConfigLock);
 }
 
 void CNetworkServerFilter::DescribeInputsAndOutputs()
