@@ -40,6 +40,14 @@ if(CORVEX_SANITIZE)
     add_link_options(-fsanitize=${_corvexSanitizers})
 endif()
 
+# A sanitizer build runs several times slower: the tests' time limits (CTest's and the scripts'
+# waits) are CORVEX_TIME_FACTOR times as long there. What the tests judge is unchanged.
+if(CORVEX_SANITIZE)
+    set(CORVEX_TIME_FACTOR 3)
+else()
+    set(CORVEX_TIME_FACTOR 1)
+endif()
+
 # The test programs' own sources are compiled for a quick build: what they check runs in the
 # framework's libraries, which keep the build type's optimisation, and -Og compiles them in about
 # 60 % of the time -O2 takes. Empty keeps the build type's level for them too.
