@@ -12,6 +12,7 @@
 #include "Mirren/AngelScriptEngine/SystemCommand.h"
 #include "Mirren/Core/MessageLog.h"
 #include "Mirren/Core/RefCountItem.h"
+#include "Mirren/Runtime/ModuleExit.h"
 
 #include <angelscript.h>
 #include <angelscript/datetime.h>
@@ -53,7 +54,7 @@ void PrepareLibraryForThreads()
     static std::once_flag once;
     std::call_once(once, [] {
         asPrepareMultithread();
-        std::atexit([] { asUnprepareMultithread(); });
+        static_cast<void>(Runtime::AtModuleExit([] { asUnprepareMultithread(); }));
     });
 }
 

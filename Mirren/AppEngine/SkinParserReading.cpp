@@ -6,6 +6,7 @@
 #include "Mirren/AppEngine/SkinParserState.h"
 #include "Mirren/AppEngine/XMLNamedAttributes.h"
 #include "Mirren/Core/MessageLog.h"
+#include "Mirren/Runtime/ModuleExit.h"
 #include "Mirren/System/FileSystem.h"
 #include "Mirren/System/Path.h"
 #include "Mirren/System/UTF8.h"
@@ -48,7 +49,8 @@ void InitializeReaderOnce()
                        try
                        {
                            xerces::XMLPlatformUtils::Initialize("en_US");
-                           std::atexit([] { xerces::XMLPlatformUtils::Terminate(); });
+                           static_cast<void>(
+                               Runtime::AtModuleExit([] { xerces::XMLPlatformUtils::Terminate(); }));
                        }
                        catch (const xerces::XMLException&)
                        {

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "Mirren/Runtime/Export.h"
+#include "Mirren/Runtime/ModuleExit.h"
 #include "Mirren/Runtime/ObjectFactory.h"
 
-#include <cstdlib>
 
 namespace Mirren::Runtime
 {
@@ -27,7 +27,7 @@ public:
         const char* const interfaceId = TTypeIds<Interface>::GetInterfaceId();
         if (!RegisterObjectFactory(classId, interfaceId, &GetFactory()))
             return false;
-        if (std::atexit(&Unregister) == 0)
+        if (AtModuleExit(&Unregister))
             return true;
         UnregisterObjectFactory(classId, interfaceId);
         return false;

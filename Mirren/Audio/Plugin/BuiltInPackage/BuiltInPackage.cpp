@@ -44,6 +44,7 @@
 #include "Mirren/Audio/Plugin/BuiltInPackage/WaveShaperWithFilter.h"
 #include "Mirren/Audio/Plugin/PackageInfo.h"
 #include "Mirren/Audio/Plugin/SharedAudioPluginFactory.h"
+#include "Mirren/Runtime/ModuleExit.h"
 #include "Mirren/Runtime/ObjectFactory.h"
 
 #include <cstdlib>
@@ -158,7 +159,7 @@ bool RegisterEntryOnce(const char* packageName, const MakeFactory& makeFactory)
         const CPackageInfo package(kDefaultMakerName, packageName, entry.displayName);
         TEntryTeardown<Number>::registeredClassId =
             RegisterFactory(entry, makeFactory(entry, package));
-        std::atexit(&TEntryTeardown<Number>::Run);
+        static_cast<void>(Runtime::AtModuleExit(&TEntryTeardown<Number>::Run));
         return TEntryTeardown<Number>::registeredClassId != nullptr;
     }();
     return isRegistered;
