@@ -393,8 +393,16 @@ TEST_F(ProductEditorOnDisplayTest, BlocksPlayedWhileTheEditorIsOpenStayRealTimeS
 TEST_F(ProductEditorOnDisplayTest, FiftyOpeningsLeaveNoThreadOrMemoryBehind)
 {
     constexpr long long kGrowthBoundKb = 8 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer keeps freed blocks resident in its quarantine (256 MB by default):
+    // the host runs without one, so that its resident size counts what the editor keeps.
+    const std::string noQuarantine = " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
+                                     "quarantine_size_mb=0:thread_local_quarantine_size_kb=0\"";
+#else
+    const std::string noQuarantine;
+#endif
     EXPECT_EQ(RunEditor("--seconds 5 --cycles 50",
-                        "GLIBC_TUNABLES=glibc.malloc.mmap_threshold=131072"),
+                        "GLIBC_TUNABLES=glibc.malloc.mmap_threshold=131072" + noQuarantine),
               0)
         << output << errors;
     EXPECT_EQ(errors, "");
