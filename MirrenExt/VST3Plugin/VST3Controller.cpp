@@ -357,8 +357,11 @@ tresult PLUGIN_API CVST3Controller::setComponentHandler(Steinberg::Vst::ICompone
         componentHandler = handler;
         if (componentHandler != nullptr)
             componentHandler->addRef();
-        inputAdapters->SetHandlers(componentHandler, &notifier);
-        outputAdapters->SetHandlers(componentHandler, &notifier);
+        if (inputAdapters != nullptr)
+        {
+            inputAdapters->SetHandlers(componentHandler, &notifier);
+            outputAdapters->SetHandlers(componentHandler, &notifier);
+        }
         if (componentHandler2 != nullptr)
             componentHandler2->release();
         componentHandler2 = nullptr;
@@ -445,6 +448,12 @@ void CVST3Controller::DetachAdapters() noexcept
 {
     inputAdapters->SetHandlers(nullptr, nullptr);
     outputAdapters->SetHandlers(nullptr, nullptr);
+}
+
+void CVST3Controller::ReleaseAdapters() noexcept
+{
+    inputAdapters.reset();
+    outputAdapters.reset();
 }
 
 void CVST3Controller::OnOutputsRefreshed()

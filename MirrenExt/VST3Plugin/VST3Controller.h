@@ -36,8 +36,8 @@ class CConstVST3ParamsAdapter;
 
 // Created by the processor component with one reference and handed to a host that asks the
 // component for IEditController. The host calls it on its main thread; every operation catches
-// everything. The component outlives the controller's use of it and detaches the adapters
-// (DetachAdapters) before it releases the controller.
+// everything. The component outlives the controller's use of it; it detaches the adapters
+// (DetachAdapters) and then destroys them (ReleaseAdapters) before it releases the controller.
 class CVST3Controller final : public Steinberg::Vst::IEditController,
                               public Steinberg::Vst::IMidiMapping,
                               public Steinberg::Vst::IUnitInfo
@@ -164,6 +164,11 @@ public:
     // Clears the handler and notifier of every adapter: the processor's destructor calls it
     // before the internals go.
     void DetachAdapters() noexcept;
+    // Destroys the adapters, which borrow the internals' descriptions: the processor's
+    // destructor calls it once the internals have let go of them, so that a host still holding
+    // the controller keeps no adapter past the descriptions; its handler change and terminate
+    // still succeed afterwards.
+    void ReleaseAdapters() noexcept;
 
 private:
     ~CVST3Controller();

@@ -47,8 +47,9 @@ class CVST3ParamAdapter final
 public:
     using IConstParamInfo = Mirren::DataModel::Objects::IConstParamInfo;
 
-    // Not RT. Copies the description with its metadata; the setting (whose curve, minimum and
-    // maximum define the host's range) must outlive the adapter. Both values start at the
+    // Not RT. Borrows the description, metadata included: it is the instance's own, which the
+    // plug-in side reads and writes too, and it must outlive the adapter, as must the setting
+    // (whose curve, minimum and maximum define the host's range). Both values start at the
     // description's default. isOutput: one of the plug-in's read-only outputs. revision
     // (borrowed, may be null) is raised after every change of the plain value, whatever thread
     // makes it, so that a reader who saw it unmoved knows that no value changed.
@@ -142,7 +143,7 @@ private:
     std::atomic<int32_t> valuePending{0};
     std::atomic<int32_t> gesturePending{0};
     std::atomic<Mirren::Audio::Plugin::IThreadUpdateNotifier*> notifier{nullptr};
-    Mirren::DataModel::Objects::CParamInfo info;
+    const IConstParamInfo& info;
     const Mirren::Audio::Plugin::IMIDICCSetting& setting;
     Mirren::System::CMTEventProvider valueChanged;
     Mirren::System::CMTEventProvider captureBegun;

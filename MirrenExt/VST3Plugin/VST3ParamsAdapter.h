@@ -31,8 +31,9 @@ public:
         Mirren::Containers::IConstVector<Mirren::DataModel::Objects::IConstParamInfo>;
     using IConstSettings = Mirren::Containers::IConstVector<Mirren::Audio::Plugin::IMIDICCSetting>;
 
-    // Not RT. Adapter j gets id firstId + j, description j and setting j; a description without
-    // setting (fewer settings than descriptions) gets a linear setting over its own range.
+    // Not RT. Adapter j gets id firstId + j, description j and setting j, both borrowed: the
+    // descriptions and settings must outlive the adapters. A description without setting (fewer
+    // settings than descriptions) gets a linear setting over its own range.
     // areOutputs: the plug-in's read-only outputs, whose changes the host never records.
     CVST3ParamAdapters(const IConstParamInfos& descriptions, const IConstSettings& settings,
                        int32_t firstId, bool areOutputs);

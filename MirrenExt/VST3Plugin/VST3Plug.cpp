@@ -93,6 +93,7 @@ CVST3Plug::~CVST3Plug()
     TearDown();
     ConnectInputParams(nullptr);
     ConnectPluginObjects(nullptr, nullptr, nullptr, nullptr);
+    controller->ReleaseAdapters();
     controller->release();
 }
 

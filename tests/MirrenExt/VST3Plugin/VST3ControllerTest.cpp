@@ -350,6 +350,24 @@ TEST_F(VST3ControllerTest, TheComponentHandsOutItsControllerWithItsInterfaces)
     EXPECT_EQ(controller->release(), 1u);
 }
 
+// A host may release the component first and the controller after it: the adapters, which
+// borrow the component's parameter descriptions, go with the component, and the controller's
+// last calls still succeed.
+TEST_F(VST3ControllerTest, AHostHoldingTheControllerPastTheComponentLetsItGoCleanly)
+{
+    void* object = nullptr;
+    ASSERT_EQ(plug->queryInterface(Steinberg::Vst::IEditController::iid, &object), kResultOk);
+    auto* controller = static_cast<Steinberg::Vst::IEditController*>(object);
+    Testing::CEditRecorder recorder;
+    ASSERT_EQ(controller->setComponentHandler(&recorder), kResultOk);
+    plug->terminate();
+    EXPECT_EQ(plug->release(), 0u);
+    plug = nullptr;
+    EXPECT_EQ(controller->setComponentHandler(nullptr), kResultOk);
+    EXPECT_EQ(controller->terminate(), kResultOk);
+    EXPECT_EQ(controller->release(), 0u);
+}
+
 TEST_F(VST3ControllerTest, AHostEditReachesTheCore)
 {
     Start();

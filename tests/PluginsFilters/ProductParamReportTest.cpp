@@ -1,0 +1,166 @@
+// The product's parameters as a VST3 host reads them: every input and output reports its title,
+// unit, steps, default, conversions and texts exactly as an adapter over its own copy of the
+// description reports them, although the instance's adapters share the descriptions of its core.
+#include "Mirren/Audio/Plugin/AudioPluginInternalsParams.h"
+#include "Mirren/Audio/Plugin/MIDICCSettingRecord.h"
+#include "Mirren/Audio/Plugin/MIDIController.h"
+#include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/DataModel/ParamValueText.h"
+#include "Mirren/DataModel/ParamValueToText.h"
+#include "Mirren/DataModel/ResponseCurve.h"
+#include "Mirren/System/UTF8.h"
+#include "MirrenExt/VST3Plugin/VST3Controller.h"
+#include "MirrenExt/VST3Plugin/VST3ParamAdapter.h"
+#include "MirrenExt/VST3Plugin/VST3ParamsAdapter.h"
+#include "MirrenExt/VST3Plugin/VST3Plug.h"
+#include "PluginsFilters/ProductPlugin.h"
+
+#include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
+
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace PluginsFilters
+{
+namespace
+{
+namespace Objects = Mirren::DataModel::Objects;
+using MirrenExt::VST3Plugin::CVST3ParamAdapter;
+using Steinberg::kResultOk;
+
+std::u16string Text(const Steinberg::Vst::String128 text)
+{
+    return std::u16string(reinterpret_cast<const char16_t*>(text));
+}
+
+// The host's positions at which each parameter is converted and shown.
+constexpr double kNormalizedPoints[] = {0.0, 0.1, 0.25, 0.5, 0.75, 0.9, 1.0};
+
+// One product instance made as the module makes it, without editor.
+class ProductParamReportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.IsReady());
+        Mirren::Audio::Plugin::CAudioPluginInternalsParams params;
+        params.core = CreateCoreFilter();
+        params.packageInfo = &GetProductPackageInfo();
+        InitProductSettings(params.options);
+        plug = new MirrenExt::VST3Plugin::CVST3Plug(params);
+        ASSERT_EQ(plug->initialize(nullptr), kResultOk);
+    }
+    void TearDown() override
+    {
+        if (plug == nullptr)
+            return;
+        plug->terminate();
+        plug->release();
+    }
+
+    Mirren::Audio::Plugin::Testing::CPluginTestHome home;
+    MirrenExt::VST3Plugin::CVST3Plug* plug = nullptr;
+};
+
+// The host's steps of a description: one for the two-state types, one per whole value between
+// the ends of an integer range, none (continuous) otherwise.
+int32_t ExpectedSteps(const Objects::IConstParamInfo& description)
+{
+    switch (description.GetType())
+    {
+    case Objects::kParamTypeBoolean:
+    case Objects::kParamTypeTrigger: return 1;
+    case Objects::kParamTypeInteger:
+        return static_cast<int32_t>(description.GetMax() - description.GetMin());
+    default: return 0;
+    }
+}
+
+// Compares what the controller reports for parameter id against reference, an adapter over a
+// copy of the same description with the same setting.
+void ExpectReportedAs(MirrenExt::VST3Plugin::CVST3Controller& controller, int32_t id,
+                      const Objects::CParamInfo& copy, const CVST3ParamAdapter& reference)
+{
+    const auto paramId = static_cast<Steinberg::Vst::ParamID>(id);
+    Steinberg::Vst::ParameterInfo info{};
+    ASSERT_EQ(controller.getParameterInfo(id, info), kResultOk);
+    EXPECT_EQ(info.id, paramId);
+    EXPECT_DOUBLE_EQ(info.defaultNormalizedValue, reference.GetDefaultNormalized());
+    EXPECT_EQ(Mirren::System::UTF16ToUTF8(Text(info.units)), copy.GetUnit());
+    EXPECT_NE(Mirren::System::UTF16ToUTF8(Text(info.shortTitle)), "");
+    EXPECT_EQ(info.stepCount, ExpectedSteps(copy));
+    for (const double normalized : kNormalizedPoints)
+    {
+        SCOPED_TRACE(normalized);
+        const double plain = reference.ToPlain(normalized);
+        EXPECT_DOUBLE_EQ(controller.normalizedParamToPlain(paramId, normalized), plain);
+        EXPECT_DOUBLE_EQ(controller.plainParamToNormalized(paramId, plain),
+                         reference.ToNormalized(plain));
+        const std::unique_ptr<char[]> expected(Objects::ValueToTextWithoutUnit(copy, plain));
+        Steinberg::Vst::String128 shown{};
+        ASSERT_EQ(controller.getParamStringByValue(paramId, normalized, shown), kResultOk);
+        EXPECT_EQ(Mirren::System::UTF16ToUTF8(Text(shown)), expected.get());
+        // The shown text read back gives what the copy's converter reads from it.
+        double readPlain = 0.0;
+        const Objects::IParamValueToText* converter = copy.GetValueToText();
+        const bool isReadable =
+            converter != nullptr && converter->TextToValue(expected.get(), &readPlain);
+        Steinberg::Vst::ParamValue read = -1.0;
+        EXPECT_EQ(controller.getParamValueByString(paramId, shown, read) == kResultOk,
+                  isReadable);
+        if (isReadable)
+        {
+            EXPECT_DOUBLE_EQ(read, reference.ToNormalized(readPlain));
+        }
+    }
+}
+
+TEST_F(ProductParamReportTest, EveryParameterReportsAsOverItsOwnCopy)
+{
+    auto& controller = plug->GetController();
+    const auto& inputs = plug->GetInputParamsInfo();
+    const auto& outputs = plug->GetOutputParamsInfo();
+    const auto& midi = plug->GetMIDIController();
+    ASSERT_GT(inputs.GetCount(), 1);
+    ASSERT_GT(outputs.GetCount(), 0);
+    for (int32_t id = 0; id < inputs.GetCount() + outputs.GetCount(); ++id)
+    {
+        const bool isOutput = id >= inputs.GetCount();
+        const int index = isOutput ? id - inputs.GetCount() : id;
+        const Objects::IConstParamInfo& description =
+            isOutput ? outputs.GetAt(index) : inputs.GetAt(index);
+        SCOPED_TRACE(std::to_string(id) + " " + description.GetName());
+        const auto& settings = isOutput ? midi.GetOutputSettings() : midi.GetInputSettings();
+        Mirren::Audio::Plugin::CMIDICCSetting linear;
+        linear.SetCurve(Mirren::DataModel::kResponseCurveLinear);
+        linear.SetMin(description.GetMin());
+        linear.SetMax(description.GetMax());
+        const Mirren::Audio::Plugin::IMIDICCSetting& setting =
+            index < settings.GetCount() ? settings.GetAt(index) : linear;
+        const Objects::CParamInfo copy(description);
+        const CVST3ParamAdapter reference(id, copy, setting, isOutput);
+        const CVST3ParamAdapter* adapter =
+            isOutput ? &controller.GetOutputAdapters().GetAdapter(index)
+                     : &controller.GetInputAdapters().GetAdapter(index);
+        // The adapter holds no copy of its own: it shows the core's description itself.
+        EXPECT_EQ(&adapter->GetInfo(), &description);
+        EXPECT_STREQ(adapter->GetInfo().GetName(), copy.GetName());
+        EXPECT_STREQ(adapter->GetInfo().GetUnit(), copy.GetUnit());
+        EXPECT_EQ(adapter->GetInfo().GetType(), copy.GetType());
+        EXPECT_EQ(adapter->GetInfo().GetMin(), copy.GetMin());
+        EXPECT_EQ(adapter->GetInfo().GetMax(), copy.GetMax());
+        EXPECT_EQ(adapter->GetInfo().GetDefault(), copy.GetDefault());
+        EXPECT_EQ(adapter->GetValue(), reference.GetValue());
+        const std::unique_ptr<const char[]> text(adapter->GetValueAsText());
+        const std::unique_ptr<const char[]> expectedText(reference.GetValueAsText());
+        EXPECT_STREQ(text.get(), expectedText.get());
+        ExpectReportedAs(controller, id, copy, reference);
+    }
+}
+
+} // namespace
+} // namespace PluginsFilters
