@@ -5,9 +5,12 @@
 // function; the program's data folder ("<program> data", made by the build) is the bundle's, so
 // the editor shows the shipped default skin.
 #include "bench/PluginsFilters/HostedMixer.h"
+#include "bench/PluginsFilters/ProcessFigures.h"
 #include "bench/PluginsFilters/TemporaryDocuments.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
 #include "Mirren/Audio/PluginGUI/PluginGUI.h"
+#include "Mirren/Audio/Plugin/AudioPluginInternalsParams.h"
+#include "MirrenExt/VST3Plugin/PluginDefinition.h"
 #include "MirrenExt/VST3Plugin/VST3Plug.h"
 #include "Platform/DefaultProcedure.h"
 #include "Platform/Module.h"
@@ -20,7 +23,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -162,8 +167,68 @@ void EditorRefreshWithMetersMoving(benchmark::State& state)
     Platform::Headless::Reset();
 }
 
+// An instance made as the module makes it, but without editor: what the module's creation
+// function gives when the product has no editor.
+Steinberg::FUnknown* CreateInstanceWithoutEditor()
+{
+    namespace Plugin = Mirren::Audio::Plugin;
+    Plugin::CAudioPluginInternalsParams params;
+    params.productInfo = &Plugin::GetPluginProductInfo();
+    params.packageInfo = &Plugin::GetPluginPackageInfo();
+    params.defaultOutputRefreshRate = Plugin::GetPluginRefreshValue();
+    Plugin::InitPluginOptions(params.options);
+    params.core = Plugin::CreatePluginCore();
+    auto* plug = new MirrenExt::VST3Plugin::CVST3Plug(params);
+    return static_cast<Steinberg::Vst::IComponent*>(plug);
+}
+
+// What the editor side of an instance holds while no editor is open: sixteen instances made
+// and started as a host starts them, with the module's editor object (argument 1) or without
+// one (0); the resident memory each instance after the first adds (counter PerInstanceRSSMiB).
+// The difference of the two runs is the editor side's. Each run is best made alone
+// (--benchmark_filter='IdleInstancesEditorClosed/16/1/'), since memory the allocator keeps
+// after one run is reused by the next.
+void IdleInstancesEditorClosed(benchmark::State& state)
+{
+    BenchSupport::UseTemporaryDocuments("editor-bench");
+    Platform::Headless::Reset();
+    const int count = static_cast<int>(state.range(0));
+    const bool hasEditor = state.range(1) != 0;
+    std::vector<std::unique_ptr<CHostedMixer>> mixers;
+    double firstResidentBytes = 0.0;
+    for (int index = 0; index < count; ++index)
+    {
+        mixers.push_back(std::make_unique<CHostedMixer>());
+        Steinberg::FUnknown* const created = hasEditor
+                                                 ? MirrenExt::VST3Plugin::CreatePlugInstance(nullptr)
+                                                 : CreateInstanceWithoutEditor();
+        auto* const plug = dynamic_cast<MirrenExt::VST3Plugin::CVST3Plug*>(created);
+        if (plug == nullptr || (plug->GetGUI() != nullptr) != hasEditor ||
+            !mixers.back()->Adopt(created) || !mixers.back()->Start(kBlock, kRate))
+        {
+            state.SkipWithError("an instance refused to start, or the module gives no editor");
+            return;
+        }
+        // The editor side's work queued for the GUI thread runs as a host's loop runs it.
+        Platform::Headless::Pump();
+        if (index == 0)
+            firstResidentBytes = BenchSupport::ReadProcessFigures().residentBytes;
+    }
+    const double residentBytes = BenchSupport::ReadProcessFigures().residentBytes;
+    for (auto _ : state)
+        Platform::Headless::Pump();
+    const double perInstanceMiB =
+        (residentBytes - firstResidentBytes) / (count - 1) / BenchSupport::kBytesPerMiB;
+    state.counters["PerInstanceRSSMiB"] = perInstanceMiB;
+    std::printf("\nResident memory per idle instance after the first, %s editor object: %.2f MiB\n\n",
+                hasEditor ? "with its" : "without", perInstanceMiB);
+    mixers.clear();
+    Platform::Headless::Reset();
+}
+
 BENCHMARK(EditorOpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(EditorRefreshWithMetersMoving)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(IdleInstancesEditorClosed)->Args({16, 1})->Args({16, 0})->Iterations(1);
 
 } // namespace
 BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 // 12 MiB), and the time of an idle instance's short block, where waking threads that have
 // nothing to do would show first.
 #include "bench/PluginsFilters/HostedMixer.h"
+#include "bench/PluginsFilters/ProcessFigures.h"
 #include "bench/PluginsFilters/TemporaryDocuments.h"
 
 #include <benchmark/benchmark.h>
@@ -12,13 +13,15 @@
 
 #include <array>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 namespace
 {
 
+using BenchSupport::CProcessFigures;
+using BenchSupport::kBytesPerMiB;
+using BenchSupport::ReadProcessFigures;
 using WorstBlockBench::CHostedMixer;
 
 constexpr int kBlock = 512;
@@ -29,36 +32,6 @@ constexpr double kRate = 48000.0;
 constexpr int kWarmUpBlocks = 16;
 // Blocks timed per case: a few seconds of audio at the long block.
 constexpr int kMeasuredBlocks = 400;
-constexpr double kBytesPerMiB = 1024.0 * 1024.0;
-constexpr double kBytesPerKiB = 1024.0;
-
-// The process's resident memory in bytes and its thread count, from the kernel's status file;
-// zeros when it cannot be read.
-struct CProcessFigures
-{
-    double residentBytes = 0.0;
-    int threads = 0;
-};
-
-CProcessFigures ReadProcessFigures()
-{
-    CProcessFigures figures;
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (status == nullptr)
-        return figures;
-    char line[256];
-    while (std::fgets(line, sizeof line, status) != nullptr)
-    {
-        long value = 0;
-        if (std::sscanf(line, "VmRSS: %ld kB", &value) == 1)
-            figures.residentBytes = static_cast<double>(value) * kBytesPerKiB;
-        else if (std::sscanf(line, "Threads: %ld", &value) == 1)
-            figures.threads = static_cast<int>(value);
-    }
-    std::fclose(status);
-    return figures;
-}
-
 // The stages of an instance's life that the breakdown separates.
 enum EStage
 {
