@@ -124,9 +124,7 @@ void CMIDIRouter::MoveStagedIntoBus(int index) noexcept
     CMIDIBusStaging& staged = *staging[index];
     if (staged.GetCount() == 0)
         return;
-    CountDroppedEvents(
-        staged.ForwardInOrder(INT_MAX, buses[index],
-                              {moveScratch.GetData(), static_cast<size_t>(moveScratch.GetSize())}));
+    CountDroppedEvents(staged.ForwardInOrder(INT_MAX, buses[index], moveScratch.GetEntries()));
     staged.Clear();
 }
 

@@ -4,6 +4,7 @@
 
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/MIDI/MIDIBusWriter.h"
+#include "Mirren/Audio/MIDI/MIDIOrderScratch.h"
 #include "Mirren/Core/Array.h"
 
 #include <atomic>
@@ -112,7 +113,7 @@ private:
     // One per bus when built thread-safe, else empty.
     Core::Array<std::unique_ptr<CMIDIBusStaging>> staging;
     // The audio thread's room for ordering a bus's staged events when moving them.
-    Core::Array<uint64_t> moveScratch;
+    CMIDIOrderScratch moveScratch;
     // Switched only between blocks, before the workers are handed the block.
     bool locking = false;
     std::atomic<int64_t> droppedEvents{0};

@@ -151,8 +151,7 @@ void CMIDIRouterPort::AddInput(int slot, const CMIDIConnection& connection,
 void CMIDIRouterPort::MergeBus(int slot, int index, int channel) noexcept
 {
     CChannelInput target(inputBuffer, channel);
-    (void)router.ForwardBus(index, slot, target,
-                            {readScratch.GetData(), static_cast<size_t>(readScratch.GetSize())});
+    (void)router.ForwardBus(index, slot, target, readScratch.GetEntries());
     router.CountDroppedEvents(target.GetDroppedCount());
 }
 

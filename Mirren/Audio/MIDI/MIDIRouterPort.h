@@ -4,6 +4,7 @@
 
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/MIDI/MIDIBusWriter.h"
+#include "Mirren/Audio/MIDI/MIDIOrderScratch.h"
 #include "Mirren/Audio/MIDI/MIDITargetMux.h"
 #include "Mirren/Containers/Vector.h"
 #include "Mirren/Core/Array.h"
@@ -83,7 +84,7 @@ private:
     Core::Array<CMIDIBusWriter> writers;
     CBufferMIDITarget inputBuffer;
     // For ordering a bus's staged events; empty when the router was built without staging.
-    Core::Array<uint64_t> readScratch;
+    CMIDIOrderScratch readScratch;
     bool alwaysMerge = false;
 };
 

@@ -4,7 +4,9 @@
 
 #include "AllocationCounter.h"
 #include "MIDITestSupport.h"
+#include "Mirren/Audio/MIDI/MIDIBusStaging.h"
 #include "Mirren/Audio/MIDI/MIDIBusWriter.h"
+#include "Mirren/Audio/MIDI/MIDIOrderScratch.h"
 #include "Mirren/Audio/MIDI/MIDIRouterPort.h"
 #include "Mirren/System/Event.h"
 #include "RouterTestSupport.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -173,6 +176,38 @@ TEST(MIDIRouterThreadTest, AWriterHeldInItsWriteHoldsUpNoOther)
 // Each writer thread sends to buses 0 and 1 from its own place, some events one by one and some
 // in vectors, while a port reads bus 1 again and again. The first halves go in reverse order of
 // the places, the second halves all at once.
+// The room the events are ordered in is never cleared: whatever an earlier ordering, or the
+// allocator, left there must not reach the reader.
+TEST(MIDIRouterThreadTest, OrderingIgnoresWhatItsRoomHeldBefore)
+{
+    constexpr int kCapacity = 8;
+    CMIDIBusStaging staging(kCapacity);
+    CMIDIOrderScratch scratch(kCapacity);
+    ASSERT_EQ(scratch.GetEntries().size(), static_cast<size_t>(kCapacity));
+    const std::vector<CMIDIEvent> late = Numbered(0x90, {0, 1, 2});
+    const std::vector<CMIDIEvent> early = Numbered(0x80, {0, 1});
+    for (const uint64_t stale : {uint64_t{0}, ~uint64_t{0}, uint64_t{0x0123456789abcdef}})
+    {
+        SCOPED_TRACE(stale);
+        for (uint64_t& entry : scratch.GetEntries())
+            entry = stale;
+        ASSERT_EQ(staging.Append(CEvents(late), 5), 3);
+        ASSERT_EQ(staging.Append(CEvents(early), 2), 2);
+        CRecordingTarget target;
+        EXPECT_EQ(staging.ForwardInOrder(INT_MAX, target, scratch.GetEntries()), 0);
+        std::vector<SEventImage> expected = ImagesOf(CEvents(early));
+        for (const SEventImage& image : ImagesOf(CEvents(late)))
+            expected.push_back(image);
+        EXPECT_EQ(target.received, expected);
+        staging.Clear();
+    }
+    // An empty room hands on nothing, whatever the scratch holds.
+    CRecordingTarget none;
+    EXPECT_EQ(staging.ForwardInOrder(INT_MAX, none, scratch.GetEntries()), 0);
+    EXPECT_TRUE(none.received.empty());
+    EXPECT_TRUE(CMIDIOrderScratch(0).GetEntries().empty());
+}
+
 TEST(MIDIRouterThreadTest, ConcurrentWritersGiveTheSequentialOrder)
 {
     // Below 256: the number of an event is its second byte.
