@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <utility>
 
 namespace Mirren::DataModel::Objects
 {
@@ -47,9 +49,9 @@ void CEnumToText::ValueToText(double value, char** text) const
     if (RoundToInt32(value, rounded))
     {
         const int64_t index = rounded - offset;
-        if (index >= 0 && index < names.GetCount())
+        if (index >= 0 && index < names->GetCount())
         {
-            *text = names[static_cast<int>(index)].Duplicate();
+            *text = (*names)[static_cast<int>(index)].Duplicate();
             return;
         }
     }
@@ -76,12 +78,14 @@ void CEnumToText::SetItems(const char* list, int32_t newOffset)
 {
     const Core::CCharString source(list);
     Core::CStringTokenizer tokenizer(source, kNameSeparator);
-    names.SetCount(0, true);
+    auto newNames = std::make_shared<CNames>();
     for (tokenizer.First(); !tokenizer.IsDone(); tokenizer.Next())
     {
-        names.SetCount(names.GetCount() + 1, false);
-        names[names.GetCount() - 1] = tokenizer.GetToken();
+        newNames->SetCount(newNames->GetCount() + 1, false);
+        (*newNames)[newNames->GetCount() - 1] = tokenizer.GetToken();
     }
+    // The copies that share the old list keep it.
+    names = std::move(newNames);
     offset = newOffset;
 }
 
@@ -91,9 +95,9 @@ int CEnumToText::FindName(const char* text) const
     if (!isCaseSensitive)
         Core::StringToUpper(wanted.GetData());
     Core::CCharString name;
-    for (int index = 0; index < names.GetCount(); ++index)
+    for (int index = 0; index < names->GetCount(); ++index)
     {
-        name = names[index];
+        name = (*names)[index];
         if (!isCaseSensitive)
             Core::StringToUpper(name.GetData());
         if (name.Equals(wanted))

@@ -5,6 +5,7 @@
 #include "Mirren/DataModel/ParamValueToText.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Mirren::DataModel::Objects
 {
@@ -14,7 +15,9 @@ namespace Mirren::DataModel::Objects
 // the names in order, ignoring the case of ASCII letters unless the converter is case-sensitive,
 // and gives index + offset for the first match; a text that is no name is read as a number, a
 // whole number (held at the int32 range) or, with isReadingRealNumbers, a real number, in the
-// "C" locale.
+// "C" locale. Copies share their list of names, which is never changed once made: SetItems
+// gives the converter a list of its own, so that the many copies of a description's converter
+// hold one list.
 class CEnumToText : public IParamValueToText
 {
 public:
@@ -43,7 +46,10 @@ private:
     [[nodiscard]] int FindName(const char* text) const;
     [[nodiscard]] bool ReadNumber(const char* text, double* value) const;
 
-    Core::TDynamicVector<Core::CCharString> names;
+    using CNames = Core::TDynamicVector<Core::CCharString>;
+
+    // Never null.
+    std::shared_ptr<const CNames> names;
     int32_t offset = 0;
     bool isCaseSensitive = false;
     bool isReadingRealNumbers;

@@ -148,6 +148,27 @@ TEST(EnumToTextTest, CloneKeepsEverySetting)
     EXPECT_EQ(value, 2.5);
 }
 
+// Copies share their names: a copy that takes new names, or goes, leaves the others' alone.
+TEST(EnumToTextTest, CopiesSharingTheirNamesStayIndependent)
+{
+    CEnumToText original("Off;On", 0, false);
+    std::unique_ptr<IParamValueToText> first(original.Clone());
+    const std::unique_ptr<IParamValueToText> second(first->Clone());
+    auto* const renamed = dynamic_cast<CEnumToText*>(first.get());
+    ASSERT_NE(renamed, nullptr);
+    renamed->SetItems("Low;High", 0);
+    EXPECT_EQ(ConvertedText(*first, 1.0), "High");
+    EXPECT_EQ(ConvertedText(original, 1.0), "On");
+    EXPECT_EQ(ConvertedText(*second, 1.0), "On");
+    first.reset();
+    const std::unique_ptr<IParamValueToText> third(original.Clone());
+    original.SetItems("A;B;C", 0);
+    EXPECT_EQ(ConvertedText(*second, 0.0), "Off");
+    EXPECT_EQ(ConvertedText(*third, 1.0), "On");
+    EXPECT_EQ(ConvertedText(*third, 2.0), "Out Of Bounds");
+    EXPECT_EQ(ConvertedText(original, 2.0), "C");
+}
+
 using EnumToTextCommaLocaleTest = Core::CCommaLocaleTest;
 
 TEST_F(EnumToTextCommaLocaleTest, ReadsRealNumbersWithPoints)
