@@ -98,7 +98,11 @@ const char* GetSubCategories(unsigned kind) noexcept
     }
 }
 
-Steinberg::FUnknown* CreatePlugInstance(void*) noexcept
+namespace
+{
+// A new processor with its own core, and with the product's editor object when hasEditor; null
+// when it could not be made.
+Steinberg::FUnknown* CreateInstance(bool hasEditor) noexcept
 {
     try
     {
@@ -111,7 +115,7 @@ Steinberg::FUnknown* CreatePlugInstance(void*) noexcept
         if (params.core == nullptr)
             return nullptr;
         // From here the instance's members own the GUI, as they own the core.
-        params.gui = Plugin::CreatePluginGUI();
+        params.gui = hasEditor ? Plugin::CreatePluginGUI() : nullptr;
         auto* plug = new CVST3Plug(params);
         return static_cast<Steinberg::Vst::IComponent*>(plug);
     }
@@ -119,6 +123,17 @@ Steinberg::FUnknown* CreatePlugInstance(void*) noexcept
     {
         return nullptr;
     }
+}
+} // namespace
+
+Steinberg::FUnknown* CreatePlugInstance(void*) noexcept
+{
+    return CreateInstance(true);
+}
+
+Steinberg::FUnknown* CreatePlugInstanceWithoutEditor() noexcept
+{
+    return CreateInstance(false);
 }
 
 } // namespace MirrenExt::VST3Plugin

@@ -16,5 +16,8 @@ namespace MirrenExt::VST3Plugin
 // A new processor of the product with its own core filter, as its IComponent with one
 // reference; null when it could not be made. context is ignored.
 [[nodiscard]] Steinberg::FUnknown* CreatePlugInstance(void* context) noexcept;
+// The same without the product's editor object, as the instance is when the product has no
+// editor: what measuring the editor side of an idle instance compares with.
+[[nodiscard]] Steinberg::FUnknown* CreatePlugInstanceWithoutEditor() noexcept;
 
 } // namespace MirrenExt::VST3Plugin

@@ -9,8 +9,6 @@
 #include "bench/PluginsFilters/TemporaryDocuments.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
 #include "Mirren/Audio/PluginGUI/PluginGUI.h"
-#include "Mirren/Audio/Plugin/AudioPluginInternalsParams.h"
-#include "MirrenExt/VST3Plugin/PluginDefinition.h"
 #include "MirrenExt/VST3Plugin/VST3Plug.h"
 #include "Platform/DefaultProcedure.h"
 #include "Platform/Module.h"
@@ -167,21 +165,6 @@ void EditorRefreshWithMetersMoving(benchmark::State& state)
     Platform::Headless::Reset();
 }
 
-// An instance made as the module makes it, but without editor: what the module's creation
-// function gives when the product has no editor.
-Steinberg::FUnknown* CreateInstanceWithoutEditor()
-{
-    namespace Plugin = Mirren::Audio::Plugin;
-    Plugin::CAudioPluginInternalsParams params;
-    params.productInfo = &Plugin::GetPluginProductInfo();
-    params.packageInfo = &Plugin::GetPluginPackageInfo();
-    params.defaultOutputRefreshRate = Plugin::GetPluginRefreshValue();
-    Plugin::InitPluginOptions(params.options);
-    params.core = Plugin::CreatePluginCore();
-    auto* plug = new MirrenExt::VST3Plugin::CVST3Plug(params);
-    return static_cast<Steinberg::Vst::IComponent*>(plug);
-}
-
 // What the editor side of an instance holds while no editor is open: sixteen instances made
 // and started as a host starts them, with the module's editor object (argument 1) or without
 // one (0); the resident memory each instance after the first adds (counter PerInstanceRSSMiB).
@@ -199,9 +182,9 @@ void IdleInstancesEditorClosed(benchmark::State& state)
     for (int index = 0; index < count; ++index)
     {
         mixers.push_back(std::make_unique<CHostedMixer>());
-        Steinberg::FUnknown* const created = hasEditor
-                                                 ? MirrenExt::VST3Plugin::CreatePlugInstance(nullptr)
-                                                 : CreateInstanceWithoutEditor();
+        Steinberg::FUnknown* const created =
+            hasEditor ? MirrenExt::VST3Plugin::CreatePlugInstance(nullptr)
+                      : MirrenExt::VST3Plugin::CreatePlugInstanceWithoutEditor();
         auto* const plug = dynamic_cast<MirrenExt::VST3Plugin::CVST3Plug*>(created);
         if (plug == nullptr || (plug->GetGUI() != nullptr) != hasEditor ||
             !mixers.back()->Adopt(created) || !mixers.back()->Start(kBlock, kRate))
@@ -220,7 +203,8 @@ void IdleInstancesEditorClosed(benchmark::State& state)
     const double perInstanceMiB =
         (residentBytes - firstResidentBytes) / (count - 1) / BenchSupport::kBytesPerMiB;
     state.counters["PerInstanceRSSMiB"] = perInstanceMiB;
-    std::printf("\nResident memory per idle instance after the first, %s editor object: %.2f MiB\n\n",
+    std::printf("\nResident memory per idle instance after the first, %s editor object: "
+                "%.2f MiB\n\n",
                 hasEditor ? "with its" : "without", perInstanceMiB);
     mixers.clear();
     Platform::Headless::Reset();
