@@ -47,6 +47,41 @@ private:
     const int index;
 };
 
+// An output parameter whose value the producing threads store at once and whose events wait
+// for Publish on the editor's thread. GetValue reads the latest stored value on any thread.
+class CAudioPluginFromCore::CAudioProcessor::COutputParam final
+    : public DataModel::Objects::CCaptureParam
+{
+public:
+    // RT, any thread: the value, limited as SetValue limits it.
+    void Produce(double value) noexcept
+    {
+        const double stored =
+            isClamping ? DataModel::Objects::LimitToRange(value, GetInfo()) : value;
+        if (latest.exchange(stored) != stored)
+            isOwed.store(true);
+    }
+    // The listeners hear of the value stored last, if it came after the previous run.
+    void Publish()
+    {
+        if (isOwed.exchange(false))
+            ApplyValue(latest.load());
+    }
+    [[nodiscard]] double ReadValue() const override { return latest.load(); }
+
+protected:
+    // A value set through the parameter (its default, at construction) is also the latest.
+    void StoreValue(double value) override
+    {
+        CCaptureParam::StoreValue(value);
+        latest.store(GetHolder().GetValue());
+    }
+
+private:
+    std::atomic<double> latest{0.0};
+    std::atomic<bool> isOwed{false};
+};
+
 CAudioPluginFromCore::CAudioPluginFromCore(CAudioPluginInternalsBase* internals,
                                            bool takeOwnership)
     : ownedInternals(takeOwnership ? internals : nullptr), internals(*internals),
@@ -129,7 +164,17 @@ CAudioPluginFromCore::CAudioProcessor::CAudioProcessor(CAudioPluginInternalsBase
         const DataModel::Objects::IConstParamInfo& description =
             index < inputsCount ? internals.GetInputParamsInfo().GetAt(index)
                                 : internals.GetOutputParamsInfo().GetAt(index - inputsCount);
-        auto param = std::make_unique<Param>();
+        std::unique_ptr<Param> param;
+        if (index < inputsCount)
+        {
+            param = std::make_unique<Param>();
+        }
+        else
+        {
+            auto output = std::make_unique<COutputParam>();
+            outputs.push_back(output.get());
+            param = std::move(output);
+        }
         param->GetWritableInfo().CopyFrom(&description);
         param->SetValue(description.GetDefault());
         plainValues[index].store(param->GetValue());
@@ -140,6 +185,7 @@ CAudioPluginFromCore::CAudioProcessor::CAudioProcessor(CAudioPluginInternalsBase
     blockEvents.SetGrowthAllowed(false);
     internals.ConnectPluginObjects(&inputParams, &outputParams, nullptr, &outputsRefreshCommand);
     internals.ConnectInputParams(&plainView);
+    internals.SetEditorTickNotifier(&outputsPublishCommand);
     bypassed.store(inputsCount > 0 && params[0]->GetValue() > kCoreBypassThreshold);
     internals.GetReinitializedEvent().AddListener(reconfigureCommand);
 }
@@ -148,7 +194,10 @@ CAudioPluginFromCore::CAudioProcessor::~CAudioProcessor()
 {
     internals.GetReinitializedEvent().RemoveListener(reconfigureCommand);
     internals.ConnectInputParams(nullptr);
+    // The editor lets go of the parameters and its periodic command stops before the notifier
+    // goes.
     internals.ConnectPluginObjects(nullptr, nullptr, nullptr, nullptr);
+    internals.SetEditorTickNotifier(nullptr);
     listeners.clear();
 }
 
@@ -221,8 +270,9 @@ void CAudioPluginFromCore::CAudioProcessor::Initialize(double rate,
     ResizeStreams();
     static_cast<void>(internals.DispatchOutputUpdate());
     static_cast<void>(internals.UpdateOutputs(true));
-    PushOutputValues();
+    StoreOutputValues();
     internals.EndProcessBlock(0);
+    PublishOutputValues();
 }
 
 void CAudioPluginFromCore::CAudioProcessor::StartProcessing()
@@ -232,9 +282,13 @@ void CAudioPluginFromCore::CAudioProcessor::StartProcessing()
         setup.applyDefaults = false;
         internals.InitializeProcessing(sampleRate, setup);
     }
+    // Under the processing lock, as a block: the idle tick dispatches the core's outputs too.
+    internals.BeginSetupBlock();
     static_cast<void>(internals.DispatchOutputUpdate());
     static_cast<void>(internals.UpdateOutputs(true));
-    PushOutputValues();
+    StoreOutputValues();
+    internals.EndProcessBlock(0);
+    PublishOutputValues();
 }
 
 bool CAudioPluginFromCore::CAudioProcessor::Reset()
@@ -264,15 +318,21 @@ void CAudioPluginFromCore::CAudioProcessor::ResizeStreams()
         channel.assign(static_cast<size_t>(std::max(setup.maxBlockSize, 0)), 0.0f);
 }
 
-void CAudioPluginFromCore::CAudioProcessor::PushOutputValues() noexcept
+void CAudioPluginFromCore::CAudioProcessor::StoreOutputValues() noexcept
 {
     const DSP::IFilter* core = internals.GetCore();
     if (core == nullptr)
         return;
     const auto& values = core->GetOutputParamsValues();
-    const int count = std::min(values.GetCount(), outputParams.GetCount());
+    const int count = std::min(values.GetCount(), static_cast<int>(outputs.size()));
     for (int index = 0; index < count; ++index)
-        params[static_cast<size_t>(inputsCount + index)]->SetValue(values.GetAt(index));
+        outputs[static_cast<size_t>(index)]->Produce(values.GetAt(index));
+}
+
+void CAudioPluginFromCore::CAudioProcessor::PublishOutputValues()
+{
+    for (COutputParam* output : outputs)
+        output->Publish();
 }
 
 void CAudioPluginFromCore::CAudioProcessor::OnBypassParamChanged()

@@ -70,6 +70,11 @@ private:
 // The processor over the internals: one parameter value per input and output parameter, the
 // caller's streams mapped onto the channels of the selected configuration (missing inputs read
 // silence, missing outputs go to scratch streams), and the internals' block road.
+//
+// The output parameters take the core's readings on the thread that produces them (a block, the
+// internals' idle tick while no block runs, a set-up), at once and atomically, so that any
+// thread reads the latest; their events, which the editor's mirrors listen to, fire only on the
+// editor's thread, at each run of its periodic command, and on the owner's thread at set-up.
 class CAudioPluginFromCore::CAudioProcessor final : public IAudioProcessor
 {
 public:
@@ -155,11 +160,15 @@ private:
         const CAudioProcessor& owner;
     };
     class CParamListener;
+    class COutputParam;
 
     void ResizeStreams();
-    // RT: the core's output values into the output parameters (atomic stores; only the
-    // caller's own listeners run).
-    void PushOutputValues() noexcept;
+    // RT: the core's output values into the output parameters (atomic stores; no listener
+    // runs). The caller holds the processing lock, so that the core's values stay still.
+    void StoreOutputValues() noexcept;
+    // The editor's thread (or the owner's, at set-up): the output parameters' events for the
+    // values stored since the last run.
+    void PublishOutputValues();
     void OnBypassParamChanged();
     void MapInputs(const DSP::CProcessContext& context, int32_t samples) noexcept;
     void MapOutputs(const DSP::CProcessContext& context, int32_t samples) noexcept;
@@ -168,6 +177,8 @@ private:
     CAudioPluginInternalsBase& internals;
     int inputsCount = 0;
     std::vector<std::unique_ptr<Param>> params;
+    // The output parameters among params, in order.
+    std::vector<COutputParam*> outputs;
     std::unique_ptr<std::atomic<double>[]> plainValues;
     std::vector<std::unique_ptr<CParamListener>> listeners;
     CParamsView inputParams;
@@ -179,7 +190,9 @@ private:
     std::vector<std::vector<float>> scratchOutputs;
     Core::TCommand<CAudioProcessor> reconfigureCommand{this, &CAudioProcessor::ResizeStreams};
     Core::TCommand<CAudioProcessor> outputsRefreshCommand{this,
-                                                          &CAudioProcessor::PushOutputValues};
+                                                          &CAudioProcessor::StoreOutputValues};
+    Core::TCommand<CAudioProcessor> outputsPublishCommand{this,
+                                                          &CAudioProcessor::PublishOutputValues};
     double sampleRate = 0.0;
     DSP::CFilterInitConfig setup{true, -1, 2, -1, -1, -1, false};
     std::atomic<bool> bypassed{false};

@@ -131,9 +131,10 @@ void CAudioPluginFromCore::CAudioProcessor::Process(const DSP::CProcessContext& 
         SendInputMIDI(*context.midiOutput);
     const bool hasOutputs = internals.DispatchOutputUpdateIfDue();
     // The caller reads the output parameters as it reads them from a VST3 plug-in: each refresh
-    // hands it the values the core published, not only the set-up's and the idle ticks'.
+    // hands it the values the core published, not only the set-up's and the idle ticks'. Their
+    // listeners hear of them on the editor's thread.
     if (hasOutputs)
-        PushOutputValues();
+        StoreOutputValues();
     if (hasOutputs && context.midiOutput != nullptr)
     {
         for (int index = 0; index < outputParams.GetCount(); ++index)

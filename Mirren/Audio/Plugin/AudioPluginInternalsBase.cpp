@@ -315,6 +315,7 @@ void CAudioPluginInternalsBase::TearDown()
     mainThreadInvokerReady.store(false);
     mainThreadInvoker.reset();
     idleNotifier.store(nullptr);
+    editorTickNotifier.store(nullptr);
     // No loaded value reaches the properties from here on. After the timers and the posted work:
     // a preset that the host-request timer loads watches the handlers' values anew, on its thread.
     for (int index = 0; index < delayLoadHandlers->GetSize(); ++index)

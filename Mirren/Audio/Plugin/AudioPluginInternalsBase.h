@@ -165,6 +165,12 @@ public:
     // Not RT: waits for an idle update in progress (it holds the processing lock), so that the
     // command replaced may go as soon as it returns.
     void SetIdleNotifier(Core::ICommand* notifier) noexcept;
+    // Run on the editor's thread at each run of its periodic command, first; borrowed, null (the
+    // default) for none. The format adapter hands its output values' events to that thread.
+    void SetEditorTickNotifier(Core::ICommand* notifier) noexcept
+    {
+        editorTickNotifier.store(notifier);
+    }
     // The I/O configuration choice, -1 for automatic; a change after the first set-up sets the
     // processing up again with the last record, at once or, while a block holds the processing
     // lock, at the next idle tick.
@@ -438,6 +444,7 @@ private:
     // Message-loop thread only.
     int32_t idleStallTicks = 0;
     std::atomic<Core::ICommand*> idleNotifier{nullptr};
+    std::atomic<Core::ICommand*> editorTickNotifier{nullptr};
     std::atomic<const Containers::IConstValueVector<double>*> inputParams{nullptr};
     std::atomic<const std::atomic<uint64_t>*> inputParamsRevision{nullptr};
     // Inputs lock: the revision the last comparison of every value started from.

@@ -50,6 +50,8 @@ void CAudioPluginInternalsBase::OnEditorIdle()
 {
     if (isTornDown)
         return;
+    if (Core::ICommand* notifier = editorTickNotifier.load(); notifier != nullptr)
+        notifier->Execute();
     if (!mainThreadInvokerStarted.load())
     {
         const bool attached =

@@ -8,6 +8,7 @@
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternals.h"
+#include "Mirren/Audio/PluginGUI/GUIConnections.h"
 #include "Mirren/Audio/PluginHost/PluginEditor.h"
 #include "Mirren/Containers/Vector.h"
 #include "Mirren/DataModel/CaptureObject.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -240,6 +242,76 @@ TEST_F(AudioPluginFromCoreTest, OutputParametersFollowTheCoreWhileBlocksFlow)
             processor.Process(context);
         EXPECT_DOUBLE_EQ(shown.GetAt(2).GetValue(), reading);
     }
+    processor.StopProcessing();
+}
+
+// Records the threads it ran on, as the editor's parameter mirrors would meet them.
+class CThreadRecordingCommand final : public Mirren::Core::ICommand
+{
+public:
+    void Execute() override
+    {
+        ++runs;
+        if (std::this_thread::get_id() != owner)
+            ++foreignRuns;
+    }
+    const std::thread::id owner = std::this_thread::get_id();
+    std::atomic<int> runs{0};
+    std::atomic<int> foreignRuns{0};
+};
+
+// With no block running, the internals' idle tick dispatches the core's readings on the shared
+// thread; the output parameters take them there at once, but their listeners (the editor's
+// mirrors, registered and removed on the editor's thread) run only on the editor's thread, from
+// its periodic command, never on the idle tick's thread.
+TEST_F(AudioPluginFromCoreTest, OutputListenersRunOnTheEditorsThreadWhileNoBlockRuns)
+{
+    Plugin::CAudioPluginInternalsParams params;
+    auto* core = new CMeteringCore();
+    params.core = core;
+    params.packageInfo = &package;
+    auto* const gui = new Plugin::Testing::CPluginGUIDouble();
+    params.gui = gui;
+    Plugin::CAudioPluginFromCore metering(new Plugin::CAudioPluginInternals(params, "IdleMeter"),
+                                          true);
+    Plugin::IAudioProcessor& processor = *metering.GetAudioProcessor();
+    ASSERT_NE(gui->connections, nullptr);
+    Mirren::Core::ICommand* const editorTick = gui->connections->GetPeriodicCommand();
+    ASSERT_NE(editorTick, nullptr);
+    Plugin::IAudioProcessor::Parameters& shown = *processor.GetParameters();
+    auto& level = shown.GetAt(2);
+    ASSERT_STREQ(level.GetInfo().GetName(), "Level");
+    CThreadRecordingCommand listener;
+    CThreadRecordingCommand passing;
+    level.GetValueChangedEvent().AddListener(listener);
+    DSP::CFilterInitConfig setup{true, kMaxBlock, 2, 0, 2, 2, false};
+    processor.Initialize(kRate, setup);
+    processor.StartProcessing();
+    // The idle tick takes over once blocks have stayed away for 1.5 s; each reading is held
+    // until the editor's thread has heard of it.
+    int heard = 0;
+    for (const double reading : {7.5, 2.25, 4.0})
+    {
+        SCOPED_TRACE(reading);
+        core->level.store(reading);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        bool isSeen = false;
+        while (!isSeen && std::chrono::steady_clock::now() < deadline)
+        {
+            // The editor's mirrors come and go on its thread while the idle tick runs.
+            level.GetValueChangedEvent().AddListener(passing);
+            level.GetValueChangedEvent().RemoveListener(passing);
+            isSeen = level.GetValue() == reading;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(isSeen);
+        // Heard on the editor's next tick.
+        editorTick->Execute();
+        EXPECT_GT(listener.runs.load(), heard);
+        heard = listener.runs.load();
+    }
+    EXPECT_EQ(listener.foreignRuns.load(), 0);
+    level.GetValueChangedEvent().RemoveListener(listener);
     processor.StopProcessing();
 }
 
