@@ -179,22 +179,35 @@ TEST(NetworkClientFilterMessagesTest, AfterAResetTheFirstMessageAfterTheHandshak
     EXPECT_EQ(messages[2].type, NetworkMessageType::Flush);
     EXPECT_EQ(messages[3].type, NetworkMessageType::Stream);
 
-    // A reset while streaming: Flush goes before the next Stream (one Stream may have been on
-    // its way already).
+    // A reset while streaming: the receiver hears the Flush before any audio that follows the
+    // reset, however many Streams of the audio before it were still on their way. From the
+    // reset on the bench sends a level its signal never reaches, so that each Stream tells
+    // which side of the reset its audio comes from.
+    constexpr float kAfterReset = 0.9f;
+    const auto isAfterReset = [](const CReceivedMessage& message)
+    {
+        return message.type == NetworkMessageType::Stream &&
+               std::any_of(message.firstChannel.begin(), message.firstChannel.end(),
+                           [](float sample) { return std::fabs(sample - kAfterReset) < 0.01f; });
+    };
     const size_t before = messages.size();
     bench.filter.Reset();
-    size_t flush = 0;
+    bench.driver.SetInputSignal([](int, int) { return kAfterReset; });
+    size_t firstAfter = 0;
     ASSERT_TRUE(RunUntil([&] { bench.Process(kNetworkClientFilterMessagesBlock); },
                          [&]
                          {
                              messages = receiver.GetMessages();
-                             for (flush = before; flush + 1 < messages.size(); ++flush)
-                                 if (messages[flush].type == NetworkMessageType::Flush)
+                             for (firstAfter = before; firstAfter < messages.size(); ++firstAfter)
+                                 if (isAfterReset(messages[firstAfter]))
                                      return true;
                              return false;
                          }));
-    EXPECT_LE(flush, before + 1);
-    EXPECT_EQ(messages[flush + 1].type, NetworkMessageType::Stream);
+    const auto first = messages.begin() + static_cast<std::ptrdiff_t>(before);
+    const auto last = messages.begin() + static_cast<std::ptrdiff_t>(firstAfter);
+    EXPECT_TRUE(std::any_of(first, last, [](const CReceivedMessage& message)
+                            { return message.type == NetworkMessageType::Flush; }))
+        << "no Flush between the reset and the first Stream of the audio after it";
 }
 
 TEST(NetworkClientFilterMessagesTest, AMisbehavingReceiverLeavesTheSenderConnectingUntilAGoodOne)
