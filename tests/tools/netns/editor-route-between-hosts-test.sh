@@ -98,8 +98,10 @@ corvex_start_editor sender a editor-send "$CORVEX_WORK/sent.wav" \
     --ui "1.7:type:$CORVEX_ADDRESS_B" --ui 1.9:key:Return --ui 2.3:click:dsp.input130 \
     --show dsp.input130 --show dsp.input_string10 --show dsp.output_string0
 sender=$corvex_pid
+# The two start-ups are waited for as the other waits for a peer are, longer by the time factor
+# in a sanitizer build; the heard seconds are the receiver's own status lines.
 corvex_wait_for_count "$CORVEX_WORK/receiver.log" "dsp.output_string1 \"$senderName\"" \
-    "$heardSeconds" $(( 2 * CORVEX_STARTUP_SECONDS + heardSeconds )) || {
+    "$heardSeconds" $(( 2 * CORVEX_STARTUP_SECONDS * CORVEX_TIME_FACTOR + heardSeconds )) || {
     cat "$CORVEX_WORK/sender.log"
     fail_with receiver "the receiver does not hear the sender for $heardSeconds s"
 }
