@@ -232,6 +232,9 @@ TEST_F(AudioPluginFromCoreTest, OutputParametersFollowTheCoreWhileBlocksFlow)
     context.inputs = inputs.vector.get();
     context.outputs = outputs.vector.get();
     context.samplesCount = kBlock;
+    // No listener runs in a block: the parameters' events belong to the editor's thread.
+    Mirren::Audio::Plugin::Testing::CCountingCommand changes;
+    processor.GetParameters()->GetAt(2).GetValueChangedEvent().AddListener(changes);
     // A second of blocks holds many refresh periods; each reading holds for all of it.
     const int blocksPerSecond = static_cast<int>(kRate) / kBlock;
     for (const double reading : {7.5, 2.25, 0.0})
@@ -242,6 +245,8 @@ TEST_F(AudioPluginFromCoreTest, OutputParametersFollowTheCoreWhileBlocksFlow)
             processor.Process(context);
         EXPECT_DOUBLE_EQ(shown.GetAt(2).GetValue(), reading);
     }
+    EXPECT_EQ(changes.Take(), 0);
+    processor.GetParameters()->GetAt(2).GetValueChangedEvent().RemoveListener(changes);
     processor.StopProcessing();
 }
 
