@@ -15,6 +15,7 @@
 #include "tests/Platform/X11/X11TestSupport.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -25,8 +26,11 @@ namespace Mirren::Audio::VST3Host::EditorWatchTests
 using namespace Testing;
 using Platform::X11::Testing::CX11Test;
 
-// About 1.3 s of 64-sample blocks at 48 kHz: many rounds of the view's 10 ms timer.
+// About 1.3 s of 64-sample blocks at 48 kHz, paced as a host's audio thread paces them: many
+// rounds of the view's 10 ms timer. Unpaced, the blocks could all be done before the timer's first
+// round on a busy machine, and the test would judge nothing.
 constexpr int kEditorWatchBlocks = 1000;
+constexpr std::chrono::microseconds kBlockPeriod{64 * 1000000 / 48000};
 
 class VST3EditorWatchTest : public CX11Test
 {
@@ -72,10 +76,14 @@ TEST_F(VST3EditorWatchTest, BlocksStayCleanWhileTheEditorIsOpenAndServed)
     std::thread audio(
         [&]
         {
+            const auto start = std::chrono::steady_clock::now();
             for (int i = 0; i < kEditorWatchBlocks; ++i)
             {
-                const Corvex::RTWatch::CWatchedSpan span;
-                processor->Process(block.context);
+                {
+                    const Corvex::RTWatch::CWatchedSpan span;
+                    processor->Process(block.context);
+                }
+                std::this_thread::sleep_until(start + (i + 1) * kBlockPeriod);
             }
             isDone.store(true);
         });
