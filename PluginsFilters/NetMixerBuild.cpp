@@ -10,7 +10,6 @@
 #include "Mirren/Audio/DSP/Filters/ChannelsSelector.h"
 #include "Mirren/Audio/DSP/Filters/FaderGain.h"
 #include "Mirren/Audio/DSP/Filters/Gain.h"
-#include "Mirren/Audio/DSP/Filters/MuteFilter.h"
 #include "Mirren/Audio/DSP/Filters/PeakMeter.h"
 #include "Mirren/Audio/DSP/Filters/SimplePan.h"
 #include "Mirren/Audio/DSP/Filters/StereoSpread.h"
@@ -199,9 +198,7 @@ void CNetMixer::BuildStripGroup(CBuildContext& build)
 
         AddPan(*chain, prefix, &build.lockedOff);
         AddFader(*chain, n, prefix, &build.lockedOff);
-        AddHardWired(*chain, new CMuteFilter(n));
-        stripChainMuteParam =
-            chain->AddLastFilterBypassParam((prefix + " Mute").c_str(), false, &build.lockedOff);
+        stripChainMuteParam = AddMute(*chain, n, prefix + " Mute", &build.lockedOff);
         (void)AddOwnParam(*chain, MakeBoolean(prefix + "Solo ", 0.0, &build.lockedOff));
         (void)AddOwnParam(*chain, MakeReserved(prefix + "Reserved"));
         AddMeter(*chain, n);

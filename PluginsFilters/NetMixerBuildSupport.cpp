@@ -3,6 +3,7 @@
 
 #include "Mirren/Audio/DSP/FilterChain.h"
 #include "Mirren/Audio/DSP/Filters/FaderGain.h"
+#include "Mirren/Audio/DSP/Filters/MuteFilter.h"
 #include "Mirren/Audio/DSP/Filters/PeakMeter.h"
 #include "Mirren/Audio/DSP/Filters/SimplePan.h"
 #include "Mirren/DataModel/EnumToText.h"
@@ -137,6 +138,15 @@ void AddFader(CAggregateFilter& chain, int32_t channels, const std::string& pref
     fader.channelsCount = channels;
     AddHardWired(chain, new Filters::CFaderGain(fader));
     (void)chain.AddLastFilterParamsMappings(prefix.c_str(), nullptr, metadata);
+}
+
+int32_t AddMute(CAggregateFilter& chain, int32_t channels, const std::string& name,
+                const IMetadata* metadata)
+{
+    AddHardWired(chain, new Filters::CMuteFilter(channels));
+    const int32_t param = chain.AddLastFilterBypassParam(name.c_str(), false, metadata);
+    (void)chain.SetLastFilterIdleWhileBypassed();
+    return param;
 }
 
 } // namespace PluginsFilters::NetMixerBuild

@@ -59,6 +59,10 @@ void AddPan(Mirren::Audio::DSP::CAggregateFilter& chain, const std::string& pref
             const IMetadata* metadata);
 void AddFader(Mirren::Audio::DSP::CAggregateFilter& chain, int32_t channels,
               const std::string& prefix, const IMetadata* metadata);
+// The mute after the fader, with its switch under name: bypassed while the switch is off, when
+// it passes the block through without being called. Returns the switch's index.
+int32_t AddMute(Mirren::Audio::DSP::CAggregateFilter& chain, int32_t channels,
+                const std::string& name, const IMetadata* metadata);
 
 // Building wrappers that take descriptions by reference.
 inline int32_t AddOwnParam(Mirren::Audio::DSP::CAggregateFilter& aggregate,

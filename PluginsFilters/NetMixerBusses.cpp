@@ -4,7 +4,6 @@
 
 #include "Mirren/Audio/DSP/Filters/BusSelector.h"
 #include "Mirren/Audio/DSP/Filters/Gain.h"
-#include "Mirren/Audio/DSP/Filters/MuteFilter.h"
 #include "Mirren/Audio/DSP/MultiCoreFilterParallelizer.h"
 #include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
 #include "Mirren/Audio/IO/TCPIO/NetworkServerFilter.h"
@@ -89,8 +88,7 @@ void CNetMixer::BuildSelfChain(CBuildContext& build)
     (void)chain->AddLastFilterMappings("Self ", nullptr);
     AddPan(*chain, "Self ", &build.lockedOff);
     AddFader(*chain, n, "Self ", &build.lockedOff);
-    AddHardWired(*chain, new CMuteFilter(n));
-    selfChainMuteParam = chain->AddLastFilterBypassParam("Self Mute", false, &build.lockedOff);
+    selfChainMuteParam = AddMute(*chain, n, "Self Mute", &build.lockedOff);
     (void)AddOwnParam(*chain, MakeBoolean("Self Solo", 0.0, &build.lockedOff));
     (void)AddOwnParam(*chain, MakeReserved("Self Reserved"));
     AddMeter(*chain, n);
@@ -178,9 +176,7 @@ void CNetMixer::BuildBusChain(CBuildContext& build, int32_t bus)
     (void)chain->AddLastFilterMappings(prefix.c_str(), nullptr);
     AddPan(*chain, prefix, &build.lockedOff);
     AddFader(*chain, n, prefix, &build.lockedOff);
-    AddHardWired(*chain, new CMuteFilter(n));
-    busChainMuteParam =
-        chain->AddLastFilterBypassParam((prefix + "Mute").c_str(), false, &build.lockedOff);
+    busChainMuteParam = AddMute(*chain, n, prefix + "Mute", &build.lockedOff);
     (void)AddOwnParam(*chain, MakeBoolean(prefix + "Solo", 0.0, &build.lockedOff));
     (void)AddOwnParam(*chain, MakeReserved(prefix + "Reserved1"));
     AddMeter(*chain, n);

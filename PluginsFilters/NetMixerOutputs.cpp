@@ -5,7 +5,6 @@
 
 #include "Mirren/Audio/DSP/Filters/BrickwallLimiter.h"
 #include "Mirren/Audio/DSP/Filters/BusSelector.h"
-#include "Mirren/Audio/DSP/Filters/MuteFilter.h"
 #include "Mirren/Audio/DSP/Filters/StereoSpread.h"
 #include "Mirren/Audio/DSP/MultiCoreFilterParallelizer.h"
 #include "Mirren/Audio/PluginHost/MIDIRoutingTableValue.h"
@@ -84,8 +83,7 @@ void CNetMixer::BuildOutputGroup(CBuildContext& build)
     AddHardWired(*master, new CStereoSpread());
     (void)master->AddLastFilterParamsMappings(nullptr, nullptr, nullptr);
     AddFader(*master, n, "Master ", &build.lockedOff);
-    AddHardWired(*master, new CMuteFilter(n));
-    (void)master->AddLastFilterBypassParam("Mute", false, nullptr);
+    (void)AddMute(*master, n, "Mute", nullptr);
     AddLimiter(*master, n, "Limiter", &build.lockedOn);
     if (masterRecording)
     {
@@ -113,8 +111,7 @@ void CNetMixer::BuildOutputGroup(CBuildContext& build)
     AddHardWired(*aux, new CStereoSpread());
     (void)aux->AddLastFilterParamsMappings("Aux ", nullptr, &build.lockedOff);
     AddFader(*aux, n, "Aux ", &build.lockedOff);
-    AddHardWired(*aux, new CMuteFilter(n));
-    (void)aux->AddLastFilterBypassParam("Aux Mute", false, nullptr);
+    (void)AddMute(*aux, n, "Aux Mute", nullptr);
     AddLimiter(*aux, n, "Aux Limiter", &build.lockedOn);
     AddHardWired(*aux, CreateRecorder(build, kAuxChain));
     (void)MapParamAs(*aux, 0, MakeBoolean("Aux Arm", 0.0, &build.lockedOff, kOffArmed));

@@ -307,6 +307,7 @@ void CAggregateFilter::Initialize(double newSampleRate, const CFilterInitConfig&
         filter->Initialize(sampleRate, subConfig);
         if (item.bypassManager != nullptr)
         {
+            item.bypassManager->SetIdleWhileBypassed(item.idleWhileBypassed);
             item.bypassManager->Initialize(filter, sampleRate, config.maxBlockSize);
             item.bypassManager->SetFadeTime(bypassFadeTimeMs);
         }

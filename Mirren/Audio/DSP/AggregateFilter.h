@@ -128,6 +128,9 @@ public:
     // Switches.
     int32_t AddLastFilterBypassParam(const char* name, bool defaultOn, const IMetadata* metadata);
     void SetLastFilterBypassParam(int32_t param, BypassPredicate predicate);
+    // The last item's sub-filter keeps nothing from a bypassed block and adds nothing to it (see
+    // CFilterBypassManagerBase::SetIdleWhileBypassed); false when the item has no switch.
+    bool SetLastFilterIdleWhileBypassed();
     void SetLastFilterInitConfig(const IAudioInitConfig* config);
     void ReserveMappings(int32_t count);
 

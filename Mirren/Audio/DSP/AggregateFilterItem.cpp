@@ -61,7 +61,8 @@ CAggregateFilterItem::CAggregateFilterItem(const CAggregateFilterItem& other)
     : bypassParam(other.bypassParam), paramMappers(other.paramMappers),
       customPropertyMap(other.customPropertyMap), stringMappers(other.stringMappers),
       forceDirty(other.forceDirty), bypassed(other.bypassed),
-      bypassPredicate(other.bypassPredicate), initConfig(other.initConfig),
+      bypassPredicate(other.bypassPredicate), idleWhileBypassed(other.idleWhileBypassed),
+      initConfig(other.initConfig),
       inputChannels(other.inputChannels), outputChannels(other.outputChannels),
       layoutInputs(other.layoutInputs), layoutOutputs(other.layoutOutputs), values(other.values)
 {

@@ -100,6 +100,9 @@ public:
     bool bypassed = false;
     // Null: the sub-filter runs while the switch reads 0.5 or more.
     BypassPredicate bypassPredicate = nullptr;
+    // Handed to the bypass manager at each Initialize (CFilterBypassManagerBase::
+    // SetIdleWhileBypassed).
+    bool idleWhileBypassed = false;
     // Adjusts the sub-filter's initialisation record; borrowed, may be null.
     const IAudioInitConfig* initConfig = nullptr;
     int32_t inputChannels = 0;

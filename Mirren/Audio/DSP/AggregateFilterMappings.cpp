@@ -538,6 +538,15 @@ void CAggregateFilter::SetLastFilterBypassParam(int32_t param, BypassPredicate p
     RefreshItemRuns();
 }
 
+bool CAggregateFilter::SetLastFilterIdleWhileBypassed()
+{
+    CFilterItem* item = GetLastItem();
+    if (item == nullptr || item->bypassManager == nullptr)
+        return false;
+    item->idleWhileBypassed = true;
+    return true;
+}
+
 void CAggregateFilter::SetLastFilterInitConfig(const IAudioInitConfig* config)
 {
     if (CFilterItem* item = GetLastItem())

@@ -106,7 +106,8 @@ CFilterBypassManagerBase::CFilterBypassManagerBase(const CFilterBypassManagerBas
       mainInputBusChannels(other.mainInputBusChannels),
       mainOutputBusChannels(other.mainOutputBusChannels), silentInputs(other.silentInputs), latency(other.latency),
       maxDryLatency(other.maxDryLatency), spilloverAlways(other.spilloverAlways),
-      silentDryPath(other.silentDryPath), lastResult(other.lastResult)
+      silentDryPath(other.silentDryPath), idleWhileBypassed(other.idleWhileBypassed),
+      lastResult(other.lastResult)
 {
     const int count = other.delayLines.GetCount();
     delayLines.SetCount(count, false);
@@ -236,6 +237,22 @@ CProcessContext CFilterBypassManagerBase::PrepareContext(const CProcessContext& 
     return copy;
 }
 
+bool CFilterBypassManagerBase::IsRestingIdle(const CProcessContext& context) const noexcept
+{
+    return idleWhileBypassed && !active && fadeState == kSettled && latency == 0 &&
+           !spilloverAlways && context.inputChanges == nullptr &&
+           (context.midiInput == nullptr || context.midiInput->GetCount() == 0);
+}
+
+void CFilterBypassManagerBase::PrepareSilentInputs(int32_t samplesCount) noexcept
+{
+    int32_t inputs = 0;
+    int32_t outputs = 0;
+    GetLayout(inputs, outputs);
+    silentInputs.SetCount(inputs);
+    silentInputs.SetSamplesCount(samplesCount);
+}
+
 void CFilterBypassManagerBase::DelayInput(const IConstAudioStreams* inputs,
                                           int32_t samplesCount) noexcept
 {
@@ -349,6 +366,14 @@ void CFilterBypassManagerBase::Process(const CProcessContext& context) noexcept
     processed = processed || samplesCount != 0;
     if (filter == nullptr)
         return;
+    // The filter is not touched at all: what it would compute is silence that nobody hears.
+    if (IsRestingIdle(context))
+    {
+        lastResult = false;
+        PrepareSilentInputs(samplesCount);
+        MixBypassed(BuildDry(context.inputs, samplesCount), context.outputs, samplesCount, false);
+        return;
+    }
     lastResult = true;
     if (filter->IgnoresBypass(context))
     {
@@ -359,8 +384,7 @@ void CFilterBypassManagerBase::Process(const CProcessContext& context) noexcept
     int32_t inputs = 0;
     int32_t outputs = 0;
     GetLayout(inputs, outputs);
-    silentInputs.SetCount(inputs);
-    silentInputs.SetSamplesCount(samplesCount);
+    PrepareSilentInputs(samplesCount);
     const IConstAudioStreams& dry = BuildDry(context.inputs, samplesCount);
 
     // Only a fade or a bypass mixes the filter's output with the dry signal: the spill-over
@@ -409,8 +433,7 @@ bool CFilterBypassManagerBase::ProcessSilence(const CProcessContext& context) no
     int32_t inputs = 0;
     int32_t outputs = 0;
     GetLayout(inputs, outputs);
-    silentInputs.SetCount(inputs);
-    silentInputs.SetSamplesCount(samplesCount);
+    PrepareSilentInputs(samplesCount);
     // The delay lines still release the input inside them.
     const IConstAudioStreams& dry = BuildDry(&silentInputs, samplesCount);
 

@@ -70,6 +70,11 @@ public:
     void SetSpilloverAlways(bool enabled) noexcept { spilloverAlways = enabled; }
     // Before Initialize, so that the lines are not sized for a dry signal that is never played.
     void SetSilentDryPath(bool enabled) noexcept { silentDryPath = enabled; }
+    // For a filter that keeps nothing from a bypassed block and adds nothing to it (no state
+    // that silent blocks would change, no latency, no spill-over, no MIDI of its own): once its
+    // bypass has settled, a block that brings it no input changes and no MIDI events passes the
+    // dry signal through without calling the filter.
+    void SetIdleWhileBypassed(bool enabled) noexcept { idleWhileBypassed = enabled; }
 
     [[nodiscard]] int32_t GetLatency() const noexcept { return latency; }
     [[nodiscard]] bool HasBypassSpillover() const noexcept;
@@ -105,6 +110,9 @@ private:
 
     // The context the filter sees: MIDI redirected around a bypassed filter that asks for it.
     [[nodiscard]] CProcessContext PrepareContext(const CProcessContext& context) noexcept;
+    // A settled bypass of an idle filter, in a block with nothing for the filter.
+    [[nodiscard]] bool IsRestingIdle(const CProcessContext& context) const noexcept;
+    void PrepareSilentInputs(int32_t samplesCount) noexcept;
     void CheckLatency() noexcept;
     [[nodiscard]] const IConstAudioStreams& BuildDry(const IConstAudioStreams* inputs,
                                                      int32_t samplesCount) noexcept;
@@ -147,6 +155,7 @@ private:
     int32_t maxDryLatency = 0;
     bool spilloverAlways = false;
     bool silentDryPath = false;
+    bool idleWhileBypassed = false;
     bool lastResult = false;
     CDummyMidiTarget discardedMIDI;
     CNoMIDIEvents noMIDIEvents;

@@ -338,6 +338,82 @@ TEST(FilterBypassManagerTest, MIDIPassesAroundABypassedFilter)
     EXPECT_EQ(filter.lastMIDIOutput, &output);
 }
 
+TEST(FilterBypassManagerTest, IdleFilterIsLeftAloneOnceItsBypassHasSettled)
+{
+    // The same blocks through a manager told the filter is idle and through one that is not:
+    // bypassed from the start, switched on (a fade), off again (a fade) and left there.
+    constexpr int kBlock = 64;
+    constexpr int kBlocks = 30;
+    constexpr int kSwitchOn = 5;
+    constexpr int kSwitchOff = 16;
+    CGainTestFilter plainFilter;
+    CGainTestFilter idleFilter;
+    plainFilter.gain = 0.5;
+    idleFilter.gain = 0.5;
+    CFilterBypassManager plain;
+    CFilterBypassManager idle;
+    idle.SetIdleWhileBypassed(true);
+    Bind(plain, plainFilter, 2.0);
+    Bind(idle, idleFilter, 2.0);
+    plain.SetBypass(true);
+    idle.SetBypass(true);
+    std::vector<int> idleCalls;
+    for (int block = 0; block < kBlocks; ++block)
+    {
+        SCOPED_TRACE(block);
+        if (block == kSwitchOn || block == kSwitchOff)
+        {
+            plain.SetBypass(block == kSwitchOff);
+            idle.SetBypass(block == kSwitchOff);
+        }
+        CDynamicAudioStreams inputs;
+        FillStreams(inputs, 2, kBlock, [block](int channel, int sample)
+                    { return std::sin(0.01f * static_cast<float>(block * kBlock + sample)) +
+                             0.1f * static_cast<float>(channel); });
+        const int callsBefore = idleFilter.processBlockCalls + idleFilter.silenceCalls;
+        EXPECT_EQ(RunBlock(plain, inputs, 2, kBlock), RunBlock(idle, inputs, 2, kBlock));
+        idleCalls.push_back(idleFilter.processBlockCalls + idleFilter.silenceCalls - callsBefore);
+    }
+    // The fades (2 ms: two blocks) call the filter; the settled bypass never does, while the
+    // plain manager keeps feeding it silence.
+    const std::vector<int> calledWhileSettled(idleCalls.begin(), idleCalls.begin() + kSwitchOn);
+    EXPECT_EQ(calledWhileSettled, std::vector<int>(kSwitchOn, 0));
+    EXPECT_EQ(idleCalls[kSwitchOn], 1);
+    EXPECT_EQ(idleCalls[kSwitchOff], 1);
+    EXPECT_EQ(idleCalls[kSwitchOff + 3], 0);
+    EXPECT_EQ(idleCalls.back(), 0);
+    EXPECT_GE(plainFilter.silenceCalls, kSwitchOn + kBlocks - kSwitchOff - 2);
+    EXPECT_TRUE(idle.IsFullyBypassed());
+}
+
+TEST(FilterBypassManagerTest, IdleFilterStillTakesTheBlocksThatCarryMIDI)
+{
+    CGainTestFilter filter;
+    filter.SetMIDIBypass(true);
+    CFilterBypassManager manager;
+    manager.SetIdleWhileBypassed(true);
+    Bind(manager, filter);
+    manager.SetBypass(true);
+    MIDI::CBufferMIDITarget source(4);
+    MIDI::CMIDIEvent note;
+    note.SetMessage(3, 0x90, 60, 100);
+    (void)source.ReceiveEvent(note);
+    (void)source.Seek(-1.0);
+    MIDI::CBufferMIDITarget output(4);
+    CDynamicAudioStreams inputs;
+    CDynamicAudioStreams outputs;
+    FillStreams(inputs, 2, 16, 1.0f);
+    FillStreams(outputs, 2, 16, 0.0f);
+    CProcessContext context{&inputs, &outputs, 16};
+    context.midiInput = &source.GetEvents();
+    context.midiOutput = &output;
+    manager.Process(context);
+    // The events pass around the filter as they do for any bypassed filter.
+    EXPECT_EQ(output.GetCount(), 1);
+    EXPECT_EQ(filter.silenceCalls, 1);
+    EXPECT_EQ(SampleAt(outputs.GetAt(1), 15), 1.0f);
+}
+
 TEST(FilterBypassManagerTest, UnboundManagerLeavesTheOutputs)
 {
     CFilterBypassManager manager;
