@@ -109,7 +109,8 @@ CPeakMeter::CPeakMeter(const Config& config)
     : processInfo(CreateWithConfigurations(std::max(config.channelCount, 0), 0, 0)),
       peak(config.channelCount), hold(config.channelCount),
       maxValues(static_cast<size_t>(std::max(config.channelCount, 0)), 0.0),
-      minLevel(config.minLevel), maxLevel(config.maxLevel), maxPeakLevel(config.maxPeakLevel),
+      minLevel(config.minLevel), floorLevel(std::pow(10.0, config.minLevel * 0.05)),
+      maxLevel(config.maxLevel), maxPeakLevel(config.maxPeakLevel),
       useSecondOutputGroup(config.useSecondOutputGroup), connectedOnly(config.connectedOnly),
       outputValues(std::max(config.channelCount, 0) * PeakMeterLocal::kOutputsPerChannel)
 {
@@ -228,7 +229,7 @@ void CPeakMeter::ProcessBlock(const CProcessContext& context) noexcept
 
 void CPeakMeter::Measure(const CProcessContext& context) noexcept
 {
-    const double floor = std::pow(10.0, minLevel * 0.05);
+    const double floor = floorLevel;
     const int32_t channels = std::min(inputChannels, peak.GetChannelsCount());
     const bool isBlockWise = peak.attackCoeff == 0.0 && peak.holdSamples == 0;
     CChannelRun pending;

@@ -111,6 +111,8 @@ private:
     bool clipReset = false;
     bool maxPeakReset = false;
     double minLevel;
+    // minLevel as a linear level: below it a silent stream has nothing left to fall.
+    double floorLevel;
     double maxLevel;
     double maxPeakLevel;
     bool useSecondOutputGroup;
