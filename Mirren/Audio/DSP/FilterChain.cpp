@@ -24,7 +24,9 @@ CFilterChain::CFilterChain(int32_t expectedFilterCount) : CAggregateFilter(expec
 
 CFilterChain::CFilterChain(const CFilterChain& other)
     : IFilter(other), CAggregateFilter(other), workBuffers(other.workBuffers),
-      channelCount(other.channelCount), cachedLatency(other.cachedLatency),
+      channelCount(other.channelCount), carryCounts(other.carryCounts),
+      workBuffersWithInputs(other.workBuffersWithInputs),
+      workBuffersInPlace(other.workBuffersInPlace), cachedLatency(other.cachedLatency),
       latencyDirty(other.latencyDirty)
 {
     // The views are rebuilt at every block; they only need their room.
@@ -54,8 +56,33 @@ void CFilterChain::Initialize(double newSampleRate, const CFilterInitConfig& con
     workBuffers.SetCount(std::max(widest - std::min(inputs, outputs), 0), true);
     for (int index = 0; index < workBuffers.GetCount(); ++index)
         workBuffers.GetVector()[index].SetSamplesCount(samples, true);
+    PlanChannels(inputs, outputs);
     outputProduced = false;
     latencyDirty = true;
+}
+
+void CFilterChain::PlanChannels(int32_t inputs, int32_t outputs)
+{
+    const int32_t count = GetFiltersCount();
+    carryCounts.assign(static_cast<size_t>(count), 0);
+    int32_t later = outputs;
+    for (int32_t index = count - 1; index >= 0; --index)
+    {
+        carryCounts[static_cast<size_t>(index)] = std::min(later, channelCount);
+        const CItemRun& run = GetItemRun(index);
+        later = std::max({later, run.layoutInputs, run.layoutOutputs});
+    }
+    if (count == 0)
+        return;
+    // The first sub-filter and what it carries read the inputs' side of the views; everything
+    // written or read afterwards lies on the outputs' side.
+    const int32_t firstReads =
+        std::max(std::min(GetItemRun(0).layoutInputs, channelCount), carryCounts[0]);
+    const int32_t written =
+        std::max(carryCounts[0], std::min(GetItemRun(0).layoutOutputs, channelCount));
+    const int32_t extra = workBuffers.GetCount();
+    workBuffersWithInputs = std::clamp(std::max(firstReads - inputs, written - outputs), 0, extra);
+    workBuffersInPlace = std::clamp(std::max(firstReads, written) - outputs, 0, extra);
 }
 
 int32_t CFilterChain::GetLatency() const noexcept
@@ -100,9 +127,9 @@ int32_t CFilterChain::GetSubFilterOutputCount(int32_t index) noexcept
     return GetItemRun(index).outputChannels;
 }
 
-void CFilterChain::PrepareWorkBuffers(int32_t samplesCount) noexcept
+void CFilterChain::PrepareWorkBuffers(int32_t count, int32_t samplesCount) noexcept
 {
-    for (int index = 0; index < workBuffers.GetCount(); ++index)
+    for (int index = 0; index < count; ++index)
     {
         CDynamicAudioStream& buffer = workBuffers.GetVector()[index];
         // Within the capacity set by Initialize for blocks up to the maximum block size.
@@ -171,9 +198,11 @@ void CFilterChain::ProcessItem(int32_t index, const CProcessContext& context) no
         return;
     inputView.SetCount(channelCount);
     outputView.SetCount(channelCount);
-    // Channels the sub-filter does not write carry on what reached it.
+    // Channels the sub-filter does not write carry on what reached it, as far as anything reads
+    // them.
     const int32_t samplesCount = context.samplesCount;
-    for (int32_t channel = std::max(GetSubFilterOutputCount(index), 0); channel < channelCount;
+    const int32_t carried = carryCounts[static_cast<size_t>(index)];
+    for (int32_t channel = std::max(GetSubFilterOutputCount(index), 0); channel < carried;
          ++channel)
         CopyAudioStream(inputView.GetAt(channel), outputView.GetAt(channel), samplesCount);
 }
@@ -185,7 +214,8 @@ void CFilterChain::Process(const CProcessContext& context) noexcept
     int32_t inputs = 0;
     int32_t outputs = 0;
     GetChainChannels(inputs, outputs);
-    PrepareWorkBuffers(context.samplesCount);
+    PrepareWorkBuffers(context.inputs != nullptr ? workBuffersWithInputs : workBuffersInPlace,
+                       context.samplesCount);
     if (channelCount != 0)
     {
         // Without input streams the chain works in place on its outputs.
@@ -217,7 +247,7 @@ bool CFilterChain::ProcessSilence(const CProcessContext& context) noexcept
     int32_t inputs = 0;
     int32_t outputs = 0;
     GetChainChannels(inputs, outputs);
-    PrepareWorkBuffers(context.samplesCount);
+    PrepareWorkBuffers(workBuffersInPlace, context.samplesCount);
     if (channelCount != 0)
     {
         PointInputViewAt(*context.outputs, outputs);
@@ -244,10 +274,12 @@ bool CFilterChain::ProcessSilence(const CProcessContext& context) noexcept
             outputView.SetCount(channelCount);
         if (index != 0)
             continue;
-        // The first sub-filter decides what the channels it does not write hold: silence.
+        // The first sub-filter decides what the channels it does not write hold: silence, as far
+        // as anything reads them.
         IAudioStreams& written = channelCount != 0 ? outputView : *context.outputs;
-        for (int channel = std::max(GetSubFilterOutputCount(0), 0); channel < written.GetCount();
-             ++channel)
+        const int32_t cleared =
+            channelCount != 0 ? carryCounts[0] : written.GetCount();
+        for (int channel = std::max(GetSubFilterOutputCount(0), 0); channel < cleared; ++channel)
             ClearAudioStream(written.GetAt(channel), context.samplesCount);
     }
     for (; index < GetFiltersCount(); ++index)

@@ -7,6 +7,7 @@
 #include "Mirren/Audio/DSP/AudioStreamsView.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Mirren::Audio::DSP
 {
@@ -42,7 +43,9 @@ public:
 
 private:
     void GetChainChannels(int32_t& inputs, int32_t& outputs) const noexcept;
-    void PrepareWorkBuffers(int32_t samplesCount) noexcept;
+    // Not RT: from the sub-filters' layouts, which channels each block carries and prepares.
+    void PlanChannels(int32_t inputs, int32_t outputs);
+    void PrepareWorkBuffers(int32_t count, int32_t samplesCount) noexcept;
     void PointInputViewAt(const IConstAudioStreams& streams, int32_t count) noexcept;
     void PointOutputViewAt(IAudioStreams& streams, int32_t count) noexcept;
     // Input changes of item index into the branch scratch; the scratch or null.
@@ -55,6 +58,14 @@ private:
     CConstAudioStreamsView inputView;
     CAudioStreamsView outputView;
     int32_t channelCount = 0;
+    // Per sub-filter: the channels that anything after it reads or writes (the chain's outputs
+    // at least). What a sub-filter leaves unwritten is carried that far and no further, since
+    // nothing beyond it is ever heard.
+    std::vector<int32_t> carryCounts;
+    // The work buffers a block uses, with the chain's inputs and working in place on its
+    // outputs: those beyond hold channels nothing reads, and are neither cleared nor sized.
+    int32_t workBuffersWithInputs = 0;
+    int32_t workBuffersInPlace = 0;
     // A cache: the latency is read several times between two blocks and summed at most once.
     mutable int32_t cachedLatency = 0;
     mutable bool latencyDirty = true;

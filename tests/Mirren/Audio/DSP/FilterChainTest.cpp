@@ -41,6 +41,26 @@ private:
     CProcessInfo layout;
 };
 
+// Every input channel summed into its one output: a filter that reads channels an earlier one
+// left unwritten.
+class CMixDownTestFilter : public CProbeTestFilter
+{
+public:
+    explicit CMixDownTestFilter(int inputs) : CProbeTestFilter(inputs, 1) {}
+    [[nodiscard]] IFilter* Clone() const override { return new CMixDownTestFilter(*this); }
+    void Process(const CProcessContext& context) noexcept override
+    {
+        float* out = context.outputs->GetAt(0).GetData();
+        for (int sample = 0; sample < context.samplesCount; ++sample)
+        {
+            float sum = 0.0f;
+            for (int channel = 0; channel < context.inputs->GetCount(); ++channel)
+                sum += SampleAt(context.inputs->GetAt(channel), sample);
+            out[sample] = sum;
+        }
+    }
+};
+
 TEST(FilterChainTest, EmptyChainHasNoLatencyNoTailAndLeavesTheOutputs)
 {
     CFilterChain chain(0);
@@ -135,6 +155,32 @@ TEST(FilterChainTest, NarrowLaterFilterWorksInPlaceAndOtherChannelsPassThrough)
     chain.Process({&in, &out, kSamples});
     EXPECT_FLOAT_EQ(SampleAt(out.GetAt(0), 7), 2.5f);
     EXPECT_FLOAT_EQ(SampleAt(out.GetAt(1), 7), 6.0f);
+}
+
+TEST(FilterChainTest, ChannelsBeyondTheOutputsReachTheLaterFilterThatReadsThem)
+{
+    // Four inputs, one output: the first filter writes channel 0 only, the second sums all four.
+    CLayoutChain chain(4, 1);
+    chain.AddFilter(new CProbeTestFilter(4, 1, {2.0}));
+    chain.AddFilter(new CMixDownTestFilter(4));
+    chain.Finish();
+    chain.Initialize(48000.0, FilterChainMakeConfig());
+    CDynamicAudioStreams in;
+    CDynamicAudioStreams out;
+    for (int block = 0; block < 2; ++block)
+    {
+        SCOPED_TRACE(block);
+        const float scale = 1.0f + static_cast<float>(block);
+        FillStreams(in, 4, kSamples,
+                    [scale](int channel, int) { return scale * static_cast<float>(channel + 1); });
+        FillStreams(out, 1, kSamples, -5.0f);
+        chain.Process({&in, &out, kSamples});
+        EXPECT_FLOAT_EQ(SampleAt(out.GetAt(0), 9), scale * (2.0f + 2.0f + 3.0f + 4.0f));
+    }
+    // Without inputs the chain works on its outputs: the channels beyond them start silent.
+    FillStreams(out, 1, kSamples, 1.5f);
+    chain.Process({nullptr, &out, kSamples});
+    EXPECT_FLOAT_EQ(SampleAt(out.GetAt(0), 9), 3.0f);
 }
 
 TEST(FilterChainTest, SilenceWithNothingToComputeForwardsChangesAndClears)
