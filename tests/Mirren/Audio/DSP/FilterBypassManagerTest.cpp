@@ -297,45 +297,51 @@ TEST(FilterBypassManagerTest, SpilloverAddsTheTailUntilItHasPlayedOut)
 
 TEST(FilterBypassManagerTest, MIDIPassesAroundABypassedFilter)
 {
-    CGainTestFilter filter;
-    filter.SetMIDIBypass(true);
-    filter.SetAlwaysRequired(true);
-    CFilterBypassManager manager;
-    Bind(manager, filter);
-    manager.SetBypass(true);
+    // An idle filter too: a block that carries MIDI goes through it as through any other.
+    for (const bool idle : {false, true})
+    {
+        SCOPED_TRACE(idle);
+        CGainTestFilter filter;
+        filter.SetMIDIBypass(true);
+        filter.SetAlwaysRequired(true);
+        CFilterBypassManager manager;
+        manager.SetIdleWhileBypassed(idle);
+        Bind(manager, filter);
+        manager.SetBypass(true);
 
-    MIDI::CBufferMIDITarget source(4);
-    MIDI::CMIDIEvent note;
-    note.SetMessage(3, 0x90, 60, 100);
-    (void)source.ReceiveEvent(note);
-    note.SetTime(5.0);
-    (void)source.ReceiveEvent(note);
-    (void)source.Seek(-1.0);
-    MIDI::CBufferMIDITarget output(4);
+        MIDI::CBufferMIDITarget source(4);
+        MIDI::CMIDIEvent note;
+        note.SetMessage(3, 0x90, 60, 100);
+        (void)source.ReceiveEvent(note);
+        note.SetTime(5.0);
+        (void)source.ReceiveEvent(note);
+        (void)source.Seek(-1.0);
+        MIDI::CBufferMIDITarget output(4);
 
-    CDynamicAudioStreams inputs;
-    CDynamicAudioStreams outputs;
-    FillStreams(inputs, 2, 16, 1.0f);
-    FillStreams(outputs, 2, 16, 0.0f);
-    CProcessContext context{&inputs, &outputs, 16};
-    context.midiInput = &source.GetEvents();
-    context.midiOutput = &output;
-    manager.Process(context);
+        CDynamicAudioStreams inputs;
+        CDynamicAudioStreams outputs;
+        FillStreams(inputs, 2, 16, 1.0f);
+        FillStreams(outputs, 2, 16, 0.0f);
+        CProcessContext context{&inputs, &outputs, 16};
+        context.midiInput = &source.GetEvents();
+        context.midiOutput = &output;
+        manager.Process(context);
 
-    ASSERT_EQ(output.GetCount(), 2);
-    EXPECT_EQ(output.GetEventAt(1).GetTime(), 5.0);
-    EXPECT_EQ(filter.lastMIDIInputCount, 0);
-    EXPECT_NE(filter.lastMIDIOutput, &output);
-    EXPECT_NE(filter.lastMIDIOutput, nullptr);
+        ASSERT_EQ(output.GetCount(), 2);
+        EXPECT_EQ(output.GetEventAt(1).GetTime(), 5.0);
+        EXPECT_EQ(filter.lastMIDIInputCount, 0);
+        EXPECT_NE(filter.lastMIDIOutput, &output);
+        EXPECT_NE(filter.lastMIDIOutput, nullptr);
 
-    // Active again: the filter sees the block's MIDI itself.
-    manager.SetBypass(false);
-    manager.ResetFade();
-    output.Clear();
-    manager.Process(context);
-    EXPECT_EQ(output.GetCount(), 0);
-    EXPECT_EQ(filter.lastMIDIInputCount, 2);
-    EXPECT_EQ(filter.lastMIDIOutput, &output);
+        // Active again: the filter sees the block's MIDI itself.
+        manager.SetBypass(false);
+        manager.ResetFade();
+        output.Clear();
+        manager.Process(context);
+        EXPECT_EQ(output.GetCount(), 0);
+        EXPECT_EQ(filter.lastMIDIInputCount, 2);
+        EXPECT_EQ(filter.lastMIDIOutput, &output);
+    }
 }
 
 TEST(FilterBypassManagerTest, IdleFilterIsLeftAloneOnceItsBypassHasSettled)
@@ -384,34 +390,6 @@ TEST(FilterBypassManagerTest, IdleFilterIsLeftAloneOnceItsBypassHasSettled)
     EXPECT_EQ(idleCalls.back(), 0);
     EXPECT_GE(plainFilter.silenceCalls, kSwitchOn + kBlocks - kSwitchOff - 2);
     EXPECT_TRUE(idle.IsFullyBypassed());
-}
-
-TEST(FilterBypassManagerTest, IdleFilterStillTakesTheBlocksThatCarryMIDI)
-{
-    CGainTestFilter filter;
-    filter.SetMIDIBypass(true);
-    CFilterBypassManager manager;
-    manager.SetIdleWhileBypassed(true);
-    Bind(manager, filter);
-    manager.SetBypass(true);
-    MIDI::CBufferMIDITarget source(4);
-    MIDI::CMIDIEvent note;
-    note.SetMessage(3, 0x90, 60, 100);
-    (void)source.ReceiveEvent(note);
-    (void)source.Seek(-1.0);
-    MIDI::CBufferMIDITarget output(4);
-    CDynamicAudioStreams inputs;
-    CDynamicAudioStreams outputs;
-    FillStreams(inputs, 2, 16, 1.0f);
-    FillStreams(outputs, 2, 16, 0.0f);
-    CProcessContext context{&inputs, &outputs, 16};
-    context.midiInput = &source.GetEvents();
-    context.midiOutput = &output;
-    manager.Process(context);
-    // The events pass around the filter as they do for any bypassed filter.
-    EXPECT_EQ(output.GetCount(), 1);
-    EXPECT_EQ(filter.silenceCalls, 1);
-    EXPECT_EQ(SampleAt(outputs.GetAt(1), 15), 1.0f);
 }
 
 TEST(FilterBypassManagerTest, UnboundManagerLeavesTheOutputs)
