@@ -100,14 +100,13 @@ float CFilterBypassManagerBase::ComputeFadeStep(double sampleRate, double fadeTi
 CFilterBypassManagerBase::CFilterBypassManagerBase(const CFilterBypassManagerBase& other,
                                                    CDynamicAudioStreams& wetStreams)
     : processed(other.processed), wet(&wetStreams), sampleRate(other.sampleRate),
-      fadeState(other.fadeState), gain(other.gain), step(other.step),
-      fadeTimeMs(other.fadeTimeMs), active(other.active), filter(other.filter),
-      layoutInputs(other.layoutInputs), layoutOutputs(other.layoutOutputs),
-      mainInputBusChannels(other.mainInputBusChannels),
-      mainOutputBusChannels(other.mainOutputBusChannels), silentInputs(other.silentInputs), latency(other.latency),
-      maxDryLatency(other.maxDryLatency), spilloverAlways(other.spilloverAlways),
-      silentDryPath(other.silentDryPath), idleWhileBypassed(other.idleWhileBypassed),
-      lastResult(other.lastResult)
+      fadeState(other.fadeState), gain(other.gain), step(other.step), fadeTimeMs(other.fadeTimeMs),
+      active(other.active), filter(other.filter), layoutInputs(other.layoutInputs),
+      layoutOutputs(other.layoutOutputs), mainInputBusChannels(other.mainInputBusChannels),
+      mainOutputBusChannels(other.mainOutputBusChannels), silentInputs(other.silentInputs),
+      latency(other.latency), maxDryLatency(other.maxDryLatency),
+      spilloverAlways(other.spilloverAlways), silentDryPath(other.silentDryPath),
+      idleWhileBypassed(other.idleWhileBypassed), lastResult(other.lastResult)
 {
     const int count = other.delayLines.GetCount();
     delayLines.SetCount(count, false);

@@ -277,8 +277,7 @@ bool CFilterChain::ProcessSilence(const CProcessContext& context) noexcept
         // The first sub-filter decides what the channels it does not write hold: silence, as far
         // as anything reads them.
         IAudioStreams& written = channelCount != 0 ? outputView : *context.outputs;
-        const int32_t cleared =
-            channelCount != 0 ? carryCounts[0] : written.GetCount();
+        const int32_t cleared = channelCount != 0 ? carryCounts[0] : written.GetCount();
         for (int channel = std::max(GetSubFilterOutputCount(0), 0); channel < cleared; ++channel)
             ClearAudioStream(written.GetAt(channel), context.samplesCount);
     }

@@ -373,9 +373,12 @@ TEST(FilterBypassManagerTest, IdleFilterIsLeftAloneOnceItsBypassHasSettled)
             idle.SetBypass(block == kSwitchOff);
         }
         CDynamicAudioStreams inputs;
-        FillStreams(inputs, 2, kBlock, [block](int channel, int sample)
-                    { return std::sin(0.01f * static_cast<float>(block * kBlock + sample)) +
-                             0.1f * static_cast<float>(channel); });
+        FillStreams(inputs, 2, kBlock,
+                    [block](int channel, int sample)
+                    {
+                        return std::sin(0.01f * static_cast<float>(block * kBlock + sample)) +
+                               0.1f * static_cast<float>(channel);
+                    });
         const int callsBefore = idleFilter.processBlockCalls + idleFilter.silenceCalls;
         EXPECT_EQ(RunBlock(plain, inputs, 2, kBlock), RunBlock(idle, inputs, 2, kBlock));
         idleCalls.push_back(idleFilter.processBlockCalls + idleFilter.silenceCalls - callsBefore);
