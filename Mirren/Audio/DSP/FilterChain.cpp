@@ -18,9 +18,7 @@ constexpr int32_t kDefaultWorkBufferSamples = 256;
 
 } // namespace
 
-CFilterChain::CFilterChain(int32_t expectedFilterCount) : CAggregateFilter(expectedFilterCount)
-{
-}
+CFilterChain::CFilterChain(int32_t expectedFilterCount) : CAggregateFilter(expectedFilterCount) {}
 
 CFilterChain::CFilterChain(const CFilterChain& other)
     : IFilter(other), CAggregateFilter(other), workBuffers(other.workBuffers),
@@ -162,8 +160,8 @@ void CFilterChain::PointOutputViewAt(IAudioStreams& streams, int32_t count) noex
     }
 }
 
-const IConstFilterPropertiesVariations* CFilterChain::MapItemChanges(
-    int32_t index, const CProcessContext& context) noexcept
+const IConstFilterPropertiesVariations*
+CFilterChain::MapItemChanges(int32_t index, const CProcessContext& context) noexcept
 {
     if (context.inputChanges == nullptr)
         return nullptr;
@@ -201,7 +199,10 @@ void CFilterChain::ProcessItem(int32_t index, const CProcessContext& context) no
     // Channels the sub-filter does not write carry on what reached it, as far as anything reads
     // them.
     const int32_t samplesCount = context.samplesCount;
-    const int32_t carried = carryCounts[static_cast<size_t>(index)];
+    // A sub-filter added since the last Initialize has no plan yet: everything is carried.
+    const int32_t carried = static_cast<size_t>(index) < carryCounts.size()
+                                ? carryCounts[static_cast<size_t>(index)]
+                                : channelCount;
     for (int32_t channel = std::max(GetSubFilterOutputCount(index), 0); channel < carried;
          ++channel)
         CopyAudioStream(inputView.GetAt(channel), outputView.GetAt(channel), samplesCount);
@@ -277,7 +278,8 @@ bool CFilterChain::ProcessSilence(const CProcessContext& context) noexcept
         // The first sub-filter decides what the channels it does not write hold: silence, as far
         // as anything reads them.
         IAudioStreams& written = channelCount != 0 ? outputView : *context.outputs;
-        const int32_t cleared = channelCount != 0 ? carryCounts[0] : written.GetCount();
+        const int32_t cleared =
+            channelCount != 0 && !carryCounts.empty() ? carryCounts[0] : written.GetCount();
         for (int channel = std::max(GetSubFilterOutputCount(0), 0); channel < cleared; ++channel)
             ClearAudioStream(written.GetAt(channel), context.samplesCount);
     }
