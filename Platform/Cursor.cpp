@@ -2,6 +2,7 @@
 // pointer's place.
 #include "Platform/Cursor.h"
 
+#include "Mirren/Runtime/ModuleExit.h"
 #include "Platform/CursorFile.h"
 #include "Platform/Dpi.h"
 #include "Platform/FileBytes.h"
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <utility>
 
 namespace Platform
@@ -38,9 +40,26 @@ class CCursorTable
 public:
     static CCursorTable& Get()
     {
-        // Never destroyed: cursors may still be asked for during static destruction.
-        static CCursorTable* const table = new CCursorTable();
+        // Never destroyed, and made in the module's static storage: cursors may still be asked
+        // for during static destruction. What it holds is given back when the module exits,
+        // which a host that loads and unloads the module would otherwise lose each time.
+        alignas(CCursorTable) static unsigned char storage[sizeof(CCursorTable)];
+        static CCursorTable* const table = []
+        {
+            CCursorTable* const made = new (storage) CCursorTable();
+            static_cast<void>(Mirren::Runtime::AtModuleExit([] { Get().Release(); }));
+            return made;
+        }();
         return *table;
+    }
+
+    // Frees every cursor, the standard ones included: a handle looked up after that finds
+    // nothing. Run when the module exits.
+    void Release()
+    {
+        THandleSlots<std::shared_ptr<CCursorObject>> released;
+        const std::lock_guard lock(mutex);
+        released = std::exchange(cursors, {});
     }
 
     CursorHandle GetStandard(std::uintptr_t id) const

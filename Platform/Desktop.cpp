@@ -1,11 +1,14 @@
 // The window table: slots with generations, the two roots, and z-order placement.
 #include "Platform/Desktop.h"
 
+#include "Mirren/Runtime/ModuleExit.h"
 #include "Platform/ControlClasses.h"
 #include "Platform/DefaultProcedure.h"
 #include "Platform/Styles.h"
 
 #include <algorithm>
+#include <new>
+#include <utility>
 
 namespace Platform
 {
@@ -22,9 +25,26 @@ bool IsTopMostRecord(const CWindowRecord& record)
 
 CDesktop& CDesktop::Get()
 {
-    // Never destroyed: windows of threads that outlive static destruction may still use it.
-    static CDesktop* const desktop = new CDesktop();
+    // Never destroyed, and made in the module's static storage: windows of threads that outlive
+    // static destruction may still use it. What it holds is given back when the module exits,
+    // which a host that loads and unloads the module would otherwise lose each time.
+    alignas(CDesktop) static unsigned char storage[sizeof(CDesktop)];
+    static CDesktop* const desktop = []
+    {
+        CDesktop* const made = new (storage) CDesktop();
+        static_cast<void>(Mirren::Runtime::AtModuleExit([] { Get().Release(); }));
+        return made;
+    }();
     return *desktop;
+}
+
+void CDesktop::Release()
+{
+    THandleSlots<std::unique_ptr<CWindowRecord>> releasedRecords;
+    std::vector<std::shared_ptr<CWindowClassRecord>> releasedClasses;
+    const std::lock_guard lock(mutex);
+    releasedRecords = std::exchange(records, {});
+    releasedClasses = std::exchange(classes, {});
 }
 
 CDesktop::CDesktop()

@@ -119,6 +119,9 @@ public:
     [[nodiscard]] WindowHandle GetMessageRoot() const noexcept { return messageRoot; }
     // Every window but the roots. Caller holds the lock.
     [[nodiscard]] std::vector<WindowHandle> GetAllWindows() const;
+    // Frees every window record and class, roots included: what a call asks of the desktop after
+    // that finds nothing. Run when the module exits. Takes the lock.
+    void Release();
 
     // Registered classes. Caller holds the lock.
     std::vector<std::shared_ptr<CWindowClassRecord>> classes;

@@ -1,11 +1,14 @@
 // The table of drawing objects, the stock objects and the bitmap layouts.
 #include "Platform/GdiObjects.h"
 
+#include "Mirren/Runtime/ModuleExit.h"
 #include "Platform/Brush.h"
 #include "Platform/Font.h"
 
 #include <cstring>
 #include <limits>
+#include <new>
+#include <utility>
 
 namespace Platform
 {
@@ -63,9 +66,24 @@ CFontObject::~CFontObject()
 
 CGdiTable& CGdiTable::Get()
 {
-    // Never destroyed: objects may still be released by threads during static destruction.
-    static CGdiTable* const table = new CGdiTable();
+    // Never destroyed, and made in the module's static storage: objects may still be released by
+    // threads during static destruction. What it holds is given back when the module exits,
+    // which a host that loads and unloads the module would otherwise lose each time.
+    alignas(CGdiTable) static unsigned char storage[sizeof(CGdiTable)];
+    static CGdiTable* const table = []
+    {
+        CGdiTable* const made = new (storage) CGdiTable();
+        static_cast<void>(Mirren::Runtime::AtModuleExit([] { Get().Release(); }));
+        return made;
+    }();
     return *table;
+}
+
+void CGdiTable::Release()
+{
+    THandleSlots<std::shared_ptr<CGdiObject>> released;
+    const std::lock_guard lock(mutex);
+    released = std::exchange(objects, {});
 }
 
 CGdiTable::CGdiTable()

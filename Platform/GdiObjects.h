@@ -115,6 +115,9 @@ public:
     [[nodiscard]] std::shared_ptr<CGdiObject> Find(std::uint64_t value) const;
     // False for a dead handle or a stock object.
     bool Remove(std::uint64_t value);
+    // Frees every object, the stock ones included: a handle looked up after that finds nothing.
+    // Run when the module exits.
+    void Release();
 
     GdiHandle GetStockBitmap() const noexcept { return stockBitmap; }
     GdiHandle GetStockFont() const noexcept { return stockFont; }
