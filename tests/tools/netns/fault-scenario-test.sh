@@ -354,6 +354,11 @@ scenario_many_cuts()
     for (( index = 0; index < cuts; ++index )); do
         steps+=("$(( 2000 + 300 * index )) cut")
     done
+    # In an address-sanitizer build the peers' freed blocks would stay resident in its quarantine
+    # (256 MB by default), so that every block a reconnection frees counted as growth: the peers
+    # run without it, and the resident size again counts what they keep. Other builds ignore it.
+    local noQuarantine="quarantine_size_mb=0:thread_local_quarantine_size_kb=0"
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}$noQuarantine"
     make_sent 22
     start_receiver receiver 25
     local receiver=$corvex_pid
@@ -371,10 +376,14 @@ scenario_many_cuts()
     # Connected again after every cut: one connection more than the cuts.
     at_least "$(relay_count accepted)" $(( cuts + 1 )) || fail "the sender did not connect after every cut"
     check_memory sender "${before[1]}" "${after[1]}" 0
-    # The receiver keeps what it plays in memory until it writes its file: 4 bytes a sample.
-    local recorded
-    recorded=$(awk -v a="${before[0]}" -v b="${after[0]}" -v r="$rate" \
-        'BEGIN { printf "%d", (b - a) * r * 2 * 4 / 1024 }')
+    # The receiver keeps what it plays in memory until it writes its file: 4 bytes a sample, and
+    # under the address sanitizer one byte of its shadow for every eight.
+    local recorded shadowPerByte=0
+    case "${CORVEX_SANITIZE:-}" in
+        *address*) shadowPerByte=0.125 ;;
+    esac
+    recorded=$(awk -v a="${before[0]}" -v b="${after[0]}" -v r="$rate" -v s="$shadowPerByte" \
+        'BEGIN { printf "%d", (b - a) * r * 2 * 4 * (1 + s) / 1024 }')
     check_memory receiver "${before[2]}" "${after[2]}" "$recorded"
 }
 
