@@ -14,7 +14,9 @@
 # instead of the host and bundle; CORVEX_RECEIVER_OPTIONS are the receiver's further options.
 # CORVEX_SEND_PORT is the port the sender connects to when it is not PORT (a relay in front of
 # the receiver). CORVEX_PEER_PRIORITY runs both ends' block loops at that real-time priority
-# where the machine grants one.
+# where the machine grants one. CORVEX_TIME_FACTOR (a sanitizer build's, whose peers start and
+# run several times slower) lengthens each process's limit and the wait for the receiver to
+# listen that many times.
 set -u
 sendTo=${CORVEX_SEND_TO:-127.0.0.1}
 inSender=${CORVEX_IN_SENDER:-}
@@ -27,6 +29,8 @@ priorityOptions=${CORVEX_PEER_PRIORITY:+--realtime-priority $CORVEX_PEER_PRIORIT
 host=$1 bundle=$2 work=$3 port=$4 seconds=$5 minSeconds=$6
 shift 6
 sendPort=${CORVEX_SEND_PORT:-$port}
+timeFactor=${CORVEX_TIME_FACTOR:-1}
+processLimit=$((60 * timeFactor))
 mkdir -p "$work"
 sox -R -n -r 48000 -b 24 -c 2 "$work/sent.wav" synth "$seconds" pinknoise gain -12 || exit 1
 rm -f "$work/received.wav"
@@ -34,29 +38,29 @@ rm -f "$work/received.wav"
 # Drift compensation resamples by design: the exact comparison holds only without it.
 # shellcheck disable=SC2086 # the options are words
 if [ -n "$receiverPeer" ]; then
-    $inReceiver timeout 60 "$receiverPeer" receive "$work/received.wav" --port "$port" \
+    $inReceiver timeout "$processLimit" "$receiverPeer" receive "$work/received.wav" --port "$port" \
         --no-drift-comp $receiverOptions $priorityOptions >"$work/receiver.log" 2>&1 &
 else
-    $inReceiver timeout 60 "$host" "$bundle" receive "$work/received.wav" --port "$port" \
+    $inReceiver timeout "$processLimit" "$host" "$bundle" receive "$work/received.wav" --port "$port" \
         --no-drift-comp $receiverOptions $priorityOptions >"$work/receiver.log" 2>&1 &
 fi
 receiver=$!
 # The sender starts once the receiver listens: what a sender plays before its connection is
 # never delivered, so a receiver that starts late (a slow start, or the real-time watch's second
 # start) would begin its file inside the sent audio, before the lag the compare looks from. The
-# wait is bounded (30 s in tenths).
+# wait is bounded (30 s in tenths, times the time factor).
 tries=0
 until $inReceiver ss -Hltn "sport = :$port" | grep -q .; do
     kill -0 "$receiver" 2>/dev/null || { cat "$work/receiver.log"; echo "the receiver exited before it listened"; exit 1; }
     tries=$((tries + 1))
-    [ "$tries" -le 300 ] || { kill -TERM "$receiver"; echo "the receiver does not listen on port $port"; exit 1; }
+    [ "$tries" -le $((300 * timeFactor)) ] || { kill -TERM "$receiver"; echo "the receiver does not listen on port $port"; exit 1; }
     sleep 0.1
 done
 if [ -n "$senderPeer" ]; then
-    $inSender timeout 60 "$senderPeer" send "$work/sent.wav" --to "$sendTo:$sendPort" "$@" \
+    $inSender timeout "$processLimit" "$senderPeer" send "$work/sent.wav" --to "$sendTo:$sendPort" "$@" \
         $priorityOptions >"$work/sender.log" 2>&1
 else
-    $inSender timeout 60 "$host" "$bundle" send "$work/sent.wav" --to "$sendTo:$sendPort" "$@" \
+    $inSender timeout "$processLimit" "$host" "$bundle" send "$work/sent.wav" --to "$sendTo:$sendPort" "$@" \
         $priorityOptions >"$work/sender.log" 2>&1
 fi
 sent=$?
