@@ -88,6 +88,12 @@ public:
         return static_cast<size_t>(
             std::count(postingThreads.begin(), postingThreads.end(), thread));
     }
+    // Waits up to timeout until count commands are queued; false when they were not.
+    bool WaitForQueuedCount(size_t count, std::chrono::milliseconds timeout)
+    {
+        std::unique_lock<std::mutex> guard(mutex);
+        return posted.wait_for(guard, timeout, [&] { return queue.size() >= count; });
+    }
     // Runs what is queued, waiting up to timeout for a post first; false when none came.
     bool WaitAndRunAll(std::chrono::milliseconds timeout)
     {

@@ -132,12 +132,25 @@ TEST(VST3HostedEventsWatchTest, OutputParameterChangesInBlocksAreOnlyMarkedUntil
     const size_t queued = gui.GetQueuedCount();
 
     Testing::CTestBlock block(2, 2, 64);
+    std::thread::id audioThread;
     Mirren::Testing::RunWatchedBlocksOnAnotherThread(kHostedEventsBlocks,
-                                                     [&] { processor.Process(block.context); });
-    EXPECT_EQ(gui.GetQueuedCount(), queued) << "nothing posted from the blocks";
+                                                     [&]
+                                                     {
+                                                         audioThread = std::this_thread::get_id();
+                                                         processor.Process(block.context);
+                                                     });
+    EXPECT_EQ(gui.CountPostsFrom(audioThread), 0u) << "nothing posted from the blocks";
     EXPECT_EQ(recorder.valueRuns, 0) << "nothing ran on the audio thread";
     EXPECT_EQ(change.runs, 0);
-    EXPECT_TRUE(processor.IsUpdatePending()) << "the value waits for the GUI thread too";
+    // The value waits for the GUI thread too: still pending, or taken by the processor's update
+    // timer, whose message-loop thread ticks every 20 ms (slow blocks, as under a sanitizer, span
+    // a tick) and hands it over as one refresh.
+    if (!processor.IsUpdatePending())
+    {
+        EXPECT_TRUE(gui.WaitForQueuedCount(queued + 1, std::chrono::seconds(5)))
+            << "the update timer took the value without handing it to the GUI thread";
+    }
+    EXPECT_LE(gui.GetQueuedCount(), queued + 1) << "one refresh at the most";
 
     link.DeliverPending();
     recorder.DeliverPending();
