@@ -98,7 +98,9 @@ constexpr int kMaxTimeStampYear = 9999;
 
 void FormatLocalTimeStamp(Core::CCharString& text)
 {
-    const std::time_t now = std::time(nullptr);
+    // The system clock, as the audio thread's stamps read it: time() reads a coarser clock that
+    // can still show the previous second a few milliseconds after the system clock moved on.
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm local{};
     char buffer[32] = {};
     if (localtime_r(&now, &local) != nullptr)
