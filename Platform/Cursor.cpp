@@ -2,7 +2,7 @@
 // pointer's place.
 #include "Platform/Cursor.h"
 
-#include "Mirren/Runtime/ModuleExit.h"
+#include "Mirren/Runtime/ModuleTable.h"
 #include "Platform/CursorFile.h"
 #include "Platform/Dpi.h"
 #include "Platform/FileBytes.h"
@@ -12,7 +12,6 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <utility>
 
 namespace Platform
@@ -40,17 +39,8 @@ class CCursorTable
 public:
     static CCursorTable& Get()
     {
-        // Never destroyed, and made in the module's static storage: cursors may still be asked
-        // for during static destruction. What it holds is given back when the module exits,
-        // which a host that loads and unloads the module would otherwise lose each time.
-        alignas(CCursorTable) static unsigned char storage[sizeof(CCursorTable)];
-        static CCursorTable* const table = []
-        {
-            CCursorTable* const made = new (storage) CCursorTable();
-            static_cast<void>(Mirren::Runtime::AtModuleExit([] { Get().Release(); }));
-            return made;
-        }();
-        return *table;
+        return Mirren::Runtime::GetModuleTable<CCursorTable>(
+            [](void* storage) { return new (storage) CCursorTable(); });
     }
 
     // Frees every cursor, the standard ones included: a handle looked up after that finds

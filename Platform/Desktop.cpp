@@ -1,13 +1,12 @@
 // The window table: slots with generations, the two roots, and z-order placement.
 #include "Platform/Desktop.h"
 
-#include "Mirren/Runtime/ModuleExit.h"
+#include "Mirren/Runtime/ModuleTable.h"
 #include "Platform/ControlClasses.h"
 #include "Platform/DefaultProcedure.h"
 #include "Platform/Styles.h"
 
 #include <algorithm>
-#include <new>
 #include <utility>
 
 namespace Platform
@@ -25,17 +24,8 @@ bool IsTopMostRecord(const CWindowRecord& record)
 
 CDesktop& CDesktop::Get()
 {
-    // Never destroyed, and made in the module's static storage: windows of threads that outlive
-    // static destruction may still use it. What it holds is given back when the module exits,
-    // which a host that loads and unloads the module would otherwise lose each time.
-    alignas(CDesktop) static unsigned char storage[sizeof(CDesktop)];
-    static CDesktop* const desktop = []
-    {
-        CDesktop* const made = new (storage) CDesktop();
-        static_cast<void>(Mirren::Runtime::AtModuleExit([] { Get().Release(); }));
-        return made;
-    }();
-    return *desktop;
+    return Mirren::Runtime::GetModuleTable<CDesktop>(
+        [](void* storage) { return new (storage) CDesktop(); });
 }
 
 void CDesktop::Release()

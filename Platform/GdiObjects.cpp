@@ -1,13 +1,12 @@
 // The table of drawing objects, the stock objects and the bitmap layouts.
 #include "Platform/GdiObjects.h"
 
-#include "Mirren/Runtime/ModuleExit.h"
+#include "Mirren/Runtime/ModuleTable.h"
 #include "Platform/Brush.h"
 #include "Platform/Font.h"
 
 #include <cstring>
 #include <limits>
-#include <new>
 #include <utility>
 
 namespace Platform
@@ -66,17 +65,8 @@ CFontObject::~CFontObject()
 
 CGdiTable& CGdiTable::Get()
 {
-    // Never destroyed, and made in the module's static storage: objects may still be released by
-    // threads during static destruction. What it holds is given back when the module exits,
-    // which a host that loads and unloads the module would otherwise lose each time.
-    alignas(CGdiTable) static unsigned char storage[sizeof(CGdiTable)];
-    static CGdiTable* const table = []
-    {
-        CGdiTable* const made = new (storage) CGdiTable();
-        static_cast<void>(Mirren::Runtime::AtModuleExit([] { Get().Release(); }));
-        return made;
-    }();
-    return *table;
+    return Mirren::Runtime::GetModuleTable<CGdiTable>(
+        [](void* storage) { return new (storage) CGdiTable(); });
 }
 
 void CGdiTable::Release()
