@@ -377,10 +377,13 @@ scenario_many_cuts()
     at_least "$(relay_count accepted)" $(( cuts + 1 )) || fail "the sender did not connect after every cut"
     check_memory sender "${before[1]}" "${after[1]}" 0
     # The receiver keeps what it plays in memory until it writes its file: 4 bytes a sample, and
-    # under the address sanitizer one byte of its shadow for every eight.
+    # the shadow a sanitizer keeps of every byte written: under the address sanitizer one byte for
+    # every eight, under the thread sanitizer four bytes for every byte (a 64 MB block written
+    # through adds 320 MB of resident memory in a program of its own built with it).
     local recorded shadowPerByte=0
     case "${CORVEX_SANITIZE:-}" in
         *address*) shadowPerByte=0.125 ;;
+        *thread*) shadowPerByte=4 ;;
     esac
     recorded=$(awk -v a="${before[0]}" -v b="${after[0]}" -v r="$rate" -v s="$shadowPerByte" \
         'BEGIN { printf "%d", (b - a) * r * 2 * 4 * (1 + s) / 1024 }')
