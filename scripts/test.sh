@@ -18,15 +18,24 @@ cd "$CORVEX_BUILD"
 # load every core themselves. The network tests' report follows the others'.
 jobs="$(nproc)"
 networkJobs=$(( jobs >= 4 ? (jobs > 6 ? jobs : 6) : 3 ))
-# Listing the tests once first writes every program's list of suites before the two runs start.
 ctest --show-only >/dev/null
-networkReport="$(mktemp)"
-trap 'rm -f "$networkReport"' EXIT
-ctest --output-on-failure --parallel "$networkJobs" --label-regex network >"$networkReport" 2>&1 &
-networkRun=$!
 status=0
-ctest --output-on-failure --parallel "$jobs" --label-exclude 'network|load' || status=1
-wait "$networkRun" || status=1
-cat "$networkReport"
+if [ "${CORVEX_NETWORK_TESTS_AFTER:-0}" = 1 ]; then
+    # A sanitizer build (scripts/sanitize.sh) runs every program several times slower, so the
+    # network tests beside the others would find their peers starved of the cores they play on:
+    # they run after the others there, half as many at a time.
+    ctest --output-on-failure --parallel "$jobs" --label-exclude 'network|load' || status=1
+    ctest --output-on-failure --parallel "$(( networkJobs > 3 ? networkJobs / 2 : 2 ))" \
+        --label-regex network || status=1
+else
+    networkReport="$(mktemp)"
+    trap 'rm -f "$networkReport"' EXIT
+    ctest --output-on-failure --parallel "$networkJobs" --label-regex network \
+        >"$networkReport" 2>&1 &
+    networkRun=$!
+    ctest --output-on-failure --parallel "$jobs" --label-exclude 'network|load' || status=1
+    wait "$networkRun" || status=1
+    cat "$networkReport"
+fi
 ctest --output-on-failure --label-regex load || status=1
 exit "$status"
