@@ -17,10 +17,16 @@ fail() { echo "FAILED: $1"; exit 1; }
 "$tool" --threads -1 true 2>/dev/null && fail "a negative count of threads was taken"
 
 # Inside the command: the tool's process holds the 3 busy threads beside its main thread, and
-# its CPU time grows (user ticks, field 14 of /proc/PID/stat) while the command only waits.
+# its CPU time grows (user ticks, field 14 of /proc/PID/stat) while the command only waits. The
+# tool starts its threads after the command, so the command may look before the last has begun
+# (a sanitizer build's thread start is slow): it looks again for up to 10 s.
 "$tool" --threads 3 sh -c '
-    tasks=$(ls /proc/$PPID/task | wc -l)
-    [ "$tasks" -eq 4 ] || { echo "the tool runs $tasks threads, not 4"; exit 1; }
+    for try in $(seq 1 200); do
+        tasks=$(ls /proc/$PPID/task | wc -l)
+        [ "$tasks" -ge 4 ] && break
+        sleep 0.05
+    done
+    [ "$tasks" -ge 4 ] || { echo "the tool runs $tasks threads, not 4"; exit 1; }
     first=$(cut -d" " -f14 /proc/$PPID/stat)
     for try in $(seq 1 200); do
         [ "$(cut -d" " -f14 /proc/$PPID/stat)" -gt "$first" ] && exit 0

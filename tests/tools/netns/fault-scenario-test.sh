@@ -35,7 +35,15 @@ readonly receiverPort=17400 relayPort=17401
 # overflow and skips to the newest target, in seconds.
 readonly overflowSeconds=0.342
 # What either process may grow by from the 5th cut to the 50th, beyond the receiver's recording.
-readonly memoryBoundKb=512
+# The thread sanitizer keeps the state of the last 16 threads that ended before it reuses any,
+# about 275 kB each with the history that scripts/sanitize.sh asks for (measured in a program of
+# its own that starts and joins threads one after another): in its build, where every
+# reconnection's threads end, the bound allows for that quarantine filling over the cuts.
+memoryBoundKb=512
+case "${CORVEX_SANITIZE:-}" in
+    *thread*) memoryBoundKb=$(( memoryBoundKb + 16 * 275 )) ;;
+esac
+readonly memoryBoundKb
 
 corvex_fault_begin
 
