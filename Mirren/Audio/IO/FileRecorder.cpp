@@ -314,6 +314,9 @@ bool CFileRecorder::StartTake(const CProcessContext& context) noexcept
     std::memcpy(header->file, texts.file, sizeof(texts.file));
     std::memcpy(header->subFolder, texts.subFolder, sizeof(texts.subFolder));
     header->startOffset = startOffset.load(std::memory_order_relaxed);
+    header->startUtcSeconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count();
     header->isUsable = isDirectoryValid && isFileValid;
     // A take that starts while the previous one still writes its tail or waits for its end
     // mark ends that one first.
@@ -428,9 +431,9 @@ void CFileRecorder::OpenTake(const CRecorderTakeHeader& header)
         PublishOutputs("", kStatusOpenFailed);
         return;
     }
-    Core::CCharString stamp;
-    FormatLocalTimeStamp(stamp);
-    const std::string base = folder + stamp.c_str() + " " + name;
+    char stamp[kTimeStampBufferSize] = {};
+    FormatTimeStamp(header.startUtcSeconds, GetLocalUtcOffsetSeconds(), stamp);
+    const std::string base = folder + stamp + " " + name;
     for (int index = 0; index < kMaxNameSuffix; ++index)
     {
         const std::string candidate =

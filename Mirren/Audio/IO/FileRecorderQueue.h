@@ -23,6 +23,9 @@ struct CRecorderTakeHeader
     char file[kRecorderTextCapacity] = {};
     char subFolder[kRecorderTextCapacity] = {};
     int32_t startOffset = 0;
+    // The system clock's second (UTC) of the block that started the take: the file's name shows
+    // when the take began, however long the worker took to reach it.
+    int64_t startUtcSeconds = 0;
     // False when a text was too long for its buffer: the take then opens no file.
     bool isUsable = true;
 };

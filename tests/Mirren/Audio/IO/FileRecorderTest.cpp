@@ -4,6 +4,9 @@
 #include "Mirren/Audio/IO/FileRecorder.h"
 
 #include "Mirren/Audio/IO/AudioData.h"
+#include "Mirren/Core/Command.h"
+#include "Mirren/System/WorkerThreadsPool.h"
+#include "Mirren/System/WorkerTask.h"
 #include "FilterTestSupport.h"
 #include "WavTestSupport.h"
 
@@ -11,14 +14,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -175,6 +181,100 @@ TEST(FileRecorderTest, DestroyingTheRecorderMidTakeLosesNothing)
     EXPECT_EQ(take.channels, kChannels);
     EXPECT_EQ(take.frames, frames);
     EXPECT_EQ(take.firstWrongFrame, -1);
+}
+
+// Holds every worker of the background pool, where the recorder's writer runs, until destroyed:
+// the blocks queued meanwhile wait for their writer as they do behind a slow disk.
+class CBackgroundPoolHold
+{
+public:
+    CBackgroundPoolHold()
+    {
+        Mirren::System::CWorkerThreadsPool* const pool =
+            Mirren::System::CWorkerThreadsPool::GetBackgroundInstance();
+        for (int index = 0; index < pool->GetThreadCount(); ++index)
+            tasks.emplace_back(pool->AddTask(&command, false));
+        for (const auto& task : tasks)
+            static_cast<void>(task->Trigger());
+        std::unique_lock<std::mutex> guard(command.lock);
+        command.changed.wait(guard, [this] { return command.held == static_cast<int>(tasks.size()); });
+    }
+
+    ~CBackgroundPoolHold()
+    {
+        {
+            std::lock_guard<std::mutex> guard(command.lock);
+            command.isReleased = true;
+        }
+        command.changed.notify_all();
+        tasks.clear();
+    }
+
+    CBackgroundPoolHold(const CBackgroundPoolHold&) = delete;
+    CBackgroundPoolHold& operator=(const CBackgroundPoolHold&) = delete;
+
+private:
+    struct CHoldCommand : Mirren::Core::ICommand
+    {
+        void Execute() override
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            ++held;
+            changed.notify_all();
+            changed.wait(guard, [this] { return isReleased; });
+        }
+
+        std::mutex lock;
+        std::condition_variable changed;
+        int held = 0;
+        bool isReleased = false;
+    };
+
+    CHoldCommand command;
+    std::vector<std::unique_ptr<Mirren::System::IPoolWorkerTask>> tasks;
+};
+
+[[nodiscard]] int64_t SystemClockSecond()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The take's name shows the second of the block that started it, not the later one at which
+// the writer got round to opening its file.
+TEST(FileRecorderTest, TakeIsNamedByTheSecondItStartedWhenItsFileOpensLater)
+{
+    using namespace Mirren::Audio::DSP::Filters;
+    CRecorderFixture fixture;
+    fixture.Blocks(2);
+    fixture.recorder->WaitUntilWritten();
+    int64_t startSecond = 0;
+    {
+        CBackgroundPoolHold hold;
+        // Start just after a second begins, so that the start block stays within it.
+        const auto nextSecond = std::chrono::system_clock::time_point(
+            std::chrono::seconds(SystemClockSecond() + 1));
+        std::this_thread::sleep_until(nextSecond + std::chrono::milliseconds(20));
+        startSecond = SystemClockSecond();
+        fixture.driver->SetParam(kRecordParam, 2.0);
+        fixture.driver->Process([](int frame, int channel) { return SessionSample(frame, channel); });
+        ASSERT_EQ(SystemClockSecond(), startSecond) << "the start block crossed a second";
+        // The writer opens the file a second later at the earliest.
+        std::this_thread::sleep_until(std::chrono::system_clock::time_point(
+                                          std::chrono::seconds(startSecond + 1)) +
+                                      std::chrono::milliseconds(20));
+    }
+    fixture.recorder->WaitUntilWritten();
+    fixture.driver->SetParam(kRecordParam, 0.0);
+    fixture.Blocks(2);
+    fixture.recorder->WaitUntilWritten();
+
+    char expected[kTimeStampBufferSize];
+    FormatTimeStamp(startSecond, GetLocalUtcOffsetSeconds(), expected);
+    const auto files = fixture.Files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename().string(), std::string(expected) + " Take.wav");
 }
 
 TEST(FileRecorderTest, ArmRecordsOnlyWhileTheHostRecords)
