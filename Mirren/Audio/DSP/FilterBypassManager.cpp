@@ -103,7 +103,8 @@ CFilterBypassManagerBase::CFilterBypassManagerBase(const CFilterBypassManagerBas
       fadeState(other.fadeState), gain(other.gain), step(other.step), fadeTimeMs(other.fadeTimeMs),
       active(other.active), filter(other.filter), layoutInputs(other.layoutInputs),
       layoutOutputs(other.layoutOutputs), mainInputBusChannels(other.mainInputBusChannels),
-      mainOutputBusChannels(other.mainOutputBusChannels), silentInputs(other.silentInputs),
+      mainOutputBusChannels(other.mainOutputBusChannels), dryIsInput(other.dryIsInput),
+      silentInputs(other.silentInputs),
       latency(other.latency), maxDryLatency(other.maxDryLatency),
       spilloverAlways(other.spilloverAlways), silentDryPath(other.silentDryPath),
       idleWhileBypassed(other.idleWhileBypassed), lastResult(other.lastResult)
@@ -120,6 +121,7 @@ void CFilterBypassManagerBase::ReadLayout() noexcept
     layoutOutputs = 0;
     mainInputBusChannels = -1;
     mainOutputBusChannels = -1;
+    dryIsInput = false;
     const IIOConfiguration* configuration =
         filter == nullptr ? nullptr : filter->GetIOConfiguration();
     if (configuration == nullptr)
@@ -130,6 +132,12 @@ void CFilterBypassManagerBase::ReadLayout() noexcept
         mainInputBusChannels = configuration->GetInputBusesInfo().GetAt(0).GetChannelsCount();
     if (configuration->GetOutputBusesInfo().GetCount() > 0)
         mainOutputBusChannels = configuration->GetOutputBusesInfo().GetAt(0).GetChannelsCount();
+    // As FitToLayout fits a source: no spread of a mono input, no bus that cuts the streams.
+    const int32_t fittedInputs = mainInputBusChannels >= 0 ? mainInputBusChannels : layoutInputs;
+    const int32_t fittedOutputs =
+        mainOutputBusChannels >= 0 ? mainOutputBusChannels : layoutOutputs;
+    dryIsInput = layoutInputs == layoutOutputs && fittedInputs >= layoutInputs &&
+                 fittedOutputs >= layoutInputs && !(fittedInputs == 1 && fittedOutputs > 1);
 }
 
 void CFilterBypassManagerBase::Initialize(IFilter* newFilter, double newSampleRate,
@@ -211,6 +219,23 @@ bool CFilterBypassManagerBase::HasBypassSpillover() const noexcept
 bool CFilterBypassManagerBase::IsFullyBypassed() const noexcept
 {
     return !active && fadeState == kSettled && (!HasBypassSpillover() || !lastResult);
+}
+
+CFilterBypassManagerBase::ESteadyPath CFilterBypassManagerBase::GetSteadyPath() const noexcept
+{
+    if (filter == nullptr || fadeState != kSettled || latency != 0)
+        return ESteadyPath::kMixing;
+    if (active)
+        return ESteadyPath::kFilterOnly;
+    if (idleWhileBypassed && !spilloverAlways && !silentDryPath && dryIsInput)
+        return ESteadyPath::kDryOnly;
+    return ESteadyPath::kMixing;
+}
+
+void CFilterBypassManagerBase::NoteSteadyBlock(int32_t samplesCount) noexcept
+{
+    processed = processed || samplesCount != 0;
+    lastResult = active;
 }
 
 void CFilterBypassManagerBase::CheckLatency() noexcept

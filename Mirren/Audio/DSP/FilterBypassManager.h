@@ -86,6 +86,24 @@ public:
     [[nodiscard]] float GetGain() const noexcept { return gain; }
     [[nodiscard]] float GetStep() const noexcept { return step; }
 
+    // How Process would take a block without input changes and without MIDI events.
+    enum class ESteadyPath
+    {
+        // A fade, a bypassed filter's silent block or a dry signal that is not the input.
+        kMixing,
+        // Active and settled, without latency: only the filter's Process (the filter's own
+        // latency and bypass answers are the caller's to vouch for).
+        kFilterOnly,
+        // Resting bypassed and idle (SetIdleWhileBypassed) with a dry signal that is the input
+        // itself: nothing is computed.
+        kDryOnly,
+    };
+    // RT.
+    [[nodiscard]] ESteadyPath GetSteadyPath() const noexcept;
+    // RT: what Process notes of such a block, on kFilterOnly or kDryOnly, when the caller
+    // computed its samples (and, on kFilterOnly, told the filter).
+    void NoteSteadyBlock(int32_t samplesCount) noexcept;
+
     // RT: one block through the filter or around it. Without a bound filter the outputs are
     // left as they are.
     void Process(const CProcessContext& context) noexcept;
@@ -147,6 +165,9 @@ private:
     // Channels of the first input and output bus; -1 where the layout has no bus.
     int32_t mainInputBusChannels = -1;
     int32_t mainOutputBusChannels = -1;
+    // The layout fits any input of at most layoutInputs streams to itself: the dry signal
+    // without latency is the input, stream for stream.
+    bool dryIsInput = false;
     CEmptyStreams silentInputs{1, 1};
     CDynamicAudioStreams delayLines;
     CAudioStreamsMapper dryView;

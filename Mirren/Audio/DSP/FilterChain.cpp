@@ -5,6 +5,7 @@
 #include "Mirren/Audio/DSP/FilterChain.h"
 
 #include "Mirren/Audio/DSP/AudioStreamFunctions.h"
+#include "Mirren/Audio/DSP/FilterBypassManager.h"
 #include "Mirren/Audio/DSP/IOConfigurationQueries.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ CFilterChain::CFilterChain(int32_t expectedFilterCount) : CAggregateFilter(expec
 
 CFilterChain::CFilterChain(const CFilterChain& other)
     : IFilter(other), CAggregateFilter(other), workBuffers(other.workBuffers),
-      channelCount(other.channelCount), carryCounts(other.carryCounts),
+      channelCount(other.channelCount), itemPlans(other.itemPlans),
       workBuffersWithInputs(other.workBuffersWithInputs),
       workBuffersInPlace(other.workBuffersInPlace), cachedLatency(other.cachedLatency),
       latencyDirty(other.latencyDirty)
@@ -30,6 +31,12 @@ CFilterChain::CFilterChain(const CFilterChain& other)
     // The views are rebuilt at every block; they only need their room.
     inputView.Reserve(channelCount);
     outputView.Reserve(channelCount);
+    // The gain stages are other's sub-filters: the copy finds its own at Initialize.
+    for (CItemPlan& plan : itemPlans)
+    {
+        plan.gainRunLength = 0;
+        plan.gainStage = nullptr;
+    }
 }
 
 CFilterChain::~CFilterChain() = default;
@@ -55,6 +62,7 @@ void CFilterChain::Initialize(double newSampleRate, const CFilterInitConfig& con
     for (int index = 0; index < workBuffers.GetCount(); ++index)
         workBuffers.GetVector()[index].SetSamplesCount(samples, true);
     PlanChannels(inputs, outputs);
+    PlanGainRuns();
     outputProduced = false;
     latencyDirty = true;
 }
@@ -62,11 +70,11 @@ void CFilterChain::Initialize(double newSampleRate, const CFilterInitConfig& con
 void CFilterChain::PlanChannels(int32_t inputs, int32_t outputs)
 {
     const int32_t count = GetFiltersCount();
-    carryCounts.assign(static_cast<size_t>(count), 0);
+    itemPlans.assign(static_cast<size_t>(count), CItemPlan());
     int32_t later = outputs;
     for (int32_t index = count - 1; index >= 0; --index)
     {
-        carryCounts[static_cast<size_t>(index)] = std::min(later, channelCount);
+        itemPlans[static_cast<size_t>(index)].carryCount = std::min(later, channelCount);
         const CItemRun& run = GetItemRun(index);
         later = std::max({later, run.layoutInputs, run.layoutOutputs});
     }
@@ -74,13 +82,35 @@ void CFilterChain::PlanChannels(int32_t inputs, int32_t outputs)
         return;
     // The first sub-filter and what it carries read the inputs' side of the views; everything
     // written or read afterwards lies on the outputs' side.
+    const int32_t firstCarry = itemPlans[0].carryCount;
     const int32_t firstReads =
-        std::max(std::min(GetItemRun(0).layoutInputs, channelCount), carryCounts[0]);
+        std::max(std::min(GetItemRun(0).layoutInputs, channelCount), firstCarry);
     const int32_t written =
-        std::max(carryCounts[0], std::min(GetItemRun(0).layoutOutputs, channelCount));
+        std::max(firstCarry, std::min(GetItemRun(0).layoutOutputs, channelCount));
     const int32_t extra = workBuffers.GetCount();
     workBuffersWithInputs = std::clamp(std::max(firstReads - inputs, written - outputs), 0, extra);
     workBuffersInPlace = std::clamp(std::max(firstReads, written) - outputs, 0, extra);
+}
+
+void CFilterChain::PlanGainRuns()
+{
+    // The first sub-filter reads the chain's inputs into its outputs; runs work in place, so
+    // they start from the second.
+    int32_t longest = 0;
+    int32_t following = 0;
+    for (int32_t index = GetFiltersCount() - 1; index >= 1; --index)
+    {
+        const CItemRun& run = GetItemRun(index);
+        auto* stage = dynamic_cast<IGainStage*>(run.filter);
+        const bool joins = stage != nullptr && channelCount != 0 &&
+                           run.layoutInputs == run.layoutOutputs && run.filter->GetLatency() == 0;
+        following = joins ? following + 1 : 0;
+        CItemPlan& plan = itemPlans[static_cast<size_t>(index)];
+        plan.gainStage = joins ? stage : nullptr;
+        plan.gainRunLength = following;
+        longest = std::max(longest, following);
+    }
+    gainRun.Reserve(longest, channelCount);
 }
 
 int32_t CFilterChain::GetLatency() const noexcept
@@ -199,13 +229,66 @@ void CFilterChain::ProcessItem(int32_t index, const CProcessContext& context) no
     // Channels the sub-filter does not write carry on what reached it, as far as anything reads
     // them.
     const int32_t samplesCount = context.samplesCount;
-    // A sub-filter added since the last Initialize has no plan yet: everything is carried.
-    const int32_t carried = static_cast<size_t>(index) < carryCounts.size()
-                                ? carryCounts[static_cast<size_t>(index)]
-                                : channelCount;
+    const int32_t carried = GetCarryCount(index);
     for (int32_t channel = std::max(GetSubFilterOutputCount(index), 0); channel < carried;
          ++channel)
         CopyAudioStream(inputView.GetAt(channel), outputView.GetAt(channel), samplesCount);
+}
+
+int32_t CFilterChain::GetCarryCount(int32_t index) const noexcept
+{
+    // A sub-filter added since the last Initialize has no plan yet: everything is carried.
+    if (static_cast<size_t>(index) >= itemPlans.size())
+        return channelCount;
+    return itemPlans[static_cast<size_t>(index)].carryCount;
+}
+
+int32_t CFilterChain::ProcessItemOrRun(int32_t index, const CProcessContext& context) noexcept
+{
+    const int32_t runLength = static_cast<size_t>(index) < itemPlans.size()
+                                  ? itemPlans[static_cast<size_t>(index)].gainRunLength
+                                  : 0;
+    // Input changes and MIDI events go to the sub-filters themselves.
+    const bool isSteady =
+        runLength > 0 && context.inputChanges == nullptr &&
+        (context.midiInput == nullptr || context.midiInput->GetCount() == 0);
+    if (isSteady && ProcessGainRun(index, context.samplesCount))
+        return runLength;
+    ProcessItem(index, context);
+    return 1;
+}
+
+bool CFilterChain::ProcessGainRun(int32_t index, int32_t samplesCount) noexcept
+{
+    using ESteadyPath = CFilterBypassManagerBase::ESteadyPath;
+    const int32_t end = index + itemPlans[static_cast<size_t>(index)].gainRunLength;
+    gainRun.Clear();
+    for (int32_t item = index; item < end; ++item)
+    {
+        const CItemRun& run = GetItemRun(item);
+        const ESteadyPath path = run.bypassManager == nullptr
+                                     ? ESteadyPath::kFilterOnly
+                                     : run.bypassManager->GetSteadyPath();
+        if (path == ESteadyPath::kMixing)
+            return false;
+        // A resting bypass passes the streams on as they are.
+        if (path == ESteadyPath::kFilterOnly &&
+            !gainRun.Add(*itemPlans[static_cast<size_t>(item)].gainStage,
+                         std::min(run.layoutOutputs, channelCount)))
+            return false;
+    }
+    if (!gainRun.Apply(outputView, samplesCount))
+        return false;
+    for (int32_t item = index; item < end; ++item)
+    {
+        CFilterBypassManager* manager = GetItemRun(item).bypassManager;
+        const bool ranFilter = manager == nullptr || !manager->IsBypassed();
+        if (manager != nullptr)
+            manager->NoteSteadyBlock(samplesCount);
+        if (ranFilter)
+            itemPlans[static_cast<size_t>(item)].gainStage->OnSteadyBlock(samplesCount);
+    }
+    return true;
 }
 
 void CFilterChain::Process(const CProcessContext& context) noexcept
@@ -226,11 +309,11 @@ void CFilterChain::Process(const CProcessContext& context) noexcept
             PointInputViewAt(*context.outputs, outputs);
         PointOutputViewAt(*context.outputs, outputs);
     }
-    for (int32_t index = 0; index < GetFiltersCount(); ++index)
+    for (int32_t index = 0; index < GetFiltersCount();)
     {
         if (index == 1 && channelCount != 0)
             PointInputViewAt(*context.outputs, outputs);
-        ProcessItem(index, context);
+        index += ProcessItemOrRun(index, context);
     }
     latencyDirty = true;
     outputProduced = true;
@@ -279,12 +362,12 @@ bool CFilterChain::ProcessSilence(const CProcessContext& context) noexcept
         // as anything reads them.
         IAudioStreams& written = channelCount != 0 ? outputView : *context.outputs;
         const int32_t cleared =
-            channelCount != 0 && !carryCounts.empty() ? carryCounts[0] : written.GetCount();
+            channelCount != 0 && !itemPlans.empty() ? itemPlans[0].carryCount : written.GetCount();
         for (int channel = std::max(GetSubFilterOutputCount(0), 0); channel < cleared; ++channel)
             ClearAudioStream(written.GetAt(channel), context.samplesCount);
     }
-    for (; index < GetFiltersCount(); ++index)
-        ProcessItem(index, context);
+    while (index < GetFiltersCount())
+        index += ProcessItemOrRun(index, context);
     latencyDirty = true;
     return outputProduced;
 }

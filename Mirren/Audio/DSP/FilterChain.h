@@ -5,6 +5,7 @@
 
 #include "Mirren/Audio/DSP/AggregateFilter.h"
 #include "Mirren/Audio/DSP/AudioStreamsView.h"
+#include "Mirren/Audio/DSP/GainStageRun.h"
 
 #include <cstdint>
 #include <vector>
@@ -14,7 +15,11 @@ namespace Mirren::Audio::DSP
 
 // Built by the deriving class's constructor like any aggregate. Initialize sizes the views and
 // work buffers, after which blocks up to the maximum block size allocate nothing. Driven by one
-// thread at a time; the views and work buffers are this chain's own.
+// thread at a time; the views and work buffers are this chain's own. Adjacent sub-filters from
+// the second on that are gain stages (IGainStage) form runs: in a block without input changes
+// or MIDI events in which every bypass of a run rests, the run is computed in one pass per
+// channel instead of through each sub-filter, to the same bits; any other block goes through
+// the sub-filters.
 class CFilterChain : public CAggregateFilter
 {
 public:
@@ -53,15 +58,34 @@ private:
         int32_t index, const CProcessContext& context) noexcept;
     // One sub-filter of an audible block, followed by the pass-through of what it left unwritten.
     void ProcessItem(int32_t index, const CProcessContext& context) noexcept;
+    // The sub-filter at index, or the rest of the gain-stage run it belongs to when the block
+    // allows it; how many sub-filters went.
+    int32_t ProcessItemOrRun(int32_t index, const CProcessContext& context) noexcept;
+    // Not RT: from the sub-filters, which ones form gain-stage runs.
+    void PlanGainRuns();
+    // The gain stages from index to the end of their run, computed at once, in place on the
+    // outputs; false, with nothing changed, when a stage or bypass does not hold still.
+    [[nodiscard]] bool ProcessGainRun(int32_t index, int32_t samplesCount) noexcept;
+    // A sub-filter index's plan, or a neutral one for a sub-filter added since Initialize.
+    [[nodiscard]] int32_t GetCarryCount(int32_t index) const noexcept;
 
     CDynamicAudioStreams workBuffers;
     CConstAudioStreamsView inputView;
     CAudioStreamsView outputView;
     int32_t channelCount = 0;
-    // Per sub-filter: the channels that anything after it reads or writes (the chain's outputs
-    // at least). What a sub-filter leaves unwritten is carried that far and no further, since
-    // nothing beyond it is ever heard.
-    std::vector<int32_t> carryCounts;
+    // What a block reads of each sub-filter's plan, in sub-filter order.
+    struct CItemPlan
+    {
+        // The channels that anything after it reads or writes (the chain's outputs at least).
+        // What a sub-filter leaves unwritten is carried that far and no further, since nothing
+        // beyond it is ever heard.
+        int32_t carryCount = 0;
+        // The sub-filters from this one to the end of its gain-stage run; 0 outside runs.
+        int32_t gainRunLength = 0;
+        IGainStage* gainStage = nullptr;
+    };
+    std::vector<CItemPlan> itemPlans;
+    CGainStageRun gainRun;
     // The work buffers a block uses, with the chain's inputs and working in place on its
     // outputs: those beyond hold channels nothing reads, and are neither cleared nor sized.
     int32_t workBuffersWithInputs = 0;

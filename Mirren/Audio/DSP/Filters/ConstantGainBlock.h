@@ -6,9 +6,11 @@
 #include "Mirren/Audio/DSP/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterChannelWorkArea.h"
 #include "Mirren/Audio/DSP/FrameLoop.h"
+#include "Mirren/Audio/DSP/GainStage.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
 
 #include <cstdint>
+#include <span>
 
 namespace Mirren::Audio::DSP::Filters
 {
@@ -49,6 +51,33 @@ void ProcessAtSteadyFactors(IFilter& filter, CFilterChannelWorkArea& area,
             output[sample] = FlushDenormal(static_cast<float>(input[sample] * factor));
     }
     TFrameLoop<float>::FinishBlock(filter, context);
+}
+
+// RT: the steady action (see IGainStage) of a stage whose block without input changes copies
+// at unity (isUnity) and otherwise runs ProcessAtSteadyFactors: kPass at unity, kScale by
+// factorOf(j) over the area's outputs when isScalable. False when the area has not as many
+// inputs as outputs (its blocks clear or zero the extra outputs), when the frames would only
+// be written back unscaled (not isScalable), or when factors is too short.
+template<class FactorOf>
+[[nodiscard]] bool DescribeSteadyFactors(const CFilterChannelWorkArea& area, bool isUnity,
+                                         bool isScalable, FactorOf factorOf,
+                                         CGainStageAction& action,
+                                         std::span<double> factors) noexcept
+{
+    const int32_t channels = area.GetOutputsCount();
+    if (area.GetInputsCount() != channels)
+        return false;
+    if (isUnity)
+    {
+        action = {CGainStageAction::kPass, 0};
+        return true;
+    }
+    if (!isScalable || factors.size() < static_cast<size_t>(channels))
+        return false;
+    for (int32_t channel = 0; channel < channels; ++channel)
+        factors[static_cast<size_t>(channel)] = static_cast<double>(factorOf(channel));
+    action = {CGainStageAction::kScale, channels};
+    return true;
 }
 
 } // namespace Mirren::Audio::DSP::Filters

@@ -57,6 +57,13 @@ void CFaderGain::ProcessBlock(const CProcessContext& context) noexcept
     ProcessAtSteadyFactors(*this, area, context, *this, true, [this](int32_t) { return gain[0]; });
 }
 
+bool CFaderGain::GetSteadyAction(CGainStageAction& action,
+                                 std::span<double> factors) const noexcept
+{
+    return DescribeSteadyFactors(
+        area, gain[0] == 1.0, true, [this](int32_t) { return gain[0]; }, action, factors);
+}
+
 void CFaderGain::LoadRamps(const IConstVariations& variations) noexcept
 {
     // An order the block lacks, or one that is not a single value, holds the gain still.

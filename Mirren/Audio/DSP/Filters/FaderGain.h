@@ -3,11 +3,13 @@
 // texts for its display.
 #pragma once
 
-#include "Mirren/Audio/DSP/BaseCoreDSPFilter.h"
+#include "Mirren/Audio/DSP/Filters/GainStageFilter.h"
 #include "Mirren/Audio/DSP/FilterChannelWorkArea.h"
 #include "Mirren/Audio/DSP/FrameLoop.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/DSP/Filters/RampTerms.h"
+
+#include <span>
 
 namespace Mirren::Audio::DSP::Filters
 {
@@ -15,7 +17,7 @@ namespace Mirren::Audio::DSP::Filters
 // One parameter, "Gain", a linear factor from 0 to FromdB(maximum), default 1, with the fader
 // position mapper and texts; ramps move the factor linearly. At exactly unity without a ramp
 // the block is a stream copy. Calls follow IFilter; one thread at a time.
-class CFaderGain : public CBaseCoreDSPFilter
+class CFaderGain : public CGainStageFilter
 {
 public:
     // Callers change the fields they need after default construction.
@@ -45,6 +47,9 @@ public:
     {
         return &processInfo;
     }
+    // RT: the factor of a block without input changes (see IGainStage).
+    [[nodiscard]] bool GetSteadyAction(CGainStageAction& action,
+                                       std::span<double> factors) const noexcept override;
 
 protected:
     // RT: a set of exactly one value, once initialized, becomes the working gain.

@@ -73,7 +73,7 @@ CGain::CGain(const Create& create) : processInfo(CreateWithConfigurations(create
 }
 
 CGain::CGain(const CGain& other)
-    : CBaseCoreDSPFilter(other), area(other.area), gain(other.gain),
+    : CGainStageFilter(other), area(other.area), gain(other.gain),
       shownGain(other.shownGain.load()), gainCurve(other.gainCurve), processInfo(other.processInfo)
 {
     for (int index = 0; index < kCurvesCount; ++index)
@@ -130,6 +130,12 @@ void CGain::ProcessBlock(const CProcessContext& context) noexcept
     }
     ProcessAtSteadyFactors(*this, area, context, *this, true, [this](int32_t) { return gain[0]; });
     PublishGain();
+}
+
+bool CGain::GetSteadyAction(CGainStageAction& action, std::span<double> factors) const noexcept
+{
+    return DescribeSteadyFactors(
+        area, gain[0] == 1.0f, true, [this](int32_t) { return gain[0]; }, action, factors);
 }
 
 void CGain::LoadRamps(const IConstVariations& variations) noexcept

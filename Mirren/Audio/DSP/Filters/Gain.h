@@ -3,7 +3,7 @@
 // gain curve and a zero phase curve, so that response displays draw it like any filter.
 #pragma once
 
-#include "Mirren/Audio/DSP/BaseCoreDSPFilter.h"
+#include "Mirren/Audio/DSP/Filters/GainStageFilter.h"
 #include "Mirren/Audio/DSP/FilterChannelWorkArea.h"
 #include "Mirren/Audio/DSP/FrameLoop.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
@@ -15,6 +15,7 @@
 #include "Mirren/Math/ConstantFunction.h"
 
 #include <atomic>
+#include <span>
 
 namespace Mirren::Audio::DSP::Filters
 {
@@ -22,7 +23,7 @@ namespace Mirren::Audio::DSP::Filters
 // One parameter, "Gain" in dB, applied as a linear factor that ramps evenly in decibels. At
 // exactly unity without a ramp the block is a stream copy. Calls follow IFilter; one thread at
 // a time, except UpdateOutputObjects, which reads only the gain the blocks published.
-class CGain : public CBaseCoreDSPFilter
+class CGain : public CGainStageFilter
 {
 public:
     // Callers change the fields they need after default construction.
@@ -50,6 +51,9 @@ public:
     {
         return &processInfo;
     }
+    // RT: the factor of a block without input changes (see IGainStage).
+    [[nodiscard]] bool GetSteadyAction(CGainStageAction& action,
+                                       std::span<double> factors) const noexcept override;
 
     // The gain curve follows the working gain as the audio thread last published it; its flag
     // is raised only when its value changes.

@@ -21,6 +21,12 @@ const IConstFilterProductInfo* CMuteFilter::GetProductInfo() const
     return &info;
 }
 
+bool CMuteFilter::GetSteadyAction(CGainStageAction& action, std::span<double>) const noexcept
+{
+    action = {CGainStageAction::kSilence, 0};
+    return true;
+}
+
 void CMuteFilter::ProcessBlock(const CProcessContext& context) noexcept
 {
     if (context.outputs != nullptr)

@@ -2,15 +2,17 @@
 // strip is not muted.
 #pragma once
 
-#include "Mirren/Audio/DSP/BaseCoreDSPFilter.h"
+#include "Mirren/Audio/DSP/Filters/GainStageFilter.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
+
+#include <span>
 
 namespace Mirren::Audio::DSP::Filters
 {
 
 // Clears every output stream for the block (a stream cleared over its whole length is only
 // marked silent); the inputs are not read. Calls follow IFilter; one thread at a time.
-class CMuteFilter : public CBaseCoreDSPFilter
+class CMuteFilter : public CGainStageFilter
 {
 public:
     // Configurations k in / k out for k = 1 .. channelsCount.
@@ -25,6 +27,9 @@ public:
     {
         return &processInfo;
     }
+    // RT: silence on every output (see IGainStage).
+    [[nodiscard]] bool GetSteadyAction(CGainStageAction& action,
+                                       std::span<double> factors) const noexcept override;
 
 protected:
     void ProcessBlock(const CProcessContext& context) noexcept override;

@@ -97,6 +97,14 @@ void CSimplePan::ProcessBlock(const CProcessContext& context) noexcept
                            [this](int32_t channel) { return channel == 0 ? leftGain : rightGain; });
 }
 
+bool CSimplePan::GetSteadyAction(CGainStageAction& action,
+                                 std::span<double> factors) const noexcept
+{
+    return DescribeSteadyFactors(
+        area, panTerms[0] == 0.0, area.GetOutputsCount() == 2,
+        [this](int32_t channel) { return channel == 0 ? leftGain : rightGain; }, action, factors);
+}
+
 void CSimplePan::LoadRamps(const IConstVariations& variations) noexcept
 {
     // An order the block lacks, or one without a value, holds the position still.

@@ -2,10 +2,12 @@
 // the other is lowered, to silence at the end of the travel.
 #pragma once
 
-#include "Mirren/Audio/DSP/BaseCoreDSPFilter.h"
+#include "Mirren/Audio/DSP/Filters/GainStageFilter.h"
 #include "Mirren/Audio/DSP/FilterChannelWorkArea.h"
 #include "Mirren/Audio/DSP/FrameLoop.h"
 #include "Mirren/Audio/DSP/Filters/RampTerms.h"
+
+#include <span>
 
 namespace Mirren::Audio::DSP::Filters
 {
@@ -14,7 +16,7 @@ namespace Mirren::Audio::DSP::Filters
 // gain is (1 - p) / (1 + p) and the right gain 1; mirrored below 0. Values apply once a sample
 // rate is known. At 0 without a ramp the block is a stream copy. Stereo; with a single output
 // channel the signal passes unchanged. Calls follow IFilter; one thread at a time.
-class CSimplePan : public CBaseCoreDSPFilter
+class CSimplePan : public CGainStageFilter
 {
 public:
     CSimplePan();
@@ -27,6 +29,9 @@ public:
     [[nodiscard]] const IConstFilterProductInfo* GetProductInfo() const override;
     // The main configuration 2 in / 2 out.
     [[nodiscard]] const IProcessInfo* GetProcessInfo() const noexcept override;
+    // RT: the side gains of a block without input changes (see IGainStage).
+    [[nodiscard]] bool GetSteadyAction(CGainStageAction& action,
+                                       std::span<double> factors) const noexcept override;
 
 protected:
     // RT: once initialized, the first value of a set becomes the working position.

@@ -2,13 +2,18 @@
 // and the published names and switches of a chain built from simpler filters.
 #include "Mirren/Audio/DSP/FilterChain.h"
 
+#include "Mirren/Audio/DSP/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
+#include "Mirren/Audio/DSP/GainStage.h"
+#include "tests/Support/EffectTestDriver.h"
 
 #include "GainTestFilter.h"
 #include "ProbeTestFilter.h"
 #include "StreamTestHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <span>
 
 namespace Mirren::Audio::DSP
 {
@@ -59,6 +64,27 @@ public:
             out[sample] = sum;
         }
     }
+};
+
+// A gain stage whose steady action is its frame loop's own arithmetic (a double product stored
+// as a flushed float), counting the blocks its chain computed for it.
+class CGainStageTestFilter : public Testing::CGainTestFilter, public IGainStage
+{
+public:
+    [[nodiscard]] IFilter* Clone() const override { return new CGainStageTestFilter(*this); }
+    [[nodiscard]] bool GetSteadyAction(CGainStageAction& action,
+                                       std::span<double> factors) const noexcept override
+    {
+        if (factors.size() < 2)
+            return false;
+        factors[0] = gain;
+        factors[1] = gain;
+        action = {CGainStageAction::kScale, 2};
+        return true;
+    }
+    void OnSteadyBlock(int32_t) noexcept override { ++steadyBlocks; }
+
+    int steadyBlocks = 0;
 };
 
 TEST(FilterChainTest, EmptyChainHasNoLatencyNoTailAndLeavesTheOutputs)
@@ -295,6 +321,77 @@ TEST(FilterChainTest, SwitchedOffFilterIsBypassed)
         chain.UpdateInputs(inputs);
         chain.Process({&in, &out, kSamples});
         EXPECT_FLOAT_EQ(SampleAt(out.GetAt(0), kSamples - 1), c.expected);
+    }
+}
+
+TEST(FilterChainTest, GainStagesAreComputedInOnePassOnlyWhileTheyHoldStill)
+{
+    CFilterChain chain(3);
+    (void)chain.AddFilter(new Testing::CGainTestFilter(2, 2));
+    auto* first = new CGainStageTestFilter();
+    (void)chain.AddFilter(first);
+    const int32_t firstGain = chain.AddLastFilterParamsMappings("First ", nullptr, nullptr);
+    auto* second = new CGainStageTestFilter();
+    (void)chain.AddFilter(second);
+    const int32_t secondGain = chain.AddLastFilterParamsMappings("Second ", nullptr, nullptr);
+    const int32_t secondSwitch = chain.AddLastFilterBypassParam("Second", true, nullptr);
+    ASSERT_TRUE(chain.SetLastFilterIdleWhileBypassed());
+    // 1 ms: a fade of 48 samples, over two blocks.
+    chain.SetBypassFadeTime(1.0);
+    Mirren::Testing::CEffectTestDriver driver(chain);
+    driver.Initialize(2, 2, kSamples);
+    driver.SetInputSignal([](int channel, int sample)
+                          { return 0.1f * static_cast<float>(sample - channel) + 1e-39f; });
+    driver.SetParam(firstGain, 0.7);
+    driver.SetParam(secondGain, 1.3);
+
+    // Which stages' Process runs: none in a steady block, every one of the run otherwise.
+    const struct
+    {
+        const char* what;
+        int param;
+        double value;
+        bool ramp;
+        bool firstProcesses;
+        bool secondProcesses;
+    } kSteps[] = {
+        {"steady", -1, 0.0, false, false, false},
+        {"a ramp", firstGain, 0.4, true, true, true},
+        {"steady after the ramp", -1, 0.0, false, false, false},
+        {"switched off: the fade", secondSwitch, 0.0, false, true, true},
+        {"end of the fade", -1, 0.0, false, true, true},
+        {"resting bypassed", -1, 0.0, false, false, false},
+        {"switched on again", secondSwitch, 1.0, false, true, true},
+    };
+    for (const auto& step : kSteps)
+    {
+        SCOPED_TRACE(step.what);
+        if (step.param >= 0)
+            driver.SetParam(step.param, step.value);
+        const int firstBlocks = first->processBlockCalls;
+        const int secondBlocks = second->processBlockCalls;
+        const int firstSteady = first->steadyBlocks;
+        const int secondSteady = second->steadyBlocks;
+        driver.Process(kSamples, step.ramp);
+        EXPECT_EQ(first->processBlockCalls - firstBlocks, step.firstProcesses ? 1 : 0);
+        EXPECT_EQ(second->processBlockCalls - secondBlocks, step.secondProcesses ? 1 : 0);
+        EXPECT_EQ(first->steadyBlocks - firstSteady, step.firstProcesses ? 0 : 1);
+        const bool secondRuns = !step.secondProcesses && !second->IsBypassed();
+        EXPECT_EQ(second->steadyBlocks - secondSteady, secondRuns ? 1 : 0);
+        if (step.firstProcesses)
+            continue;
+        // The run's arithmetic: each stage's product rounded to float and flushed.
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            for (int sample = 0; sample < kSamples; ++sample)
+            {
+                float expected = 0.1f * static_cast<float>(sample - channel) + 1e-39f;
+                expected = FlushDenormal(static_cast<float>(expected * first->gain));
+                if (!second->IsBypassed())
+                    expected = FlushDenormal(static_cast<float>(expected * second->gain));
+                ASSERT_EQ(driver.Output(channel, sample), expected) << channel << ", " << sample;
+            }
+        }
     }
 }
 
