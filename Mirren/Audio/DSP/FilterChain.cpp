@@ -35,6 +35,7 @@ CFilterChain::CFilterChain(const CFilterChain& other)
     for (CItemPlan& plan : itemPlans)
     {
         plan.gainRunLength = 0;
+        plan.gainRun = -1;
         plan.gainStage = nullptr;
     }
 }
@@ -96,9 +97,9 @@ void CFilterChain::PlanGainRuns()
 {
     // The first sub-filter reads the chain's inputs into its outputs; runs work in place, so
     // they start from the second.
-    int32_t longest = 0;
+    const int32_t count = GetFiltersCount();
     int32_t following = 0;
-    for (int32_t index = GetFiltersCount() - 1; index >= 1; --index)
+    for (int32_t index = count - 1; index >= 1; --index)
     {
         const CItemRun& run = GetItemRun(index);
         auto* stage = dynamic_cast<IGainStage*>(run.filter);
@@ -108,9 +109,38 @@ void CFilterChain::PlanGainRuns()
         CItemPlan& plan = itemPlans[static_cast<size_t>(index)];
         plan.gainStage = joins ? stage : nullptr;
         plan.gainRunLength = following;
-        longest = std::max(longest, following);
     }
-    gainRun.Reserve(longest, channelCount);
+    gainRuns.clear();
+    for (int32_t index = 1; index < count; ++index)
+    {
+        CItemPlan& plan = itemPlans[static_cast<size_t>(index)];
+        if (plan.gainRunLength == 0)
+            continue;
+        if (itemPlans[static_cast<size_t>(index) - 1].gainRunLength == 0)
+        {
+            gainRuns.emplace_back();
+            gainRuns.back().Reserve(plan.gainRunLength, channelCount);
+        }
+        plan.gainRun = static_cast<int32_t>(gainRuns.size()) - 1;
+    }
+}
+
+void CFilterChain::DropKeptGainRuns() noexcept
+{
+    for (CGainStageRun& run : gainRuns)
+        run.Clear();
+}
+
+void CFilterChain::OnInputsUpdated(const IConstFilterProperties&) noexcept
+{
+    latencyDirty = true;
+    DropKeptGainRuns();
+}
+
+void CFilterChain::Reset() noexcept
+{
+    CAggregateFilter::Reset();
+    DropKeptGainRuns();
 }
 
 int32_t CFilterChain::GetLatency() const noexcept
@@ -254,31 +284,57 @@ int32_t CFilterChain::ProcessItemOrRun(int32_t index, const CProcessContext& con
         (context.midiInput == nullptr || context.midiInput->GetCount() == 0);
     if (isSteady && ProcessGainRun(index, context.samplesCount))
         return runLength;
+    // The sub-filter's own block changes the state its run's actions were read from.
+    if (runLength > 0)
+        gainRuns[static_cast<size_t>(itemPlans[static_cast<size_t>(index)].gainRun)].Clear();
     ProcessItem(index, context);
     return 1;
 }
 
 bool CFilterChain::ProcessGainRun(int32_t index, int32_t samplesCount) noexcept
 {
+    const CItemPlan& plan = itemPlans[static_cast<size_t>(index)];
+    CGainStageRun& run = gainRuns[static_cast<size_t>(plan.gainRun)];
+    const bool isWholeRun = itemPlans[static_cast<size_t>(index) - 1].gainRun != plan.gainRun;
+    // Nothing has reached the stages since their actions were read: the stages and bypasses
+    // are left alone, their objects unread.
+    if (isWholeRun && run.IsKept())
+        return run.Apply(outputView, samplesCount);
+    if (!GatherGainRun(index, run) || !run.Apply(outputView, samplesCount))
+        return false;
+    NoteGainRunBlock(index, samplesCount);
+    // Further blocks would note the same again: a block with samples leaves the stages'
+    // bookkeeping where any later one would.
+    if (isWholeRun && samplesCount > 0)
+        run.Keep();
+    return true;
+}
+
+bool CFilterChain::GatherGainRun(int32_t index, CGainStageRun& run) noexcept
+{
     using ESteadyPath = CFilterBypassManagerBase::ESteadyPath;
     const int32_t end = index + itemPlans[static_cast<size_t>(index)].gainRunLength;
-    gainRun.Clear();
+    run.Clear();
     for (int32_t item = index; item < end; ++item)
     {
-        const CItemRun& run = GetItemRun(item);
-        const ESteadyPath path = run.bypassManager == nullptr
+        const CItemRun& itemRun = GetItemRun(item);
+        const ESteadyPath path = itemRun.bypassManager == nullptr
                                      ? ESteadyPath::kFilterOnly
-                                     : run.bypassManager->GetSteadyPath();
+                                     : itemRun.bypassManager->GetSteadyPath();
         if (path == ESteadyPath::kMixing)
             return false;
         // A resting bypass passes the streams on as they are.
         if (path == ESteadyPath::kFilterOnly &&
-            !gainRun.Add(*itemPlans[static_cast<size_t>(item)].gainStage,
-                         std::min(run.layoutOutputs, channelCount)))
+            !run.Add(*itemPlans[static_cast<size_t>(item)].gainStage,
+                     std::min(itemRun.layoutOutputs, channelCount)))
             return false;
     }
-    if (!gainRun.Apply(outputView, samplesCount))
-        return false;
+    return true;
+}
+
+void CFilterChain::NoteGainRunBlock(int32_t index, int32_t samplesCount) noexcept
+{
+    const int32_t end = index + itemPlans[static_cast<size_t>(index)].gainRunLength;
     for (int32_t item = index; item < end; ++item)
     {
         CFilterBypassManager* manager = GetItemRun(item).bypassManager;
@@ -288,7 +344,6 @@ bool CFilterChain::ProcessGainRun(int32_t index, int32_t samplesCount) noexcept
         if (ranFilter)
             itemPlans[static_cast<size_t>(item)].gainStage->OnSteadyBlock(samplesCount);
     }
-    return true;
 }
 
 void CFilterChain::Process(const CProcessContext& context) noexcept
@@ -326,6 +381,8 @@ bool CFilterChain::ProcessSilence(const CProcessContext& context) noexcept
         SleepThroughBlock(context);
         return outputProduced;
     }
+    // The silent phase reaches the sub-filters on its own paths.
+    DropKeptGainRuns();
     if (context.outputs == nullptr)
         return false;
     int32_t inputs = 0;

@@ -19,7 +19,8 @@ namespace Mirren::Audio::DSP
 // the second on that are gain stages (IGainStage) form runs: in a block without input changes
 // or MIDI events in which every bypass of a run rests, the run is computed in one pass per
 // channel instead of through each sub-filter, to the same bits; any other block goes through
-// the sub-filters.
+// the sub-filters. A run keeps its stages' actions from block to block until anything else
+// reaches the stages (input values, a block of their own, a silent block, a reset).
 class CFilterChain : public CAggregateFilter
 {
 public:
@@ -41,7 +42,11 @@ public:
     // RT: sub-filters answer silence cheaply until one of them produces output; the rest then
     // process that output. True when some sub-filter produced output.
     bool ProcessSilence(const CProcessContext& context) noexcept override;
-    void OnInputsUpdated(const IConstFilterProperties&) noexcept override { latencyDirty = true; }
+    // RT: the sub-filters' inputs changed: the latency is summed again, and gain-stage runs ask
+    // their stages again.
+    void OnInputsUpdated(const IConstFilterProperties& inputs) noexcept override;
+    // RT: the sub-filters' states and fades start again (see CAggregateFilter).
+    void Reset() noexcept override;
 
     // RT: how many output channels (from channel 0) sub-filter index writes.
     [[nodiscard]] virtual int32_t GetSubFilterOutputCount(int32_t index) noexcept;
@@ -66,6 +71,14 @@ private:
     // The gain stages from index to the end of their run, computed at once, in place on the
     // outputs; false, with nothing changed, when a stage or bypass does not hold still.
     [[nodiscard]] bool ProcessGainRun(int32_t index, int32_t samplesCount) noexcept;
+    // The steady actions of the stages from index to the end of their run into run; false when
+    // one of them or its bypass does not hold still.
+    [[nodiscard]] bool GatherGainRun(int32_t index, CGainStageRun& run) noexcept;
+    // What each stage from index to the end of its run and its bypass note of a block that the
+    // run computed.
+    void NoteGainRunBlock(int32_t index, int32_t samplesCount) noexcept;
+    // Every run asks its stages again at its next block.
+    void DropKeptGainRuns() noexcept;
     // A sub-filter index's plan, or a neutral one for a sub-filter added since Initialize.
     [[nodiscard]] int32_t GetCarryCount(int32_t index) const noexcept;
 
@@ -82,10 +95,12 @@ private:
         int32_t carryCount = 0;
         // The sub-filters from this one to the end of its gain-stage run; 0 outside runs.
         int32_t gainRunLength = 0;
+        // The run in gainRuns; -1 outside runs.
+        int32_t gainRun = -1;
         IGainStage* gainStage = nullptr;
     };
     std::vector<CItemPlan> itemPlans;
-    CGainStageRun gainRun;
+    std::vector<CGainStageRun> gainRuns;
     // The work buffers a block uses, with the chain's inputs and working in place on its
     // outputs: those beyond hold channels nothing reads, and are neither cleared nor sized.
     int32_t workBuffersWithInputs = 0;

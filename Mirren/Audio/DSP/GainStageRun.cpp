@@ -57,6 +57,7 @@ void CGainStageRun::Reserve(int32_t stagesCount, int32_t channelsCount)
     factors.assign(channels * static_cast<size_t>(maxStages), 0.0);
     stageFactors.assign(channels, 0.0);
     touchedChannels = 0;
+    isKept = false;
 }
 
 void CGainStageRun::Clear() noexcept
@@ -64,6 +65,7 @@ void CGainStageRun::Clear() noexcept
     std::fill_n(silenced.begin(), touchedChannels, uint8_t{0});
     std::fill_n(factorCounts.begin(), touchedChannels, 0);
     touchedChannels = 0;
+    isKept = false;
 }
 
 bool CGainStageRun::Add(const IGainStage& stage, int32_t width) noexcept

@@ -12,14 +12,19 @@ namespace Mirren::Audio::DSP
 {
 
 // Owned by a chain, used by its processing thread: Reserve off the audio thread, then per block
-// Clear, one Add per stage in order and Apply, none of which allocates.
+// Clear, one Add per stage in order and Apply, none of which allocates. A run kept (Keep) is
+// applied again in later blocks without asking the stages, until Clear.
 class CGainStageRun
 {
 public:
     // Not RT: room for runs of up to stagesCount stages over channelsCount streams.
     void Reserve(int32_t stagesCount, int32_t channelsCount);
-    // RT: forgets the stages gathered so far.
+    // RT: forgets the stages gathered so far, and that they were kept.
     void Clear() noexcept;
+    // RT: the gathered actions hold for the blocks that follow, as long as nothing but this
+    // run's Apply reaches the stages (their state then stays as the actions were read from it).
+    void Keep() noexcept { isKept = true; }
+    [[nodiscard]] bool IsKept() const noexcept { return isKept; }
     // RT: the next stage's steady action over the first width streams. False when the stage
     // wants its own Process for the block, would act beyond width or beyond the reserved room;
     // what was gathered is then to be dropped.
@@ -41,6 +46,7 @@ private:
     int32_t maxChannels = 0;
     // The streams from 0 that some gathered stage acts on.
     int32_t touchedChannels = 0;
+    bool isKept = false;
     // Per stream: whether a stage silenced it, and the factors of the stages after the last
     // silencing one, in order (maxStages per stream).
     std::vector<uint8_t> silenced;

@@ -345,7 +345,9 @@ TEST(FilterChainTest, GainStagesAreComputedInOnePassOnlyWhileTheyHoldStill)
     driver.SetParam(firstGain, 0.7);
     driver.SetParam(secondGain, 1.3);
 
-    // Which stages' Process runs: none in a steady block, every one of the run otherwise.
+    // Which stages' Process runs: none in a steady block, every one of the run otherwise. The
+    // first steady block after anything reached the stages asks them for their actions; later
+    // ones apply the same actions without reading the stages.
     const struct
     {
         const char* what;
@@ -354,14 +356,18 @@ TEST(FilterChainTest, GainStagesAreComputedInOnePassOnlyWhileTheyHoldStill)
         bool ramp;
         bool firstProcesses;
         bool secondProcesses;
+        bool asksStages;
     } kSteps[] = {
-        {"steady", -1, 0.0, false, false, false},
-        {"a ramp", firstGain, 0.4, true, true, true},
-        {"steady after the ramp", -1, 0.0, false, false, false},
-        {"switched off: the fade", secondSwitch, 0.0, false, true, true},
-        {"end of the fade", -1, 0.0, false, true, true},
-        {"resting bypassed", -1, 0.0, false, false, false},
-        {"switched on again", secondSwitch, 1.0, false, true, true},
+        {"steady", -1, 0.0, false, false, false, true},
+        {"steady again", -1, 0.0, false, false, false, false},
+        {"a ramp", firstGain, 0.4, true, true, true, false},
+        {"steady after the ramp", -1, 0.0, false, false, false, true},
+        {"a value handed over between blocks", secondGain, 0.9, false, false, false, true},
+        {"steady with the new value", -1, 0.0, false, false, false, false},
+        {"switched off: the fade", secondSwitch, 0.0, false, true, true, false},
+        {"end of the fade", -1, 0.0, false, true, true, false},
+        {"resting bypassed", -1, 0.0, false, false, false, true},
+        {"switched on again", secondSwitch, 1.0, false, true, true, false},
     };
     for (const auto& step : kSteps)
     {
@@ -375,9 +381,9 @@ TEST(FilterChainTest, GainStagesAreComputedInOnePassOnlyWhileTheyHoldStill)
         driver.Process(kSamples, step.ramp);
         EXPECT_EQ(first->processBlockCalls - firstBlocks, step.firstProcesses ? 1 : 0);
         EXPECT_EQ(second->processBlockCalls - secondBlocks, step.secondProcesses ? 1 : 0);
-        EXPECT_EQ(first->steadyBlocks - firstSteady, step.firstProcesses ? 0 : 1);
-        const bool secondRuns = !step.secondProcesses && !second->IsBypassed();
-        EXPECT_EQ(second->steadyBlocks - secondSteady, secondRuns ? 1 : 0);
+        EXPECT_EQ(first->steadyBlocks - firstSteady, step.asksStages ? 1 : 0);
+        const bool secondAsked = step.asksStages && !second->IsBypassed();
+        EXPECT_EQ(second->steadyBlocks - secondSteady, secondAsked ? 1 : 0);
         if (step.firstProcesses)
             continue;
         // The run's arithmetic: each stage's product rounded to float and flushed.

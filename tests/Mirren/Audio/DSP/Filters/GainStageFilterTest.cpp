@@ -110,6 +110,8 @@ struct CStripStep
     double value;
     bool ramp;
     int blocks = 3;
+    // Both chains are reset before the blocks (the fades then start as before a first block).
+    bool reset = false;
 };
 
 struct CStripScenario
@@ -160,7 +162,9 @@ TEST(GainStageFilterTest, StripComputedInOnePassMatchesTheStagesOneAfterTheOther
           {"still muted, trim moves", kStripTrim, 3.0, true},
           {"unmute", kStripMute, 0.0, false},
           {"mute again", kStripMute, 1.0, false, 1},
-          {"unmute mid-fade", kStripMute, 0.0, false}}},
+          {"unmute mid-fade", kStripMute, 0.0, false},
+          {"reset", -1, 0.0, false, 3, true},
+          {"mute after the reset", kStripMute, 1.0, false}}},
         {"bypass switched at once",
          0.0,
          {{"pan", kStripPan, 50.0, false},
@@ -183,6 +187,11 @@ TEST(GainStageFilterTest, StripComputedInOnePassMatchesTheStagesOneAfterTheOther
         for (const CStripStep& step : scenario.steps)
         {
             SCOPED_TRACE(step.what);
+            if (step.reset)
+            {
+                fusedStrip->Reset();
+                separateStrip->Reset();
+            }
             for (int block = 0; block < step.blocks; ++block)
             {
                 SCOPED_TRACE(block);
