@@ -298,7 +298,12 @@ scenario_cut()
 # at least resumedSeconds of it.
 scenario_receiver_killed()
 {
-    local seconds=30 secondSeconds=12 reconnectSeconds=1.0 resumedSeconds=5
+    # The sender plays on long enough for the new receiver to start and hear its 12 s: starting
+    # takes a few seconds, and in a sanitizer build as many times longer as its waits allow
+    # (CORVEX_TIME_FACTOR; under the thread sanitizer on two busy cores the new receiver needed
+    # 20 s to start), so the sender plays 12 s longer for each step of the factor.
+    local seconds=$(( 30 + 12 * (CORVEX_TIME_FACTOR - 1) )) secondSeconds=12 reconnectSeconds=1.0
+    local resumedSeconds=5
     make_sent "$seconds"
     start_receiver first $(( seconds + 10 ))
     local first=$corvex_pid receiverName=first
