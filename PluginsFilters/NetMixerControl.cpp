@@ -16,7 +16,6 @@
 #include "PluginsFilters/NetMixerRetiredValues.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 namespace PluginsFilters
@@ -324,11 +323,9 @@ void CNetMixer::FinishBlock(const CProcessContext& context) noexcept
 
 void CNetMixer::StampRecordingTime() noexcept
 {
-    const int64_t nowSeconds = std::chrono::duration_cast<std::chrono::seconds>(
-                                   std::chrono::system_clock::now().time_since_epoch())
-                                   .count();
-    Mirren::Audio::DSP::Filters::FormatTimeStamp(
-        nowSeconds, utcOffsetSeconds.load(std::memory_order_relaxed), recordingTimeStamp);
+    using namespace Mirren::Audio::DSP::Filters;
+    FormatTimeStamp(GetUtcSeconds(), utcOffsetSeconds.load(std::memory_order_relaxed),
+                    recordingTimeStamp);
 }
 
 void CNetMixer::ReadTransport(const CProcessContext& context) noexcept

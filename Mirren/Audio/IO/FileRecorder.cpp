@@ -108,6 +108,13 @@ void FormatLocalTimeStamp(Core::CCharString& text)
     text = buffer;
 }
 
+int64_t GetUtcSeconds() noexcept
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 int64_t GetLocalUtcOffsetSeconds()
 {
     const std::time_t now = std::time(nullptr);
@@ -314,9 +321,7 @@ bool CFileRecorder::StartTake(const CProcessContext& context) noexcept
     std::memcpy(header->file, texts.file, sizeof(texts.file));
     std::memcpy(header->subFolder, texts.subFolder, sizeof(texts.subFolder));
     header->startOffset = startOffset.load(std::memory_order_relaxed);
-    header->startUtcSeconds = std::chrono::duration_cast<std::chrono::seconds>(
-                                  std::chrono::system_clock::now().time_since_epoch())
-                                  .count();
+    header->startUtcSeconds = GetUtcSeconds();
     header->isUsable = isDirectoryValid && isFileValid;
     // A take that starts while the previous one still writes its tail or waits for its end
     // mark ends that one first.

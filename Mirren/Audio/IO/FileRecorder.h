@@ -32,6 +32,8 @@ inline constexpr int32_t kTimeStampBufferSize = 20;
 // Not RT: the C library's time zone is read under its lock. The local time's offset from UTC at
 // this moment, in seconds (0 when the local time is unknown).
 [[nodiscard]] int64_t GetLocalUtcOffsetSeconds();
+// RT: the system clock's present second since 1970-01-01 00:00:00 UTC (a clock read, no lock).
+[[nodiscard]] int64_t GetUtcSeconds() noexcept;
 // RT: formats utcSeconds (seconds since 1970-01-01 00:00:00 UTC) shifted by utcOffsetSeconds as
 // "%Y-%m-%d %H-%M-%S", by arithmetic alone, so that an audio thread takes no C library lock. A
 // time outside the years 0 to 9999 gives "".

@@ -234,13 +234,6 @@ private:
     std::vector<std::unique_ptr<Mirren::System::IPoolWorkerTask>> tasks;
 };
 
-[[nodiscard]] int64_t SystemClockSecond()
-{
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 // The take's name shows the second of the block that started it, not the later one at which
 // the writer got round to opening its file.
 TEST(FileRecorderTest, TakeIsNamedByTheSecondItStartedWhenItsFileOpensLater)
@@ -254,12 +247,12 @@ TEST(FileRecorderTest, TakeIsNamedByTheSecondItStartedWhenItsFileOpensLater)
         CBackgroundPoolHold hold;
         // Start just after a second begins, so that the start block stays within it.
         const auto nextSecond = std::chrono::system_clock::time_point(
-            std::chrono::seconds(SystemClockSecond() + 1));
+            std::chrono::seconds(GetUtcSeconds() + 1));
         std::this_thread::sleep_until(nextSecond + std::chrono::milliseconds(20));
-        startSecond = SystemClockSecond();
+        startSecond = GetUtcSeconds();
         fixture.driver->SetParam(kRecordParam, 2.0);
         fixture.driver->Process([](int frame, int channel) { return SessionSample(frame, channel); });
-        ASSERT_EQ(SystemClockSecond(), startSecond) << "the start block crossed a second";
+        ASSERT_EQ(GetUtcSeconds(), startSecond) << "the start block crossed a second";
         // The writer opens the file a second later at the earliest.
         std::this_thread::sleep_until(std::chrono::system_clock::time_point(
                                           std::chrono::seconds(startSecond + 1)) +
