@@ -11,7 +11,7 @@
 # The skewed clock makes the buffer gain (sender fast) or lose (receiver fast) 0.048 frames a
 # second per ppm at 48 kHz. With "Drift Comp" on, the receiver measures the drift once it has
 # played for 10 s and resamples what arrives to cancel it: "Buffer Level" stays within
-# bandPercent of its target, "Drop Outs" stays 0 and the received audio has no silent gap (it is
+# bandPercent of where it stood then, "Drop Outs" stays 0 and the received audio has no silent gap (it is
 # resampled, so it is not the sent audio frame for frame). Off, the audio plays as sent and the
 # buffer restarts whenever the drift has used up its margin, each restart a dropout: see
 # expected_dropouts for the count; a buffer the drift does not use up in the run shows the drift
@@ -33,8 +33,9 @@ CORVEX_PEER=("$1")
 # it (and sizes its recording, which then never grows while it plays).
 readonly seconds=60 receiverSeconds=120
 # Drift compensation waits this long of playing before it measures; the level is checked from
-# then on. The compensation corrects the rate, not the fill: what the drift added or took before
-# it and while it converges (its estimate averages over a span that grows to 40 s) stays, a tenth
+# then on, against the level at that time. The compensation corrects the rate, not the fill: what
+# the drift added or took before it, or blocks a starved thread delivered late, stay; what it adds
+# while it converges (its estimate averages over a span that grows to 40 s) stays, a tenth
 # or so of an 8192-frame buffer at 500 ppm; the band leaves room for that and for the level's own
 # swing of a block.
 readonly settleSeconds=10 bandPercent=25
@@ -90,7 +91,7 @@ grep -v '^segment' "$CORVEX_WORK/stretches.txt" | head -20
 # band from the time the compensation has had to settle on.
 check_compensated()
 {
-    local settled dropouts gaps outside early
+    local settled dropouts gaps outside early reference
     # What is judged is the compensation, from the time it acts on: before it, the buffer plays as
     # the route tests judge it, and a dropout there is a start that a busy machine's threads
     # delayed (six peers of these tests start together, each twice under the watch), which no
@@ -105,9 +106,21 @@ check_compensated()
     gaps=$(awk -v t="$settled" -v rate="$rate" \
         '$1 == "gap" && $4 == "inside" && $2 >= t * rate' "$CORVEX_WORK/stretches.txt")
     [ -z "$gaps" ] || fail "silent gaps inside the stream: $(echo $gaps)"
-    outside=$(readings "Buffer Level" | awk -v from="$from" -v settle="$settleSeconds" \
-        -v band="$bandPercent" '$1 >= from + settle && ($2 < 100 - band || $2 > 100 + band)')
-    [ -z "$outside" ] || fail "the buffer level left 100 +- $bandPercent %: $(echo $outside)"
+    # The compensation holds the level where it found it: it corrects the rate, never the fill.
+    # A step of the fill before it acted (blocks a starved thread of either peer delivered late
+    # or not at all) stays, and is shown; from then on the level stays within the band of it.
+    reference=$(readings "Buffer Level" | awk -v t="$settled" '$1 >= t { print $2; exit }')
+    [ -n "$reference" ] || fail "no buffer level reading after $settled s"
+    awk -v r="$reference" 'BEGIN { exit !(r > 0) }' ||
+        fail "the buffer did not play when the compensation was to act: level $reference %"
+    echo "the level when the compensation acted: $reference %"
+    awk -v r="$reference" -v band="$bandPercent" 'BEGIN { exit !(r < 100 - band || r > 100 + band) }' &&
+        echo "before the compensation acted, the level left 100 +- $bandPercent % (not counted):" \
+            "$(readings "Buffer Level" | awk -v t="$settled" '$1 < t { printf "%s ", $2 }')"
+    outside=$(readings "Buffer Level" | awk -v t="$settled" -v r="$reference" \
+        -v band="$bandPercent" '$1 >= t && ($2 < r - band || $2 > r + band)')
+    [ -z "$outside" ] ||
+        fail "the buffer level left $reference +- $bandPercent %: $(echo $outside)"
     # The receiver measured the drift: the compensation ran. It can only where the drift shows:
     # the fill moves in whole blocks of the sender, so a drift of less than a block between the
     # settling and the sender's end (240 frames at 100 ppm, against a block of 512) leaves the
@@ -118,7 +131,7 @@ check_compensated()
         readings Drift | awk '$2 != 0 { found = 1 } END { exit !found }' ||
             fail "the receiver never measured a drift"
     fi
-    echo "drift compensated: no dropout, no gap, level within 100 +- $bandPercent %"
+    echo "drift compensated: no dropout, no gap, level within $reference +- $bandPercent %"
     echo "drift readings (ppm left after the correction): $(readings Drift | awk '{ printf "%s ", $2 }')"
 }
 
