@@ -370,11 +370,12 @@ private:
     // Caller holds inputsLock: the changed inputs written into the next set, flagged; null
     // when nothing changed (every input counts as changed until the core had them all).
     DSP::CFilterProperties* CollectChangesLocked() noexcept;
-    void CollectParams(DSP::CFilterProperties& next) noexcept;
+    // Each true when it flagged an input.
+    [[nodiscard]] bool CollectParams(DSP::CFilterProperties& next) noexcept;
     [[nodiscard]] bool ApplyPendingInternalState() noexcept;
     [[nodiscard]] bool HasPublishedInputs() const;
     template<class Factories, class Values>
-    void CollectKind(Factories& factories, Values& values, int kind) noexcept;
+    [[nodiscard]] bool CollectKind(Factories& factories, Values& values, int kind) noexcept;
 
     std::unique_ptr<DSP::IFilter> core;
     std::unique_ptr<IPluginGUI> gui;
@@ -450,6 +451,9 @@ private:
     // Inputs lock: the revision the last comparison of every value started from.
     uint64_t comparedRevision = 0;
     bool isRevisionCompared = false;
+    // Inputs lock: the last collection found every flag of the next set clear and nothing has
+    // flagged one since (only a collection flags them; a commit clears them).
+    bool isNextClean = false;
     DSP::CFilterInitConfig lastSetup{true, -1, 2, -1, -1, -1, false};
     Core::TValue<int, System::CMTEventProvider, Core::DefaultEqualFunctor<int>>
         audioIOConfiguration{-1};

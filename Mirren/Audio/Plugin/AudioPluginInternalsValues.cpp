@@ -90,9 +90,10 @@ void PurgeAll(Factories& factories)
 } // namespace
 
 template<class Factories, class Values>
-void CAudioPluginInternalsBase::CollectKind(Factories& factories, Values& values, int kind) noexcept
+bool CAudioPluginInternalsBase::CollectKind(Factories& factories, Values& values, int kind) noexcept
 {
     DSP::IDirtyFlags& flags = propertiesVariations->GetNextSet().GetDirty(kind);
+    bool flagged = false;
     for (int index = 0; index < factories.GetCount(); ++index)
     {
         auto& factory = factories.GetFactory(index);
@@ -103,27 +104,30 @@ void CAudioPluginInternalsBase::CollectKind(Factories& factories, Values& values
         const auto snapshot = factory.TakeSnapshot();
         values.SetAt(index, snapshot.GetItem());
         flags.GetAt(index).SetDirty();
+        flagged = true;
     }
+    return flagged;
 }
 
-void CAudioPluginInternalsBase::CollectParams(DSP::CFilterProperties& next) noexcept
+bool CAudioPluginInternalsBase::CollectParams(DSP::CFilterProperties& next) noexcept
 {
     const Containers::IConstValueVector<double>* source = inputParams.load();
     if (source == nullptr)
-        return;
+        return false;
     // Both sets hold what the last comparison took (a commit copies the changes into the other
     // set), so while no value moved there is nothing to compare; read before the values, so
     // that a change made during the comparison is compared again at the next block.
     const std::atomic<uint64_t>* revision = inputParamsRevision.load();
     const uint64_t seen = revision != nullptr ? revision->load(std::memory_order_acquire) : 0;
     if (revision != nullptr && inputsComplete && isRevisionCompared && seen == comparedRevision)
-        return;
+        return false;
     comparedRevision = seen;
     isRevisionCompared = revision != nullptr;
     DSP::IValueVector<double>& values = next.GetParamsValues();
     DSP::IDirtyFlags& flags = next.GetDirty(DSP::kInputKindParams);
     // The plug-in's parameter 0 is "Bypass", which the core does not have.
     const int count = std::min(values.GetCount(), source->GetCount() - 1);
+    bool flagged = false;
     for (int index = 0; index < count; ++index)
     {
         const double value = source->GetAt(index + 1);
@@ -131,18 +135,26 @@ void CAudioPluginInternalsBase::CollectParams(DSP::CFilterProperties& next) noex
             continue;
         values.SetAt(index, value);
         flags.GetAt(index).SetDirty();
+        flagged = true;
     }
+    return flagged;
 }
 
 DSP::CFilterProperties* CAudioPluginInternalsBase::CollectChangesLocked() noexcept
 {
     DSP::CFilterProperties& next = propertiesVariations->GetNextSet();
-    CollectParams(next);
-    CollectKind(*inputStrings, next.GetStringsValues(), DSP::kInputKindStrings);
-    CollectKind(*inputCurves, next.GetCurvesValues(), DSP::kInputKindCurves);
-    CollectKind(*inputSurfaces, next.GetSurfacesValues(), DSP::kInputKindSurfaces);
-    CollectKind(*inputCustomProperties, next.GetCustomPropertiesValues(),
-                DSP::kInputKindCustomProperties);
+    bool flagged = CollectParams(next);
+    flagged = CollectKind(*inputStrings, next.GetStringsValues(), DSP::kInputKindStrings) || flagged;
+    flagged = CollectKind(*inputCurves, next.GetCurvesValues(), DSP::kInputKindCurves) || flagged;
+    flagged =
+        CollectKind(*inputSurfaces, next.GetSurfacesValues(), DSP::kInputKindSurfaces) || flagged;
+    flagged = CollectKind(*inputCustomProperties, next.GetCustomPropertiesValues(),
+                          DSP::kInputKindCustomProperties) ||
+              flagged;
+    // Flags that a collection without a commit left (an idle tick's) are found by the scan
+    // below; once a scan found none and nothing was flagged since, there is none to find.
+    if (!flagged && inputsComplete && isNextClean)
+        return nullptr;
     bool changed = false;
     for (int kind = 0; kind < DSP::kInputKindsCount; ++kind)
     {
@@ -155,6 +167,7 @@ DSP::CFilterProperties* CAudioPluginInternalsBase::CollectChangesLocked() noexce
             changed = changed || flags.GetAt(index).IsDirty();
         }
     }
+    isNextClean = !changed;
     return changed ? &next : nullptr;
 }
 

@@ -87,6 +87,38 @@ TEST_F(AudioPluginInternalsValuesTest, TextWrittenOnAnotherThreadReachesTheCore)
     EXPECT_EQ(core->labelUpdates, updates + 1);
 }
 
+// A block hands the core its inputs only when its collection finds one flagged; after blocks
+// without changes it no longer looks at every flag, yet a change collected by another path
+// without a commit, or made after those blocks, still reaches the next block.
+TEST_F(AudioPluginInternalsValuesTest, BlocksWithoutChangesStillHandOverEveryLaterChange)
+{
+    internals->InitializeProcessing(48000.0, DSP::CFilterInitConfig{});
+    // The audio side of one block as the plug-in runs it: the changes only when there are any.
+    const auto runBlock = [this]
+    {
+        const DSP::IConstFilterPropertiesVariations* changes = internals->PrepareInputs(64);
+        if (changes == nullptr)
+            return false;
+        core->UpdateInputs(changes->GetNext());
+        internals->GetPropertiesVariations().Commit(true);
+        return true;
+    };
+    static_cast<void>(runBlock());
+    EXPECT_FALSE(runBlock());
+    EXPECT_FALSE(runBlock());
+    internals->GetInputStrings().GetAt(0).SetValue("verse");
+    EXPECT_TRUE(runBlock());
+    EXPECT_STREQ(core->label.data(), "verse");
+    EXPECT_FALSE(runBlock());
+    EXPECT_FALSE(runBlock());
+    // Collected, not committed: the flag waits in the next set for the block.
+    internals->GetInputStrings().GetAt(0).SetValue("chorus");
+    ASSERT_TRUE(internals->CollectInputChanges());
+    EXPECT_TRUE(runBlock());
+    EXPECT_STREQ(core->label.data(), "chorus");
+    EXPECT_FALSE(runBlock());
+}
+
 TEST_F(AudioPluginInternalsValuesTest, InputChangeNotifiesTheStateChangedEvent)
 {
     struct SCounter
