@@ -454,6 +454,11 @@ private:
     // Inputs lock: the last collection found every flag of the next set clear and nothing has
     // flagged one since (only a collection flags them; a commit clears them).
     bool isNextClean = false;
+    // Inputs lock, per kind of input: the factories' change count the last look at their flags
+    // started from, and whether there was one since the set-up.
+    static constexpr int kInputKinds = 5;
+    uint64_t comparedChanges[kInputKinds] = {};
+    bool isKindCompared[kInputKinds] = {};
     DSP::CFilterInitConfig lastSetup{true, -1, 2, -1, -1, -1, false};
     Core::TValue<int, System::CMTEventProvider, Core::DefaultEqualFunctor<int>>
         audioIOConfiguration{-1};

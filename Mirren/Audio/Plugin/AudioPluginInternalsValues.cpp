@@ -92,6 +92,13 @@ void PurgeAll(Factories& factories)
 template<class Factories, class Values>
 bool CAudioPluginInternalsBase::CollectKind(Factories& factories, Values& values, int kind) noexcept
 {
+    static_assert(kInputKinds == DSP::kInputKindsCount);
+    // Read before the flags: a change counted later is looked for at the next block.
+    const uint64_t seen = factories.GetChangeCount();
+    if (inputsComplete && isKindCompared[kind] && seen == comparedChanges[kind])
+        return false;
+    comparedChanges[kind] = seen;
+    isKindCompared[kind] = true;
     DSP::IDirtyFlags& flags = propertiesVariations->GetNextSet().GetDirty(kind);
     bool flagged = false;
     for (int index = 0; index < factories.GetCount(); ++index)

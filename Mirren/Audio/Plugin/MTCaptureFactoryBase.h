@@ -8,6 +8,7 @@
 #include "Mirren/System/MTEventProvider.h"
 
 #include <atomic>
+#include <cstdint>
 #include <type_traits>
 
 namespace Mirren::Audio::Plugin
@@ -85,8 +86,23 @@ protected:
         return sharedLock != nullptr ? *sharedLock : ownLock;
     }
 
-    void SetChanged(bool hasChanged) noexcept { isChanged.store(hasChanged); }
+    // A change is counted after its flag is set: a reader that reads the count, then the flags,
+    // finds every change counted up to then.
+    void SetChanged(bool hasChanged) noexcept
+    {
+        isChanged.store(hasChanged);
+        if (hasChanged && changeCount != nullptr)
+            changeCount->fetch_add(1);
+    }
     void NotifyValueChanged() { valueChanged.Notify(); }
+
+public:
+    // Not RT, before the factory is shared: the count that each later change raises (not owned;
+    // it must outlive the factory; null: none).
+    void SetChangeCounter(std::atomic<uint64_t>* counter) noexcept { changeCount = counter; }
+
+private:
+    std::atomic<uint64_t>* changeCount = nullptr;
 
 private:
     Core::ILock* sharedLock = nullptr;

@@ -5,7 +5,9 @@
 #include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactory.h"
 #include "Mirren/Containers/Vector.h"
 
+#include <atomic>
 #include <cassert>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -52,6 +54,7 @@ public:
             const IConstInfo& info = infos.GetAt(index);
             auto factory = std::make_unique<Factory>();
             Detail::CopyDescription(factory->GetWritableInfo(), info);
+            factory->SetChangeCounter(&changes);
             factory->SetValue(factory->GetInfo().GetDefault());
             factory->SetLock(lock);
             factories.push_back(std::move(factory));
@@ -71,9 +74,15 @@ public:
         return *factories[static_cast<std::size_t>(index)];
     }
 
+    // RT: how many changes the factories have had; read before their flags, an unchanged count
+    // means no flag was set since the count was last read.
+    [[nodiscard]] uint64_t GetChangeCount() const noexcept { return changes.load(); }
+
     ~TMTRefCountCaptureObjectFactories() override = default;
 
 private:
+    // Declared first: the factories it counts for are destroyed before it.
+    std::atomic<uint64_t> changes{0};
     std::vector<std::unique_ptr<Factory>> factories;
 };
 
