@@ -57,9 +57,15 @@ private:
     [[nodiscard]] double PowerOf(int32_t exponent) const noexcept;
 
     double releaseCoeff = -1.0;
+    // RT: a whole piece, taken as eight runs of eight samples side by side in the lanes.
+    [[nodiscard]] CBlockLevels RunWholePiece(double level, const float* data) const noexcept;
+
     // weights[kPieceSamples − 1 − p] = r^p in single precision, 0 where it would leave the
     // normal range: a piece of n samples reads its weights from kPieceSamples − n on.
     alignas(16) std::array<float, kPieceSamples> weights{};
+    // The same weights in the order a whole piece reads them: row t holds the weights of
+    // samples t, 8 + t, …, 56 + t.
+    alignas(16) std::array<float, kPieceSamples> rowWeights{};
     // powers[p] = r^p in double precision, for the starting level's share.
     std::array<double, kPieceSamples + 1> powers{};
 };
