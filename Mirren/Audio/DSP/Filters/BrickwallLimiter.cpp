@@ -185,18 +185,25 @@ void CBrickwallLimiter::ProcessBlock(const CProcessContext& context) noexcept
     int32_t rampOrders = 0;
     if (!TFrameLoop<double>::PrepareBlock(*this, area, context, *this, rampOrders))
         return;
-    if (rampOrders > 0 || !PassBelowKnee(context))
+    const bool isBlockWise = rampOrders == 0 && HasBlockChannels(context);
+    if (!isBlockWise)
         TFrameLoop<double>::RunFrames(area, context.samplesCount, rampOrders, *this);
+    else if (!PassBelowKnee(context))
+        LimitFrames(context);
     TFrameLoop<double>::FinishBlock(*this, context);
+}
+
+bool CBrickwallLimiter::HasBlockChannels(const CProcessContext& context) const noexcept
+{
+    const int32_t count = envelope.GetChannelsCount();
+    return area.GetInputsCount() == count && count <= BrickwallLimiterLocal::kMaxBlockChannels &&
+           context.samplesCount > 0 && HasContiguousChannels(area, context);
 }
 
 bool CBrickwallLimiter::PassBelowKnee(const CProcessContext& context) noexcept
 {
     const int32_t count = envelope.GetChannelsCount();
     const int32_t samples = context.samplesCount;
-    if (area.GetInputsCount() != count || count > BrickwallLimiterLocal::kMaxBlockChannels ||
-        samples <= 0 || !HasContiguousChannels(area, context))
-        return false;
     // The per-frame envelope can round a few units in the last place above the largest value
     // it follows: a margin keeps every frame's level below the knee, where the gain is 1.
     const double ceiling = std::min(kneeStart, 1.0) * (1.0 - BrickwallLimiterLocal::kKneeMargin);
@@ -236,6 +243,30 @@ void CBrickwallLimiter::LoadRamps(const IConstVariations& variations) noexcept
         const Containers::IConstValueVector<double>& steps = variations.GetAt(order - 1);
         if (steps.GetCount() >= BrickwallLimiterLocal::kParamsCount)
             ConvertInputs(steps, settingTerms[order]);
+    }
+}
+
+void CBrickwallLimiter::LimitFrames(const CProcessContext& context) noexcept
+{
+    const int32_t count = envelope.GetChannelsCount();
+    std::array<const float*, BrickwallLimiterLocal::kMaxBlockChannels> inputs{};
+    std::array<float*, BrickwallLimiterLocal::kMaxBlockChannels> outputs{};
+    for (int32_t channel = 0; channel < count; ++channel)
+    {
+        inputs[static_cast<size_t>(channel)] = context.inputs->GetAt(channel).GetData();
+        outputs[static_cast<size_t>(channel)] = context.outputs->GetAt(channel).GetData();
+    }
+    std::array<double, BrickwallLimiterLocal::kMaxBlockChannels> frame{};
+    for (int32_t sample = 0; sample < context.samplesCount; ++sample)
+    {
+        // Every input of the frame is read before any output is written, as the frame loop
+        // does: a channel may work in place.
+        for (int32_t channel = 0; channel < count; ++channel)
+            frame[static_cast<size_t>(channel)] = inputs[static_cast<size_t>(channel)][sample];
+        ProcessFrame(frame.data());
+        for (int32_t channel = 0; channel < count; ++channel)
+            outputs[static_cast<size_t>(channel)][sample] =
+                FlushDenormal(static_cast<float>(frame[static_cast<size_t>(channel)]));
     }
 }
 

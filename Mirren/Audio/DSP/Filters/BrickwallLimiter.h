@@ -77,10 +77,16 @@ private:
         double kneeStart = 1.0;
     };
 
-    // RT: when the block has no ramp and every channel's envelope stays below the knee
-    // throughout, the envelopes move on and the samples pass unchanged (subnormals flushed, as
-    // a frame's output is); false, touching nothing, otherwise.
+    // RT: whether a block without ramps can go through the streams' own addresses: as many
+    // inputs as envelopes, at most the block-wise channel count, and HasContiguousChannels.
+    [[nodiscard]] bool HasBlockChannels(const CProcessContext& context) const noexcept;
+    // RT: for a block HasBlockChannels allows: when every channel's envelope stays below the
+    // knee throughout, the envelopes move on and the samples pass unchanged (subnormals
+    // flushed, as a frame's output is); false, touching nothing, otherwise.
     [[nodiscard]] bool PassBelowKnee(const CProcessContext& context) noexcept;
+    // RT: for a block HasBlockChannels allows: the frames read from and written to the
+    // streams directly rather than through the frame loop's slots, to the same bits.
+    void LimitFrames(const CProcessContext& context) noexcept;
     void ConvertInputs(const Containers::IConstValueVector<double>& values,
                        LimiterSettings& settings) const noexcept;
     void ApplySettings() noexcept;

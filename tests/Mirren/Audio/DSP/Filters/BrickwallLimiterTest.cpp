@@ -1,6 +1,7 @@
 #include "Mirren/Audio/DSP/Filters/BrickwallLimiter.h"
 
 #include "Mirren/Audio/DSP/Algorithm/PeakEnvelopeProc.h"
+#include "Mirren/Audio/DSP/AudioStreams.h"
 #include "Mirren/Audio/DSP/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/FilterProperties.h"
@@ -352,6 +353,78 @@ TEST(BrickwallLimiterTest, BlocksBelowTheKneeKeepTheFrameByFrameOutput)
                 }
             }
         }
+    }
+}
+
+// Loud blocks through contiguous channels, in place, take the streams' own addresses instead
+// of the frame loop's slots; the same samples interleaved (a stride of 2) still go frame by
+// frame. Both give the same output and the same attenuation to the bit, block after block,
+// through the knee and the hard limit.
+TEST(BrickwallLimiterTest, ContiguousBlocksKeepTheFrameLoopOutput)
+{
+    const auto signal = [](int channel, int position)
+    {
+        if (position % 613 == 7)
+            return -1e-40f;
+        const float level = (position / 500) % 3 == 0 ? 0.3f : 1.2f + 0.9f * channel;
+        return level * static_cast<float>(std::sin(0.011 * (channel + 1) * position));
+    };
+    for (const int block : {64, 333})
+    {
+        SCOPED_TRACE(block);
+        CLimiterFixture inPlace(2, 50.0, 6.0);
+        CLimiterFixture interleaved(2, 50.0, 6.0);
+        std::vector<float> planar(2 * static_cast<size_t>(block));
+        std::vector<float> frames(2 * static_cast<size_t>(block));
+        std::vector<float> framesOut(2 * static_cast<size_t>(block));
+        CAudioStreams planarStreams(
+            2, new CAudioStream[2]{CAudioStream(planar.data(), block),
+                                   CAudioStream(planar.data() + block, block)},
+            true);
+        CAudioStreams frameInputs(2,
+                                  new CAudioStream[2]{CAudioStream(frames.data(), block, 0, 2),
+                                                      CAudioStream(frames.data(), block, 1, 2)},
+                                  true);
+        CAudioStreams frameOutputs(
+            2, new CAudioStream[2]{CAudioStream(framesOut.data(), block, 0, 2),
+                                   CAudioStream(framesOut.data(), block, 1, 2)},
+            true);
+        CProcessContext inPlaceContext = inPlace.driver.GetContext();
+        inPlaceContext.inputs = &planarStreams;
+        inPlaceContext.outputs = &planarStreams;
+        inPlaceContext.inputChanges = nullptr;
+        inPlaceContext.samplesCount = block;
+        CProcessContext frameContext = interleaved.driver.GetContext();
+        frameContext.inputs = &frameInputs;
+        frameContext.outputs = &frameOutputs;
+        frameContext.inputChanges = nullptr;
+        frameContext.samplesCount = block;
+        for (int start = 0; start < 3000; start += block)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                for (int index = 0; index < block; ++index)
+                {
+                    const float value = signal(channel, start + index);
+                    planar[static_cast<size_t>(channel * block + index)] = value;
+                    frames[static_cast<size_t>(2 * index + channel)] = value;
+                }
+            }
+            inPlace.limiter.Process(inPlaceContext);
+            interleaved.limiter.Process(frameContext);
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                for (int index = 0; index < block; ++index)
+                {
+                    ASSERT_EQ(planar[static_cast<size_t>(channel * block + index)],
+                              framesOut[static_cast<size_t>(2 * index + channel)])
+                        << start + index << " channel " << channel;
+                }
+            }
+            ASSERT_EQ(inPlace.Attenuation(), interleaved.Attenuation()) << start;
+        }
+        // The loud stretches were limited.
+        EXPECT_LT(interleaved.Attenuation(), -1.0);
     }
 }
 
