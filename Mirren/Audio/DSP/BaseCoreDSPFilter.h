@@ -171,6 +171,12 @@ protected:
     void SetOutputStringsInfo(const IConstStringInfos& infos) { outputStrings.CopyFrom(infos); }
     void SetOutputCurvesInfo(const IConstCurveInfos& infos) { outputCurves.CopyFrom(infos); }
 
+    // RT: a block through Process would leave the silence bookkeeping as it stands: the last
+    // block went through Process, and some block had samples.
+    [[nodiscard]] bool IsSilenceStateSettled() const noexcept
+    {
+        return signalSeen && !silenceMode && silenceCounter == 0;
+    }
     // RT: back to counter 0 and out of silence mode (a reverb that empties its tail).
     void ResetSilenceState() noexcept
     {

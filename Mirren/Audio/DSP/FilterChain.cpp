@@ -7,6 +7,7 @@
 #include "Mirren/Audio/DSP/AudioStreamFunctions.h"
 #include "Mirren/Audio/DSP/FilterBypassManager.h"
 #include "Mirren/Audio/DSP/IOConfigurationQueries.h"
+#include "Mirren/Audio/DSP/PassThroughStage.h"
 
 #include <algorithm>
 
@@ -37,6 +38,7 @@ CFilterChain::CFilterChain(const CFilterChain& other)
         plan.gainRunLength = 0;
         plan.gainRun = -1;
         plan.gainStage = nullptr;
+        plan.passThrough = nullptr;
     }
 }
 
@@ -64,6 +66,7 @@ void CFilterChain::Initialize(double newSampleRate, const CFilterInitConfig& con
         workBuffers.GetVector()[index].SetSamplesCount(samples, true);
     PlanChannels(inputs, outputs);
     PlanGainRuns();
+    PlanPassThroughs();
     outputProduced = false;
     latencyDirty = true;
 }
@@ -123,6 +126,43 @@ void CFilterChain::PlanGainRuns()
         }
         plan.gainRun = static_cast<int32_t>(gainRuns.size()) - 1;
     }
+}
+
+void CFilterChain::PlanPassThroughs()
+{
+    // The first sub-filter reads the chain's inputs: passing through, it would still have to
+    // copy them.
+    for (int32_t index = 1; index < GetFiltersCount(); ++index)
+    {
+        itemPlans[static_cast<size_t>(index)].passThrough =
+            dynamic_cast<IPassThroughStage*>(GetItemRun(index).filter);
+    }
+}
+
+bool CFilterChain::PassesThrough(int32_t index, const CProcessContext& context,
+                                 const IConstFilterPropertiesVariations* mappedChanges) noexcept
+{
+    using ESteadyPath = CFilterBypassManagerBase::ESteadyPath;
+    if (index < 1 || static_cast<size_t>(index) >= itemPlans.size())
+        return false;
+    const IPassThroughStage* stage = itemPlans[static_cast<size_t>(index)].passThrough;
+    if (stage == nullptr || mappedChanges != nullptr ||
+        (context.midiInput != nullptr && context.midiInput->GetCount() != 0))
+        return false;
+    CFilterBypassManager* manager = GetItemRun(index).bypassManager;
+    const ESteadyPath path =
+        manager == nullptr ? ESteadyPath::kFilterOnly : manager->GetSteadyPath();
+    if (path == ESteadyPath::kMixing)
+        return false;
+    // A resting bypass passes the streams on as they are, whatever the filter would do. An
+    // active one would follow a change of the filter's latency into a fade.
+    if (path == ESteadyPath::kFilterOnly &&
+        (!stage->IsPassingThrough() ||
+         (manager != nullptr && GetItemRun(index).filter->GetLatency() != 0)))
+        return false;
+    if (manager != nullptr)
+        manager->NoteSteadyBlock(context.samplesCount);
+    return true;
 }
 
 void CFilterChain::DropKeptGainRuns() noexcept
@@ -235,6 +275,14 @@ void CFilterChain::ProcessItem(int32_t index, const CProcessContext& context) no
     const CItemRun& run = GetItemRun(index);
     CProcessContext subContext = context;
     subContext.inputChanges = MapItemChanges(index, context);
+    // From the second sub-filter on the views hand the same streams in and out: a filter that
+    // passes through leaves them, and the channels carried beyond its outputs, as they are.
+    if (PassesThrough(index, context, subContext.inputChanges))
+    {
+        if (context.inputChanges != nullptr)
+            branchInputScratch.ReleaseValues();
+        return;
+    }
     const int32_t subInputs = run.layoutInputs;
     const int32_t subOutputs = run.layoutOutputs;
     if (channelCount != 0)

@@ -13,6 +13,8 @@
 namespace Mirren::Audio::DSP
 {
 
+class IPassThroughStage;
+
 // Built by the deriving class's constructor like any aggregate. Initialize sizes the views and
 // work buffers, after which blocks up to the maximum block size allocate nothing. Driven by one
 // thread at a time; the views and work buffers are this chain's own. Adjacent sub-filters from
@@ -20,7 +22,9 @@ namespace Mirren::Audio::DSP
 // or MIDI events in which every bypass of a run rests, the run is computed in one pass per
 // channel instead of through each sub-filter, to the same bits; any other block goes through
 // the sub-filters. A run keeps its stages' actions from block to block until anything else
-// reaches the stages (input values, a block of their own, a silent block, a reset).
+// reaches the stages (input values, a block of their own, a silent block, a reset). A sub-filter
+// from the second on that says it passes its audio through untouched (IPassThroughStage) is left
+// uncalled in a block that brings it no input changes or MIDI events while its bypass rests.
 class CFilterChain : public CAggregateFilter
 {
 public:
@@ -79,6 +83,13 @@ private:
     void NoteGainRunBlock(int32_t index, int32_t samplesCount) noexcept;
     // Every run asks its stages again at its next block.
     void DropKeptGainRuns() noexcept;
+    // Not RT: from the sub-filters, which ones may say that they pass their audio through.
+    void PlanPassThroughs();
+    // Sub-filter index passes this block through untouched, in place, and its bypass manager
+    // has noted the block: nothing else is to be done for it. mappedChanges are its own.
+    [[nodiscard]] bool
+    PassesThrough(int32_t index, const CProcessContext& context,
+                  const IConstFilterPropertiesVariations* mappedChanges) noexcept;
     // A sub-filter index's plan, or a neutral one for a sub-filter added since Initialize.
     [[nodiscard]] int32_t GetCarryCount(int32_t index) const noexcept;
 
@@ -98,6 +109,8 @@ private:
         // The run in gainRuns; -1 outside runs.
         int32_t gainRun = -1;
         IGainStage* gainStage = nullptr;
+        // Set from the second sub-filter on, which work in place.
+        IPassThroughStage* passThrough = nullptr;
     };
     std::vector<CItemPlan> itemPlans;
     std::vector<CGainStageRun> gainRuns;

@@ -191,16 +191,20 @@ void CPluginsChainFilter::UpdateInputs(const IConstFilterProperties& inputs) noe
         std::min(slotsCount, static_cast<int32_t>(inputs.GetCustomPropertiesValues().GetCount()));
     for (int32_t index = 0; index < slotValues; ++index)
     {
-        if (PluginsChainFilterLocal::IsFlagged(slotFlags, index))
-            ApplySlotValue(index, inputs);
+        if (!PluginsChainFilterLocal::IsFlagged(slotFlags, index))
+            continue;
+        passingThrough = false;
+        ApplySlotValue(index, inputs);
     }
     const IConstDirtyFlags& paramFlags = inputs.GetDirty(kInputKindParams);
     const int32_t params = std::min({slotsCount, static_cast<int32_t>(inputParams.GetCount()),
                                      static_cast<int32_t>(inputs.GetParamsValues().GetCount())});
     for (int32_t index = 0; index < params; ++index)
     {
-        if (PluginsChainFilterLocal::IsFlagged(paramFlags, index))
-            SetSlotBypass(index, inputs.GetParamsValues().GetAt(index));
+        if (!PluginsChainFilterLocal::IsFlagged(paramFlags, index))
+            continue;
+        passingThrough = false;
+        SetSlotBypass(index, inputs.GetParamsValues().GetAt(index));
     }
 }
 
@@ -252,6 +256,7 @@ bool CPluginsChainFilter::IsMIDIProcessingRequired() const noexcept
 
 void CPluginsChainFilter::Setup(const CFilterInitConfig& config, bool /*changed*/)
 {
+    passingThrough = false;
     for (int32_t index = 0; index < slotsCount; ++index)
     {
         Plugin::IAudioProcessor* const processor = slots[static_cast<size_t>(index)].GetProcessor();
@@ -293,6 +298,7 @@ void CPluginsChainFilter::Uninitialize()
     }
     extraStreams.clear();
     outputView.Reserve(0);
+    passingThrough = false;
 }
 
 void CPluginsChainFilter::AlignLatencies(const CProcessContext& context, int32_t total) noexcept
@@ -361,6 +367,11 @@ void CPluginsChainFilter::ProcessBlock(const CProcessContext& context) noexcept
             ClearAudioStreams(*context.outputs, context.samplesCount);
         AlignLatencies(context, total);
     }
+    // Without a plug-in or latency the delay lines were cleared and every output is its input:
+    // the same block in place would change nothing.
+    passingThrough = !anyRan && total == 0 && context.inputChanges == nullptr &&
+                     context.inputs != nullptr && context.outputs != nullptr &&
+                     context.inputs->GetCount() >= context.outputs->GetCount();
     if (context.inputChanges != nullptr)
         UpdateInputs(context.inputChanges->GetNext());
 }

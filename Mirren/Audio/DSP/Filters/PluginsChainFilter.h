@@ -6,6 +6,7 @@
 #include "Mirren/Audio/DSP/AudioStreamsView.h"
 #include "Mirren/Audio/DSP/AutoAudioIOMapper.h"
 #include "Mirren/Audio/DSP/BaseCoreDSPFilter.h"
+#include "Mirren/Audio/DSP/PassThroughStage.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 
 #include <cstdint>
@@ -47,8 +48,10 @@ namespace Mirren::Audio::DSP::Filters
 // plug-in's latency. The slots offer the module loaders "so_file_loader" and
 // "vst3_file_loader", made through the registered classes of the hosting library when it is
 // linked. Input changes before the first Initialize are ignored. Calls follow IFilter; one
-// thread at a time, slot values replaced on the thread that applies the inputs.
-class CPluginsChainFilter : public CBaseCoreDSPFilter
+// thread at a time, slot values replaced on the thread that applies the inputs. Once a block has
+// found every slot empty, the chain passes its audio through untouched (IPassThroughStage) until
+// a slot value or bypass arrives.
+class CPluginsChainFilter : public CBaseCoreDSPFilter, public IPassThroughStage
 {
 public:
     struct Settings
@@ -118,6 +121,12 @@ public:
     [[nodiscard]] int32_t GetLatency() const noexcept override;
     // -1 as soon as one slot has an endless tail; else the sum of the slots' tails.
     [[nodiscard]] int32_t GetTailLength() const noexcept override;
+    // RT: the last block, without input changes, found no plug-in in any slot and no latency
+    // (so the delay lines hold nothing), and had at least as many inputs as outputs.
+    [[nodiscard]] bool IsPassingThrough() const noexcept override
+    {
+        return passingThrough && IsSilenceStateSettled();
+    }
 
 protected:
     // Starts the hosted processors, sizes the streams and the latency delays.
@@ -148,6 +157,8 @@ private:
     MIDI::CMIDIRouter* midiRouter = nullptr;
     std::unique_ptr<MIDI::CMIDIRouterPort> routerPort;
     int32_t firstPluginIndex = 0;
+    // Worked out by every block and dropped by every slot value or bypass applied.
+    bool passingThrough = false;
 };
 
 } // namespace Mirren::Audio::DSP::Filters

@@ -5,6 +5,9 @@
 #include "Mirren/Audio/DSP/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
 #include "Mirren/Audio/DSP/GainStage.h"
+#include "Mirren/Audio/DSP/PassThroughStage.h"
+#include "Mirren/Audio/MIDI/MIDIEvent.h"
+#include "Mirren/CoreUtilities/DynamicCollection.h"
 #include "tests/Support/EffectTestDriver.h"
 
 #include "GainTestFilter.h"
@@ -85,6 +88,16 @@ public:
     void OnSteadyBlock(int32_t) noexcept override { ++steadyBlocks; }
 
     int steadyBlocks = 0;
+};
+
+// A probe at unity gain that says whatever the test tells it about passing through.
+class CPassThroughTestFilter : public CProbeTestFilter, public IPassThroughStage
+{
+public:
+    [[nodiscard]] IFilter* Clone() const override { return new CPassThroughTestFilter(*this); }
+    [[nodiscard]] bool IsPassingThrough() const noexcept override { return passing; }
+
+    bool passing = true;
 };
 
 TEST(FilterChainTest, EmptyChainHasNoLatencyNoTailAndLeavesTheOutputs)
@@ -396,6 +409,81 @@ TEST(FilterChainTest, GainStagesAreComputedInOnePassOnlyWhileTheyHoldStill)
                 if (!second->IsBypassed())
                     expected = FlushDenormal(static_cast<float>(expected * second->gain));
                 ASSERT_EQ(driver.Output(channel, sample), expected) << channel << ", " << sample;
+            }
+        }
+    }
+}
+
+TEST(FilterChainTest, PassingThroughFilterIsLeftUncalledOnlyInBlocksThatBringItNothing)
+{
+    using CEvents =
+        CoreUtilities::TDynamicCollection<MIDI::CMIDIEvent, MIDI::IConstMIDIEvent,
+                                          Containers::IConstVector<MIDI::IConstMIDIEvent>>;
+    CFilterChain chain(3);
+    (void)chain.AddFilter(new CProbeTestFilter(2, 2, {2.0}));
+    auto* passing = new CPassThroughTestFilter();
+    (void)chain.AddFilter(passing);
+    const int32_t ownGain = chain.AddLastFilterParamsMappings("Own ", nullptr, nullptr);
+    const int32_t ownSwitch = chain.AddLastFilterBypassParam("Own", true, nullptr);
+    ASSERT_TRUE(chain.SetLastFilterIdleWhileBypassed());
+    (void)chain.AddFilter(new CProbeTestFilter());
+    const int32_t laterGain = chain.AddLastFilterParamsMappings("Later ", nullptr, nullptr);
+    // 1 ms: a fade of 48 samples, over two blocks.
+    chain.SetBypassFadeTime(1.0);
+    Mirren::Testing::CEffectTestDriver driver(chain);
+    driver.Initialize(2, 2, kSamples);
+    driver.SetInputSignal([](int channel, int sample)
+                          { return 0.1f * static_cast<float>(sample + 1) - 0.37f * channel; });
+    CEvents events;
+    events.SetCount(1, false);
+    events.GetVector()[0].SetMessage(3, 0x90, 60, 100);
+
+    const struct
+    {
+        const char* what;
+        int param;
+        double value;
+        bool ramp;
+        bool says;
+        bool midi;
+        bool called;
+        // A cross-fade of the signal with itself, equal only within a rounding.
+        bool fading;
+    } kSteps[] = {
+        {"first block", -1, 0.0, false, true, false, false, false},
+        {"passing through", -1, 0.0, false, true, false, false, false},
+        {"the filter says it does not", -1, 0.0, false, false, false, true, false},
+        {"changes of its own input", ownGain, 1.0, true, true, false, true, false},
+        {"changes of a later filter's input only", laterGain, 1.0, true, true, false, false, false},
+        {"a MIDI event", -1, 0.0, false, true, true, true, false},
+        {"switched off: the fade", ownSwitch, 0.0, false, true, false, true, true},
+        {"end of the fade", -1, 0.0, false, true, false, true, true},
+        {"resting bypassed", -1, 0.0, false, false, false, false, false},
+        {"switched on again: the fade", ownSwitch, 1.0, false, true, false, true, true},
+        {"end of the fade in", -1, 0.0, false, true, false, true, true},
+        {"passing through again", -1, 0.0, false, true, false, false, false},
+    };
+    for (const auto& step : kSteps)
+    {
+        SCOPED_TRACE(step.what);
+        if (step.param >= 0)
+            driver.SetParam(step.param, step.value);
+        passing->passing = step.says;
+        driver.GetContext().midiInput = step.midi ? &events : nullptr;
+        const int calls = passing->processCalls;
+        driver.Process(kSamples, step.ramp);
+        EXPECT_EQ(passing->processCalls - calls, step.called ? 1 : 0);
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            for (int sample = 0; sample < kSamples; ++sample)
+            {
+                const float in = 0.1f * static_cast<float>(sample + 1) - 0.37f * channel;
+                const float expected = static_cast<float>(in * 2.0);
+                if (step.fading)
+                    ASSERT_NEAR(driver.Output(channel, sample), expected, 1e-6f);
+                else
+                    ASSERT_EQ(driver.Output(channel, sample), expected)
+                        << channel << ", " << sample;
             }
         }
     }

@@ -4,6 +4,7 @@
 // silence for the tail and for MIDI, and the slots' numbers on a MIDI router.
 #include "Mirren/Audio/DSP/Filters/PluginsChainFilter.h"
 
+#include "Mirren/Audio/DSP/FilterChain.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/HostedPluginSlot.h"
 #include "Mirren/Audio/DSP/IOConfiguration.h"
@@ -253,6 +254,8 @@ TEST(PluginsChainFilterTest, EmptySlotsPassAudioBitForBit)
     }
     EXPECT_EQ(chain.GetLatency(), 0);
     EXPECT_EQ(chain.GetTailLength(), 0);
+    // Every block clears that output again: the chain never passes through untouched.
+    EXPECT_FALSE(chain.IsPassingThrough());
 }
 
 TEST_F(PluginsChainStereoTest, PluginsRunInSeriesAndBypassIsThePluginsOwn)
@@ -302,6 +305,94 @@ TEST_F(PluginsChainStereoTest, PluginsRunInSeriesAndBypassIsThePluginsOwn)
     driver.Process(kPluginsChainFilterBlock);
     EXPECT_EQ(driver.Output(0, kPluginsChainFilterBlock - 1), 1.0f + 10.0f);
     EXPECT_EQ(chain.GetLatency(), 128);
+}
+
+TEST(PluginsChainFilterTest, PassesThroughOnlyWhileEverySlotIsEmptyAndNothingIsDelayed)
+{
+    const CProcessInfo threeChannels(3, 3);
+    CPluginsChainFilter chain(threeChannels, FourSlots());
+    CEffectTestDriver driver(chain);
+    driver.Initialize();
+    driver.SetInputSignal(PluginsChainFilterSignal);
+    EXPECT_FALSE(chain.IsPassingThrough()) << "before any block";
+    driver.Process(kPluginsChainFilterBlock);
+    EXPECT_TRUE(chain.IsPassingThrough()) << "empty slots";
+    (void)driver.ProcessSilence(kPluginsChainFilterBlock);
+    EXPECT_FALSE(chain.IsPassingThrough()) << "a silent block";
+    driver.Process(kPluginsChainFilterBlock);
+    EXPECT_TRUE(chain.IsPassingThrough()) << "audible again";
+
+    // A plug-in that delays the channel it leaves alone, then its removal: the delay lines are
+    // emptied by the first block without it.
+    CSharedPluginValue plugin(2);
+    plugin.value->processor.latency = 100;
+    SetSlot(driver, 1, plugin.item.GetItem());
+    driver.Process(kPluginsChainFilterBlock);
+    EXPECT_FALSE(chain.IsPassingThrough()) << "with a plug-in";
+    SetSlot(driver, 1, nullptr);
+    driver.Process(kPluginsChainFilterBlock);
+    EXPECT_TRUE(chain.IsPassingThrough()) << "plug-in removed";
+    for (int sample = 0; sample < kPluginsChainFilterBlock; ++sample)
+        ASSERT_EQ(driver.Output(2, sample), PluginsChainFilterSignal(2, sample)) << sample;
+
+    // A bypass handed over between blocks: the next block must look at the slots again.
+    CFilterProperties inputs;
+    inputs.InitializeFrom(chain);
+    inputs.GetParamsValues().SetAt(0, 1.0);
+    inputs.GetDirty(kInputKindParams).GetAt(0).SetDirty();
+    chain.UpdateInputs(inputs);
+    EXPECT_FALSE(chain.IsPassingThrough()) << "a bypass handed over";
+
+}
+
+// Inside a chain that leaves it uncalled while it passes through, a plug-in handed to a slot
+// between blocks runs from the next block on, and its removal makes the chain pass through
+// again.
+TEST(PluginsChainFilterTest, ChainThatSkipsThePassThroughStillRunsANewPlugin)
+{
+    const CProcessInfo stereo(2, 2);
+    CFilterChain outer(2);
+    (void)outer.AddFilter(new CPluginsChainFilter(stereo, FourSlots()));
+    auto* slots = new CPluginsChainFilter(stereo, FourSlots());
+    (void)outer.AddFilter(slots);
+    const int32_t firstSlot = outer.AddLastFilterCustomPropertiesMappings(nullptr, nullptr);
+    ASSERT_GE(firstSlot, 0);
+    CEffectTestDriver driver(outer);
+    driver.Initialize(2, 2, kPluginsChainFilterBlock);
+    driver.SetInputSignal(PluginsChainFilterSignal);
+    CSharedPluginValue plugin(2);
+
+    const struct
+    {
+        const char* what;
+        bool handsPlugin;
+        bool removesPlugin;
+        int pluginCalls;
+        float added;
+    } kSteps[] = {
+        {"empty slots", false, false, 0, 0.0f},
+        {"empty slots again", false, false, 0, 0.0f},
+        {"a plug-in handed over", true, false, 1, 10.0f},
+        {"the plug-in keeps running", false, false, 2, 10.0f},
+        {"the plug-in removed", false, true, 2, 0.0f},
+        {"empty slots after it", false, false, 2, 0.0f},
+    };
+    for (const auto& step : kSteps)
+    {
+        SCOPED_TRACE(step.what);
+        if (step.handsPlugin)
+            SetSlot(driver, firstSlot, plugin.item.GetItem());
+        if (step.removesPlugin)
+            SetSlot(driver, firstSlot, nullptr);
+        driver.Process(kPluginsChainFilterBlock);
+        EXPECT_EQ(plugin.value->processor.calls, step.pluginCalls);
+        for (int sample = 0; sample < kPluginsChainFilterBlock; ++sample)
+        {
+            ASSERT_EQ(driver.Output(0, sample), PluginsChainFilterSignal(0, sample) + step.added)
+                << sample;
+        }
+    }
+    EXPECT_TRUE(slots->IsPassingThrough());
 }
 
 TEST_F(PluginsChainStereoTest, NewPluginTakesItsSlotsBypassAtOnce)
