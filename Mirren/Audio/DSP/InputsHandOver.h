@@ -39,6 +39,8 @@ public:
     // reached the state.
     [[nodiscard]] bool ForwardHeld(CBackgroundProcessingState& state) noexcept;
     [[nodiscard]] bool IsHolding() const noexcept { return isHolding; }
+    // Nothing held and no replaced values waiting: ForwardHeld would do nothing.
+    [[nodiscard]] bool IsIdle() const noexcept { return !isHolding && retired.IsEmpty(); }
     // RT: the held changes are forgotten (a new set-up leaves them stale).
     void Forget() noexcept { isHolding = false; }
 

@@ -203,6 +203,7 @@ void CNetworkClientFilter::ReleaseConnectionAndBuffer()
 void CNetworkClientFilter::OnInitialize(const CFilterInitConfig& config, bool changed)
 {
     CBaseCoreDSPFilter::OnInitialize(config, changed);
+    passingThrough = false;
     if (!changed)
         return;
     const std::lock_guard<std::mutex> lock(senderStartLock);
@@ -242,6 +243,7 @@ void CNetworkClientFilter::OnInitialize(const CFilterInitConfig& config, bool ch
 
 void CNetworkClientFilter::ResetState() noexcept
 {
+    passingThrough = false;
     queue.DiscardPending();
     isFlushRequested.store(true);
     TriggerSender();
@@ -285,6 +287,7 @@ bool CNetworkClientFilter::ForwardInputs(const IConstFilterProperties& inputs) n
 {
     if (!HasChanges(inputs))
         return false;
+    passingThrough = false;
     ReadParameters(inputs);
     return handOver.Forward(queue, inputs);
 }
@@ -327,8 +330,12 @@ void CNetworkClientFilter::ProcessBlock(const CProcessContext& context) noexcept
     {
         if (changed)
             TriggerSender();
+        // With nothing held back, the same block again would hand nothing over and store the
+        // same latency.
+        passingThrough = handOver.IsIdle();
         return;
     }
+    passingThrough = false;
     bool isDone = false;
     if (isApplicationScope)
     {

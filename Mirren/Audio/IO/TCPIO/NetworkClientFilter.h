@@ -7,6 +7,7 @@
 #include "Mirren/Audio/DSP/BaseCoreDSPFilter.h"
 #include "Mirren/Audio/DSP/FilterProperties.h"
 #include "Mirren/Audio/DSP/InputsHandOver.h"
+#include "Mirren/Audio/DSP/PassThroughStage.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/IO/AudioData.h"
 #include "Mirren/Audio/IO/TCPIO/RealTimeUse.h"
@@ -62,7 +63,7 @@ class INetworkServerLatency;
 // the audio thread has left the buffer before it lets go of it. The filter lock stands only
 // between the sender and the host's reads (the in-process buffer's name, the status text); every
 // other value the audio thread shares is an atomic.
-class CNetworkClientFilter : public CBaseCoreDSPFilter
+class CNetworkClientFilter : public CBaseCoreDSPFilter, public IPassThroughStage
 {
 public:
     static constexpr const char* kNotConnected = "[NOT CONNECTED]";
@@ -94,6 +95,12 @@ public:
     // RT: 0 without "Latency Comp" or with a paired receiver that receives in synced timing;
     // otherwise the latency of the last block.
     [[nodiscard]] int32_t GetLatency() const noexcept override;
+    // RT: the last block found "Send" off and nothing left to hand over to the sender, and no
+    // input has changed since: a block touches no stream and wakes nothing.
+    [[nodiscard]] bool IsPassingThrough() const noexcept override
+    {
+        return passingThrough && IsSilenceStateSettled();
+    }
     // Copies the receiver's name (in process) or the sender's status into "Sending To".
     void UpdateOutputObjects() override;
     [[nodiscard]] const IConstOutputStringsValues& GetOutputStringsValues() const override
@@ -228,6 +235,8 @@ private:
     std::atomic<double> receiverLatencyMs{0.0};
     std::atomic<int> receiverChannels{-1};
     std::atomic<double> latencySamples{0.0};
+    // Worked out by every block and dropped by every input change, set-up and reset.
+    bool passingThrough = false;
     std::atomic<double> clockOffsetSamples{0.0};
     std::atomic<double> externalDelaySamples{0.0};
     std::atomic<bool> isSynced{false};

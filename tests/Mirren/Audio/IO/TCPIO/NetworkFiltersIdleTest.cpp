@@ -144,6 +144,37 @@ TEST(NetworkFiltersIdleTest, ASenderSwitchedOffIsNotWokenByBlocks)
     EXPECT_EQ(sender.SendingTo(), CNetworkClientFilter::kNotConnected);
 }
 
+// Switched off with nothing left to hand over, a sender tells its chain that a block would change
+// nothing, so that the chain can leave it uncalled; any input handed over ends that until a block
+// has looked at it, and "Send" on ends it for good.
+TEST(NetworkFiltersIdleTest, ASenderSwitchedOffPassesThroughUntilAnInputArrives)
+{
+    CSendBench sender;
+    sender.Initialize(kNetworkFiltersIdleBlock);
+    sender.driver.SetParam(kSendScopeParam, 1.0);
+    sender.driver.SetParam(kSendPortParam, kUnusedPort);
+    EXPECT_FALSE(sender.filter.IsPassingThrough()) << "before any block";
+    sender.Process(kNetworkFiltersIdleBlock);
+    EXPECT_TRUE(sender.filter.IsPassingThrough()) << "switched off";
+
+    DSP::CFilterProperties inputs;
+    inputs.InitializeFrom(sender.filter);
+    inputs.GetParamsValues().SetAt(kSendParam, 1.0);
+    inputs.GetDirty(DSP::kInputKindParams).GetAt(kSendParam).SetDirty();
+    sender.filter.UpdateInputs(inputs);
+    EXPECT_FALSE(sender.filter.IsPassingThrough()) << "\"Send\" handed over";
+    sender.Process(kNetworkFiltersIdleBlock);
+    EXPECT_FALSE(sender.filter.IsPassingThrough()) << "sending";
+
+    // The sender's worker may be copying when the change comes: a later block hands it over.
+    sender.driver.SetParam(kSendParam, 0.0);
+    EXPECT_TRUE(RunUntil([&] { sender.Process(kNetworkFiltersIdleBlock); },
+                         [&] { return sender.filter.IsPassingThrough(); }))
+        << "switched off again";
+    (void)sender.driver.ProcessSilence(kNetworkFiltersIdleBlock);
+    EXPECT_FALSE(sender.filter.IsPassingThrough()) << "a silent block";
+}
+
 TEST(NetworkFiltersIdleTest, TheReceiversControlIsRegisteredOnlyWhenReceiveIsOn)
 {
     System::CWorkerThreadsPool* const background =
