@@ -356,13 +356,10 @@ void CFileRecorder::ProcessBlock(const CProcessContext& context) noexcept
     if (context.inputs != nullptr && context.outputs != nullptr)
     {
         const int common = std::min(context.inputs->GetCount(), context.outputs->GetCount());
+        // In place the copy leaves each stream, its silent flag included, as it is.
         for (int channel = 0; channel < common; ++channel)
-        {
-            const IAudioStream& source = context.inputs->GetAt(channel);
-            IAudioStream& target = context.outputs->GetAt(channel);
-            if (source.GetData() != target.GetData())
-                CopyAudioStream(source, target, context.samplesCount);
-        }
+            CopyAudioStream(context.inputs->GetAt(channel), context.outputs->GetAt(channel),
+                            context.samplesCount);
     }
     if (context.transport != nullptr)
         isHostRecording = context.transport->IsRecording();

@@ -46,7 +46,7 @@ void FormatTimeStamp(int64_t utcSeconds, int64_t utcOffsetSeconds,
 // Every frame of a take reaches its file before the file is closed: the audio thread hands each
 // recorded block, and the end of the take, to the worker through a lock-free queue of about
 // 200 ms (at least 8 blocks); only a worker behind by more than that loses audio. The input
-// passes through unchanged.
+// passes through unchanged, a silent one staying silent.
 //
 // Processing calls come from the audio thread; set-up, destruction and WaitUntilWritten from a
 // thread that does not process meanwhile. The files are written on a worker of the process-wide

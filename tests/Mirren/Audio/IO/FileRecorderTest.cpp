@@ -295,6 +295,26 @@ TEST(FileRecorderTest, ArmRecordsOnlyWhileTheHostRecords)
     EXPECT_EQ(take.firstWrongFrame, -1);
 }
 
+// Passed in place, a silent input stays silent, for the filters after the recorder to skip.
+TEST(FileRecorderTest, SilentInputPassedInPlaceStaysSilent)
+{
+    CRecorderFixture fixture;
+    Mirren::Audio::DSP::CDynamicAudioStreams streams;
+    streams.SetCount(kChannels, true);
+    for (int channel = 0; channel < kChannels; ++channel)
+    {
+        streams.GetVector()[channel].SetSamplesCount(kFileRecorderBlock, true);
+        streams.GetVector()[channel].SetSilent(true);
+    }
+    Mirren::Audio::DSP::CProcessContext context;
+    context.inputs = &streams;
+    context.outputs = &streams;
+    context.samplesCount = kFileRecorderBlock;
+    fixture.recorder->Process(context);
+    for (int channel = 0; channel < kChannels; ++channel)
+        EXPECT_TRUE(streams.GetAt(channel).IsSilent()) << channel;
+}
+
 TEST(FileRecorderTest, ExistingNamesGetSuffixes)
 {
     CRecorderFixture fixture;
