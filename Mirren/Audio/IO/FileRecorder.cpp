@@ -240,6 +240,7 @@ void CFileRecorder::UpdateInputs(const IConstFilterProperties& inputs) noexcept
 
 void CFileRecorder::OnInputsChanged(const Containers::IConstValueVector<double>& values) noexcept
 {
+    passingThrough = false;
     if (values.GetCount() > 0)
         recordMode = static_cast<int>(std::lround(values.GetAt(0)));
 }
@@ -281,6 +282,7 @@ void CFileRecorder::Setup(const CFilterInitConfig& initConfig, bool /*changed*/)
     isEndPending = false;
     isHostRecording = false;
     tailFrames = 0;
+    passingThrough = false;
     StartWorker();
 }
 
@@ -397,6 +399,10 @@ void CFileRecorder::ProcessBlock(const CProcessContext& context) noexcept
         isEndPending = false;
     if (worker && !(wasQueueEmpty && queue.IsEmpty()))
         worker->Trigger();
+    // Only this thread queues: an empty queue stays empty, and with "Record" off the transport
+    // starts nothing, so the same block again would change nothing.
+    passingThrough = recordMode != kRecordModeOn && recordMode != kRecordModeArm &&
+                     !isRecording && tailFrames == 0 && !isEndPending && queue.IsEmpty();
 }
 
 void CFileRecorder::RunWorker()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Mirren/Audio/DSP/BaseCoreDSPFilter.h"
+#include "Mirren/Audio/DSP/PassThroughStage.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/IO/FileRecorderQueue.h"
 #include "Mirren/Audio/IO/FileRecorderWriter.h"
@@ -46,12 +47,13 @@ void FormatTimeStamp(int64_t utcSeconds, int64_t utcOffsetSeconds,
 // Every frame of a take reaches its file before the file is closed: the audio thread hands each
 // recorded block, and the end of the take, to the worker through a lock-free queue of about
 // 200 ms (at least 8 blocks); only a worker behind by more than that loses audio. The input
-// passes through unchanged, a silent one staying silent.
+// passes through unchanged, a silent one staying silent. While "Record" is off and the last take
+// is handed over in full, a block does nothing else (IPassThroughStage).
 //
 // Processing calls come from the audio thread; set-up, destruction and WaitUntilWritten from a
 // thread that does not process meanwhile. The files are written on a worker of the process-wide
 // background pool.
-class CFileRecorder : public CBaseCoreDSPFilter
+class CFileRecorder : public CBaseCoreDSPFilter, public IPassThroughStage
 {
 public:
     struct Config
@@ -103,6 +105,12 @@ public:
     {
         return droppedFrames.load(std::memory_order_relaxed);
     }
+    // RT: the last block found "Record" off (the transport then decides nothing), no take
+    // running or ending and nothing queued, and no input has changed since.
+    [[nodiscard]] bool IsPassingThrough() const noexcept override
+    {
+        return passingThrough && IsSilenceStateSettled();
+    }
 
 protected:
     void OnInputsChanged(const Containers::IConstValueVector<double>& values) noexcept override;
@@ -143,6 +151,8 @@ private:
     bool isFileValid = true;
     // Frames still recorded after the stop of a take with a positive start offset.
     int64_t tailFrames = 0;
+    // Worked out by every block and dropped by every "Record" change and set-up.
+    bool passingThrough = false;
     int32_t takeStartOffset = 0;
     std::atomic<int32_t> startOffset{0};
     std::atomic<int64_t> droppedFrames{0};

@@ -295,6 +295,35 @@ TEST(FileRecorderTest, ArmRecordsOnlyWhileTheHostRecords)
     EXPECT_EQ(take.firstWrongFrame, -1);
 }
 
+// With "Record" off and the last take handed over, a block in place changes nothing, so that a
+// chain may leave the recorder uncalled; "Record" armed or on ends that as soon as it is handed
+// over, since an armed recorder must see the transport of every block.
+TEST(FileRecorderTest, PassesThroughOnlyWhileRecordIsOffAndTheTakeIsHandedOver)
+{
+    CRecorderFixture fixture;
+    EXPECT_FALSE(fixture.recorder->IsPassingThrough()) << "before any block";
+    fixture.Blocks(1);
+    EXPECT_TRUE(fixture.recorder->IsPassingThrough()) << "off";
+    const struct
+    {
+        const char* what;
+        double record;
+    } kCases[] = {{"armed, the host not recording", 1.0}, {"on", 2.0}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.what);
+        fixture.driver->SetParam(kRecordParam, c.record);
+        EXPECT_FALSE(fixture.recorder->IsPassingThrough()) << "handed over";
+        fixture.Blocks(2);
+        EXPECT_FALSE(fixture.recorder->IsPassingThrough()) << "after blocks";
+        fixture.driver->SetParam(kRecordParam, 0.0);
+        fixture.Blocks(1);
+        fixture.recorder->WaitUntilWritten();
+        fixture.Blocks(1);
+        EXPECT_TRUE(fixture.recorder->IsPassingThrough()) << "off again, the take written";
+    }
+}
+
 // Passed in place, a silent input stays silent, for the filters after the recorder to skip.
 TEST(FileRecorderTest, SilentInputPassedInPlaceStaysSilent)
 {
