@@ -433,6 +433,16 @@ bool CAggregateFilter::HasBypassSpillover() const noexcept
     return false;
 }
 
+bool CAggregateFilter::HasLiveLatency() const noexcept
+{
+    for (const std::unique_ptr<CFilterItem>& item : items)
+    {
+        if (item->GetFilter() != nullptr && item->GetFilter()->HasLiveLatency())
+            return true;
+    }
+    return false;
+}
+
 bool CAggregateFilter::BypassesMIDI() const noexcept
 {
     for (const std::unique_ptr<CFilterItem>& item : items)

@@ -172,6 +172,8 @@ public:
     [[nodiscard]] bool IgnoresBypass(const CProcessContext&) noexcept override { return false; }
     void SetStateFlag(bool bypassed) noexcept override { stateFlag = bypassed; }
     [[nodiscard]] bool HasBypassSpillover() const noexcept override;
+    // RT: true when some sub-filter's latency is live.
+    [[nodiscard]] bool HasLiveLatency() const noexcept override;
     [[nodiscard]] bool BypassesMIDI() const noexcept override;
     [[nodiscard]] Serialization::ISerializable* GetInternalState() override { return nullptr; }
     void UpdateInternalState() noexcept override {}

@@ -6,6 +6,7 @@
 #include "Mirren/Audio/DSP/EmptyStream.h"
 #include "Mirren/Audio/DSP/FilterProperties.h"
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
+#include "Mirren/Audio/DSP/LatencyRevision.h"
 #include "Mirren/Audio/DSP/ParamsValues.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Core/Dirty.h"
@@ -37,6 +38,14 @@ using CEmptyDirtyFlags = CoreUtilities::TCollection<Core::CDirty, Core::IDirty>;
 }
 
 } // namespace
+
+void CBaseCoreDSPFilter::SetLatency(int32_t samples) noexcept
+{
+    if (samples == latency)
+        return;
+    latency = samples;
+    NoteLatencyChange();
+}
 
 void CBaseCoreDSPFilter::Initialize(double newSampleRate, const CFilterInitConfig& config)
 {

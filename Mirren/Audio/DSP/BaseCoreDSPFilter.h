@@ -60,7 +60,13 @@ public:
 
     [[nodiscard]] const IIOConfiguration* GetIOConfiguration() const noexcept override;
     [[nodiscard]] int32_t GetTailLength() const noexcept override { return tail; }
-    [[nodiscard]] int32_t GetLatency() const noexcept override { return latency; }
+    // RT: the latency the filter set (SetLatency), or its live one (GetLiveLatency).
+    [[nodiscard]] int32_t GetLatency() const noexcept final
+    {
+        return HasLiveLatency() ? GetLiveLatency() : latency;
+    }
+    // A filter with a live latency overrides this and GetLiveLatency.
+    [[nodiscard]] bool HasLiveLatency() const noexcept override { return false; }
 
     // RT: while the tail plays out after a signal, always for an endless tail, when the filter
     // always requires processing, or for MIDI events the filter wants.
@@ -171,6 +177,12 @@ protected:
     void SetOutputStringsInfo(const IConstStringInfos& infos) { outputStrings.CopyFrom(infos); }
     void SetOutputCurvesInfo(const IConstCurveInfos& infos) { outputCurves.CopyFrom(infos); }
 
+    // RT: the filter's own latency; a change moves the latency revision, so that aggregates
+    // that keep their sub-filters' latencies sum them again.
+    void SetLatency(int32_t samples) noexcept;
+    // RT: the latency of a filter whose HasLiveLatency is true, asked at every read.
+    [[nodiscard]] virtual int32_t GetLiveLatency() const noexcept { return latency; }
+
     // RT: a block through Process would leave the silence bookkeeping as it stands: the last
     // block went through Process, and some block had samples.
     [[nodiscard]] bool IsSilenceStateSettled() const noexcept
@@ -186,7 +198,6 @@ protected:
 
     double sampleRate = 0.0;
     int32_t tail = 0;
-    int32_t latency = 0;
     bool bypassed = false;
     int32_t inputChannels = 0;
     int32_t outputChannels = 0;
@@ -209,6 +220,8 @@ protected:
 
 private:
     void PushDefaults();
+    // Written through SetLatency only: aggregates keep what their sub-filters report.
+    int32_t latency = 0;
     [[nodiscard]] int32_t GetConfigurationInputsCount() const noexcept;
     void AdvanceSilenceCounter(int32_t samplesCount) noexcept;
 };

@@ -26,8 +26,7 @@ CFilterChain::CFilterChain(const CFilterChain& other)
     : IFilter(other), CAggregateFilter(other), workBuffers(other.workBuffers),
       channelCount(other.channelCount), itemPlans(other.itemPlans),
       workBuffersWithInputs(other.workBuffersWithInputs),
-      workBuffersInPlace(other.workBuffersInPlace), cachedLatency(other.cachedLatency),
-      latencyDirty(other.latencyDirty)
+      workBuffersInPlace(other.workBuffersInPlace)
 {
     // The views are rebuilt at every block; they only need their room.
     inputView.Reserve(channelCount);
@@ -68,7 +67,10 @@ void CFilterChain::Initialize(double newSampleRate, const CFilterInitConfig& con
     PlanGainRuns();
     PlanPassThroughs();
     outputProduced = false;
-    latencyDirty = true;
+    keptLatency.StartPlan();
+    for (int32_t index = 0; index < GetFiltersCount(); ++index)
+        keptLatency.AddToPlan(GetFilter(index));
+    keptLatency.FinishPlan(GetFiltersCount());
 }
 
 void CFilterChain::PlanChannels(int32_t inputs, int32_t outputs)
@@ -173,7 +175,7 @@ void CFilterChain::DropKeptGainRuns() noexcept
 
 void CFilterChain::OnInputsUpdated(const IConstFilterProperties&) noexcept
 {
-    latencyDirty = true;
+    keptLatency.ForgetLive();
     DropKeptGainRuns();
 }
 
@@ -185,18 +187,15 @@ void CFilterChain::Reset() noexcept
 
 int32_t CFilterChain::GetLatency() const noexcept
 {
-    if (latencyDirty)
+    if (keptLatency.IsPlannedFor(GetFiltersCount()))
+        return keptLatency.Read();
+    int32_t sum = 0;
+    for (int32_t index = 0; index < GetFiltersCount(); ++index)
     {
-        int32_t sum = 0;
-        for (int32_t index = 0; index < GetFiltersCount(); ++index)
-        {
-            if (const IFilter* filter = GetFilter(index))
-                sum += filter->GetLatency();
-        }
-        cachedLatency = sum;
-        latencyDirty = false;
+        if (const IFilter* filter = GetFilter(index))
+            sum += filter->GetLatency();
     }
-    return cachedLatency;
+    return sum;
 }
 
 int32_t CFilterChain::GetTailLength() const noexcept
@@ -418,7 +417,7 @@ void CFilterChain::Process(const CProcessContext& context) noexcept
             PointInputViewAt(*context.outputs, outputs);
         index += ProcessItemOrRun(index, context);
     }
-    latencyDirty = true;
+    keptLatency.ForgetLive();
     outputProduced = true;
 }
 
@@ -473,7 +472,7 @@ bool CFilterChain::ProcessSilence(const CProcessContext& context) noexcept
     }
     while (index < GetFiltersCount())
         index += ProcessItemOrRun(index, context);
-    latencyDirty = true;
+    keptLatency.ForgetLive();
     return outputProduced;
 }
 

@@ -6,6 +6,7 @@
 #include "Mirren/Audio/DSP/AggregateFilter.h"
 #include "Mirren/Audio/DSP/AudioStreamsView.h"
 #include "Mirren/Audio/DSP/GainStageRun.h"
+#include "Mirren/Audio/DSP/KeptLatency.h"
 
 #include <cstdint>
 #include <vector>
@@ -39,15 +40,16 @@ public:
     // RT: the longest tail along the chain (tails of sub-filters with outputs add up); -1 when
     // any sub-filter's tail is endless.
     [[nodiscard]] int32_t GetTailLength() const noexcept override;
-    // RT: the sum of the sub-filters' latencies.
+    // RT: the sum of the sub-filters' latencies. Once initialised, the steady sub-filters'
+    // part is kept until the latency revision moves, the live ones' until the next block ends.
     [[nodiscard]] int32_t GetLatency() const noexcept override;
     // RT: the context must offer at least the channels of the chain's current configuration.
     void Process(const CProcessContext& context) noexcept override;
     // RT: sub-filters answer silence cheaply until one of them produces output; the rest then
     // process that output. True when some sub-filter produced output.
     bool ProcessSilence(const CProcessContext& context) noexcept override;
-    // RT: the sub-filters' inputs changed: the latency is summed again, and gain-stage runs ask
-    // their stages again.
+    // RT: the sub-filters' inputs changed: live latencies are asked again, and gain-stage runs
+    // ask their stages again.
     void OnInputsUpdated(const IConstFilterProperties& inputs) noexcept override;
     // RT: the sub-filters' states and fades start again (see CAggregateFilter).
     void Reset() noexcept override;
@@ -118,9 +120,8 @@ private:
     // outputs: those beyond hold channels nothing reads, and are neither cleared nor sized.
     int32_t workBuffersWithInputs = 0;
     int32_t workBuffersInPlace = 0;
-    // A cache: the latency is read several times between two blocks and summed at most once.
-    mutable int32_t cachedLatency = 0;
-    mutable bool latencyDirty = true;
+    // The latency is read several times in every block and changes seldom.
+    mutable CKeptLatency keptLatency{CKeptLatency::ECombination::kSum};
 };
 
 } // namespace Mirren::Audio::DSP

@@ -32,8 +32,7 @@ CFilterParallelizer::CFilterParallelizer(int32_t capacity) : CAggregateFilter(ca
 CFilterParallelizer::CFilterParallelizer(const CFilterParallelizer& other)
     : IFilter(other), CAggregateFilter(other), summingFilterIndex(other.summingFilterIndex),
       workChannelCount(other.workChannelCount), sumChannelCount(other.sumChannelCount),
-      activeBranchCount(other.activeBranchCount), cachedLatency(other.cachedLatency),
-      latencyDirty(other.latencyDirty)
+      activeBranchCount(other.activeBranchCount)
 {
 }
 
@@ -151,14 +150,27 @@ void CFilterParallelizer::Initialize(double newSampleRate, const CFilterInitConf
             command->Prepare(workChannelCount, groupOutputs, newSampleRate);
     }
     outputProduced = false;
-    latencyDirty = true;
+    keptLatency.StartPlan();
+    for (int32_t index = 0; index < GetFiltersCount(); ++index)
+    {
+        if (index != summingFilterIndex)
+            keptLatency.AddToPlan(GetFilter(index));
+    }
+    keptLatency.FinishPlan(GetFiltersCount());
 }
 
 int32_t CFilterParallelizer::GetLatency() const noexcept
 {
-    if (!latencyDirty)
-        return cachedLatency;
-    latencyDirty = false;
+    int32_t largest = GetBranchesLatency();
+    if (IsSummingIndexValid())
+        largest += GetFilter(summingFilterIndex)->GetLatency();
+    return largest;
+}
+
+int32_t CFilterParallelizer::GetBranchesLatency() const noexcept
+{
+    if (keptLatency.IsPlannedFor(GetFiltersCount()))
+        return keptLatency.Read();
     int32_t largest = 0;
     for (int32_t index = 0; index < GetFiltersCount(); ++index)
     {
@@ -166,10 +178,7 @@ int32_t CFilterParallelizer::GetLatency() const noexcept
         if (index != summingFilterIndex && filter != nullptr)
             largest = std::max(largest, filter->GetLatency());
     }
-    if (IsSummingIndexValid())
-        largest += GetFilter(summingFilterIndex)->GetLatency();
-    cachedLatency = largest;
-    return cachedLatency;
+    return largest;
 }
 
 int32_t CFilterParallelizer::GetTailLength() const noexcept
@@ -242,13 +251,10 @@ void CFilterParallelizer::SendBlockStartMarker(bool silent) noexcept
 
 void CFilterParallelizer::PrepareCommands(const CProcessContext& context) noexcept
 {
-    int32_t targetLatency = 0;
-    for (int32_t index = 0; index < GetFiltersCount(); ++index)
-    {
-        const IFilter* filter = GetFilter(index);
-        if (index != summingFilterIndex && filter != nullptr)
-            targetLatency = std::max(targetLatency, filter->GetLatency());
-    }
+    // The branches are aligned on what they report now, even after blocks the group slept
+    // through: the live ones are asked again.
+    keptLatency.ForgetLive();
+    const int32_t targetLatency = GetBranchesLatency();
     const int32_t end = GetActiveEnd();
     for (int32_t index = 0; index < GetCommandCount(); ++index)
     {
@@ -303,7 +309,7 @@ bool CFilterParallelizer::ProcessBranches(const CProcessContext& context, bool s
     }
     if (context.outputs != nullptr)
         CopyAudioStreamsAndClearRest(sumStreams, *context.outputs, samplesCount);
-    latencyDirty = true;
+    keptLatency.ForgetLive();
     return outputProduced;
 }
 

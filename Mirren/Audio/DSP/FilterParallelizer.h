@@ -5,6 +5,7 @@
 
 #include "Mirren/Audio/DSP/AggregateFilter.h"
 #include "Mirren/Audio/DSP/AudioStreamsView.h"
+#include "Mirren/Audio/DSP/KeptLatency.h"
 
 #include <cstdint>
 #include <memory>
@@ -58,8 +59,9 @@ public:
     // RT: the longest tail of the active branches (-1 when one is endless), plus the summing
     // sub-filter's tail when some branch has a tail; 0 when no active branch has one.
     [[nodiscard]] int32_t GetTailLength() const noexcept override;
-    // RT: the largest branch latency (active or not) plus the summing sub-filter's; cached
-    // between blocks.
+    // RT: the largest branch latency (active or not) plus the summing sub-filter's. Once
+    // initialised, the steady branches' part is kept until the latency revision moves, the
+    // live ones' until the next block ends.
     [[nodiscard]] int32_t GetLatency() const noexcept override;
     // RT: with a multi-core group, waits for the branch tasks (and takes part in them).
     void Process(const CProcessContext& context) noexcept override;
@@ -67,7 +69,10 @@ public:
     // output; true when one did.
     bool ProcessSilence(const CProcessContext& context) noexcept override;
     [[nodiscard]] bool HasBypassSpillover() const noexcept override;
-    void OnInputsUpdated(const IConstFilterProperties&) noexcept override { latencyDirty = true; }
+    void OnInputsUpdated(const IConstFilterProperties&) noexcept override
+    {
+        keptLatency.ForgetLive();
+    }
 
 protected:
     // Not RT: the command that processes branch index, with its input scratch and output streams.
@@ -91,6 +96,8 @@ protected:
 private:
     // The active branches end below this index.
     [[nodiscard]] int32_t GetActiveEnd() const noexcept;
+    // RT: the largest branch latency, active or not.
+    [[nodiscard]] int32_t GetBranchesLatency() const noexcept;
     void CreateCommands();
     void SizeWorkBuffers(int32_t blockLength);
     // Steps 2 to 11 of a block; silent selects the silence variant of each step.
@@ -113,9 +120,8 @@ private:
     int32_t workChannelCount = 0;
     int32_t sumChannelCount = 0;
     int32_t activeBranchCount = -1;
-    // A cache: recomputed after a block, an Initialize or an input change.
-    mutable int32_t cachedLatency = 0;
-    mutable bool latencyDirty = true;
+    // The branches' latency is read several times in every block and changes seldom.
+    mutable CKeptLatency keptLatency{CKeptLatency::ECombination::kLargest};
 };
 
 } // namespace Mirren::Audio::DSP

@@ -90,7 +90,12 @@ public:
         CBaseCoreDSPFilter::Reset();
         resetCount.fetch_add(1);
     }
-    [[nodiscard]] int32_t GetLatency() const noexcept override { return latencySamples.load(); }
+    // Tests change the latency between blocks and while blocks run, as a hosted plug-in may.
+    [[nodiscard]] bool HasLiveLatency() const noexcept override { return true; }
+    [[nodiscard]] int32_t GetLiveLatency() const noexcept override
+    {
+        return latencySamples.load();
+    }
     // Every block reaches ProcessBlock, silent or not, so that its records are always fresh.
     [[nodiscard]] bool IsProcessingAlwaysRequired() const noexcept override { return true; }
     [[nodiscard]] int32_t GetTailLength() const noexcept override { return tailSamples.load(); }

@@ -208,7 +208,7 @@ void CPluginsChainFilter::UpdateInputs(const IConstFilterProperties& inputs) noe
     }
 }
 
-int32_t CPluginsChainFilter::GetLatency() const noexcept
+int32_t CPluginsChainFilter::GetLiveLatency() const noexcept
 {
     int32_t total = 0;
     for (int32_t index = 0; index < slotsCount; ++index)

@@ -117,8 +117,10 @@ public:
     // the plug-in (a new plug-in takes its slot's bypass state at once), changed bypass
     // parameters to the hosted processors' bypass. Nothing before the first Initialize.
     void UpdateInputs(const IConstFilterProperties& inputs) noexcept override;
+    // A hosted plug-in may report a new latency at any time.
+    [[nodiscard]] bool HasLiveLatency() const noexcept override { return true; }
     // Refreshes every slot's latency; the sum of those of the slots holding a plug-in.
-    [[nodiscard]] int32_t GetLatency() const noexcept override;
+    [[nodiscard]] int32_t GetLiveLatency() const noexcept override;
     // -1 as soon as one slot has an endless tail; else the sum of the slots' tails.
     [[nodiscard]] int32_t GetTailLength() const noexcept override;
     // RT: the last block, without input changes, found no plug-in in any slot and no latency

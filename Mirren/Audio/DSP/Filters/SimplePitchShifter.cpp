@@ -219,7 +219,7 @@ void CSimplePitchShifter::Update() noexcept
         lookahead > 0.0 ? static_cast<int32_t>(std::min<double>(lookahead, maxLookaheadSamples))
                         : 0;
     const bool compensate = values.compensate > 0.5;
-    latency = compensate ? lookaheadSamples : 0;
+    SetLatency(compensate ? lookaheadSamples : 0);
     dryOffset = (compensate ? lookaheadSamples : 0) + 1;
     dryFraction = 1.0;
     const auto count = static_cast<int32_t>(voices.size());

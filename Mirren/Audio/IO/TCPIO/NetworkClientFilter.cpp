@@ -306,7 +306,7 @@ void CNetworkClientFilter::UpdateInputs(const IConstFilterProperties& inputs) no
         TriggerSender();
 }
 
-int32_t CNetworkClientFilter::GetLatency() const noexcept
+int32_t CNetworkClientFilter::GetLiveLatency() const noexcept
 {
     if (!isLatencyCompensated)
         return 0;

@@ -94,7 +94,9 @@ public:
     void UpdateInputs(const IConstFilterProperties& inputs) noexcept override;
     // RT: 0 without "Latency Comp" or with a paired receiver that receives in synced timing;
     // otherwise the latency of the last block.
-    [[nodiscard]] int32_t GetLatency() const noexcept override;
+    [[nodiscard]] int32_t GetLiveLatency() const noexcept override;
+    // The latency follows the stream and the paired receiver.
+    [[nodiscard]] bool HasLiveLatency() const noexcept override { return true; }
     // RT: the last block found "Send" off and nothing left to hand over to the sender, and no
     // input has changed since: a block touches no stream and wakes nothing.
     [[nodiscard]] bool IsPassingThrough() const noexcept override

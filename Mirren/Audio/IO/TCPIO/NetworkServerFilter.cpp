@@ -319,7 +319,7 @@ void CNetworkServerFilter::UpdateInputs(const IConstFilterProperties& inputs) no
         TriggerControl();
 }
 
-int32_t CNetworkServerFilter::GetLatency() const noexcept
+int32_t CNetworkServerFilter::GetLiveLatency() const noexcept
 {
     if (!isLatencyCompensated || isSynced.load())
         return 0;

@@ -86,7 +86,9 @@ public:
     // RT: changes delivered between blocks.
     void UpdateInputs(const IConstFilterProperties& inputs) noexcept override;
     // RT: 0 unless "Latency Comp" is on and the sender is not synced; then the stream's latency.
-    [[nodiscard]] int32_t GetLatency() const noexcept override;
+    [[nodiscard]] int32_t GetLiveLatency() const noexcept override;
+    // The latency follows the stream, measured on the network's threads.
+    [[nodiscard]] bool HasLiveLatency() const noexcept override { return true; }
     // Reads the buffer's client name and the gateway's address into the output strings.
     void UpdateOutputObjects() override;
 

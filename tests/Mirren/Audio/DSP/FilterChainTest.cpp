@@ -23,6 +23,7 @@ namespace Mirren::Audio::DSP
 namespace
 {
 
+using Testing::CLiveLatencyTestFilter;
 using Testing::CProbeTestFilter;
 using Testing::FillStreams;
 using Testing::SampleAt;
@@ -142,27 +143,64 @@ TEST(FilterChainTest, TailsAddUpAlongSubFiltersWithOutputs)
     }
 }
 
-TEST(FilterChainTest, LatencyIsTheSumAndIsRecomputedAfterEveryBlock)
+TEST(FilterChainTest, LatencyIsTheSumAndFollowsEveryChange)
 {
-    CFilterChain chain(2);
-    auto* first = new CProbeTestFilter();
-    auto* second = new CProbeTestFilter();
-    first->SetLatency(64);
-    second->SetLatency(32);
-    chain.AddFilter(first);
-    chain.AddFilter(second);
+    // Steady and live sub-filters, at the top and inside a nested chain: the steady ones' sum is
+    // kept between changes, which every one of these must still reach, a steady sub-filter's at
+    // the next read, a live one's by the end of the next block at the latest.
+    CFilterChain chain(3);
+    auto* steady = new CProbeTestFilter();
+    auto* live = new CLiveLatencyTestFilter();
+    auto* nested = new CFilterChain(2);
+    auto* nestedSteady = new CProbeTestFilter();
+    auto* nestedLive = new CLiveLatencyTestFilter();
+    steady->SetLatency(64);
+    live->liveLatency = 16;
+    nestedSteady->SetLatency(8);
+    nestedLive->liveLatency = 4;
+    nested->AddFilter(nestedSteady);
+    nested->AddFilter(nestedLive);
+    chain.AddFilter(steady);
+    chain.AddFilter(live);
+    chain.AddFilter(nested);
     chain.Initialize(48000.0, FilterChainMakeConfig());
-    EXPECT_EQ(chain.GetLatency(), 96);
-    second->SetLatency(10);
-    // Cached between two blocks...
-    EXPECT_EQ(chain.GetLatency(), 96);
+    EXPECT_TRUE(chain.HasLiveLatency());
+    EXPECT_EQ(chain.GetLatency(), 92);
     CDynamicAudioStreams in;
     CDynamicAudioStreams out;
     FillStreams(in, 2, kSamples, 1.0f);
     FillStreams(out, 2, kSamples, 0.0f);
-    chain.Process({&in, &out, kSamples});
-    // ...never across one.
-    EXPECT_EQ(chain.GetLatency(), 74);
+    const Testing::CLatencyChangeCase kCases[] = {
+        {"steady sub-filter", [&] { steady->SetLatency(10); }, 38, true},
+        {"live sub-filter", [&] { live->liveLatency = 100; }, 122, false},
+        {"steady sub-filter of the nested chain", [&] { nestedSteady->SetLatency(0); }, 114, true},
+        {"live sub-filter of the nested chain", [&] { nestedLive->liveLatency = 40; }, 150, false},
+        {"back to the first values", [&] {
+             steady->SetLatency(64);
+             live->liveLatency = 16;
+             nestedSteady->SetLatency(8);
+             nestedLive->liveLatency = 4;
+         }, 92, false},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.change);
+        c.make();
+        if (c.isSteady)
+            EXPECT_EQ(chain.GetLatency(), c.latency);
+        chain.Process({&in, &out, kSamples});
+        EXPECT_EQ(chain.GetLatency(), c.latency);
+    }
+}
+
+TEST(FilterChainTest, ChainOfSteadySubFiltersHasNoLiveLatency)
+{
+    CFilterChain chain(2);
+    chain.AddFilter(new CProbeTestFilter());
+    auto* nested = new CFilterChain(1);
+    nested->AddFilter(new CProbeTestFilter());
+    chain.AddFilter(nested);
+    EXPECT_FALSE(chain.HasLiveLatency());
 }
 
 TEST(FilterChainTest, MonoFirstFilterInAMonoToStereoChainLeavesChannelOneSilent)

@@ -19,6 +19,7 @@ namespace
 {
 
 using Testing::CGainTestFilter;
+using Testing::CLiveLatencyTestFilter;
 using Testing::CProbeTestFilter;
 using Testing::CSummingTestFilter;
 using Testing::FillStreams;
@@ -142,6 +143,58 @@ TEST(FilterParallelizerTest, BranchesAreAlignedOnTheSlowestBranch)
         EXPECT_FLOAT_EQ(block.At(channel, 64), 1.0f);
         EXPECT_FLOAT_EQ(block.At(channel, 63), 0.0f);
     }
+}
+
+TEST(FilterParallelizerTest, LatencyFollowsSteadyAndLiveBranches)
+{
+    CFilterParallelizer group(3);
+    auto* steady = new CProbeTestFilter(2, 2, {1.0});
+    auto* live = new CLiveLatencyTestFilter(2, 2, {2.0});
+    live->liveLatency = 16;
+    group.AddFilter(steady);
+    group.AddFilter(live);
+    auto* summing = new CSummingTestFilter(2, 2);
+    summing->SetLatency(10);
+    ASSERT_EQ(group.AddSummingFilter(summing, true), 2);
+    group.Initialize(48000.0, FilterParallelizerMakeConfig());
+    EXPECT_TRUE(group.HasLiveLatency());
+    EXPECT_EQ(group.GetLatency(), 26);
+    const Testing::CLatencyChangeCase kCases[] = {
+        {"live branch", [&] { live->liveLatency = 64; }, 74, false},
+        {"steady branch", [&] { steady->SetLatency(100); }, 110, true},
+        {"summing sub-filter", [&] { summing->SetLatency(0); }, 100, true},
+        {"live branch above the steady one", [&] { live->liveLatency = 120; }, 120, false},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.change);
+        c.make();
+        // A steady change at the next read, a live one by the end of the next block.
+        if (c.isSteady)
+            EXPECT_EQ(group.GetLatency(), c.latency);
+        CImpulseBlock block;
+        group.Process(block.Context());
+        EXPECT_EQ(group.GetLatency(), c.latency);
+    }
+}
+
+TEST(FilterParallelizerTest, AlignmentFollowsALiveBranchLatencyInTheNextBlock)
+{
+    CFilterParallelizer group(2);
+    auto* immediate = new CProbeTestFilter(1, 1, {1.0});
+    auto* live = new CLiveLatencyTestFilter(1, 1, {0.0});
+    group.AddFilter(immediate);
+    group.AddFilter(live);
+    group.Initialize(48000.0, FilterParallelizerMakeConfig());
+    CImpulseBlock first(1, 1);
+    group.Process(first.Context());
+    EXPECT_FLOAT_EQ(first.At(0, 0), 1.0f);
+    // Nothing tells the group: the next block must ask the branch again.
+    live->liveLatency = 20;
+    CImpulseBlock second(1, 1);
+    group.Process(second.Context());
+    EXPECT_FLOAT_EQ(second.At(0, 0), 0.0f);
+    EXPECT_FLOAT_EQ(second.At(0, 20), 1.0f);
 }
 
 TEST(FilterParallelizerTest, AlignmentFollowsALatencyChangeAcrossBlocks)

@@ -54,7 +54,8 @@ public:
     }
 
     void SetTail(int32_t samples) { tail = samples; }
-    void SetLatency(int32_t samples) { latency = samples; }
+    // The base's: a change moves the latency revision, as a filter's own change does.
+    using CBaseCoreDSPFilter::SetLatency;
     void SetAlwaysRequired(bool required) { alwaysRequired = required; }
     void SetSpillover(bool enabled) { spillover = enabled; }
     void SetMIDIBypass(bool enabled) { midiBypass = enabled; }

@@ -16,6 +16,7 @@
 #include "Mirren/DataModel/StringInfo.h"
 #include "Mirren/Math/ConstantFunction.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -141,7 +142,8 @@ public:
     [[nodiscard]] IOutputDirtyFlags& GetOutputCurvesDirty() override { return curveDirty; }
 
     void SetTail(int32_t samples) { tail = samples; }
-    void SetLatency(int32_t samples) { latency = samples; }
+    // The base's: a change moves the latency revision, as a filter's own change does.
+    using CBaseCoreDSPFilter::SetLatency;
 
     double add;
     double gain = 1.0;
@@ -165,6 +167,30 @@ private:
     CProcessInfo processInfo;
     Math::CConstantFunction curve{0.25};
     TBorrowedValues<const Math::IFunction&> curveValues;
+};
+
+// A probe whose latency follows something outside its calls, as a hosted plug-in's does: a
+// change of liveLatency moves no latency revision.
+class CLiveLatencyTestFilter : public CProbeTestFilter
+{
+public:
+    using CProbeTestFilter::CProbeTestFilter;
+    [[nodiscard]] IFilter* Clone() const override { return new CLiveLatencyTestFilter(*this); }
+    [[nodiscard]] bool HasLiveLatency() const noexcept override { return true; }
+    [[nodiscard]] int32_t GetLiveLatency() const noexcept override { return liveLatency; }
+
+    int32_t liveLatency = 0;
+};
+
+// One row of a table of latency changes: what changes, how, the aggregate's latency after it,
+// and whether the change is steady (seen at the next read) or live (by the end of the next
+// block).
+struct CLatencyChangeCase
+{
+    const char* change;
+    std::function<void()> make;
+    int32_t latency;
+    bool isSteady;
 };
 
 } // namespace Mirren::Audio::DSP::Testing

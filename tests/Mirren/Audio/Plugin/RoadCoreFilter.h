@@ -81,7 +81,9 @@ public:
         ++resetCount;
         Record(kCallReset);
     }
-    [[nodiscard]] int32_t GetLatency() const noexcept override { return latencySamples; }
+    // Tests set the latency between blocks without telling anyone, as a hosted plug-in may.
+    [[nodiscard]] bool HasLiveLatency() const noexcept override { return true; }
+    [[nodiscard]] int32_t GetLiveLatency() const noexcept override { return latencySamples; }
     [[nodiscard]] Serialization::ISerializable* GetInternalState() override { return &state; }
     void UpdateInternalState() noexcept override { ++captures; }
     void ApplyInternalState() noexcept override { ++applies; }

@@ -1,0 +1,66 @@
+// What an aggregate keeps of its sub-filters' latencies between changes, so that a latency read
+// several times in every block asks its steady sub-filters only after a change, and the others
+// once per block.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace Mirren::Audio::DSP
+{
+
+class IFilter;
+
+// The plan sorts the sub-filters into steady ones (their latency changes only together with
+// the latency revision) and live ones (IFilter::HasLiveLatency); what the steady ones combine
+// to is kept with the revision it was taken at, and the whole with the live ones' answers until
+// the aggregate's next block ends (ForgetLive). Owned by the aggregate and used on its thread:
+// planning is not RT, the rest is.
+class CKeptLatency
+{
+public:
+    // How the sub-filters' latencies make the aggregate's: one after the other, or side by side.
+    enum class ECombination
+    {
+        kSum,
+        kLargest,
+    };
+
+    explicit CKeptLatency(ECombination combination) noexcept : combination(combination) {}
+    // Nothing of other but the combination: its plan points into other's sub-filters. The copy
+    // plans afresh.
+    CKeptLatency(const CKeptLatency& other) noexcept : combination(other.combination) {}
+    CKeptLatency& operator=(const CKeptLatency&) = delete;
+
+    // Not RT: forgets the plan and what was kept.
+    void StartPlan();
+    // Not RT: the next sub-filter of the plan; null is left out.
+    void AddToPlan(const IFilter* filter);
+    // Not RT: the plan is complete for an aggregate of count sub-filters.
+    void FinishPlan(int32_t count) noexcept { plannedCount = count; }
+    // RT: false until a plan for count sub-filters was finished; the aggregate then asks every
+    // sub-filter itself.
+    [[nodiscard]] bool IsPlannedFor(int32_t count) const noexcept { return plannedCount == count; }
+    // RT: the planned sub-filters' latencies combined: the steady ones' as kept while the
+    // latency revision stays where it was, the live ones' as they answered at the first read
+    // since ForgetLive.
+    [[nodiscard]] int32_t Read() noexcept;
+    // RT: the live sub-filters are asked again at the next read (after every block, since their
+    // latency may change at any time, and after input changes).
+    void ForgetLive() noexcept { isTotalKept = false; }
+
+private:
+    [[nodiscard]] int32_t Combine(int32_t latency, const IFilter& filter) const noexcept;
+
+    ECombination combination;
+    std::vector<const IFilter*> steadyFilters;
+    std::vector<const IFilter*> liveFilters;
+    int32_t plannedCount = -1;
+    bool isSteadyKept = false;
+    uint64_t keptRevision = 0;
+    int32_t steadyLatency = 0;
+    bool isTotalKept = false;
+    int32_t totalLatency = 0;
+};
+
+} // namespace Mirren::Audio::DSP
