@@ -173,7 +173,10 @@ void CFilterParallelizer::CFilterProcessCommand::Align() noexcept
     delayContext.inputs = &branchOutputs;
     delayContext.outputs = &branchOutputs;
     delayContext.inputChanges = nullptr;
-    if (produced)
+    // The slowest branch, or one as slow: the delay in place would leave every sample as it is.
+    if (produced && appliedDelay == 0)
+        alignmentDelay.SettleWithoutDelay();
+    else if (produced)
         ProcessLatencyDelay(alignmentDelay, delayContext);
     else
         // A delay still releasing what it holds keeps the branch producing.

@@ -96,6 +96,14 @@ void CMultiChannelLatencyDelay::Clear() noexcept
         ClearRing(channel);
 }
 
+void CMultiChannelLatencyDelay::SettleWithoutDelay() noexcept
+{
+    SetDelay(0);
+    for (CChannel& channel : channels)
+        ClearRingOnce(channel);
+    silenceCounter = 0;
+}
+
 int32_t CMultiChannelLatencyDelay::GetChannelDelay(int32_t channel) const noexcept
 {
     return channels[static_cast<size_t>(channel)].delay;

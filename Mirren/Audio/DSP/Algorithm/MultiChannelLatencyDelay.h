@@ -48,6 +48,10 @@ public:
     void SetBufferLength(int32_t length) noexcept;
     // RT: zeroes every ring.
     void Clear() noexcept;
+    // RT: the state a block through the delay leaves when every channel's delay is 0: the
+    // delays at 0 (as SetDelay(0)), every ring cleared once and the silence counter reset. Such
+    // a block in place changes no sample, so an owner with nothing to delay calls this instead.
+    void SettleWithoutDelay() noexcept;
 
     [[nodiscard]] int32_t GetChannelCount() const noexcept
     {

@@ -303,6 +303,13 @@ void CPluginsChainFilter::Uninitialize()
 
 void CPluginsChainFilter::AlignLatencies(const CProcessContext& context, int32_t total) noexcept
 {
+    // No slot holds a plug-in with latency: every channel's delay is 0, and the delay in place
+    // would leave every sample as it is.
+    if (total == 0)
+    {
+        latencyDelay.SettleWithoutDelay();
+        return;
+    }
     const int32_t channels = latencyDelay.GetChannelCount();
     latencyDelay.SetDelay(total);
     for (int32_t channel = 0; channel < channels; ++channel)

@@ -178,14 +178,26 @@ TEST(FilterParallelizerTest, LatencyFollowsSteadyAndLiveBranches)
     }
 }
 
+// An immediate branch of gain 1 beside a silent branch whose latency is live: the group's output
+// is the immediate branch, delayed by the live latency.
+struct CLiveAlignmentGroup
+{
+    CLiveAlignmentGroup()
+    {
+        group.AddFilter(new CProbeTestFilter(1, 1, {1.0}));
+        group.AddFilter(live);
+        group.Initialize(48000.0, FilterParallelizerMakeConfig());
+    }
+
+    CFilterParallelizer group{2};
+    CLiveLatencyTestFilter* live = new CLiveLatencyTestFilter(1, 1, {0.0});
+};
+
 TEST(FilterParallelizerTest, AlignmentFollowsALiveBranchLatencyInTheNextBlock)
 {
-    CFilterParallelizer group(2);
-    auto* immediate = new CProbeTestFilter(1, 1, {1.0});
-    auto* live = new CLiveLatencyTestFilter(1, 1, {0.0});
-    group.AddFilter(immediate);
-    group.AddFilter(live);
-    group.Initialize(48000.0, FilterParallelizerMakeConfig());
+    CLiveAlignmentGroup fixture;
+    CFilterParallelizer& group = fixture.group;
+    CLiveLatencyTestFilter* const live = fixture.live;
     CImpulseBlock first(1, 1);
     group.Process(first.Context());
     EXPECT_FLOAT_EQ(first.At(0, 0), 1.0f);
@@ -195,6 +207,35 @@ TEST(FilterParallelizerTest, AlignmentFollowsALiveBranchLatencyInTheNextBlock)
     group.Process(second.Context());
     EXPECT_FLOAT_EQ(second.At(0, 0), 0.0f);
     EXPECT_FLOAT_EQ(second.At(0, 20), 1.0f);
+}
+
+// The immediate branch is delayed by 20, then by nothing, then by 20 again: the second delay
+// starts empty, and never plays what the first one held.
+TEST(FilterParallelizerTest, AlignmentStartsAfreshWhenItReturnsFromNoDelay)
+{
+    CLiveAlignmentGroup fixture;
+    CFilterParallelizer& group = fixture.group;
+    CLiveLatencyTestFilter* const live = fixture.live;
+    constexpr int32_t kDelays[] = {20, 0, 20};
+    int first = 0;
+    for (const int32_t delay : kDelays)
+    {
+        SCOPED_TRACE(delay);
+        live->liveLatency = delay;
+        CDynamicAudioStreams in;
+        CDynamicAudioStreams out;
+        FillStreams(in, 1, kFilterParallelizerSamples,
+                    [first](int, int sample) { return static_cast<float>(first + sample + 1); });
+        FillStreams(out, 1, kFilterParallelizerSamples, 0.5f);
+        group.Process({&in, &out, kFilterParallelizerSamples});
+        for (int sample = 0; sample < kFilterParallelizerSamples; ++sample)
+        {
+            const float expected =
+                sample < delay ? 0.0f : static_cast<float>(first + sample - delay + 1);
+            ASSERT_EQ(SampleAt(out.GetAt(0), sample), expected) << sample;
+        }
+        first += kFilterParallelizerSamples;
+    }
 }
 
 TEST(FilterParallelizerTest, AlignmentFollowsALatencyChangeAcrossBlocks)

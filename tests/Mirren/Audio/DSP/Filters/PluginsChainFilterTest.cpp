@@ -462,6 +462,45 @@ TEST(PluginsChainFilterTest, ChannelsAPluginPassesOnAreDelayedByItsLatency)
     }
 }
 
+// The third channel passes a stereo plug-in whose latency goes 40, 0, 40: while it is 0 the
+// channel leaves undelayed, and the second 40 starts from an empty delay, never from what the
+// first one left in it.
+TEST(PluginsChainFilterTest, PassedChannelStartsAfreshWhenTheLatencyReturnsFromZero)
+{
+    const CProcessInfo threeChannels(3, 3);
+    CPluginsChainFilter chain(threeChannels, FourSlots());
+    CEffectTestDriver driver(chain);
+    driver.Initialize();
+    CSharedPluginValue plugin(2);
+    SetSlot(driver, 1, plugin.item.GetItem());
+    const struct
+    {
+        int32_t latency;
+        int blocks;
+    } kPhases[] = {{40, 3}, {0, 2}, {40, 3}};
+    int first = 0;
+    for (const auto& phase : kPhases)
+    {
+        plugin.value->processor.latency = phase.latency;
+        const int phaseStart = first;
+        for (int block = 0; block < phase.blocks; ++block, first += kPluginsChainFilterBlock)
+        {
+            driver.SetInputSignal([first](int channel, int sample)
+                                  { return static_cast<float>(first + sample + 1 + channel * 1000); });
+            driver.Process(kPluginsChainFilterBlock);
+            ASSERT_EQ(chain.GetLatency(), phase.latency);
+            for (int sample = 0; sample < kPluginsChainFilterBlock; ++sample)
+            {
+                SCOPED_TRACE(first + sample);
+                const int source = first + sample - phase.latency;
+                const float expected =
+                    source < phaseStart ? 0.0f : static_cast<float>(source + 1 + 2000);
+                ASSERT_EQ(driver.Output(2, sample), expected);
+            }
+        }
+    }
+}
+
 // A mono plug-in in a stereo chain feeds both outputs, and both count its latency.
 TEST_F(PluginsChainStereoTest, MonoPluginSpreadsOverBothChannelsWithItsLatency)
 {
