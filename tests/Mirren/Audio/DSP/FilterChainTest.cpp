@@ -187,7 +187,9 @@ TEST(FilterChainTest, LatencyIsTheSumAndFollowsEveryChange)
         SCOPED_TRACE(c.change);
         c.make();
         if (c.isSteady)
+        {
             EXPECT_EQ(chain.GetLatency(), c.latency);
+        }
         chain.Process({&in, &out, kSamples});
         EXPECT_EQ(chain.GetLatency(), c.latency);
     }

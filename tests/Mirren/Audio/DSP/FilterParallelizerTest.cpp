@@ -171,7 +171,9 @@ TEST(FilterParallelizerTest, LatencyFollowsSteadyAndLiveBranches)
         c.make();
         // A steady change at the next read, a live one by the end of the next block.
         if (c.isSteady)
+        {
             EXPECT_EQ(group.GetLatency(), c.latency);
+        }
         CImpulseBlock block;
         group.Process(block.Context());
         EXPECT_EQ(group.GetLatency(), c.latency);
