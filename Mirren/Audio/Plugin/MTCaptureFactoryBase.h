@@ -75,6 +75,10 @@ public:
             this->SetValue(text);
     }
 
+    // Not RT, before the factory is shared: the count that each later change raises (not owned;
+    // it must outlive the factory; null: none).
+    void SetChangeCounter(std::atomic<uint64_t>* counter) noexcept { changeCount = counter; }
+
     ~TMTCaptureFactoryBase() override = default;
 
 protected:
@@ -96,14 +100,6 @@ protected:
     }
     void NotifyValueChanged() { valueChanged.Notify(); }
 
-public:
-    // Not RT, before the factory is shared: the count that each later change raises (not owned;
-    // it must outlive the factory; null: none).
-    void SetChangeCounter(std::atomic<uint64_t>* counter) noexcept { changeCount = counter; }
-
-private:
-    std::atomic<uint64_t>* changeCount = nullptr;
-
 private:
     Core::ILock* sharedLock = nullptr;
     CInfo info;
@@ -112,6 +108,7 @@ private:
     System::CMTEventProvider endCapture;
     std::atomic<bool> isCapturing{false};
     std::atomic<bool> isChanged{true};
+    std::atomic<uint64_t>* changeCount = nullptr;
     // Guards the value when no group lock was given; mutable because copies lock it.
     mutable System::CCriticalSection ownLock;
 };
