@@ -31,8 +31,12 @@ public:
     // RT: opens (or extends) the gesture of input parameter index.
     void Hold(int index) noexcept
     {
-        if (index >= 0 && static_cast<std::size_t>(index) < holdCounters.size())
-            holdCounters[static_cast<std::size_t>(index)] = holdLength;
+        if (index < 0 || static_cast<std::size_t>(index) >= holdCounters.size())
+            return;
+        int32_t& counter = holdCounters[static_cast<std::size_t>(index)];
+        if (counter <= 0)
+            ++openGestures;
+        counter = holdLength;
     }
     [[nodiscard]] int32_t GetHoldCounter(int index) const noexcept
     {
@@ -47,7 +51,8 @@ public:
     template<class EndGesture>
     void Advance(int32_t samples, EndGesture&& endGesture) noexcept
     {
-        for (std::size_t index = 0; index < holdCounters.size(); ++index)
+        // The counters of thousands of parameters are not read while no gesture is open.
+        for (std::size_t index = 0; openGestures > 0 && index < holdCounters.size(); ++index)
         {
             int32_t& counter = holdCounters[index];
             if (counter <= 0)
@@ -56,6 +61,7 @@ public:
             if (counter < 1)
             {
                 counter = 0;
+                --openGestures;
                 endGesture(static_cast<int>(index));
             }
         }
@@ -89,6 +95,8 @@ public:
 
 private:
     std::vector<int32_t> holdCounters;
+    // How many counters are above 0.
+    std::size_t openGestures = 0;
     int32_t holdLength = 1;
     std::vector<int32_t> lastSentInputCC;
     std::vector<int32_t> lastOutputCCValues;
