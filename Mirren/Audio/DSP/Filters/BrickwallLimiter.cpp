@@ -256,6 +256,12 @@ void CBrickwallLimiter::LimitFrames(const CProcessContext& context) noexcept
         inputs[static_cast<size_t>(channel)] = context.inputs->GetAt(channel).GetData();
         outputs[static_cast<size_t>(channel)] = context.outputs->GetAt(channel).GetData();
     }
+    // The master and the aux are stereo.
+    if (count == 2)
+    {
+        LimitFixedFrames<2>(inputs.data(), outputs.data(), context.samplesCount);
+        return;
+    }
     std::array<double, BrickwallLimiterLocal::kMaxBlockChannels> frame{};
     for (int32_t sample = 0; sample < context.samplesCount; ++sample)
     {
@@ -268,6 +274,43 @@ void CBrickwallLimiter::LimitFrames(const CProcessContext& context) noexcept
             outputs[static_cast<size_t>(channel)][sample] =
                 FlushDenormal(static_cast<float>(frame[static_cast<size_t>(channel)]));
     }
+}
+
+template<int32_t kChannels>
+void CBrickwallLimiter::LimitFixedFrames(const float* const* inputs, float* const* outputs,
+                                         int32_t samplesCount) noexcept
+{
+    // ProcessFrame's arithmetic in the same order, with the envelopes held in locals.
+    std::array<Algorithm::PeakEnvelopeState, kChannels> states;
+    for (int32_t channel = 0; channel < kChannels; ++channel)
+        states[static_cast<size_t>(channel)] = envelope.GetState(channel);
+    const double knee = kneeStart;
+    double gain = currentGain;
+    for (int32_t sample = 0; sample < samplesCount; ++sample)
+    {
+        std::array<double, kChannels> frame;
+        for (int32_t channel = 0; channel < kChannels; ++channel)
+            frame[static_cast<size_t>(channel)] = inputs[channel][sample];
+        double peak = 0.0;
+        for (int32_t channel = 0; channel < kChannels; ++channel)
+        {
+            const double level = envelope.Step(states[static_cast<size_t>(channel)],
+                                               frame[static_cast<size_t>(channel)]);
+            if (level > peak)
+                peak = level;
+        }
+        gain = 1.0;
+        if (peak > 2.0 - knee)
+            gain = 1.0 / peak;
+        else if (peak > knee)
+            gain = (peak - (0.25 / (1.0 - knee)) * (peak - knee) * (peak - knee)) / peak;
+        for (int32_t channel = 0; channel < kChannels; ++channel)
+            outputs[channel][sample] = FlushDenormal(
+                static_cast<float>(FlushDenormal(gain * frame[static_cast<size_t>(channel)])));
+    }
+    currentGain = gain;
+    for (int32_t channel = 0; channel < kChannels; ++channel)
+        envelope.GetState(channel) = states[static_cast<size_t>(channel)];
 }
 
 void CBrickwallLimiter::ProcessFrame(double* channels) noexcept

@@ -87,6 +87,10 @@ private:
     // RT: for a block HasBlockChannels allows: the frames read from and written to the
     // streams directly rather than through the frame loop's slots, to the same bits.
     void LimitFrames(const CProcessContext& context) noexcept;
+    // RT: LimitFrames for a fixed channel count, the frame's work inlined.
+    template<int32_t kChannels>
+    void LimitFixedFrames(const float* const* inputs, float* const* outputs,
+                          int32_t samplesCount) noexcept;
     void ConvertInputs(const Containers::IConstValueVector<double>& values,
                        LimiterSettings& settings) const noexcept;
     void ApplySettings() noexcept;
