@@ -99,15 +99,15 @@ float CFilterBypassManagerBase::ComputeFadeStep(double sampleRate, double fadeTi
 
 CFilterBypassManagerBase::CFilterBypassManagerBase(const CFilterBypassManagerBase& other,
                                                    CDynamicAudioStreams& wetStreams)
-    : processed(other.processed), wet(&wetStreams), sampleRate(other.sampleRate),
-      fadeState(other.fadeState), gain(other.gain), step(other.step), fadeTimeMs(other.fadeTimeMs),
-      active(other.active), filter(other.filter), layoutInputs(other.layoutInputs),
+    : filter(other.filter), fadeState(other.fadeState), latency(other.latency),
+      processed(other.processed), active(other.active), lastResult(other.lastResult),
+      idleWhileBypassed(other.idleWhileBypassed), spilloverAlways(other.spilloverAlways),
+      silentDryPath(other.silentDryPath), dryIsInput(other.dryIsInput), gain(other.gain),
+      step(other.step), wet(&wetStreams), sampleRate(other.sampleRate),
+      fadeTimeMs(other.fadeTimeMs), layoutInputs(other.layoutInputs),
       layoutOutputs(other.layoutOutputs), mainInputBusChannels(other.mainInputBusChannels),
-      mainOutputBusChannels(other.mainOutputBusChannels), dryIsInput(other.dryIsInput),
-      silentInputs(other.silentInputs),
-      latency(other.latency), maxDryLatency(other.maxDryLatency),
-      spilloverAlways(other.spilloverAlways), silentDryPath(other.silentDryPath),
-      idleWhileBypassed(other.idleWhileBypassed), lastResult(other.lastResult)
+      mainOutputBusChannels(other.mainOutputBusChannels), maxDryLatency(other.maxDryLatency),
+      silentInputs(other.silentInputs)
 {
     const int count = other.delayLines.GetCount();
     delayLines.SetCount(count, false);
@@ -405,6 +405,13 @@ void CFilterBypassManagerBase::Process(const CProcessContext& context) noexcept
         return;
     }
     CProcessContext copy = PrepareContext(context);
+    // Active and settled without latency: the dry signal would be views over the input that
+    // nothing mixes, and there are no delay lines to feed.
+    if (active && fadeState == kSettled && latency == 0)
+    {
+        filter->Process(copy);
+        return;
+    }
     int32_t inputs = 0;
     int32_t outputs = 0;
     GetLayout(inputs, outputs);

@@ -151,33 +151,34 @@ private:
     // Not RT: reads the filter's layout into the fields below.
     void ReadLayout() noexcept;
 
-    bool processed = false;
-    CDynamicAudioStreams* wet;
-    double sampleRate = 0.0;
+    // What every block reads comes first, within one cache line of the object's start.
+    IFilter* filter = nullptr;
     int32_t fadeState = kSettled;
+    int32_t latency = 0;
+    bool processed = false;
+    bool active = true;
+    bool lastResult = false;
+    bool idleWhileBypassed = false;
+    bool spilloverAlways = false;
+    bool silentDryPath = false;
+    // The layout fits any input of at most layoutInputs streams to itself: the dry signal
+    // without latency is the input, stream for stream.
+    bool dryIsInput = false;
     float gain = 1.0f;
     float step = 0.0f;
+    CDynamicAudioStreams* wet;
+    double sampleRate = 0.0;
     double fadeTimeMs = 0.0;
-    bool active = true;
-    IFilter* filter = nullptr;
     int32_t layoutInputs = 0;
     int32_t layoutOutputs = 0;
     // Channels of the first input and output bus; -1 where the layout has no bus.
     int32_t mainInputBusChannels = -1;
     int32_t mainOutputBusChannels = -1;
-    // The layout fits any input of at most layoutInputs streams to itself: the dry signal
-    // without latency is the input, stream for stream.
-    bool dryIsInput = false;
+    // The longest dry delay the lines were sized for.
+    int32_t maxDryLatency = 0;
     CEmptyStreams silentInputs{1, 1};
     CDynamicAudioStreams delayLines;
     CAudioStreamsMapper dryView;
-    int32_t latency = 0;
-    // The longest dry delay the lines were sized for.
-    int32_t maxDryLatency = 0;
-    bool spilloverAlways = false;
-    bool silentDryPath = false;
-    bool idleWhileBypassed = false;
-    bool lastResult = false;
     CDummyMidiTarget discardedMIDI;
     CNoMIDIEvents noMIDIEvents;
 };

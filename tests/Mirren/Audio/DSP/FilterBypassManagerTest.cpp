@@ -233,6 +233,43 @@ TEST(FilterBypassManagerTest, BypassedOutputIsTheInputDelayedByTheLatency)
     }
 }
 
+TEST(FilterBypassManagerTest, ActiveBlocksWithLatencyFeedTheDryDelayForALaterBypass)
+{
+    // An active, settled filter without latency skips the dry path; with latency, its blocks
+    // still feed the delay lines, so that a switch to bypass plays the input of the blocks
+    // before it, delayed, at once. Also when the latency appears between active blocks.
+    constexpr int kLatency = 40;
+    for (const bool latencyAtSetup : {true, false})
+    {
+        SCOPED_TRACE(latencyAtSetup ? "latency at set-up" : "latency after the first blocks");
+        CGainTestFilter filter;
+        filter.SetLatency(latencyAtSetup ? kLatency : 0);
+        CFilterBypassManager manager;
+        // Without fade time the switch is immediate.
+        Bind(manager, filter, 0.0);
+        int time = 0;
+        for (int block = 0; block < 8; ++block)
+        {
+            if (block == 2)
+                filter.SetLatency(kLatency);
+            if (block == 5)
+                manager.SetBypass(true);
+            const int samples = std::vector<int>{32, 17, 48, 64}[block % 4];
+            CDynamicAudioStreams inputs;
+            FillStreams(inputs, 2, samples, [time](int channel, int sample)
+                        { return (channel + 1) * (time + sample + 1.0f); });
+            const auto outputs = RunBlock(manager, inputs, 2, samples);
+            for (int sample = 0; block >= 5 && sample < samples; ++sample)
+            {
+                const float expected = time + sample - kLatency + 1.0f;
+                ASSERT_EQ(outputs[0][sample], expected) << time + sample;
+                ASSERT_EQ(outputs[1][sample], 2.0f * expected) << time + sample;
+            }
+            time += samples;
+        }
+    }
+}
+
 TEST(FilterBypassManagerTest, DryPathFitsTheFilterLayout)
 {
     const struct
