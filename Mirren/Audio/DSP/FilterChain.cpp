@@ -26,7 +26,9 @@ CFilterChain::CFilterChain(const CFilterChain& other)
     : IFilter(other), CAggregateFilter(other), workBuffers(other.workBuffers),
       channelCount(other.channelCount), itemPlans(other.itemPlans),
       workBuffersWithInputs(other.workBuffersWithInputs),
-      workBuffersInPlace(other.workBuffersInPlace)
+      workBuffersInPlace(other.workBuffersInPlace), outputViewReach(other.outputViewReach),
+      firstInputViewReach(other.firstInputViewReach),
+      laterInputViewReach(other.laterInputViewReach)
 {
     // The views are rebuilt at every block; they only need their room.
     inputView.Reserve(channelCount);
@@ -83,6 +85,19 @@ void CFilterChain::PlanChannels(int32_t inputs, int32_t outputs)
         itemPlans[static_cast<size_t>(index)].carryCount = std::min(later, channelCount);
         const CItemRun& run = GetItemRun(index);
         later = std::max({later, run.layoutInputs, run.layoutOutputs});
+    }
+    outputViewReach = 0;
+    firstInputViewReach = 0;
+    laterInputViewReach = 0;
+    for (int32_t index = 0; index < count; ++index)
+    {
+        const CItemRun& run = GetItemRun(index);
+        const int32_t carry = itemPlans[static_cast<size_t>(index)].carryCount;
+        const int32_t reads = std::max(std::min(run.layoutInputs, channelCount), carry);
+        outputViewReach =
+            std::max({outputViewReach, std::min(run.layoutOutputs, channelCount), carry});
+        int32_t& inputReach = index == 0 ? firstInputViewReach : laterInputViewReach;
+        inputReach = std::max(inputReach, reads);
     }
     if (count == 0)
         return;
@@ -235,10 +250,16 @@ void CFilterChain::PrepareWorkBuffers(int32_t count, int32_t samplesCount) noexc
     }
 }
 
-void CFilterChain::PointInputViewAt(const IConstAudioStreams& streams, int32_t count) noexcept
+int32_t CFilterChain::GetViewReach(int32_t planned) const noexcept
+{
+    return itemPlans.size() == static_cast<size_t>(GetFiltersCount()) ? planned : channelCount;
+}
+
+void CFilterChain::PointInputViewAt(const IConstAudioStreams& streams, int32_t count,
+                                    int32_t reach) noexcept
 {
     inputView.SetCount(channelCount);
-    for (int32_t channel = 0; channel < channelCount; ++channel)
+    for (int32_t channel = 0; channel < reach; ++channel)
     {
         if (channel < count)
             inputView.SetEntry(channel, streams.GetAt(channel));
@@ -247,10 +268,11 @@ void CFilterChain::PointInputViewAt(const IConstAudioStreams& streams, int32_t c
     }
 }
 
-void CFilterChain::PointOutputViewAt(IAudioStreams& streams, int32_t count) noexcept
+void CFilterChain::PointOutputViewAt(IAudioStreams& streams, int32_t count,
+                                     int32_t reach) noexcept
 {
     outputView.SetCount(channelCount);
-    for (int32_t channel = 0; channel < channelCount; ++channel)
+    for (int32_t channel = 0; channel < reach; ++channel)
     {
         if (channel < count)
             outputView.SetEntry(channel, streams.GetAt(channel));
@@ -405,16 +427,17 @@ void CFilterChain::Process(const CProcessContext& context) noexcept
     if (channelCount != 0)
     {
         // Without input streams the chain works in place on its outputs.
+        const int32_t firstReach = GetViewReach(firstInputViewReach);
         if (context.inputs != nullptr)
-            PointInputViewAt(*context.inputs, inputs);
+            PointInputViewAt(*context.inputs, inputs, firstReach);
         else
-            PointInputViewAt(*context.outputs, outputs);
-        PointOutputViewAt(*context.outputs, outputs);
+            PointInputViewAt(*context.outputs, outputs, firstReach);
+        PointOutputViewAt(*context.outputs, outputs, GetViewReach(outputViewReach));
     }
     for (int32_t index = 0; index < GetFiltersCount();)
     {
         if (index == 1 && channelCount != 0)
-            PointInputViewAt(*context.outputs, outputs);
+            PointInputViewAt(*context.outputs, outputs, GetViewReach(laterInputViewReach));
         index += ProcessItemOrRun(index, context);
     }
     keptLatency.ForgetLive();
@@ -438,8 +461,9 @@ bool CFilterChain::ProcessSilence(const CProcessContext& context) noexcept
     PrepareWorkBuffers(workBuffersInPlace, context.samplesCount);
     if (channelCount != 0)
     {
-        PointInputViewAt(*context.outputs, outputs);
-        PointOutputViewAt(*context.outputs, outputs);
+        // Only the sub-filters from the second on read the input view here.
+        PointInputViewAt(*context.outputs, outputs, GetViewReach(laterInputViewReach));
+        PointOutputViewAt(*context.outputs, outputs, GetViewReach(outputViewReach));
     }
     outputProduced = false;
     int32_t index = 0;

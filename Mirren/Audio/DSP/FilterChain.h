@@ -62,8 +62,13 @@ private:
     // Not RT: from the sub-filters' layouts, which channels each block carries and prepares.
     void PlanChannels(int32_t inputs, int32_t outputs);
     void PrepareWorkBuffers(int32_t count, int32_t samplesCount) noexcept;
-    void PointInputViewAt(const IConstAudioStreams& streams, int32_t count) noexcept;
-    void PointOutputViewAt(IAudioStreams& streams, int32_t count) noexcept;
+    // The first reach entries of a view at streams, those from count on at the work buffers;
+    // the view's count becomes channelCount.
+    void PointInputViewAt(const IConstAudioStreams& streams, int32_t count,
+                          int32_t reach) noexcept;
+    void PointOutputViewAt(IAudioStreams& streams, int32_t count, int32_t reach) noexcept;
+    // A planned reach, or every channel while sub-filters added since Initialize have no plan.
+    [[nodiscard]] int32_t GetViewReach(int32_t planned) const noexcept;
     // Input changes of item index into the branch scratch; the scratch or null.
     [[nodiscard]] const IConstFilterPropertiesVariations* MapItemChanges(
         int32_t index, const CProcessContext& context) noexcept;
@@ -120,6 +125,12 @@ private:
     // outputs: those beyond hold channels nothing reads, and are neither cleared nor sized.
     int32_t workBuffersWithInputs = 0;
     int32_t workBuffersInPlace = 0;
+    // How many entries of each view a block reads: of the output view, of the input view for
+    // the first sub-filter, and of the input view for the later ones. Entries beyond are left
+    // unpointed, so that a block does not touch the work buffers that nothing reads.
+    int32_t outputViewReach = 0;
+    int32_t firstInputViewReach = 0;
+    int32_t laterInputViewReach = 0;
     // The latency is read several times in every block and changes seldom.
     mutable CKeptLatency keptLatency{CKeptLatency::ECombination::kSum};
 };

@@ -2,6 +2,7 @@
 // and the published names and switches of a chain built from simpler filters.
 #include "Mirren/Audio/DSP/FilterChain.h"
 
+#include "Mirren/Audio/DSP/AutoAudioIOMapper.h"
 #include "Mirren/Audio/DSP/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
 #include "Mirren/Audio/DSP/GainStage.h"
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <span>
+#include <utility>
+#include <vector>
 
 namespace Mirren::Audio::DSP
 {
@@ -48,6 +51,21 @@ public:
 
 private:
     CProcessInfo layout;
+};
+
+// Sub-filters initialised with their own main layout, whatever the chain's channel counts.
+class COwnLayoutInitConfig : public virtual IAudioInitConfig
+{
+public:
+    CAudioInitRequest& MapChannels(CAudioInitRequest& out, const IProcessInfo& layout,
+                                   const CAudioInitRequest& in) const override
+    {
+        const IIOConfiguration& main = GetSelectedIOConfiguration(layout, -1);
+        out = in;
+        out.inputChannels = main.GetInputsInfo().GetCount();
+        out.outputChannels = main.GetOutputsInfo().GetCount();
+        return out;
+    }
 };
 
 // Every input channel summed into its one output: a filter that reads channels an earlier one
@@ -260,6 +278,56 @@ TEST(FilterChainTest, ChannelsBeyondTheOutputsReachTheLaterFilterThatReadsThem)
     FillStreams(out, 1, kSamples, 1.5f);
     chain.Process({nullptr, &out, kSamples});
     EXPECT_FLOAT_EQ(SampleAt(out.GetAt(0), 9), 3.0f);
+}
+
+TEST(FilterChainTest, EveryChannelASubFilterReadsOrWritesReachesItThroughTheViews)
+{
+    // Four inputs, one output, input channel c at (c + 1): the views point only at the channels
+    // some sub-filter reads, writes or carries, and each of these layouts needs a different set
+    // of work buffers behind the outputs. In place, the channels beyond the outputs start silent.
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<int, int>> layouts;
+        std::vector<double> gains;
+        // A last filter that sums all four channels into the output.
+        bool mixDown;
+        float expected;
+        float expectedInPlace;
+    } kCases[] = {
+        {"the first writes one channel", {{4, 1}}, {2.0}, true, 2.0f + 2.0f + 3.0f + 4.0f, 3.0f},
+        {"the first writes all four", {{4, 4}}, {2.0}, true, 2.0f * 10.0f, 3.0f},
+        {"a middle filter carries three", {{4, 1}, {1, 1}}, {2.0, 3.0}, true, 6.0f + 9.0f, 9.0f},
+        {"two written, two carried", {{4, 2}, {2, 2}}, {2.0, 3.0}, true, 18.0f + 7.0f, 9.0f},
+        {"four written, one heard", {{4, 4}}, {2.0}, false, 2.0f, 3.0f},
+        {"the last writes four", {{4, 1}, {4, 4}}, {2.0, 3.0}, false, 6.0f, 9.0f},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        const COwnLayoutInitConfig ownLayout;
+        CLayoutChain chain(4, 1);
+        for (size_t index = 0; index < c.layouts.size(); ++index)
+        {
+            chain.AddFilter(
+                new CProbeTestFilter(c.layouts[index].first, c.layouts[index].second,
+                                     {c.gains[index]}));
+            chain.SetLastFilterInitConfig(&ownLayout);
+        }
+        if (c.mixDown)
+            chain.AddFilter(new CMixDownTestFilter(4));
+        chain.Finish();
+        chain.Initialize(48000.0, FilterChainMakeConfig());
+        CDynamicAudioStreams in;
+        CDynamicAudioStreams out;
+        FillStreams(in, 4, kSamples, [](int channel, int) { return channel + 1.0f; });
+        FillStreams(out, 1, kSamples, -5.0f);
+        chain.Process({&in, &out, kSamples});
+        EXPECT_FLOAT_EQ(SampleAt(out.GetAt(0), 9), c.expected);
+        FillStreams(out, 1, kSamples, 1.5f);
+        chain.Process({nullptr, &out, kSamples});
+        EXPECT_FLOAT_EQ(SampleAt(out.GetAt(0), 9), c.expectedInPlace);
+    }
 }
 
 TEST(FilterChainTest, SilenceWithNothingToComputeForwardsChangesAndClears)
