@@ -40,6 +40,7 @@ CFilterChain::CFilterChain(const CFilterChain& other)
         plan.gainRun = -1;
         plan.gainStage = nullptr;
         plan.passThrough = nullptr;
+        plan.isPassingKept = false;
     }
 }
 
@@ -162,11 +163,19 @@ bool CFilterChain::PassesThrough(int32_t index, const CProcessContext& context,
     using ESteadyPath = CFilterBypassManagerBase::ESteadyPath;
     if (index < 1 || static_cast<size_t>(index) >= itemPlans.size())
         return false;
-    const IPassThroughStage* stage = itemPlans[static_cast<size_t>(index)].passThrough;
+    CItemPlan& plan = itemPlans[static_cast<size_t>(index)];
+    const IPassThroughStage* stage = plan.passThrough;
     if (stage == nullptr || mappedChanges != nullptr ||
         (context.midiInput != nullptr && context.midiInput->GetCount() != 0))
         return false;
     CFilterBypassManager* manager = GetItemRun(index).bypassManager;
+    // The answer changes only with what reaches the sub-filter, all of it through this chain,
+    // which then drops what it kept.
+    if (manager == nullptr)
+    {
+        plan.isPassingKept = plan.isPassingKept || stage->IsPassingThrough();
+        return plan.isPassingKept;
+    }
     const ESteadyPath path =
         manager == nullptr ? ESteadyPath::kFilterOnly : manager->GetSteadyPath();
     if (path == ESteadyPath::kMixing)
@@ -182,22 +191,24 @@ bool CFilterChain::PassesThrough(int32_t index, const CProcessContext& context,
     return true;
 }
 
-void CFilterChain::DropKeptGainRuns() noexcept
+void CFilterChain::DropKeptAnswers() noexcept
 {
     for (CGainStageRun& run : gainRuns)
         run.Clear();
+    for (CItemPlan& plan : itemPlans)
+        plan.isPassingKept = false;
 }
 
 void CFilterChain::OnInputsUpdated(const IConstFilterProperties&) noexcept
 {
     keptLatency.ForgetLive();
-    DropKeptGainRuns();
+    DropKeptAnswers();
 }
 
 void CFilterChain::Reset() noexcept
 {
     CAggregateFilter::Reset();
-    DropKeptGainRuns();
+    DropKeptAnswers();
 }
 
 int32_t CFilterChain::GetLatency() const noexcept
@@ -304,6 +315,10 @@ void CFilterChain::ProcessItem(int32_t index, const CProcessContext& context) no
             branchInputScratch.ReleaseValues();
         return;
     }
+    // The sub-filter's own block may change its answer.
+    if (static_cast<size_t>(index) < itemPlans.size() &&
+        itemPlans[static_cast<size_t>(index)].isPassingKept)
+        itemPlans[static_cast<size_t>(index)].isPassingKept = false;
     const int32_t subInputs = run.layoutInputs;
     const int32_t subOutputs = run.layoutOutputs;
     if (channelCount != 0)
@@ -410,8 +425,11 @@ void CFilterChain::NoteGainRunBlock(int32_t index, int32_t samplesCount) noexcep
         const bool ranFilter = manager == nullptr || !manager->IsBypassed();
         if (manager != nullptr)
             manager->NoteSteadyBlock(samplesCount);
+        CItemPlan& plan = itemPlans[static_cast<size_t>(item)];
+        if (plan.isPassingKept)
+            plan.isPassingKept = false;
         if (ranFilter)
-            itemPlans[static_cast<size_t>(item)].gainStage->OnSteadyBlock(samplesCount);
+            plan.gainStage->OnSteadyBlock(samplesCount);
     }
 }
 
@@ -452,7 +470,7 @@ bool CFilterChain::ProcessSilence(const CProcessContext& context) noexcept
         return outputProduced;
     }
     // The silent phase reaches the sub-filters on its own paths.
-    DropKeptGainRuns();
+    DropKeptAnswers();
     if (context.outputs == nullptr)
         return false;
     int32_t inputs = 0;

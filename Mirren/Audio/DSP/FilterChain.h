@@ -25,7 +25,8 @@ class IPassThroughStage;
 // the sub-filters. A run keeps its stages' actions from block to block until anything else
 // reaches the stages (input values, a block of their own, a silent block, a reset). A sub-filter
 // from the second on that says it passes its audio through untouched (IPassThroughStage) is left
-// uncalled in a block that brings it no input changes or MIDI events while its bypass rests.
+// uncalled in a block that brings it no input changes or MIDI events while its bypass rests;
+// without a bypass, its answer is kept until the chain next reaches it.
 class CFilterChain : public CAggregateFilter
 {
 public:
@@ -88,8 +89,9 @@ private:
     // What each stage from index to the end of its run and its bypass note of a block that the
     // run computed.
     void NoteGainRunBlock(int32_t index, int32_t samplesCount) noexcept;
-    // Every run asks its stages again at its next block.
-    void DropKeptGainRuns() noexcept;
+    // Every run asks its stages again at its next block, and every pass-through its
+    // sub-filter.
+    void DropKeptAnswers() noexcept;
     // Not RT: from the sub-filters, which ones may say that they pass their audio through.
     void PlanPassThroughs();
     // Sub-filter index passes this block through untouched, in place, and its bypass manager
@@ -118,6 +120,10 @@ private:
         IGainStage* gainStage = nullptr;
         // Set from the second sub-filter on, which work in place.
         IPassThroughStage* passThrough = nullptr;
+        // The sub-filter, without a bypass, said it passes through, and the chain has not
+        // reached it since (a block of its own, input values, a silent block, a reset): later
+        // blocks leave it unread.
+        bool isPassingKept = false;
     };
     std::vector<CItemPlan> itemPlans;
     std::vector<CGainStageRun> gainRuns;

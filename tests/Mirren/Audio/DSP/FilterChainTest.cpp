@@ -33,6 +33,11 @@ using Testing::SampleAt;
 
 constexpr int kSamples = 32;
 
+// The MIDI events a test block brings its sub-filters.
+using CTestMIDIEvents =
+    CoreUtilities::TDynamicCollection<MIDI::CMIDIEvent, MIDI::IConstMIDIEvent,
+                                      Containers::IConstVector<MIDI::IConstMIDIEvent>>;
+
 CFilterInitConfig FilterChainMakeConfig()
 {
     CFilterInitConfig config;
@@ -117,6 +122,37 @@ public:
     [[nodiscard]] bool IsPassingThrough() const noexcept override { return passing; }
 
     bool passing = true;
+};
+
+// A pass-through probe whose answer changes only inside its own calls, to what the test set
+// for the next of them.
+class CAnsweringTestFilter : public CPassThroughTestFilter
+{
+public:
+    [[nodiscard]] IFilter* Clone() const override { return new CAnsweringTestFilter(*this); }
+    void UpdateInputs(const IConstFilterProperties& inputs) noexcept override
+    {
+        CPassThroughTestFilter::UpdateInputs(inputs);
+        passing = nextAnswer;
+    }
+    void Process(const CProcessContext& context) noexcept override
+    {
+        CPassThroughTestFilter::Process(context);
+        passing = nextAnswer;
+    }
+    bool ProcessSilence(const CProcessContext& context) noexcept override
+    {
+        const bool produced = CPassThroughTestFilter::ProcessSilence(context);
+        passing = nextAnswer;
+        return produced;
+    }
+    void Reset() noexcept override
+    {
+        CPassThroughTestFilter::Reset();
+        passing = nextAnswer;
+    }
+
+    bool nextAnswer = true;
 };
 
 TEST(FilterChainTest, EmptyChainHasNoLatencyNoTailAndLeavesTheOutputs)
@@ -524,9 +560,6 @@ TEST(FilterChainTest, GainStagesAreComputedInOnePassOnlyWhileTheyHoldStill)
 
 TEST(FilterChainTest, PassingThroughFilterIsLeftUncalledOnlyInBlocksThatBringItNothing)
 {
-    using CEvents =
-        CoreUtilities::TDynamicCollection<MIDI::CMIDIEvent, MIDI::IConstMIDIEvent,
-                                          Containers::IConstVector<MIDI::IConstMIDIEvent>>;
     CFilterChain chain(3);
     (void)chain.AddFilter(new CProbeTestFilter(2, 2, {2.0}));
     auto* passing = new CPassThroughTestFilter();
@@ -542,7 +575,7 @@ TEST(FilterChainTest, PassingThroughFilterIsLeftUncalledOnlyInBlocksThatBringItN
     driver.Initialize(2, 2, kSamples);
     driver.SetInputSignal([](int channel, int sample)
                           { return 0.1f * static_cast<float>(sample + 1) - 0.37f * channel; });
-    CEvents events;
+    CTestMIDIEvents events;
     events.SetCount(1, false);
     events.GetVector()[0].SetMessage(3, 0x90, 60, 100);
 
@@ -593,6 +626,97 @@ TEST(FilterChainTest, PassingThroughFilterIsLeftUncalledOnlyInBlocksThatBringItN
                     ASSERT_EQ(driver.Output(channel, sample), expected)
                         << channel << ", " << sample;
             }
+        }
+    }
+}
+
+TEST(FilterChainTest, KeptPassThroughIsAskedAgainAfterAnythingReachesTheFilter)
+{
+    // Without a bypass, the chain keeps a sub-filter's "passes through" until it reaches the
+    // sub-filter again: each event below changes the answer inside the call that reaches it,
+    // and the next block must ask again and run the sub-filter.
+    CFilterChain chain(2);
+    (void)chain.AddFilter(new CProbeTestFilter(2, 2, {2.0}));
+    auto* answering = new CAnsweringTestFilter();
+    (void)chain.AddFilter(answering);
+    const int32_t ownGain = chain.AddLastFilterParamsMappings("Own ", nullptr, nullptr);
+    chain.Initialize(48000.0, FilterChainMakeConfig());
+    const auto input = [](int channel, int sample)
+    { return 0.1f * static_cast<float>(sample + 1) - 0.37f * channel; };
+    CDynamicAudioStreams in;
+    CDynamicAudioStreams out;
+    FillStreams(in, 2, kSamples, input);
+    CTestMIDIEvents events;
+    events.SetCount(1, false);
+    events.GetVector()[0].SetMessage(3, 0x90, 60, 100);
+
+    enum class EEvent
+    {
+        kNone,
+        kInputValues,
+        kMIDI,
+        kReset,
+        kSilentBlock,
+    };
+    const struct
+    {
+        const char* what;
+        EEvent event;
+        bool nextAnswer;
+        bool called;
+    } kSteps[] = {
+        {"first block: asked", EEvent::kNone, true, false},
+        {"kept", EEvent::kNone, true, false},
+        {"input values through the chain", EEvent::kInputValues, false, true},
+        {"its own block said no", EEvent::kNone, true, true},
+        {"asked after its own block", EEvent::kNone, true, false},
+        {"a MIDI event", EEvent::kMIDI, false, true},
+        {"after the MIDI block", EEvent::kNone, true, true},
+        {"kept again", EEvent::kNone, true, false},
+        {"a reset", EEvent::kReset, false, true},
+        {"after the reset", EEvent::kNone, true, true},
+        {"kept after the reset", EEvent::kNone, true, false},
+        {"a silent block", EEvent::kSilentBlock, false, true},
+        {"after the silent block", EEvent::kNone, true, true},
+        {"kept at the end", EEvent::kNone, true, false},
+    };
+    for (const auto& step : kSteps)
+    {
+        SCOPED_TRACE(step.what);
+        answering->nextAnswer = step.nextAnswer;
+        CProcessContext context{&in, &out, kSamples};
+        if (step.event == EEvent::kInputValues)
+        {
+            CFilterProperties values;
+            values.InitializeFrom(chain);
+            values.GetParamsValues().SetAt(ownGain, 1.0);
+            values.GetDirty(kInputKindParams).GetAt(ownGain).SetDirty();
+            chain.UpdateInputs(values);
+        }
+        else if (step.event == EEvent::kMIDI)
+        {
+            context.midiInput = &events;
+        }
+        else if (step.event == EEvent::kReset)
+        {
+            chain.Reset();
+        }
+        else if (step.event == EEvent::kSilentBlock)
+        {
+            const int silenceCalls = answering->silenceCalls;
+            (void)chain.ProcessSilence({nullptr, &out, kSamples});
+            ASSERT_EQ(answering->silenceCalls - silenceCalls, 1);
+        }
+        const int calls = answering->processCalls;
+        FillStreams(out, 2, kSamples, -9.0f);
+        chain.Process(context);
+        EXPECT_EQ(answering->processCalls - calls, step.called ? 1 : 0);
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            for (int sample = 0; sample < kSamples; ++sample)
+                ASSERT_EQ(SampleAt(out.GetAt(channel), sample),
+                          static_cast<float>(input(channel, sample) * 2.0))
+                    << channel << ", " << sample;
         }
     }
 }
