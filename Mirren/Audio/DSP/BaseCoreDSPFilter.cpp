@@ -47,6 +47,16 @@ void CBaseCoreDSPFilter::SetLatency(int32_t samples) noexcept
     NoteLatencyChange();
 }
 
+void CBaseCoreDSPFilter::SetLiveLatency(bool live) noexcept
+{
+    if (live == liveLatency)
+        return;
+    if (!live)
+        latency = GetLiveLatency();
+    liveLatency = live;
+    NoteLatencyChange();
+}
+
 void CBaseCoreDSPFilter::Initialize(double newSampleRate, const CFilterInitConfig& config)
 {
     const double previousSampleRate = sampleRate;

@@ -65,8 +65,8 @@ public:
     {
         return HasLiveLatency() ? GetLiveLatency() : latency;
     }
-    // A filter with a live latency overrides this and GetLiveLatency.
-    [[nodiscard]] bool HasLiveLatency() const noexcept override { return false; }
+    // RT: as SetLiveLatency last said; false for a new filter.
+    [[nodiscard]] bool HasLiveLatency() const noexcept override { return liveLatency; }
 
     // RT: while the tail plays out after a signal, always for an endless tail, when the filter
     // always requires processing, or for MIDI events the filter wants.
@@ -182,6 +182,12 @@ protected:
     void SetLatency(int32_t samples) noexcept;
     // RT: the latency of a filter whose HasLiveLatency is true, asked at every read.
     [[nodiscard]] virtual int32_t GetLiveLatency() const noexcept { return latency; }
+    // RT: whether the latency is live (GetLiveLatency) from now on, or stays what it is until
+    // the next SetLatency. A filter says live whenever its latency may move outside its own
+    // calls, and steady again once it cannot. A change moves the latency revision, so that the
+    // aggregates above sort their sub-filters again; turning steady keeps the live latency of
+    // that moment as the filter's own.
+    void SetLiveLatency(bool live) noexcept;
 
     // RT: a block through Process would leave the silence bookkeeping as it stands: the last
     // block went through Process, and some block had samples.
@@ -220,8 +226,10 @@ protected:
 
 private:
     void PushDefaults();
-    // Written through SetLatency only: aggregates keep what their sub-filters report.
+    // Written through SetLatency and SetLiveLatency only: aggregates keep what their
+    // sub-filters report.
     int32_t latency = 0;
+    bool liveLatency = false;
     [[nodiscard]] int32_t GetConfigurationInputsCount() const noexcept;
     void AdvanceSilenceCounter(int32_t samplesCount) noexcept;
 };

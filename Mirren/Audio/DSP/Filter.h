@@ -99,10 +99,11 @@ public:
     [[nodiscard]] virtual int32_t GetTailLength() const noexcept = 0;
     // RT: delay in samples between input and output, never negative.
     [[nodiscard]] virtual int32_t GetLatency() const noexcept = 0;
-    // RT: true when the latency follows something outside the filter's own calls (a hosted
+    // RT: true while the latency follows something outside the filter's own calls (a hosted
     // plug-in's report, a peer's measure) and may change at any time; an aggregate then asks
     // it at every read. Any other filter's latency changes only with a move of the latency
-    // revision (LatencyRevision.h). The same answer for the filter's life once it is built.
+    // revision (LatencyRevision.h). The answer itself changes only with a move of the revision,
+    // made before the filter next reports its latency.
     [[nodiscard]] virtual bool HasLiveLatency() const noexcept = 0;
 
     // RT: whether a block of silent input must still be computed.

@@ -42,7 +42,7 @@ public:
     // any sub-filter's tail is endless.
     [[nodiscard]] int32_t GetTailLength() const noexcept override;
     // RT: the sum of the sub-filters' latencies. Once initialised, the steady sub-filters'
-    // part is kept until the latency revision moves, the live ones' until the next block ends.
+    // part is kept until the latency revision moves; the live ones are asked at every read.
     [[nodiscard]] int32_t GetLatency() const noexcept override;
     // RT: the context must offer at least the channels of the chain's current configuration.
     void Process(const CProcessContext& context) noexcept override;

@@ -60,8 +60,8 @@ public:
     // sub-filter's tail when some branch has a tail; 0 when no active branch has one.
     [[nodiscard]] int32_t GetTailLength() const noexcept override;
     // RT: the largest branch latency (active or not) plus the summing sub-filter's. Once
-    // initialised, the steady branches' part is kept until the latency revision moves, the
-    // live ones' until the next block ends.
+    // initialised, the steady branches' part is kept until the latency revision moves; the
+    // live ones are asked at every read.
     [[nodiscard]] int32_t GetLatency() const noexcept override;
     // RT: with a multi-core group, waits for the branch tasks (and takes part in them).
     void Process(const CProcessContext& context) noexcept override;

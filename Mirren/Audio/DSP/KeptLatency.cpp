@@ -5,27 +5,38 @@
 #include "Mirren/Audio/DSP/LatencyRevision.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Mirren::Audio::DSP
 {
 
 void CKeptLatency::StartPlan()
 {
-    steadyFilters.clear();
-    liveFilters.clear();
+    filters.clear();
+    liveCount = 0;
     plannedCount = -1;
     isSteadyKept = false;
-    isTotalKept = false;
 }
 
 void CKeptLatency::AddToPlan(const IFilter* filter)
 {
-    if (filter == nullptr)
-        return;
-    if (filter->HasLiveLatency())
-        liveFilters.push_back(filter);
-    else
-        steadyFilters.push_back(filter);
+    if (filter != nullptr)
+        filters.push_back(filter);
+}
+
+void CKeptLatency::SortAndCombineSteady() noexcept
+{
+    // Swaps within the plan: nothing is allocated.
+    liveCount = 0;
+    int32_t latency = 0;
+    for (size_t index = 0; index < filters.size(); ++index)
+    {
+        if (filters[index]->HasLiveLatency())
+            std::swap(filters[index], filters[liveCount++]);
+        else
+            latency = Combine(latency, *filters[index]);
+    }
+    steadyLatency = latency;
 }
 
 int32_t CKeptLatency::Read() noexcept
@@ -34,23 +45,15 @@ int32_t CKeptLatency::Read() noexcept
     const uint64_t revision = GetLatencyRevision();
     if (!isSteadyKept || keptRevision != revision)
     {
-        int32_t latency = 0;
-        for (const IFilter* filter : steadyFilters)
-            latency = Combine(latency, *filter);
-        steadyLatency = latency;
+        // A sub-filter that turns live or steady moves the revision: the sorting follows it.
+        SortAndCombineSteady();
         keptRevision = revision;
         isSteadyKept = true;
-        isTotalKept = false;
     }
-    if (!isTotalKept)
-    {
-        int32_t latency = steadyLatency;
-        for (const IFilter* filter : liveFilters)
-            latency = Combine(latency, *filter);
-        totalLatency = latency;
-        isTotalKept = true;
-    }
-    return totalLatency;
+    int32_t latency = steadyLatency;
+    for (size_t index = 0; index < liveCount; ++index)
+        latency = Combine(latency, *filters[index]);
+    return latency;
 }
 
 int32_t CKeptLatency::Combine(int32_t latency, const IFilter& filter) const noexcept

@@ -11,11 +11,13 @@ namespace Mirren::Audio::DSP
 
 class IFilter;
 
-// The plan sorts the sub-filters into steady ones (their latency changes only together with
-// the latency revision) and live ones (IFilter::HasLiveLatency); what the steady ones combine
-// to is kept with the revision it was taken at, and the whole with the live ones' answers until
-// the aggregate's next block ends (ForgetLive). Owned by the aggregate and used on its thread:
-// planning is not RT, the rest is.
+// The plan holds the sub-filters; at every move of the latency revision they are sorted again
+// into steady ones (their latency changes only together with the revision) and live ones
+// (IFilter::HasLiveLatency, whose answer changes only together with the revision as well). What
+// the steady ones combine to is kept with the revision it was taken at; the live ones are asked
+// at every read, since their latency may change at any time, between two blocks of a
+// sub-aggregate as well as between the aggregate's own. Owned by the aggregate and used on its
+// thread: planning is not RT, the rest is.
 class CKeptLatency
 {
 public:
@@ -42,25 +44,25 @@ public:
     // sub-filter itself.
     [[nodiscard]] bool IsPlannedFor(int32_t count) const noexcept { return plannedCount == count; }
     // RT: the planned sub-filters' latencies combined: the steady ones' as kept while the
-    // latency revision stays where it was, the live ones' as they answered at the first read
-    // since ForgetLive.
+    // latency revision stays where it was, the live ones' as they answer now.
     [[nodiscard]] int32_t Read() noexcept;
-    // RT: the live sub-filters are asked again at the next read (after every block, since their
-    // latency may change at any time, and after input changes).
-    void ForgetLive() noexcept { isTotalKept = false; }
+    // RT: nothing is kept of the live sub-filters, which every read asks; the aggregates call
+    // this where a block or an input change ends.
+    void ForgetLive() noexcept {}
 
 private:
     [[nodiscard]] int32_t Combine(int32_t latency, const IFilter& filter) const noexcept;
+    // RT: sorts the live sub-filters to the front and combines the steady ones.
+    void SortAndCombineSteady() noexcept;
 
     ECombination combination;
-    std::vector<const IFilter*> steadyFilters;
-    std::vector<const IFilter*> liveFilters;
+    // The live ones first (liveCount of them), in no particular order.
+    std::vector<const IFilter*> filters;
+    size_t liveCount = 0;
     int32_t plannedCount = -1;
     bool isSteadyKept = false;
     uint64_t keptRevision = 0;
     int32_t steadyLatency = 0;
-    bool isTotalKept = false;
-    int32_t totalLatency = 0;
 };
 
 } // namespace Mirren::Audio::DSP

@@ -69,6 +69,8 @@ CPluginsChainFilter::CPluginsChainFilter(const CPluginsChainFilter& other)
       firstPluginIndex(other.firstPluginIndex)
 {
     SetMIDIRouter(other.midiRouter, other.firstPluginIndex);
+    // Every slot of the clone is empty.
+    SetLiveLatency(false);
 }
 
 // The delays, views and streams go first; then each slot lets go of its value.
@@ -189,13 +191,18 @@ void CPluginsChainFilter::UpdateInputs(const IConstFilterProperties& inputs) noe
     const IConstDirtyFlags& slotFlags = inputs.GetDirty(kInputKindCustomProperties);
     const int32_t slotValues =
         std::min(slotsCount, static_cast<int32_t>(inputs.GetCustomPropertiesValues().GetCount()));
+    bool slotsChanged = false;
     for (int32_t index = 0; index < slotValues; ++index)
     {
         if (!PluginsChainFilterLocal::IsFlagged(slotFlags, index))
             continue;
         passingThrough = false;
+        slotsChanged = true;
         ApplySlotValue(index, inputs);
     }
+    // Before anything reads the latency again: a plug-in that arrives is asked from now on.
+    if (slotsChanged)
+        SetLiveLatency(HoldsAnyPlugin());
     const IConstDirtyFlags& paramFlags = inputs.GetDirty(kInputKindParams);
     const int32_t params = std::min({slotsCount, static_cast<int32_t>(inputParams.GetCount()),
                                      static_cast<int32_t>(inputs.GetParamsValues().GetCount())});
@@ -245,6 +252,11 @@ bool CPluginsChainFilter::IsProcessingAlwaysRequired() const noexcept
 }
 
 bool CPluginsChainFilter::IsMIDIProcessingRequired() const noexcept
+{
+    return HoldsAnyPlugin();
+}
+
+bool CPluginsChainFilter::HoldsAnyPlugin() const noexcept
 {
     for (int32_t index = 0; index < slotsCount; ++index)
     {

@@ -117,8 +117,8 @@ public:
     // the plug-in (a new plug-in takes its slot's bypass state at once), changed bypass
     // parameters to the hosted processors' bypass. Nothing before the first Initialize.
     void UpdateInputs(const IConstFilterProperties& inputs) noexcept override;
-    // A hosted plug-in may report a new latency at any time.
-    [[nodiscard]] bool HasLiveLatency() const noexcept override { return true; }
+    // Live while a slot holds a plug-in (it may report a new latency at any time); an empty
+    // slot adds no latency, so a chain without plug-ins stays at 0 until a slot value arrives.
     // Refreshes every slot's latency; the sum of those of the slots holding a plug-in.
     [[nodiscard]] int32_t GetLiveLatency() const noexcept override;
     // -1 as soon as one slot has an endless tail; else the sum of the slots' tails.
@@ -145,6 +145,7 @@ private:
     void ApplySlotValue(int32_t index, const IConstFilterProperties& inputs) noexcept;
     void SetSlotBypass(int32_t index, double value) noexcept;
     void AlignLatencies(const CProcessContext& context, int32_t total) noexcept;
+    [[nodiscard]] bool HoldsAnyPlugin() const noexcept;
 
     int32_t slotsCount;
     std::unique_ptr<CHostedPluginSlot[]> slots;

@@ -101,6 +101,7 @@ CNetworkClientFilter::CNetworkClientFilter(const CNetworkClientFilter& other)
       externalDelaySamples(other.externalDelaySamples.load()), isSynced(other.isSynced.load())
 {
     outputText.text.Reserve(kStatusCapacity);
+    UpdateLatencyLiveness();
 }
 
 CNetworkClientFilter::~CNetworkClientFilter()
@@ -217,6 +218,7 @@ void CNetworkClientFilter::OnInitialize(const CFilterInitConfig& config, bool ch
     latencySamples.store(0.0);
     clockOffsetSamples.store(0.0);
     queuedSamples.store(0);
+    UpdateLatencyLiveness();
     // The sender starts from nothing: the first values handed over configure it.
     scope = -1;
     port = -1;
@@ -281,6 +283,13 @@ void CNetworkClientFilter::ReadParameters(const IConstFilterProperties& inputs) 
     isClockSent.store(mode != kClockOff);
     isApplicationScope = std::lround(values.GetAt(kScope)) == 0;
     isLatencyCompensated = values.GetAt(kLatencyComp) > 0.5;
+    UpdateLatencyLiveness();
+}
+
+void CNetworkClientFilter::UpdateLatencyLiveness() noexcept
+{
+    // Without "Send" the next block stores no latency; the one stored stays until then.
+    SetLiveLatency(isLatencyCompensated && (isSendWanted.load() || latencySamples.load() != 0.0));
 }
 
 bool CNetworkClientFilter::ForwardInputs(const IConstFilterProperties& inputs) noexcept
@@ -328,6 +337,7 @@ void CNetworkClientFilter::ProcessBlock(const CProcessContext& context) noexcept
     // Switched off: nothing to queue, and the sender is woken only to apply changed inputs.
     if (!isSendWanted.load())
     {
+        UpdateLatencyLiveness();
         if (changed)
             TriggerSender();
         // With nothing held back, the same block again would hand nothing over and store the

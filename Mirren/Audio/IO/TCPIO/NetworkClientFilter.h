@@ -93,10 +93,10 @@ public:
     // RT: changes delivered between blocks.
     void UpdateInputs(const IConstFilterProperties& inputs) noexcept override;
     // RT: 0 without "Latency Comp" or with a paired receiver that receives in synced timing;
-    // otherwise the latency of the last block.
+    // otherwise the latency of the last block. Live (it follows the stream and the paired
+    // receiver) while "Latency Comp" is on and "Send" is on or the last block had a latency;
+    // otherwise 0 until this filter's next call.
     [[nodiscard]] int32_t GetLiveLatency() const noexcept override;
-    // The latency follows the stream and the paired receiver.
-    [[nodiscard]] bool HasLiveLatency() const noexcept override { return true; }
     // RT: the last block found "Send" off and nothing left to hand over to the sender, and no
     // input has changed since: a block touches no stream and wakes nothing.
     [[nodiscard]] bool IsPassingThrough() const noexcept override
@@ -159,6 +159,8 @@ private:
 
     // Audio side.
     void ReadParameters(const IConstFilterProperties& inputs) noexcept;
+    // RT: whether the latency is live, after every change of what it follows here.
+    void UpdateLatencyLiveness() noexcept;
     bool ForwardInputs(const IConstFilterProperties& inputs) noexcept;
     void TriggerSender() noexcept;
     // RT: the in-process path; false when no buffer is attached.

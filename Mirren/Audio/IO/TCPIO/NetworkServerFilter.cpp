@@ -115,6 +115,7 @@ CNetworkServerFilter::CNetworkServerFilter(const CNetworkServerFilter& other)
       isLatencyCompensated(other.isLatencyCompensated), isMIDIThru(other.isMIDIThru)
 {
     InitializeOutputs();
+    UpdateLatencyLiveness();
 }
 
 CNetworkServerFilter::~CNetworkServerFilter()
@@ -216,6 +217,7 @@ void CNetworkServerFilter::OnInitialize(const CFilterInitConfig& config, bool ch
     externalDelayMs.store(0.0);
     isSynced.store(false);
     clockOffsetMs.store(0.0);
+    UpdateLatencyLiveness();
     midiThruBuffer.Reserve(std::max(maxBlockSize, kMinMIDIThruEvents));
     // The audio thread fills it: events beyond the room are dropped, never allocated for.
     midiThruBuffer.SetGrowthAllowed(false);
@@ -295,6 +297,15 @@ void CNetworkServerFilter::ReadParameters(const IConstFilterProperties& inputs) 
     isReceiveWanted.store(values.GetAt(kReceive) > 0.5);
     if (isReceiveWanted.load() && controlTask.load() == nullptr)
         controlStart->Request();
+    UpdateLatencyLiveness();
+}
+
+void CNetworkServerFilter::UpdateLatencyLiveness() noexcept
+{
+    // Without "Receive" a server may still play until the control command ends it: the latency
+    // stays live until a block finds none.
+    SetLiveLatency(isLatencyCompensated &&
+                   (isReceiveWanted.load() || latencySamples.load() != 0.0));
 }
 
 bool CNetworkServerFilter::ForwardInputs(const IConstFilterProperties& inputs) noexcept
@@ -388,6 +399,7 @@ void CNetworkServerFilter::ProcessBlock(const CProcessContext& context) noexcept
             changed = changed || active != nullptr;
         }
     }
+    UpdateLatencyLiveness();
     // The gateway mapping's lease is renewed by the worker while blocks come.
     if (changed || IsMappingRenewalDue())
         TriggerControl();

@@ -86,9 +86,10 @@ public:
     // RT: changes delivered between blocks.
     void UpdateInputs(const IConstFilterProperties& inputs) noexcept override;
     // RT: 0 unless "Latency Comp" is on and the sender is not synced; then the stream's latency.
+    // Live (it follows the stream, measured on the network's threads) while "Latency Comp" is
+    // on and "Receive" is on or the last block had a latency; otherwise 0 until this filter's
+    // next call.
     [[nodiscard]] int32_t GetLiveLatency() const noexcept override;
-    // The latency follows the stream, measured on the network's threads.
-    [[nodiscard]] bool HasLiveLatency() const noexcept override { return true; }
     // Reads the buffer's client name and the gateway's address into the output strings.
     void UpdateOutputObjects() override;
 
@@ -170,6 +171,8 @@ private:
     void InitializeOutputs();
     // RT: the audio side's copies of the values flagged in inputs.
     void ReadParameters(const IConstFilterProperties& inputs) noexcept;
+    // RT: whether the latency is live, after every change of what it follows here.
+    void UpdateLatencyLiveness() noexcept;
     // RT: reads and hands inputs over to the control command; whether it has something new.
     bool ForwardInputs(const IConstFilterProperties& inputs) noexcept;
     void TriggerControl() noexcept;

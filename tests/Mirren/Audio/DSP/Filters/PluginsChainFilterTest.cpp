@@ -395,6 +395,66 @@ TEST(PluginsChainFilterTest, ChainThatSkipsThePassThroughStillRunsANewPlugin)
     EXPECT_TRUE(slots->IsPassingThrough());
 }
 
+// The chain's latency is live only while a slot holds a plug-in. Inside a chain that keeps what
+// its sub-filters report: a plug-in handed over counts at the next read, before any block; a
+// latency the plug-in changes by itself counts at the next read too, between blocks as well; an
+// emptied chain is back at 0 at once and stays there whatever the removed plug-in reports.
+TEST(PluginsChainFilterTest, LatencyIsLiveOnlyWhileASlotHoldsAPlugin)
+{
+    const CProcessInfo stereo(2, 2);
+    CFilterChain outer(2);
+    (void)outer.AddFilter(new CPluginsChainFilter(stereo, FourSlots()));
+    auto* slots = new CPluginsChainFilter(stereo, FourSlots());
+    (void)outer.AddFilter(slots);
+    // The input of the last slot.
+    const int32_t lastSlot = outer.AddLastFilterCustomPropertiesMappings(nullptr, nullptr);
+    ASSERT_GE(lastSlot, 0);
+    CEffectTestDriver driver(outer);
+    driver.Initialize(2, 2, kPluginsChainFilterBlock);
+    driver.Process(kPluginsChainFilterBlock);
+    EXPECT_FALSE(slots->HasLiveLatency());
+    EXPECT_FALSE(outer.HasLiveLatency());
+    EXPECT_EQ(outer.GetLatency(), 0);
+
+    CSharedPluginValue plugin(2);
+    plugin.value->processor.latency = 64;
+    const auto handOver = [&](SharedCustomProperty* value)
+    {
+        CFilterProperties inputs;
+        inputs.ResizeFor(outer);
+        inputs.GetCustomPropertiesValues().SetAt(lastSlot, value);
+        inputs.GetDirty(kInputKindCustomProperties).GetAt(lastSlot).SetDirty();
+        outer.UpdateInputs(inputs);
+    };
+    handOver(plugin.item.GetItem());
+    EXPECT_TRUE(slots->HasLiveLatency());
+    EXPECT_TRUE(outer.HasLiveLatency());
+    EXPECT_EQ(outer.GetLatency(), 64) << "a plug-in handed over";
+
+    for (const int32_t reported : {100, 0, 48})
+    {
+        SCOPED_TRACE(reported);
+        driver.Process(kPluginsChainFilterBlock);
+        plugin.value->processor.latency = reported;
+        EXPECT_EQ(outer.GetLatency(), reported) << "the plug-in's own change";
+    }
+
+    handOver(nullptr);
+    EXPECT_FALSE(slots->HasLiveLatency());
+    EXPECT_EQ(outer.GetLatency(), 0) << "the plug-in removed";
+    plugin.value->processor.latency = 200;
+    driver.Process(kPluginsChainFilterBlock);
+    EXPECT_EQ(outer.GetLatency(), 0) << "what the removed plug-in reports";
+    EXPECT_TRUE(slots->IsPassingThrough());
+
+    // A clone starts with empty slots, so with a steady latency of 0.
+    handOver(plugin.item.GetItem());
+    ASSERT_TRUE(slots->HasLiveLatency());
+    const std::unique_ptr<IFilter> clone(slots->Clone());
+    EXPECT_FALSE(clone->HasLiveLatency());
+    EXPECT_EQ(clone->GetLatency(), 0);
+}
+
 TEST_F(PluginsChainStereoTest, NewPluginTakesItsSlotsBypassAtOnce)
 {
     driver.SetParam(0, 1.0);
