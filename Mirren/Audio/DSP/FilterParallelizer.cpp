@@ -93,8 +93,9 @@ CFilterParallelizer::GetCommand(int32_t index) const noexcept
 std::unique_ptr<CFilterParallelizer::CFilterProcessCommand>
 CFilterParallelizer::CreateProcessCommand(int32_t branch)
 {
+    // Every branch writes the same streams, one after the other.
     return std::make_unique<CFilterProcessCommand>(&GetItem(branch), &branchInputScratch,
-                                                   &branchStreams);
+                                                   &branchStreams, false);
 }
 
 bool CFilterParallelizer::IsBranchAudible(int32_t branch) noexcept
@@ -118,6 +119,7 @@ void CFilterParallelizer::SizeWorkBuffers(int32_t blockLength)
 {
     SizeStreams(branchStreams, workChannelCount, blockLength);
     SizeStreams(sumStreams, sumChannelCount, blockLength);
+    sumSamples = -1;
     summingInputs.Reserve(workChannelCount);
 }
 
@@ -144,10 +146,10 @@ void CFilterParallelizer::Initialize(double newSampleRate, const CFilterInitConf
     SizeWorkBuffers(config.maxBlockSize < 0 ? kDefaultBlockSamples : config.maxBlockSize);
     if (GetCommandCount() != GetFiltersCount())
         CreateCommands();
-    for (const std::unique_ptr<CFilterProcessCommand>& command : commands)
+    for (int32_t index = 0; index < GetCommandCount(); ++index)
     {
-        if (command != nullptr)
-            command->Prepare(workChannelCount, groupOutputs, newSampleRate);
+        if (CFilterProcessCommand* command = GetCommand(index))
+            command->Prepare(workChannelCount, groupOutputs, newSampleRate, GetItemRun(index));
     }
     outputProduced = false;
     keptLatency.StartPlan();
@@ -271,15 +273,16 @@ void CFilterParallelizer::PrepareCommands(const CProcessContext& context) noexce
 
 bool CFilterParallelizer::ProcessBranches(const CProcessContext& context, bool silent) noexcept
 {
+    // The branch streams get the block's count from the commands that write them.
     const int32_t samplesCount = context.samplesCount;
-    for (int index = 0; index < branchStreams.GetCount(); ++index)
-        branchStreams.GetVector()[index].SetSamplesCount(samplesCount, false);
     for (int index = 0; index < sumStreams.GetCount(); ++index)
     {
         CDynamicAudioStream& stream = sumStreams.GetVector()[index];
-        stream.SetSamplesCount(samplesCount, false);
+        if (samplesCount != sumSamples)
+            stream.SetSamplesCount(samplesCount, false);
         ClearAudioStream(stream, samplesCount);
     }
+    sumSamples = samplesCount;
     if (IsSummingIndexValid())
         SendBlockStartMarker(silent);
     PrepareCommands(context);

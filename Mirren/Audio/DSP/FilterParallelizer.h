@@ -115,6 +115,8 @@ private:
     // The branches' outputs in sequential mode, shared by all branches one after another.
     CDynamicAudioStreams branchStreams;
     CDynamicAudioStreams sumStreams;
+    // The samples count the sum streams were last given; -1 after they were sized at Initialize.
+    int32_t sumSamples = -1;
     // What the summing sub-filter reads for each branch call.
     CConstAudioStreamsView summingInputs;
     int32_t workChannelCount = 0;

@@ -43,8 +43,9 @@ constexpr double kMaxAlignmentSeconds = 1.0;
 
 CFilterParallelizer::CFilterProcessCommand::CFilterProcessCommand(
     CFilterItem* item, CFilterPropertiesVariations* inputScratch,
-    CDynamicAudioStreams* outputStreams)
-    : item(item), inputScratch(inputScratch), outputStreams(outputStreams)
+    CDynamicAudioStreams* outputStreams, bool ownsOutputStreams)
+    : item(item), inputScratch(inputScratch), outputStreams(outputStreams),
+      ownsOutputStreams(ownsOutputStreams)
 {
     const int32_t channels = GetMainChannels(item->GetFilter());
     branchInputs.Reserve(channels);
@@ -52,8 +53,10 @@ CFilterParallelizer::CFilterProcessCommand::CFilterProcessCommand(
 }
 
 void CFilterParallelizer::CFilterProcessCommand::Prepare(int32_t channels, int32_t groupOutputs,
-                                                         double sampleRate)
+                                                         double sampleRate, const CItemRun& itemRun)
 {
+    run = itemRun;
+    outputSamples = -1;
     branchInputs.Reserve(channels);
     branchOutputs.Reserve(channels);
     // Only the outputs the branch writes are delayed: rings for the rest would hold a second
@@ -116,11 +119,8 @@ void CFilterParallelizer::CFilterProcessCommand::ProcessActive(
     const IConstFilterPropertiesVariations* changes) noexcept
 {
     const int32_t samplesCount = context->samplesCount;
-    int32_t inputCount = item->layoutInputs;
-    int32_t outputCount = item->layoutOutputs;
     // The views hold at most the group's widest layout, which includes this branch's.
-    inputCount = std::min(inputCount, branchInputs.GetCapacity());
-    outputCount = std::min({outputCount, branchOutputs.GetCapacity(), outputStreams->GetCount()});
+    const int32_t inputCount = std::min(run.layoutInputs, branchInputs.GetCapacity());
     CEmptyStreams silentInputs(inputCount, samplesCount);
     if (context->inputs != nullptr)
     {
@@ -134,15 +134,8 @@ void CFilterParallelizer::CFilterProcessCommand::ProcessActive(
                 branchInputs.SetEntry(channel, silentInputs.GetAt(channel));
         }
     }
-    branchOutputs.SetCount(outputCount);
-    for (int32_t channel = 0; channel < outputCount; ++channel)
-    {
-        CDynamicAudioStream& stream = outputStreams->GetVector()[channel];
-        // Within the capacity sized at Initialize for blocks up to the maximum block size.
-        stream.SetSamplesCount(samplesCount, false);
-        branchOutputs.SetEntry(channel, stream);
-    }
-    const IFilter* const filter = item->GetFilter();
+    PointOutputs(samplesCount);
+    IFilter* const filter = run.filter;
     const int32_t wantedDelay =
         filter == nullptr ? targetLatency : std::max(targetLatency - filter->GetLatency(), 0);
     if (wantedDelay != appliedDelay)
@@ -155,16 +148,41 @@ void CFilterParallelizer::CFilterProcessCommand::ProcessActive(
     branchContext.inputs = context->inputs != nullptr ? &branchInputs : nullptr;
     branchContext.outputs = &branchOutputs;
     branchContext.inputChanges = changes;
+    // As the item's own Process and ProcessSilence, from the copy of its record.
     if (context->inputs != nullptr)
     {
-        item->Process(branchContext);
+        if (run.bypassManager != nullptr && filter != nullptr)
+            run.bypassManager->Process(branchContext);
+        else if (filter != nullptr)
+            filter->Process(branchContext);
         produced = true;
     }
+    else if (filter == nullptr)
+        produced = false;
+    else if (run.bypassManager != nullptr)
+        produced = run.bypassManager->ProcessSilence(branchContext);
     else
-    {
-        produced = item->ProcessSilence(branchContext);
-    }
+        produced = filter->ProcessSilence(branchContext);
     Align();
+}
+
+void CFilterParallelizer::CFilterProcessCommand::PointOutputs(int32_t samplesCount) noexcept
+{
+    // Streams of our own still hold the count given at the last block, and the view still
+    // points at them.
+    if (ownsOutputStreams && samplesCount == outputSamples)
+        return;
+    const int32_t outputCount =
+        std::min({run.layoutOutputs, branchOutputs.GetCapacity(), outputStreams->GetCount()});
+    branchOutputs.SetCount(outputCount);
+    for (int32_t channel = 0; channel < outputCount; ++channel)
+    {
+        CDynamicAudioStream& stream = outputStreams->GetVector()[channel];
+        // Within the capacity sized at Initialize for blocks up to the maximum block size.
+        stream.SetSamplesCount(samplesCount, false);
+        branchOutputs.SetEntry(channel, stream);
+    }
+    outputSamples = samplesCount;
 }
 
 void CFilterParallelizer::CFilterProcessCommand::Align() noexcept

@@ -20,16 +20,20 @@ namespace Mirren::Audio::DSP
 class CFilterParallelizer::CFilterProcessCommand : public virtual Core::ICommand
 {
 public:
+    // ownsOutputStreams: no other command and nothing but the group's Initialize resizes the
+    // output streams, so that they keep the samples count this command last gave them.
     CFilterProcessCommand(CFilterItem* item, CFilterPropertiesVariations* inputScratch,
-                          CDynamicAudioStreams* outputStreams);
+                          CDynamicAudioStreams* outputStreams, bool ownsOutputStreams);
     CFilterProcessCommand(const CFilterProcessCommand&) = delete;
     CFilterProcessCommand& operator=(const CFilterProcessCommand&) = delete;
     ~CFilterProcessCommand() override = default;
 
     // Not RT: room for channels entries in both views and one aligned channel per output the
     // branch writes within the group's outputs, with cleared rings long enough for the longest
-    // alignment at sampleRate.
-    void Prepare(int32_t channels, int32_t groupOutputs, double sampleRate);
+    // alignment at sampleRate; itemRun is what a block reads of the item, as the group's last
+    // Initialize left it. The output streams are read again at the next block.
+    void Prepare(int32_t channels, int32_t groupOutputs, double sampleRate,
+                 const CItemRun& itemRun);
     // RT: the block the next Execute processes (null: Execute does nothing), the latency every
     // branch is aligned to, and whether the branch is processed or only takes its changes.
     void SetBlock(const CProcessContext* newContext, int32_t newTargetLatency,
@@ -53,11 +57,20 @@ private:
     [[nodiscard]] const IConstFilterPropertiesVariations* MapChanges() noexcept;
     void PassChangesOnly(const IConstFilterPropertiesVariations* changes) noexcept;
     void ProcessActive(const IConstFilterPropertiesVariations* changes) noexcept;
+    // RT: the output view over streams of the block's samples count.
+    void PointOutputs(int32_t samplesCount) noexcept;
     void Align() noexcept;
 
     CFilterItem* const item;
     CFilterPropertiesVariations* const inputScratch;
     CDynamicAudioStreams* const outputStreams;
+    const bool ownsOutputStreams;
+    // The item's sub-filter, bypass manager and layout, copied at Prepare: a block then reads
+    // them here instead of in the item's own record, which the block would fetch from memory.
+    CItemRun run;
+    // The samples count the output view's streams were last given; -1 after Prepare. Only kept
+    // for streams this command owns.
+    int32_t outputSamples = -1;
     Algorithm::CMultiChannelLatencyDelay alignmentDelay{1};
     // The delay the rings were last sized for; -1 forces SetDelay after Prepare.
     int32_t appliedDelay = -1;

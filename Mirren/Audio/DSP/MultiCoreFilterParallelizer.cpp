@@ -84,7 +84,7 @@ CMultiCoreFilterParallelizer::CreateProcessCommand(int32_t branch)
 {
     CFilterBranchData& record = *branchData[static_cast<size_t>(branch)];
     return std::make_unique<CFilterProcessCommand>(&GetItem(branch), &record.inputScratch,
-                                                   &record.streams);
+                                                   &record.streams, true);
 }
 
 void CMultiCoreFilterParallelizer::Process(const CProcessContext& context) noexcept

@@ -427,6 +427,59 @@ TEST(MultiCoreFilterParallelizerTest, BlocksBelowTheThresholdStayOnTheCallingThr
     }
 }
 
+// Records the samples count of every output stream it is handed.
+class CCountingTestFilter : public CProbeTestFilter
+{
+public:
+    CCountingTestFilter() : CProbeTestFilter(2, 2) {}
+    [[nodiscard]] IFilter* Clone() const override { return new CCountingTestFilter(*this); }
+    void Process(const CProcessContext& context) noexcept override
+    {
+        for (int channel = 0; channel < context.outputs->GetCount(); ++channel)
+            seenCounts.push_back(context.outputs->GetAt(channel).GetSamplesCount());
+        CProbeTestFilter::Process(context);
+    }
+
+    std::vector<int> seenCounts;
+};
+
+// A branch's own streams are resized only when the block length changes: they must still hold
+// the block's count after every change of length and after an Initialize that sized them anew
+// (to the maximum block) between two blocks of the same length.
+TEST(MultiCoreFilterParallelizerTest, BranchStreamsHoldTheBlockLengthAcrossChanges)
+{
+    constexpr int kMax = kMultiCoreFilterParallelizerMaxBlock;
+    const struct
+    {
+        int samples;
+        bool initializeFirst;
+    } kBlocks[] = {{64, false}, {64, false}, {32, false}, {64, false},
+                   {64, true},  {kMax, false}, {kMax, true}, {1, false}};
+    CMultiCoreFilterParallelizer group(2, nullptr);
+    group.SetMultiCoreEnabled(false);
+    auto* first = new CCountingTestFilter();
+    auto* second = new CCountingTestFilter();
+    group.AddFilter(first);
+    group.AddFilter(second);
+    group.Initialize(48000.0, MultiCoreFilterParallelizerMakeConfig());
+    for (const auto& block : kBlocks)
+    {
+        SCOPED_TRACE(block.samples);
+        if (block.initializeFirst)
+            group.Initialize(48000.0, MultiCoreFilterParallelizerMakeConfig());
+        first->seenCounts.clear();
+        second->seenCounts.clear();
+        CDynamicAudioStreams inputs;
+        CDynamicAudioStreams outputs;
+        FillStreams(inputs, 2, block.samples, 0.25f);
+        FillStreams(outputs, 2, block.samples, 0.0f);
+        group.Process({&inputs, &outputs, block.samples});
+        EXPECT_EQ(first->seenCounts, std::vector<int>(2, block.samples));
+        EXPECT_EQ(second->seenCounts, std::vector<int>(2, block.samples));
+        EXPECT_FLOAT_EQ(SampleAt(outputs.GetAt(1), block.samples - 1), 0.5f);
+    }
+}
+
 // Long blocks with a single branch that has audio to make (the other inactive) stay on the
 // calling thread: no worker is woken for a branch with nothing to do, block after block.
 TEST(MultiCoreFilterParallelizerTest, OneWorkingBranchStaysOnTheCallingThread)
