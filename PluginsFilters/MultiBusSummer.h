@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Mirren/Audio/DSP/BaseCoreDSPFilter.h"
+#include "Mirren/Audio/DSP/BranchesSummer.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 
 #include <cstdint>
@@ -17,9 +18,11 @@ namespace PluginsFilters
 // Group" (0 to g). One configuration: d inputs (one branch at a time) and d × (g + 1) × n
 // outputs; channel j of group k of output bus i is output ((g + 1) × i + k) × d + j. A block
 // with length -1 and no streams marks the start of a pass; each later block is the next
-// branch, and branches beyond K in one pass are ignored. Calls follow IFilter; one thread at
-// a time.
-class CMultiBusSummer : public Mirren::Audio::DSP::CBaseCoreDSPFilter
+// branch, and branches beyond K in one pass are ignored. A group may instead hand over every
+// branch of a block at once (SumBranches), which writes each output channel in one pass. Calls
+// follow IFilter; one thread at a time.
+class CMultiBusSummer : public Mirren::Audio::DSP::CBaseCoreDSPFilter,
+                        public Mirren::Audio::DSP::IBranchesSummer
 {
 public:
     struct CConfig
@@ -55,6 +58,12 @@ protected:
     void ProcessBlock(const Mirren::Audio::DSP::CProcessContext& context) noexcept override;
 
 public:
+    // RT: as the marker and one Process call per branch; see IBranchesSummer.
+    [[nodiscard]] bool SumBranches(const Mirren::Audio::DSP::IConstAudioStreams* const* branches,
+                                   int32_t branchCount, int32_t branchWidth,
+                                   Mirren::Audio::DSP::IAudioStreams& outputs,
+                                   int32_t samplesCount) noexcept override;
+
     // RT: a silent branch still counts as a call, so the routes of the later branches stay in
     // step, and a silent first branch still clears the busses; nothing is added. The base
     // version would clear every bus (losing the branches already summed) and never see the
@@ -71,6 +80,11 @@ private:
     [[nodiscard]] bool
     HasStreamsFor(const Mirren::Audio::DSP::CProcessContext& context) const noexcept;
     void AddBranch(const Mirren::Audio::DSP::CProcessContext& context, uint32_t input) noexcept;
+    // RT: output channel (bus, group, channel) of a pass over the first calls branches, its
+    // audible sources added in branch order.
+    void SumChannel(const Mirren::Audio::DSP::IConstAudioStreams* const* branches, uint32_t calls,
+                    int32_t bus, int32_t group, int32_t channel,
+                    Mirren::Audio::DSP::IAudioStream& target, int32_t samplesCount) noexcept;
 
     int32_t channelsPerBus;
     uint32_t inputsCount;
@@ -83,6 +97,9 @@ private:
     std::vector<int32_t> groups;
     uint32_t currentInput = 0;
     Mirren::Audio::DSP::CProcessInfo processInfo;
+    // Where each audible source of one output channel is read (one per input), for SumChannel.
+    std::vector<const float*> sourceData;
+    std::vector<int> sourceIncrements;
 };
 
 } // namespace PluginsFilters

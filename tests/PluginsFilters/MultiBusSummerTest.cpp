@@ -1,16 +1,24 @@
 #include "PluginsFilters/MultiBusSummer.h"
 
+#include "Mirren/Audio/DSP/AudioStreamFunctions.h"
 #include "Mirren/Audio/DSP/AudioStreams.h"
 #include "Mirren/Audio/DSP/FilterParallelizer.h"
+#include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
+#include "Mirren/Audio/DSP/MultiCoreFilterParallelizer.h"
 #include "Mirren/Audio/DSP/Filters/IOBypassFilter.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/ParamValueToText.h"
+#include "Mirren/System/WorkerThreadsPool.h"
+#include "tests/Mirren/Audio/DSP/ProbeTestFilter.h"
 #include "tests/Support/EffectTestDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <random>
 #include <vector>
 
 namespace PluginsFilters
@@ -260,6 +268,185 @@ TEST(MultiBusSummerTest, SumsTheBranchesOfAParallelGroup)
         EXPECT_EQ(sample(2), 0.0f);
         EXPECT_EQ(sample(3), 0.0f);
         (void)group.ProcessSilence(context);
+    }
+}
+
+// A branch whose outputs are silent streams, whatever its input.
+class CSilentBranchFilter : public Mirren::Audio::DSP::Testing::CProbeTestFilter
+{
+public:
+    [[nodiscard]] Mirren::Audio::DSP::IFilter* Clone() const override
+    {
+        return new CSilentBranchFilter(*this);
+    }
+    void Process(const CProcessContext& context) noexcept override
+    {
+        Mirren::Audio::DSP::ClearAudioStreams(*context.outputs, context.samplesCount);
+    }
+};
+
+// Counts the blocks a group hands over whole.
+class CCountingSummer : public CMultiBusSummer
+{
+public:
+    explicit CCountingSummer(const CConfig& config) : CMultiBusSummer(config) {}
+    bool SumBranches(const Mirren::Audio::DSP::IConstAudioStreams* const* branches,
+                     int32_t branchCount, int32_t branchWidth,
+                     Mirren::Audio::DSP::IAudioStreams& outputs,
+                     int32_t samplesCount) noexcept override
+    {
+        ++wholeBlocks;
+        return CMultiBusSummer::SumBranches(branches, branchCount, branchWidth, outputs,
+                                            samplesCount);
+    }
+
+    int wholeBlocks = 0;
+};
+
+constexpr int kWholeBlockMax = 128;
+// The group's own parameters: the third branch's switch, then the summer's 4 x 2 routes and 4
+// group numbers.
+constexpr int kThirdBranchSwitch = 0;
+constexpr int kFirstRoute = 1;
+constexpr int kFirstGroupNumber = kFirstRoute + 8;
+
+// Four branches of different gains (the second silent, the third switchable) into a summer of
+// two busses with one sub-bus each.
+void BuildWholeBlockGroup(Mirren::Audio::DSP::CFilterParallelizer& group, CMultiBusSummer* summer)
+{
+    using Mirren::Audio::DSP::Testing::CProbeTestFilter;
+    group.SetBypassFadeTime(0.0);
+    group.AddFilter(new CProbeTestFilter(2, 2, {0.7}));
+    group.AddFilter(new CSilentBranchFilter());
+    group.AddFilter(new CProbeTestFilter(2, 2, {-1.3}));
+    (void)group.AddLastFilterBypassParam("On", true, nullptr);
+    group.AddFilter(new CProbeTestFilter(2, 1, {0.3}, 1e-3));
+    (void)group.AddSummingFilter(summer, true);
+    (void)group.AddLastFilterParamsMappings(nullptr, nullptr, nullptr);
+    Mirren::Audio::DSP::CFilterInitConfig config;
+    config.maxBlockSize = kWholeBlockMax;
+    config.changeListSize = 2;
+    config.applyDefaults = true;
+    config.inputChannels = 2;
+    config.outputChannels = 8;
+    group.Initialize(CEffectTestDriver::kSampleRate, config);
+}
+
+// The group's outputs as sums of the same floats in the same order: silent flags equal and
+// every sample equal to the bit.
+void ExpectSameBits(const CDynamicAudioStreams& expected, const CDynamicAudioStreams& actual,
+                    int samples)
+{
+    for (int channel = 0; channel < expected.GetCount(); ++channel)
+    {
+        SCOPED_TRACE(channel);
+        const Mirren::Audio::DSP::IAudioStream& left = expected.GetAt(channel);
+        const Mirren::Audio::DSP::IAudioStream& right = actual.GetAt(channel);
+        ASSERT_EQ(left.IsSilent(), right.IsSilent());
+        if (left.IsSilent())
+            continue;
+        EXPECT_EQ(std::memcmp(left.GetData(), right.GetData(), sizeof(float) * samples), 0);
+    }
+}
+
+// A multi-core group hands every branch of a block to the summer in one call; the sums must be
+// the per-branch calls' to the bit (the sequential group makes those), across block lengths,
+// route and sub-bus changes, a silent and a bypassed branch, and a block whose changes reach
+// the summer within the block, which must go through the per-branch calls.
+TEST(MultiBusSummerTest, WholeBlockSumsMatchThePerBranchCallsToTheBit)
+{
+    using Mirren::Audio::DSP::CFilterProperties;
+    using Mirren::Audio::DSP::kInputKindParams;
+    const struct
+    {
+        int samples;
+        // A parameter set between blocks (-1: none), and one changed within the block.
+        int param;
+        double value;
+        int changedParam;
+        double changedValue;
+    } kBlocks[] = {
+        {kWholeBlockMax, -1, 0.0, -1, 0.0},
+        {37, kFirstRoute + 0 * 2 + 1, 0.0, -1, 0.0}, // IN0->OUT1 off
+        {1, kFirstGroupNumber + 3, 1.0, -1, 0.0},    // IN3 to the sub-bus
+        {64, kThirdBranchSwitch, 0.0, -1, 0.0},      // the third branch bypassed
+        {64, kThirdBranchSwitch, 1.0, kFirstRoute + 3 * 2 + 0, 0.0},
+        {16, -1, 0.0, -1, 0.0},
+        {kWholeBlockMax, kFirstGroupNumber + 0, 1.0, kFirstRoute + 2 * 2 + 1, 0.0},
+        {kWholeBlockMax - 1, -1, 0.0, -1, 0.0},
+    };
+    Mirren::System::CWorkerThreadsPool pool(2, Mirren::System::kBackgroundPoolPriority, nullptr);
+    for (const bool onPool : {false, true})
+    {
+        SCOPED_TRACE(onPool);
+        Mirren::Audio::DSP::CFilterParallelizer reference(5);
+        BuildWholeBlockGroup(reference, new CMultiBusSummer({2, 4, 2, 1, true}));
+        Mirren::Audio::DSP::CMultiCoreFilterParallelizer group(5, &pool);
+        auto* summer = new CCountingSummer({2, 4, 2, 1, true});
+        BuildWholeBlockGroup(group, summer);
+        group.SetMultiCoreEnabled(onPool);
+        group.SetMinParallelBlockSamples(0);
+        CFilterProperties values;
+        values.InitializeFrom(group);
+        values.ClearDirty();
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+        int wholeBlocks = 0;
+        for (const auto& block : kBlocks)
+        {
+            SCOPED_TRACE(block.samples);
+            if (block.param >= 0)
+            {
+                values.GetParamsValues().SetAt(block.param, block.value);
+                values.GetDirty(kInputKindParams).GetAt(block.param).SetDirty();
+                reference.UpdateInputs(values);
+                group.UpdateInputs(values);
+                values.ClearDirty();
+            }
+            Mirren::Audio::DSP::CFilterPropertiesVariations changes;
+            changes.Initialize(group, 2);
+            changes.Commit(true);
+            if (block.changedParam >= 0)
+            {
+                changes.GetNextSet().GetParamsValues().SetAt(block.changedParam,
+                                                             block.changedValue);
+                changes.GetNextSet()
+                    .GetDirty(kInputKindParams)
+                    .GetAt(block.changedParam)
+                    .SetDirty();
+                (void)changes.ComputeVariations(block.samples);
+                values.GetParamsValues().SetAt(block.changedParam, block.changedValue);
+            }
+            CDynamicAudioStreams inputs;
+            inputs.SetCount(2, false);
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                inputs.GetVector()[channel].SetSamplesCount(block.samples, false);
+                float* data = inputs.GetVector()[channel].GetData();
+                for (int sample = 0; sample < block.samples; ++sample)
+                    data[sample] = noise(random);
+            }
+            CDynamicAudioStreams expected;
+            CDynamicAudioStreams actual;
+            expected.SetCount(8, false);
+            actual.SetCount(8, false);
+            for (int channel = 0; channel < 8; ++channel)
+            {
+                expected.GetVector()[channel].SetSamplesCount(block.samples, false);
+                actual.GetVector()[channel].SetSamplesCount(block.samples, false);
+            }
+            CProcessContext context;
+            context.inputs = &inputs;
+            context.samplesCount = block.samples;
+            context.inputChanges = block.changedParam >= 0 ? &changes : nullptr;
+            context.outputs = &expected;
+            reference.Process(context);
+            context.outputs = &actual;
+            group.Process(context);
+            ExpectSameBits(expected, actual, block.samples);
+            wholeBlocks += block.changedParam >= 0 ? 0 : 1;
+            EXPECT_EQ(summer->wholeBlocks, wholeBlocks);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "Mirren/Audio/DSP/FilterParallelizer.h"
 
 #include "Mirren/Audio/DSP/AudioStreamFunctions.h"
+#include "Mirren/Audio/DSP/BranchesSummer.h"
 #include "Mirren/Audio/DSP/EmptyStream.h"
 #include "Mirren/Audio/DSP/FilterBypassManager.h"
 #include "Mirren/Audio/DSP/FilterProcessCommand.h"
@@ -151,6 +152,7 @@ void CFilterParallelizer::Initialize(double newSampleRate, const CFilterInitConf
         if (CFilterProcessCommand* command = GetCommand(index))
             command->Prepare(workChannelCount, groupOutputs, newSampleRate, GetItemRun(index));
     }
+    FindBranchesSummer();
     outputProduced = false;
     keptLatency.StartPlan();
     for (int32_t index = 0; index < GetFiltersCount(); ++index)
@@ -159,6 +161,23 @@ void CFilterParallelizer::Initialize(double newSampleRate, const CFilterInitConf
             keptLatency.AddToPlan(GetFilter(index));
     }
     keptLatency.FinishPlan(GetFiltersCount());
+}
+
+void CFilterParallelizer::FindBranchesSummer()
+{
+    branchesSummer = nullptr;
+    summedCommands.assign(commands.size(), nullptr);
+    summedOutputs.assign(commands.size(), nullptr);
+    // A bypass switch would fade the sum; branches sharing their streams overwrite each other's
+    // outputs before the last one is done.
+    if (!IsSummingIndexValid() || GetItemRun(summingFilterIndex).bypassManager != nullptr)
+        return;
+    for (const std::unique_ptr<CFilterProcessCommand>& command : commands)
+    {
+        if (command != nullptr && !command->OwnsOutputStreams())
+            return;
+    }
+    branchesSummer = dynamic_cast<IBranchesSummer*>(GetFilter(summingFilterIndex));
 }
 
 int32_t CFilterParallelizer::GetLatency() const noexcept
@@ -283,11 +302,15 @@ bool CFilterParallelizer::ProcessBranches(const CProcessContext& context, bool s
         ClearAudioStream(stream, samplesCount);
     }
     sumSamples = samplesCount;
-    if (IsSummingIndexValid())
+    // A block without changes for the summing sub-filter can reach it in one call, after the
+    // last branch.
+    const bool sumsAtOnce = !silent && context.inputChanges == nullptr && branchesSummer != nullptr;
+    if (IsSummingIndexValid() && !sumsAtOnce)
         SendBlockStartMarker(silent);
     PrepareCommands(context);
     const bool ran = RunBranchCommands();
     const int32_t end = std::min(GetActiveEnd(), GetCommandCount());
+    int32_t collected = 0;
     for (int32_t index = 0; index < end; ++index)
     {
         CFilterProcessCommand* command = GetCommand(index);
@@ -295,10 +318,22 @@ bool CFilterParallelizer::ProcessBranches(const CProcessContext& context, bool s
             continue;
         if (!ran)
             command->Execute();
-        SumBranch(index, context, silent);
+        if (sumsAtOnce)
+        {
+            summedCommands[static_cast<size_t>(collected)] = command;
+            summedOutputs[static_cast<size_t>(collected)] =
+                IsBranchAudible(index) ? &command->GetBranchOutputs() : nullptr;
+            ++collected;
+        }
+        else
+        {
+            SumBranch(index, context, silent);
+        }
         if (silent)
             outputProduced = outputProduced || command->HasProduced();
     }
+    if (sumsAtOnce)
+        SumCollectedBranches(context, collected);
     for (int32_t index = end; !ran && index < GetCommandCount(); ++index)
     {
         if (CFilterProcessCommand* command = GetCommand(index))
@@ -330,6 +365,23 @@ void CFilterParallelizer::SumBranch(int32_t branch, const CProcessContext& conte
     const IConstAudioStreams& outputs = command.GetBranchOutputs();
     if (mixed && outputs.GetCount() > 0)
         AddAudioStreams(outputs, sumStreams, context.samplesCount);
+}
+
+void CFilterParallelizer::SumCollectedBranches(const CProcessContext& context,
+                                               int32_t count) noexcept
+{
+    const int32_t summingInputCount =
+        std::min(GetItemRun(summingFilterIndex).layoutInputs, summingInputs.GetCapacity());
+    if (branchesSummer->SumBranches(summedOutputs.data(), count, summingInputCount, sumStreams,
+                                    context.samplesCount))
+        return;
+    SendBlockStartMarker(false);
+    for (int32_t call = 0; call < count; ++call)
+    {
+        const bool audible = summedOutputs[static_cast<size_t>(call)] != nullptr;
+        SumThroughSummingFilter(*summedCommands[static_cast<size_t>(call)], audible, context,
+                                false);
+    }
 }
 
 void CFilterParallelizer::SumThroughSummingFilter(CFilterProcessCommand& command, bool audible,

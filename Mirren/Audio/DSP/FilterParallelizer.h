@@ -14,6 +14,8 @@
 namespace Mirren::Audio::DSP
 {
 
+class IBranchesSummer;
+
 // Built like any aggregate in the deriving class's constructor: AddFilter for each branch and at
 // most one AddSummingFilter. Initialize creates one process command per branch and sizes every
 // work buffer for the maximum block size; blocks up to that size then allocate nothing (unless a
@@ -99,6 +101,8 @@ private:
     // RT: the largest branch latency, active or not.
     [[nodiscard]] int32_t GetBranchesLatency() const noexcept;
     void CreateCommands();
+    // Not RT: whether the summing sub-filter can take every branch of a block in one call.
+    void FindBranchesSummer();
     void SizeWorkBuffers(int32_t blockLength);
     // Steps 2 to 11 of a block; silent selects the silence variant of each step.
     bool ProcessBranches(const CProcessContext& context, bool silent) noexcept;
@@ -106,6 +110,9 @@ private:
     void PrepareCommands(const CProcessContext& context) noexcept;
     // Adds branch k's aligned output into the sum, directly or through the summing sub-filter.
     void SumBranch(int32_t branch, const CProcessContext& context, bool silent) noexcept;
+    // The block's count branches collected in summedCommands, in one call of the summing
+    // sub-filter, or through the marker and one call per branch when it refuses them.
+    void SumCollectedBranches(const CProcessContext& context, int32_t count) noexcept;
     void SumThroughSummingFilter(CFilterProcessCommand& command, bool audible,
                                  const CProcessContext& context, bool silent) noexcept;
 
@@ -122,6 +129,14 @@ private:
     int32_t workChannelCount = 0;
     int32_t sumChannelCount = 0;
     int32_t activeBranchCount = -1;
+    // The summing sub-filter when it takes every branch of a block in one call and every
+    // branch keeps its outputs until the sum (each writes streams of its own); null otherwise.
+    // Set at Initialize.
+    IBranchesSummer* branchesSummer = nullptr;
+    // One entry per branch call of a block summed at once: the command and its outputs (null
+    // for a branch that adds nothing). Sized at Initialize.
+    std::vector<CFilterProcessCommand*> summedCommands;
+    std::vector<const IConstAudioStreams*> summedOutputs;
     // The branches' latency is read several times in every block and changes seldom.
     mutable CKeptLatency keptLatency{CKeptLatency::ECombination::kLargest};
 };

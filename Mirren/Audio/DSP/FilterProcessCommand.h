@@ -43,6 +43,7 @@ public:
     void Execute() noexcept override;
 
     [[nodiscard]] bool IsActive() const noexcept { return active; }
+    [[nodiscard]] bool OwnsOutputStreams() const noexcept { return ownsOutputStreams; }
     [[nodiscard]] bool HasProduced() const noexcept { return produced; }
     void SetProduced(bool hasProduced) noexcept { produced = hasProduced; }
     // The aligned outputs of the last execution (as many as the branch filter has outputs).
