@@ -201,7 +201,6 @@ void CFilterChain::DropKeptAnswers() noexcept
 
 void CFilterChain::OnInputsUpdated(const IConstFilterProperties&) noexcept
 {
-    keptLatency.ForgetLive();
     DropKeptAnswers();
 }
 
@@ -458,7 +457,6 @@ void CFilterChain::Process(const CProcessContext& context) noexcept
             PointInputViewAt(*context.outputs, outputs, GetViewReach(laterInputViewReach));
         index += ProcessItemOrRun(index, context);
     }
-    keptLatency.ForgetLive();
     outputProduced = true;
 }
 
@@ -514,7 +512,6 @@ bool CFilterChain::ProcessSilence(const CProcessContext& context) noexcept
     }
     while (index < GetFiltersCount())
         index += ProcessItemOrRun(index, context);
-    keptLatency.ForgetLive();
     return outputProduced;
 }
 

@@ -273,8 +273,7 @@ void CFilterParallelizer::SendBlockStartMarker(bool silent) noexcept
 void CFilterParallelizer::PrepareCommands(const CProcessContext& context) noexcept
 {
     // The branches are aligned on what they report now, even after blocks the group slept
-    // through: the live ones are asked again.
-    keptLatency.ForgetLive();
+    // through: every read asks the live ones.
     const int32_t targetLatency = GetBranchesLatency();
     const int32_t end = GetActiveEnd();
     for (int32_t index = 0; index < GetCommandCount(); ++index)
@@ -347,7 +346,6 @@ bool CFilterParallelizer::ProcessBranches(const CProcessContext& context, bool s
     }
     if (context.outputs != nullptr)
         CopyAudioStreamsAndClearRest(sumStreams, *context.outputs, samplesCount);
-    keptLatency.ForgetLive();
     return outputProduced;
 }
 

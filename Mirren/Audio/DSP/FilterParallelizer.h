@@ -71,10 +71,6 @@ public:
     // output; true when one did.
     bool ProcessSilence(const CProcessContext& context) noexcept override;
     [[nodiscard]] bool HasBypassSpillover() const noexcept override;
-    void OnInputsUpdated(const IConstFilterProperties&) noexcept override
-    {
-        keptLatency.ForgetLive();
-    }
 
 protected:
     // Not RT: the command that processes branch index, with its input scratch and output streams.

@@ -46,9 +46,6 @@ public:
     // RT: the planned sub-filters' latencies combined: the steady ones' as kept while the
     // latency revision stays where it was, the live ones' as they answer now.
     [[nodiscard]] int32_t Read() noexcept;
-    // RT: nothing is kept of the live sub-filters, which every read asks; the aggregates call
-    // this where a block or an input change ends.
-    void ForgetLive() noexcept {}
 
 private:
     [[nodiscard]] int32_t Combine(int32_t latency, const IFilter& filter) const noexcept;
