@@ -455,10 +455,12 @@ bool CAggregateFilter::BypassesMIDI() const noexcept
 
 void CAggregateFilter::DispatchOutputUpdate() noexcept
 {
-    for (const std::unique_ptr<CFilterItem>& item : items)
+    // The runs hold the sub-filters in the items' order (see GetFilter): the item records
+    // themselves are not read.
+    for (const CItemRun& run : itemRuns)
     {
-        if (IFilter* filter = item->GetFilter())
-            filter->DispatchOutputUpdate();
+        if (run.filter != nullptr)
+            run.filter->DispatchOutputUpdate();
     }
     const auto copyGroup = [this](const std::vector<MappedFilterItem>& sources,
                                   CDynamicParamsValues& values, auto getValues) {
