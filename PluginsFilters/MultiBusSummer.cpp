@@ -240,11 +240,6 @@ void CMultiBusSummer::AddBranch(const CProcessContext& context, uint32_t input) 
     }
 }
 
-} // namespace PluginsFilters
-
-namespace PluginsFilters
-{
-
 bool CMultiBusSummer::SumBranches(const Mirren::Audio::DSP::IConstAudioStreams* const* branches,
                                   int32_t branchCount, int32_t branchWidth,
                                   Mirren::Audio::DSP::IAudioStreams& outputs,

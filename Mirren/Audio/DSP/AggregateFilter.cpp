@@ -220,11 +220,26 @@ void CAggregateFilter::RefreshItemRuns()
 
 void CAggregateFilter::ProcessItemRun(int32_t index, const CProcessContext& context) noexcept
 {
-    const CItemRun& run = itemRuns[static_cast<size_t>(index)];
-    if (run.bypassManager != nullptr)
-        run.bypassManager->Process(context);
-    else if (run.filter != nullptr)
-        run.filter->Process(context);
+    itemRuns[static_cast<size_t>(index)].Process(context);
+}
+
+void CAggregateFilter::CItemRun::Process(const CProcessContext& context) const noexcept
+{
+    if (filter == nullptr)
+        return;
+    if (bypassManager != nullptr)
+        bypassManager->Process(context);
+    else
+        filter->Process(context);
+}
+
+bool CAggregateFilter::CItemRun::ProcessSilence(const CProcessContext& context) const noexcept
+{
+    if (filter == nullptr)
+        return false;
+    if (bypassManager != nullptr)
+        return bypassManager->ProcessSilence(context);
+    return filter->ProcessSilence(context);
 }
 
 CAggregateFilter::CFilterItem* CAggregateFilter::GetItemWithFilter(int32_t index)

@@ -268,6 +268,11 @@ protected:
         int32_t layoutInputs = 0;
         int32_t layoutOutputs = 0;
         int32_t outputChannels = 0;
+
+        // RT: as the item's own Process and ProcessSilence (CFilterItem), from this copy of
+        // its record.
+        void Process(const CProcessContext& context) const noexcept;
+        [[nodiscard]] bool ProcessSilence(const CProcessContext& context) const noexcept;
     };
     [[nodiscard]] const CItemRun& GetItemRun(int32_t index) const noexcept
     {

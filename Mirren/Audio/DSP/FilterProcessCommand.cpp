@@ -135,7 +135,7 @@ void CFilterParallelizer::CFilterProcessCommand::ProcessActive(
         }
     }
     PointOutputs(samplesCount);
-    IFilter* const filter = run.filter;
+    const IFilter* const filter = run.filter;
     const int32_t wantedDelay =
         filter == nullptr ? targetLatency : std::max(targetLatency - filter->GetLatency(), 0);
     if (wantedDelay != appliedDelay)
@@ -148,21 +148,15 @@ void CFilterParallelizer::CFilterProcessCommand::ProcessActive(
     branchContext.inputs = context->inputs != nullptr ? &branchInputs : nullptr;
     branchContext.outputs = &branchOutputs;
     branchContext.inputChanges = changes;
-    // As the item's own Process and ProcessSilence, from the copy of its record.
     if (context->inputs != nullptr)
     {
-        if (run.bypassManager != nullptr && filter != nullptr)
-            run.bypassManager->Process(branchContext);
-        else if (filter != nullptr)
-            filter->Process(branchContext);
+        run.Process(branchContext);
         produced = true;
     }
-    else if (filter == nullptr)
-        produced = false;
-    else if (run.bypassManager != nullptr)
-        produced = run.bypassManager->ProcessSilence(branchContext);
     else
-        produced = filter->ProcessSilence(branchContext);
+    {
+        produced = run.ProcessSilence(branchContext);
+    }
     Align();
 }
 
