@@ -1,8 +1,8 @@
-// The block-wise peak follower: the table of release powers and the vector pass. SSE2 is the
-// x86-64 baseline, so no processor check is needed.
+// The block-wise peak follower: the table of release powers and the vector passes, SSE2 (the
+// x86-64 baseline) and AVX2 where the processor has it.
 #include "Mirren/Audio/DSP/Algorithm/PeakBlockFollower.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -41,38 +41,284 @@ constexpr double kSmallestLevel = 0x1p-1021;
     return _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3));
 }
 
-// The levels of a piece of count samples from its vector pass: running, the sum of its weighted
-// magnitudes; bestTerm, the largest weighted magnitude less the fall times the sum up to it;
-// largest, the largest magnitude; startPower, r^count.
-[[nodiscard]] CPeakBlockFollower::CBlockLevels
-PieceLevels(double level, const float* data, int32_t count, double releaseCoeff, double startPower,
-            float running, float bestTerm, float largestMagnitude) noexcept
+// What a piece's vector pass leaves for its levels: running, the sum of its weighted magnitudes;
+// bestTerm, the largest weighted magnitude less the fall times the sum up to it; largest, the
+// largest magnitude.
+struct CPieceSums
 {
+    float running;
+    float bestTerm;
+    float largest;
+};
+
+// RT: result, the levels up to a piece, carried over the piece of count samples from its sums;
+// startPower is r^count. Only this step waits for the level before it: the sums of every piece
+// of a block are independent, so the processor works on the next piece's sums meanwhile.
+[[gnu::always_inline]] inline void AddPiece(CPeakBlockFollower::CBlockLevels& result, bool isFirst,
+                                            const float* data, int32_t count, double releaseCoeff,
+                                            double startPower, const CPieceSums& sums) noexcept
+{
+    const double level = result.level;
     const float fall = static_cast<float>(1.0 - releaseCoeff);
-    const double rest = static_cast<double>(fall) * running;
+    const double rest = static_cast<double>(fall) * sums.running;
     const double fromStart = startPower * level + rest;
     // Never above the largest value it follows nor below the last magnitude, whatever the
     // rounding of the sums: a level that sits on either comes out exact.
-    const double ceiling = std::max(level, static_cast<double>(largestMagnitude));
+    const double ceiling = std::max(level, static_cast<double>(sums.largest));
     const double lastMagnitude = std::fabs(data[count - 1]);
-    CPeakBlockFollower::CBlockLevels result;
-    result.level = std::max(std::min(std::max(fromStart, rest + bestTerm), ceiling), lastMagnitude);
-    if (result.level < kSmallestLevel)
-        result.level = 0.0;
+    double nextLevel =
+        std::max(std::min(std::max(fromStart, rest + sums.bestTerm), ceiling), lastMagnitude);
+    if (nextLevel < kSmallestLevel)
+        nextLevel = 0.0;
+    // The level after each piece's first sample is among the levels the block passes through.
     const double firstMagnitude = std::fabs(data[0]);
-    result.firstLevel =
+    double firstLevel =
         std::max(firstMagnitude, releaseCoeff * level + (1.0 - releaseCoeff) * firstMagnitude);
-    if (result.firstLevel < kSmallestLevel)
-        result.firstLevel = 0.0;
-    result.maxLevel = std::max(result.firstLevel, static_cast<double>(largestMagnitude));
-    result.maxMagnitude = largestMagnitude;
+    if (firstLevel < kSmallestLevel)
+        firstLevel = 0.0;
+    if (isFirst)
+        result.firstLevel = firstLevel;
+    result.level = nextLevel;
+    result.maxLevel =
+        std::max(result.maxLevel, std::max(firstLevel, static_cast<double>(sums.largest)));
+    result.maxMagnitude = std::max(result.maxMagnitude, sums.largest);
+}
+
+// RT: the general pass over 1 to kPieceSamples samples, weight pointing at the weights of the
+// first: the sums run through the samples in order.
+[[gnu::always_inline]] inline CPieceSums PartialSums(const float* data, int32_t count,
+                                                     const float* weight, float fall) noexcept
+{
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 fallVector = _mm_set1_ps(fall);
+    __m128 sum = _mm_setzero_ps();
+    __m128 best = _mm_set1_ps(-HUGE_VALF);
+    __m128 largest = _mm_setzero_ps();
+    int32_t index = 0;
+    // Two vectors per step: the running sum is the only value carried from step to step, and
+    // it takes one addition per step; every other operation is independent.
+    for (; index + 8 <= count; index += 8)
+    {
+        const __m128 first = _mm_and_ps(_mm_loadu_ps(data + index), absMask);
+        const __m128 second = _mm_and_ps(_mm_loadu_ps(data + index + 4), absMask);
+        largest = _mm_max_ps(largest, _mm_max_ps(first, second));
+        const __m128 firstWeighted = _mm_mul_ps(first, _mm_loadu_ps(weight + index));
+        const __m128 secondWeighted = _mm_mul_ps(second, _mm_loadu_ps(weight + index + 4));
+        const __m128 firstSums = InclusiveSums(firstWeighted);
+        const __m128 secondSums = _mm_add_ps(InclusiveSums(secondWeighted), LastLane(firstSums));
+        const __m128 firstRunning = _mm_add_ps(sum, firstSums);
+        const __m128 secondRunning = _mm_add_ps(sum, secondSums);
+        best = _mm_max_ps(best, _mm_sub_ps(firstWeighted, _mm_mul_ps(fallVector, firstRunning)));
+        best = _mm_max_ps(best, _mm_sub_ps(secondWeighted, _mm_mul_ps(fallVector, secondRunning)));
+        sum = _mm_add_ps(sum, LastLane(secondSums));
+    }
+    CPieceSums sums{_mm_cvtss_f32(sum), HorizontalMax(best), HorizontalMax(largest)};
+    for (; index < count; ++index)
+    {
+        const float magnitude = std::fabs(data[index]);
+        sums.largest = std::max(sums.largest, magnitude);
+        const float weighted = magnitude * weight[index];
+        sums.running += weighted;
+        sums.bestTerm = std::max(sums.bestTerm, weighted - fall * sums.running);
+    }
+    return sums;
+}
+
+// The sums of the general pass run through the piece in order, and each of its steps spends
+// most of its work on the running sums within a vector. A whole piece instead has lane i of
+// eight follow samples 8·i … 8·i + 7, so that a row of eight samples costs one addition per
+// lane; the sums of the lanes before each lane are added at the end. The same terms as the
+// general pass, summed in another order: equal to within the rounding of single precision.
+
+// RT: a whole piece's sums from the eight lanes' sums, best terms (each lacking the fall times
+// the sums of the lanes before it) and largest magnitudes, lanes 0 to 3 in the low vectors.
+[[gnu::always_inline]] inline CPieceSums CombineLanes(__m128 lowSums, __m128 highSums,
+                                                      __m128 lowBest, __m128 highBest,
+                                                      __m128 largest, __m128 fallVector) noexcept
+{
+    const __m128 lowBefore = _mm_sub_ps(InclusiveSums(lowSums), lowSums);
+    const __m128 lowTotal = LastLane(InclusiveSums(lowSums));
+    const __m128 highInclusive = _mm_add_ps(InclusiveSums(highSums), lowTotal);
+    const __m128 highBefore = _mm_sub_ps(highInclusive, highSums);
+    lowBest = _mm_sub_ps(lowBest, _mm_mul_ps(fallVector, lowBefore));
+    highBest = _mm_sub_ps(highBest, _mm_mul_ps(fallVector, highBefore));
+    return {_mm_cvtss_f32(LastLane(highInclusive)), HorizontalMax(_mm_max_ps(lowBest, highBest)),
+            HorizontalMax(largest)};
+}
+
+// RT: a whole piece in two vectors of four lanes; rowWeights as CPeakBlockFollower keeps them.
+[[gnu::always_inline]] inline CPieceSums WholeSums(const float* data, const float* rowWeight,
+                                                   float fall) noexcept
+{
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 fallVector = _mm_set1_ps(fall);
+    __m128 lowSums = _mm_setzero_ps();
+    __m128 highSums = _mm_setzero_ps();
+    __m128 lowBest = _mm_set1_ps(-HUGE_VALF);
+    __m128 highBest = lowBest;
+    __m128 largest = _mm_setzero_ps();
+    for (int32_t column = 0; column < 8; column += 4)
+    {
+        __m128 low[4];
+        __m128 high[4];
+        for (int32_t lane = 0; lane < 4; ++lane)
+        {
+            low[lane] = _mm_and_ps(_mm_loadu_ps(data + 8 * lane + column), absMask);
+            high[lane] = _mm_and_ps(_mm_loadu_ps(data + 32 + 8 * lane + column), absMask);
+            largest = _mm_max_ps(largest, _mm_max_ps(low[lane], high[lane]));
+        }
+        _MM_TRANSPOSE4_PS(low[0], low[1], low[2], low[3]);
+        _MM_TRANSPOSE4_PS(high[0], high[1], high[2], high[3]);
+        for (int32_t row = 0; row < 4; ++row, rowWeight += 8)
+        {
+            const __m128 lowWeighted = _mm_mul_ps(low[row], _mm_load_ps(rowWeight));
+            const __m128 highWeighted = _mm_mul_ps(high[row], _mm_load_ps(rowWeight + 4));
+            lowSums = _mm_add_ps(lowSums, lowWeighted);
+            highSums = _mm_add_ps(highSums, highWeighted);
+            lowBest = _mm_max_ps(lowBest, _mm_sub_ps(lowWeighted, _mm_mul_ps(fallVector, lowSums)));
+            highBest =
+                _mm_max_ps(highBest, _mm_sub_ps(highWeighted, _mm_mul_ps(fallVector, highSums)));
+        }
+    }
+    return CombineLanes(lowSums, highSums, lowBest, highBest, largest, fallVector);
+}
+
+// RT: four samples from low in the low half and four from high in the high half.
+__attribute__((target("avx2"), always_inline)) inline __m256 LoadHalves(const float* low,
+                                                                        const float* high) noexcept
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(low)), _mm_loadu_ps(high), 1);
+}
+
+// RT: _MM_TRANSPOSE4_PS on each half of four vectors at once.
+__attribute__((target("avx2"), always_inline)) inline void
+TransposeHalves(__m256& row0, __m256& row1, __m256& row2, __m256& row3) noexcept
+{
+    const __m256 low01 = _mm256_unpacklo_ps(row0, row1);
+    const __m256 low23 = _mm256_unpacklo_ps(row2, row3);
+    const __m256 high01 = _mm256_unpackhi_ps(row0, row1);
+    const __m256 high23 = _mm256_unpackhi_ps(row2, row3);
+    row0 = _mm256_shuffle_ps(low01, low23, _MM_SHUFFLE(1, 0, 1, 0));
+    row1 = _mm256_shuffle_ps(low01, low23, _MM_SHUFFLE(3, 2, 3, 2));
+    row2 = _mm256_shuffle_ps(high01, high23, _MM_SHUFFLE(1, 0, 1, 0));
+    row3 = _mm256_shuffle_ps(high01, high23, _MM_SHUFFLE(3, 2, 3, 2));
+}
+
+// RT: WholeSums with its low and high vectors as the halves of one: the same operations on
+// each lane in the same order, so the same bits, in half the instructions. The largest
+// magnitude is taken on the halves as WholeSums takes it, so that even a NaN sample leaves the
+// same result.
+__attribute__((target("avx2"), always_inline)) inline CPieceSums
+WholeSumsAvx2(const float* data, const float* rowWeight, float fall) noexcept
+{
+    const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    const __m256 fallVector = _mm256_set1_ps(fall);
+    __m256 sums = _mm256_setzero_ps();
+    __m256 best = _mm256_set1_ps(-HUGE_VALF);
+    __m128 largest = _mm_setzero_ps();
+    for (int32_t column = 0; column < 8; column += 4)
+    {
+        __m256 rows[4];
+        for (int32_t lane = 0; lane < 4; ++lane)
+        {
+            rows[lane] = _mm256_and_ps(
+                LoadHalves(data + 8 * lane + column, data + 32 + 8 * lane + column), absMask);
+            largest = _mm_max_ps(largest, _mm_max_ps(_mm256_castps256_ps128(rows[lane]),
+                                                     _mm256_extractf128_ps(rows[lane], 1)));
+        }
+        TransposeHalves(rows[0], rows[1], rows[2], rows[3]);
+        for (int32_t row = 0; row < 4; ++row, rowWeight += 8)
+        {
+            const __m256 weighted = _mm256_mul_ps(rows[row], _mm256_loadu_ps(rowWeight));
+            sums = _mm256_add_ps(sums, weighted);
+            best = _mm256_max_ps(best, _mm256_sub_ps(weighted, _mm256_mul_ps(fallVector, sums)));
+        }
+    }
+    return CombineLanes(_mm256_castps256_ps128(sums), _mm256_extractf128_ps(sums, 1),
+                        _mm256_castps256_ps128(best), _mm256_extractf128_ps(best, 1), largest,
+                        _mm256_castps256_ps128(fallVector));
+}
+
+// The tables a block reads.
+struct CTables
+{
+    double releaseCoeff;
+    // r^kPieceSamples.
+    double piecePower;
+    const float* weights;
+    const float* rowWeights;
+    const double* powers;
+};
+
+// RT: the samples past the block's last whole piece, if any.
+[[gnu::always_inline]] inline void AddRest(CPeakBlockFollower::CBlockLevels& result,
+                                           const CTables& tables, const float* data, int32_t count,
+                                           int32_t wholeSamples) noexcept
+{
+    constexpr int32_t kPiece = CPeakBlockFollower::kPieceSamples;
+    const int32_t rest = count - wholeSamples;
+    if (rest == 0)
+        return;
+    const float fall = static_cast<float>(1.0 - tables.releaseCoeff);
+    const CPieceSums sums =
+        PartialSums(data + wholeSamples, rest, tables.weights + (kPiece - rest), fall);
+    AddPiece(result, wholeSamples == 0, data + wholeSamples, rest, tables.releaseCoeff,
+             tables.powers[rest], sums);
+}
+
+// RT: count samples (more than 0) through the SSE2 pass.
+CPeakBlockFollower::CBlockLevels RunBaseline(const CTables& tables, double level, const float* data,
+                                             int32_t count) noexcept
+{
+    constexpr int32_t kPiece = CPeakBlockFollower::kPieceSamples;
+    CPeakBlockFollower::CBlockLevels result;
+    result.level = level;
+    const float fall = static_cast<float>(1.0 - tables.releaseCoeff);
+    const int32_t wholeSamples = count - count % kPiece;
+    for (int32_t start = 0; start < wholeSamples; start += kPiece)
+    {
+        const CPieceSums sums = WholeSums(data + start, tables.rowWeights, fall);
+        AddPiece(result, start == 0, data + start, kPiece, tables.releaseCoeff, tables.piecePower,
+                 sums);
+    }
+    AddRest(result, tables, data, count, wholeSamples);
     return result;
+}
+
+// RT: the same through the AVX2 pass, for a processor that has it.
+__attribute__((target("avx2"))) CPeakBlockFollower::CBlockLevels
+RunAvx2(const CTables& tables, double level, const float* data, int32_t count) noexcept
+{
+    constexpr int32_t kPiece = CPeakBlockFollower::kPieceSamples;
+    CPeakBlockFollower::CBlockLevels result;
+    result.level = level;
+    const float fall = static_cast<float>(1.0 - tables.releaseCoeff);
+    const int32_t wholeSamples = count - count % kPiece;
+    for (int32_t start = 0; start < wholeSamples; start += kPiece)
+    {
+        const CPieceSums sums = WholeSumsAvx2(data + start, tables.rowWeights, fall);
+        AddPiece(result, start == 0, data + start, kPiece, tables.releaseCoeff, tables.piecePower,
+                 sums);
+    }
+    AddRest(result, tables, data, count, wholeSamples);
+    return result;
+}
+
+[[nodiscard]] bool HasAvx2() noexcept
+{
+    static const bool hasAvx2 = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return hasAvx2;
 }
 
 } // namespace PeakBlockFollowerLocal
 } // namespace
 
-CPeakBlockFollower::CPeakBlockFollower() noexcept
+CPeakBlockFollower::CPeakBlockFollower(EPeakFollowerKernels allowed) noexcept
+    : usesAvx2(allowed == EPeakFollowerKernels::kWidest && PeakBlockFollowerLocal::HasAvx2())
 {
     SetReleaseCoeff(0.0);
 }
@@ -109,20 +355,16 @@ double CPeakBlockFollower::PowerOf(int32_t exponent) const noexcept
 CPeakBlockFollower::CBlockLevels CPeakBlockFollower::Run(double level, const float* data,
                                                          int32_t count) const noexcept
 {
-    CBlockLevels result;
-    result.level = level;
-    for (int32_t start = 0; start < count; start += kPieceSamples)
+    if (count <= 0)
     {
-        const CBlockLevels piece = count - start >= kPieceSamples
-                                       ? RunWholePiece(result.level, data + start)
-                                       : RunPiece(result.level, data + start, count - start);
-        if (start == 0)
-            result.firstLevel = piece.firstLevel;
-        result.level = piece.level;
-        result.maxLevel = std::max(result.maxLevel, piece.maxLevel);
-        result.maxMagnitude = std::max(result.maxMagnitude, piece.maxMagnitude);
+        CBlockLevels result;
+        result.level = level;
+        return result;
     }
-    return result;
+    const PeakBlockFollowerLocal::CTables tables{releaseCoeff, powers[kPieceSamples],
+                                                 weights.data(), rowWeights.data(), powers.data()};
+    return usesAvx2 ? PeakBlockFollowerLocal::RunAvx2(tables, level, data, count)
+                    : PeakBlockFollowerLocal::RunBaseline(tables, level, data, count);
 }
 
 CPeakBlockFollower::CBlockLevels CPeakBlockFollower::RunSilence(double level,
@@ -140,104 +382,6 @@ CPeakBlockFollower::CBlockLevels CPeakBlockFollower::RunSilence(double level,
         result.firstLevel = 0.0;
     result.maxLevel = result.firstLevel;
     return result;
-}
-
-CPeakBlockFollower::CBlockLevels CPeakBlockFollower::RunPiece(double level, const float* data,
-                                                              int32_t count) const noexcept
-{
-    using namespace PeakBlockFollowerLocal;
-    const float fall = static_cast<float>(1.0 - releaseCoeff);
-    const float* weight = weights.data() + (kPieceSamples - count);
-    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-    const __m128 fallVector = _mm_set1_ps(fall);
-    __m128 sum = _mm_setzero_ps();
-    __m128 best = _mm_set1_ps(-HUGE_VALF);
-    __m128 largest = _mm_setzero_ps();
-    int32_t index = 0;
-    // Two vectors per step: the running sum is the only value carried from step to step, and
-    // it takes one addition per step; every other operation is independent.
-    for (; index + 8 <= count; index += 8)
-    {
-        const __m128 first = _mm_and_ps(_mm_loadu_ps(data + index), absMask);
-        const __m128 second = _mm_and_ps(_mm_loadu_ps(data + index + 4), absMask);
-        largest = _mm_max_ps(largest, _mm_max_ps(first, second));
-        const __m128 firstWeighted = _mm_mul_ps(first, _mm_loadu_ps(weight + index));
-        const __m128 secondWeighted = _mm_mul_ps(second, _mm_loadu_ps(weight + index + 4));
-        const __m128 firstSums = InclusiveSums(firstWeighted);
-        const __m128 secondSums = _mm_add_ps(InclusiveSums(secondWeighted), LastLane(firstSums));
-        const __m128 firstRunning = _mm_add_ps(sum, firstSums);
-        const __m128 secondRunning = _mm_add_ps(sum, secondSums);
-        best = _mm_max_ps(best, _mm_sub_ps(firstWeighted, _mm_mul_ps(fallVector, firstRunning)));
-        best = _mm_max_ps(best, _mm_sub_ps(secondWeighted, _mm_mul_ps(fallVector, secondRunning)));
-        sum = _mm_add_ps(sum, LastLane(secondSums));
-    }
-    float running = _mm_cvtss_f32(sum);
-    float bestTerm = HorizontalMax(best);
-    float largestMagnitude = HorizontalMax(largest);
-    for (; index < count; ++index)
-    {
-        const float magnitude = std::fabs(data[index]);
-        largestMagnitude = std::max(largestMagnitude, magnitude);
-        const float weighted = magnitude * weight[index];
-        running += weighted;
-        bestTerm = std::max(bestTerm, weighted - fall * running);
-    }
-    return PieceLevels(level, data, count, releaseCoeff, powers[static_cast<size_t>(count)],
-                       running, bestTerm, largestMagnitude);
-}
-
-// The sums of the general pass run through the piece in order, and each of its steps spends
-// most of its work on the running sums within a vector. Here lane i of the two vectors follows
-// samples 8·i … 8·i + 7 instead, so that a row of eight samples costs one addition per vector;
-// the sums of the lanes before each lane are added at the end. The same terms as the general
-// pass, summed in another order: equal to within the rounding of single precision.
-CPeakBlockFollower::CBlockLevels CPeakBlockFollower::RunWholePiece(double level,
-                                                                   const float* data) const noexcept
-{
-    using namespace PeakBlockFollowerLocal;
-    const float fall = static_cast<float>(1.0 - releaseCoeff);
-    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-    const __m128 fallVector = _mm_set1_ps(fall);
-    __m128 lowSums = _mm_setzero_ps();
-    __m128 highSums = _mm_setzero_ps();
-    __m128 lowBest = _mm_set1_ps(-HUGE_VALF);
-    __m128 highBest = lowBest;
-    __m128 largest = _mm_setzero_ps();
-    const float* rowWeight = rowWeights.data();
-    for (int32_t column = 0; column < 8; column += 4)
-    {
-        __m128 low[4];
-        __m128 high[4];
-        for (int32_t lane = 0; lane < 4; ++lane)
-        {
-            low[lane] = _mm_and_ps(_mm_loadu_ps(data + 8 * lane + column), absMask);
-            high[lane] = _mm_and_ps(_mm_loadu_ps(data + 32 + 8 * lane + column), absMask);
-            largest = _mm_max_ps(largest, _mm_max_ps(low[lane], high[lane]));
-        }
-        _MM_TRANSPOSE4_PS(low[0], low[1], low[2], low[3]);
-        _MM_TRANSPOSE4_PS(high[0], high[1], high[2], high[3]);
-        for (int32_t row = 0; row < 4; ++row, rowWeight += 8)
-        {
-            const __m128 lowWeighted = _mm_mul_ps(low[row], _mm_load_ps(rowWeight));
-            const __m128 highWeighted = _mm_mul_ps(high[row], _mm_load_ps(rowWeight + 4));
-            lowSums = _mm_add_ps(lowSums, lowWeighted);
-            highSums = _mm_add_ps(highSums, highWeighted);
-            lowBest = _mm_max_ps(lowBest, _mm_sub_ps(lowWeighted, _mm_mul_ps(fallVector, lowSums)));
-            highBest =
-                _mm_max_ps(highBest, _mm_sub_ps(highWeighted, _mm_mul_ps(fallVector, highSums)));
-        }
-    }
-    // Each lane's terms lack the fall times the sums of the lanes before it.
-    const __m128 lowBefore = _mm_sub_ps(InclusiveSums(lowSums), lowSums);
-    const __m128 lowTotal = LastLane(InclusiveSums(lowSums));
-    const __m128 highInclusive = _mm_add_ps(InclusiveSums(highSums), lowTotal);
-    const __m128 highBefore = _mm_sub_ps(highInclusive, highSums);
-    lowBest = _mm_sub_ps(lowBest, _mm_mul_ps(fallVector, lowBefore));
-    highBest = _mm_sub_ps(highBest, _mm_mul_ps(fallVector, highBefore));
-    return PieceLevels(level, data, kPieceSamples, releaseCoeff,
-                       powers[static_cast<size_t>(kPieceSamples)],
-                       _mm_cvtss_f32(LastLane(highInclusive)),
-                       HorizontalMax(_mm_max_ps(lowBest, highBest)), HorizontalMax(largest));
 }
 
 } // namespace Mirren::Audio::DSP::Algorithm

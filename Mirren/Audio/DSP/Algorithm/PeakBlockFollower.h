@@ -17,6 +17,16 @@ namespace Mirren::Audio::DSP::Algorithm
 // before it. The result equals the per-sample recurrence's to about 1e-6 of the level (the pass
 // runs in single precision), well within 1e-4 dB. A plain member of its owner, who serialises
 // every call.
+// Which vector pass a follower may use: the widest the processor runs (AVX2 where it has it), or
+// the SSE2 one every x86-64 processor runs (to compare both on one machine). Both give the same
+// bits: the AVX2 pass holds the SSE2 pass's two vectors in one and does the same operations on
+// each lane in the same order.
+enum class EPeakFollowerKernels
+{
+    kWidest,
+    kBaseline,
+};
+
 class CPeakBlockFollower
 {
 public:
@@ -37,7 +47,11 @@ public:
         float maxMagnitude = 0.0f;
     };
 
-    CPeakBlockFollower() noexcept;
+    explicit CPeakBlockFollower(
+        EPeakFollowerKernels allowed = EPeakFollowerKernels::kWidest) noexcept;
+
+    // True when whole pieces run through the AVX2 pass.
+    [[nodiscard]] bool UsesAvx2() const noexcept { return usesAvx2; }
 
     // RT: r, 0 (an instant fall) to 1 (never falls), as PeakEnvelopeProc::Setup computes it; the
     // table of its powers is computed again only when it changes.
@@ -51,14 +65,10 @@ public:
     [[nodiscard]] CBlockLevels RunSilence(double level, int32_t count) const noexcept;
 
 private:
-    // RT: one piece of 1 to kPieceSamples samples.
-    [[nodiscard]] CBlockLevels RunPiece(double level, const float* data,
-                                        int32_t count) const noexcept;
     [[nodiscard]] double PowerOf(int32_t exponent) const noexcept;
 
     double releaseCoeff = -1.0;
-    // RT: a whole piece, taken as eight runs of eight samples side by side in the lanes.
-    [[nodiscard]] CBlockLevels RunWholePiece(double level, const float* data) const noexcept;
+    bool usesAvx2 = false;
 
     // weights[kPieceSamples − 1 − p] = r^p in single precision, 0 where it would leave the
     // normal range: a piece of n samples reads its weights from kPieceSamples − n on.
