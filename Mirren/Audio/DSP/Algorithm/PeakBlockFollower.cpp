@@ -239,6 +239,87 @@ WholeSumsAvx2(const float* data, const float* rowWeight, float fall) noexcept
                         _mm256_castps256_ps128(fallVector));
 }
 
+// RT: the running sums of the four lanes of each half, as InclusiveSums takes them.
+__attribute__((target("avx2"), always_inline)) inline __m256 InclusiveSumsHalves(__m256 v) noexcept
+{
+    v = _mm256_add_ps(v, _mm256_castsi256_ps(_mm256_slli_si256(_mm256_castps_si256(v), 4)));
+    return _mm256_add_ps(v, _mm256_castsi256_ps(_mm256_slli_si256(_mm256_castps_si256(v), 8)));
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256 LastLaneHalves(__m256 v) noexcept
+{
+    return _mm256_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// RT: HorizontalMax on each half, the result in each half's first lane.
+__attribute__((target("avx2"), always_inline)) inline __m256 HorizontalMaxHalves(__m256 v) noexcept
+{
+    v = _mm256_max_ps(v, _mm256_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)));
+    return _mm256_max_ps(v, _mm256_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)));
+}
+
+// RT: WholeSums of two whole lengths at once, first's in the low halves and second's in the high
+// halves: each half does WholeSums' operations in its order, so each length gets WholeSums' bits.
+// Unlike WholeSumsAvx2 nothing crosses the halves until the end: the largest magnitudes and the
+// sums of the lanes before each lane stay within a half, and two independent lengths fill each
+// other's waits.
+__attribute__((target("avx2"), always_inline)) inline void
+PairSumsAvx2(const float* first, const float* second, const float* rowWeight, float fall,
+             CPieceSums& firstSums, CPieceSums& secondSums) noexcept
+{
+    const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    const __m256 fallVector = _mm256_set1_ps(fall);
+    __m256 lowSums = _mm256_setzero_ps();
+    __m256 highSums = _mm256_setzero_ps();
+    __m256 lowBest = _mm256_set1_ps(-HUGE_VALF);
+    __m256 highBest = lowBest;
+    __m256 largest = _mm256_setzero_ps();
+    for (int32_t column = 0; column < 8; column += 4)
+    {
+        __m256 low[4];
+        __m256 high[4];
+        for (int32_t lane = 0; lane < 4; ++lane)
+        {
+            const int32_t offset = 8 * lane + column;
+            low[lane] = _mm256_and_ps(LoadHalves(first + offset, second + offset), absMask);
+            high[lane] =
+                _mm256_and_ps(LoadHalves(first + 32 + offset, second + 32 + offset), absMask);
+            largest = _mm256_max_ps(largest, _mm256_max_ps(low[lane], high[lane]));
+        }
+        TransposeHalves(low[0], low[1], low[2], low[3]);
+        TransposeHalves(high[0], high[1], high[2], high[3]);
+        for (int32_t row = 0; row < 4; ++row, rowWeight += 8)
+        {
+            const __m256 lowWeight =
+                _mm256_broadcast_ps(reinterpret_cast<const __m128*>(rowWeight));
+            const __m256 highWeight =
+                _mm256_broadcast_ps(reinterpret_cast<const __m128*>(rowWeight + 4));
+            const __m256 lowWeighted = _mm256_mul_ps(low[row], lowWeight);
+            const __m256 highWeighted = _mm256_mul_ps(high[row], highWeight);
+            lowSums = _mm256_add_ps(lowSums, lowWeighted);
+            highSums = _mm256_add_ps(highSums, highWeighted);
+            lowBest = _mm256_max_ps(lowBest,
+                                    _mm256_sub_ps(lowWeighted, _mm256_mul_ps(fallVector, lowSums)));
+            highBest = _mm256_max_ps(
+                highBest, _mm256_sub_ps(highWeighted, _mm256_mul_ps(fallVector, highSums)));
+        }
+    }
+    // CombineLanes on each half.
+    const __m256 lowBefore = _mm256_sub_ps(InclusiveSumsHalves(lowSums), lowSums);
+    const __m256 lowTotal = LastLaneHalves(InclusiveSumsHalves(lowSums));
+    const __m256 highInclusive = _mm256_add_ps(InclusiveSumsHalves(highSums), lowTotal);
+    const __m256 highBefore = _mm256_sub_ps(highInclusive, highSums);
+    lowBest = _mm256_sub_ps(lowBest, _mm256_mul_ps(fallVector, lowBefore));
+    highBest = _mm256_sub_ps(highBest, _mm256_mul_ps(fallVector, highBefore));
+    const __m256 running = LastLaneHalves(highInclusive);
+    const __m256 bestTerm = HorizontalMaxHalves(_mm256_max_ps(lowBest, highBest));
+    largest = HorizontalMaxHalves(largest);
+    firstSums = {_mm256_cvtss_f32(running), _mm256_cvtss_f32(bestTerm), _mm256_cvtss_f32(largest)};
+    secondSums = {_mm_cvtss_f32(_mm256_extractf128_ps(running, 1)),
+                  _mm_cvtss_f32(_mm256_extractf128_ps(bestTerm, 1)),
+                  _mm_cvtss_f32(_mm256_extractf128_ps(largest, 1))};
+}
+
 // The tables a block reads.
 struct CTables
 {
@@ -294,7 +375,18 @@ RunAvx2(const CTables& tables, double level, const float* data, int32_t count) n
     result.level = level;
     const float fall = static_cast<float>(1.0 - tables.releaseCoeff);
     const int32_t wholeSamples = count - count % kPiece;
-    for (int32_t start = 0; start < wholeSamples; start += kPiece)
+    int32_t start = 0;
+    for (; start + 2 * kPiece <= wholeSamples; start += 2 * kPiece)
+    {
+        CPieceSums first;
+        CPieceSums second;
+        PairSumsAvx2(data + start, data + start + kPiece, tables.rowWeights, fall, first, second);
+        AddPiece(result, start == 0, data + start, kPiece, tables.releaseCoeff, tables.piecePower,
+                 first);
+        AddPiece(result, false, data + start + kPiece, kPiece, tables.releaseCoeff,
+                 tables.piecePower, second);
+    }
+    if (start < wholeSamples)
     {
         const CPieceSums sums = WholeSumsAvx2(data + start, tables.rowWeights, fall);
         AddPiece(result, start == 0, data + start, kPiece, tables.releaseCoeff, tables.piecePower,
@@ -302,6 +394,32 @@ RunAvx2(const CTables& tables, double level, const float* data, int32_t count) n
     }
     AddRest(result, tables, data, count, wholeSamples);
     return result;
+}
+
+// RT: RunAvx2 for two channels of count samples (more than 0) each, their lengths side by side.
+__attribute__((target("avx2"))) std::array<CPeakBlockFollower::CBlockLevels, 2>
+RunPairAvx2(const CTables& tables, const std::array<double, 2>& levels,
+            const std::array<const float*, 2>& data, int32_t count) noexcept
+{
+    constexpr int32_t kPiece = CPeakBlockFollower::kPieceSamples;
+    std::array<CPeakBlockFollower::CBlockLevels, 2> results;
+    results[0].level = levels[0];
+    results[1].level = levels[1];
+    const float fall = static_cast<float>(1.0 - tables.releaseCoeff);
+    const int32_t wholeSamples = count - count % kPiece;
+    for (int32_t start = 0; start < wholeSamples; start += kPiece)
+    {
+        CPieceSums first;
+        CPieceSums second;
+        PairSumsAvx2(data[0] + start, data[1] + start, tables.rowWeights, fall, first, second);
+        AddPiece(results[0], start == 0, data[0] + start, kPiece, tables.releaseCoeff,
+                 tables.piecePower, first);
+        AddPiece(results[1], start == 0, data[1] + start, kPiece, tables.releaseCoeff,
+                 tables.piecePower, second);
+    }
+    AddRest(results[0], tables, data[0], count, wholeSamples);
+    AddRest(results[1], tables, data[1], count, wholeSamples);
+    return results;
 }
 
 [[nodiscard]] bool HasAvx2() noexcept
@@ -365,6 +483,17 @@ CPeakBlockFollower::CBlockLevels CPeakBlockFollower::Run(double level, const flo
                                                  weights.data(), rowWeights.data(), powers.data()};
     return usesAvx2 ? PeakBlockFollowerLocal::RunAvx2(tables, level, data, count)
                     : PeakBlockFollowerLocal::RunBaseline(tables, level, data, count);
+}
+
+std::array<CPeakBlockFollower::CBlockLevels, 2>
+CPeakBlockFollower::RunPair(const std::array<double, 2>& levels,
+                            const std::array<const float*, 2>& data, int32_t count) const noexcept
+{
+    if (!usesAvx2 || count <= 0)
+        return {Run(levels[0], data[0], count), Run(levels[1], data[1], count)};
+    const PeakBlockFollowerLocal::CTables tables{releaseCoeff, powers[kPieceSamples],
+                                                 weights.data(), rowWeights.data(), powers.data()};
+    return PeakBlockFollowerLocal::RunPairAvx2(tables, levels, data, count);
 }
 
 CPeakBlockFollower::CBlockLevels CPeakBlockFollower::RunSilence(double level,

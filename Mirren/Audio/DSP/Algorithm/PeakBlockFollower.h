@@ -61,6 +61,11 @@ public:
     // RT: count contiguous samples from data, the follower starting at level (not negative);
     // 0 samples leave the level as it is.
     [[nodiscard]] CBlockLevels Run(double level, const float* data, int32_t count) const noexcept;
+    // RT: Run for the two channels of a stereo block, count samples each, each channel's result
+    // to Run's bit: the channels' lengths run side by side, so that each fills the other's waits.
+    [[nodiscard]] std::array<CBlockLevels, 2> RunPair(const std::array<double, 2>& levels,
+                                                      const std::array<const float*, 2>& data,
+                                                      int32_t count) const noexcept;
     // RT: the same for count samples of silence: the level falls by r^count.
     [[nodiscard]] CBlockLevels RunSilence(double level, int32_t count) const noexcept;
 

@@ -14,6 +14,7 @@
 #include "Mirren/DataModel/ParamValueToText.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -234,6 +235,9 @@ void CPeakMeter::Measure(const CProcessContext& context) noexcept
     const bool isBlockWise = peak.attackCoeff == 0.0 && peak.holdSamples == 0;
     CChannelRun pending;
     bool hasPending = false;
+    // A block-wise channel waits for a second one, so that a stereo pair is measured at once.
+    CChannelRun pendingBlock;
+    bool hasPendingBlock = false;
     for (int32_t channel = 0; channel < channels; ++channel)
     {
         const IAudioStream& stream = context.inputs->GetAt(channel);
@@ -246,11 +250,20 @@ void CPeakMeter::Measure(const CProcessContext& context) noexcept
             continue;
         const CChannelRun run{data, stream.GetIncrement(), &peakState, &holdState,
                               &maxValues[static_cast<size_t>(channel)]};
-        if (isBlockWise && (isSilent || run.increment == 1))
+        if (isBlockWise && isSilent)
         {
             // A silent stream holds zeros: the levels only fall.
-            MeasureBlock(isSilent ? CChannelRun{nullptr, 0, run.peak, run.hold, run.maxValue} : run,
+            MeasureBlock(CChannelRun{nullptr, 0, run.peak, run.hold, run.maxValue},
                          context.samplesCount);
+            continue;
+        }
+        if (isBlockWise && run.increment == 1)
+        {
+            if (hasPendingBlock)
+                MeasureBlockPair(pendingBlock, run, context.samplesCount);
+            else
+                pendingBlock = run;
+            hasPendingBlock = !hasPendingBlock;
             continue;
         }
         if (!hasPending)
@@ -264,15 +277,36 @@ void CPeakMeter::Measure(const CProcessContext& context) noexcept
     }
     if (hasPending)
         MeasureOne(pending, context.samplesCount);
+    if (hasPendingBlock)
+        MeasureBlock(pendingBlock, context.samplesCount);
 }
 
 void CPeakMeter::MeasureBlock(const CChannelRun& run, int32_t samplesCount) noexcept
 {
     if (samplesCount <= 0)
         return;
-    const Algorithm::CPeakBlockFollower::CBlockLevels levels =
-        run.data == nullptr ? blockPeak.RunSilence(run.peak->envelopeLevel, samplesCount)
-                            : blockPeak.Run(run.peak->envelopeLevel, run.data, samplesCount);
+    ApplyBlock(run,
+               run.data == nullptr ? blockPeak.RunSilence(run.peak->envelopeLevel, samplesCount)
+                                   : blockPeak.Run(run.peak->envelopeLevel, run.data, samplesCount),
+               samplesCount);
+}
+
+void CPeakMeter::MeasureBlockPair(const CChannelRun& first, const CChannelRun& second,
+                                  int32_t samplesCount) noexcept
+{
+    if (samplesCount <= 0)
+        return;
+    const std::array<Algorithm::CPeakBlockFollower::CBlockLevels, 2> levels =
+        blockPeak.RunPair({first.peak->envelopeLevel, second.peak->envelopeLevel},
+                          {first.data, second.data}, samplesCount);
+    ApplyBlock(first, levels[0], samplesCount);
+    ApplyBlock(second, levels[1], samplesCount);
+}
+
+void CPeakMeter::ApplyBlock(const CChannelRun& run,
+                            const Algorithm::CPeakBlockFollower::CBlockLevels& levels,
+                            int32_t samplesCount) noexcept
+{
     run.peak->envelopeLevel = levels.level;
     run.peak->overFlag = run.peak->overFlag || levels.maxMagnitude > 1.0f;
     *run.maxValue = std::max(*run.maxValue, levels.maxLevel);

@@ -88,6 +88,14 @@ private:
     void Measure(const CProcessContext& context) noexcept;
     // RT: one channel's block measured whole; data null for a silent stream.
     void MeasureBlock(const CChannelRun& run, int32_t samplesCount) noexcept;
+    // RT: two channels' blocks (neither silent) measured whole at once, each with MeasureBlock's
+    // result to the bit.
+    void MeasureBlockPair(const CChannelRun& first, const CChannelRun& second,
+                          int32_t samplesCount) noexcept;
+    // RT: a channel's block-wise levels into its two stages and its maximum.
+    void ApplyBlock(const CChannelRun& run,
+                    const Algorithm::CPeakBlockFollower::CBlockLevels& levels,
+                    int32_t samplesCount) noexcept;
     // RT: the hold stage over a block whose peak levels reached levels.maxLevel first at
     // maxIndex.
     void HoldBlock(Algorithm::PeakEnvelopeState& state,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -351,6 +352,38 @@ TEST(PeakBlockFollowerTest, BothVectorPassesGiveTheSameBits)
                     ExpectSameBits(widest.Run(start, samples.data(), count),
                                    baseline.Run(start, samples.data(), count));
                 }
+            }
+        }
+    }
+}
+
+// A stereo pair run together gives each channel the bits of its own run, whichever pass, for
+// every length: whole lengths side by side, and the samples past them.
+TEST(PeakBlockFollowerTest, APairGivesEachChannelItsOwnBits)
+{
+    constexpr int32_t kPiece = CPeakBlockFollower::kPieceSamples;
+    const std::function<float(int)>& random = kBitSignals[2].signal;
+    const std::function<float(int)> left = [&](int position) { return random(position); };
+    const std::function<float(int)> right = [&](int position) { return random(position + 9000); };
+    for (const auto kernels : {EPeakFollowerKernels::kWidest, EPeakFollowerKernels::kBaseline})
+    {
+        for (const double releaseCoeff : kReleaseCoeffs)
+        {
+            CPeakBlockFollower follower(kernels);
+            follower.SetReleaseCoeff(releaseCoeff);
+            for (const int32_t count : {1, 9, kPiece, kPiece + 3, 8 * kPiece, 16 * kPiece + 5})
+            {
+                SCOPED_TRACE("release " + std::to_string(releaseCoeff) + ", blocks of " +
+                             std::to_string(count) + (follower.UsesAvx2() ? ", AVX2" : ", SSE2"));
+                const std::vector<float> first = MakeSamples(left, count);
+                // The second channel loud at first and silent after it, so that its level falls
+                // while the first channel's rises.
+                std::vector<float> second = MakeSamples(right, count);
+                std::fill(second.begin() + std::min(count, 70), second.end(), 0.0f);
+                const std::array<CPeakBlockFollower::CBlockLevels, 2> pair =
+                    follower.RunPair({0.3, 0.9}, {first.data(), second.data()}, count);
+                ExpectSameBits(pair[0], follower.Run(0.3, first.data(), count));
+                ExpectSameBits(pair[1], follower.Run(0.9, second.data(), count));
             }
         }
     }

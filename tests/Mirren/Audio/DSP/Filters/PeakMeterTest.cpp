@@ -357,6 +357,50 @@ TEST(PeakMeterTest, ChannelsMeasuredTogetherMatchSingleMeters)
     }
 }
 
+// With the mixer's settings the channels of a block are measured whole two at a time: each
+// channel of a three-channel meter still ends every block exactly where a one-channel meter fed
+// that channel alone does, for short, uneven and long blocks, also while the middle channel is
+// silent for a block (the other two are then the pair) and while one channel clips.
+TEST(PeakMeterTest, BlockWiseChannelsMeasuredTogetherMatchSingleMeters)
+{
+    constexpr int32_t kChannels = 3;
+    const auto signal = [](int channel, int position, int block)
+    {
+        if (channel == 1 && block == 2)
+            return 0.0f;
+        const float level = channel == 2 && block == 3 ? 1.4f : 0.3f * (channel + 1);
+        return level * static_cast<float>(std::sin(0.013 * (channel + 2) * position));
+    };
+    for (const int samples : {64, 300, 512})
+    {
+        SCOPED_TRACE(samples);
+        CMeterFixture together({}, CEffectTestDriver::kSampleRate, kChannels);
+        std::vector<std::unique_ptr<CMeterFixture>> alone;
+        for (int32_t channel = 0; channel < kChannels; ++channel)
+            alone.push_back(std::make_unique<CMeterFixture>());
+        for (int block = 0; block < 6; ++block)
+        {
+            SCOPED_TRACE(block);
+            together.driver.SetInputSignal(
+                [&](int channel, int sample)
+                { return signal(channel, block * samples + sample, block); });
+            together.driver.Process(samples);
+            for (int32_t channel = 0; channel < kChannels; ++channel)
+            {
+                SCOPED_TRACE(channel);
+                alone[channel]->driver.SetInputSignal(
+                    [&](int, int sample)
+                    { return signal(channel, block * samples + sample, block); });
+                alone[channel]->driver.Process(samples);
+                EXPECT_EQ(together.Peak(channel), alone[channel]->Peak());
+                EXPECT_EQ(together.HoldValue(channel), alone[channel]->HoldValue());
+                for (int output = kPeak; output <= kClipped; ++output)
+                    EXPECT_EQ(together.Out(channel * 4 + output), alone[channel]->Out(output));
+            }
+        }
+    }
+}
+
 // With the mixer's settings (instant attack, no hold on the peak stage) the meter takes each
 // block whole. What the display reads after every block stays within the stated tolerance of
 // the per-sample followers: "Peak" and "Peak Max" within 1e-4 dB, "Clipped" the same, and
