@@ -239,6 +239,24 @@ WholeSumsAvx2(const float* data, const float* rowWeight, float fall) noexcept
                         _mm256_castps256_ps128(fallVector));
 }
 
+// The sums of two lengths, the first's in lane 0 and the second's in lane 1.
+struct CPairSums
+{
+    __m128 running;
+    __m128 bestTerm;
+    __m128 largest;
+};
+
+// RT: lane of each of the pair's sums.
+template<int lane>
+[[gnu::always_inline]] inline CPieceSums PieceOf(const CPairSums& sums) noexcept
+{
+    constexpr int kShuffle = _MM_SHUFFLE(lane, lane, lane, lane);
+    return {_mm_cvtss_f32(_mm_shuffle_ps(sums.running, sums.running, kShuffle)),
+            _mm_cvtss_f32(_mm_shuffle_ps(sums.bestTerm, sums.bestTerm, kShuffle)),
+            _mm_cvtss_f32(_mm_shuffle_ps(sums.largest, sums.largest, kShuffle))};
+}
+
 // RT: the running sums of the four lanes of each half, as InclusiveSums takes them.
 __attribute__((target("avx2"), always_inline)) inline __m256 InclusiveSumsHalves(__m256 v) noexcept
 {
@@ -263,9 +281,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256 HorizontalMaxHalves
 // Unlike WholeSumsAvx2 nothing crosses the halves until the end: the largest magnitudes and the
 // sums of the lanes before each lane stay within a half, and two independent lengths fill each
 // other's waits.
-__attribute__((target("avx2"), always_inline)) inline void
-PairSumsAvx2(const float* first, const float* second, const float* rowWeight, float fall,
-             CPieceSums& firstSums, CPieceSums& secondSums) noexcept
+__attribute__((target("avx2"), always_inline)) inline CPairSums
+PairSumsAvx2(const float* first, const float* second, const float* rowWeight, float fall) noexcept
 {
     const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
     const __m256 fallVector = _mm256_set1_ps(fall);
@@ -314,10 +331,10 @@ PairSumsAvx2(const float* first, const float* second, const float* rowWeight, fl
     const __m256 running = LastLaneHalves(highInclusive);
     const __m256 bestTerm = HorizontalMaxHalves(_mm256_max_ps(lowBest, highBest));
     largest = HorizontalMaxHalves(largest);
-    firstSums = {_mm256_cvtss_f32(running), _mm256_cvtss_f32(bestTerm), _mm256_cvtss_f32(largest)};
-    secondSums = {_mm_cvtss_f32(_mm256_extractf128_ps(running, 1)),
-                  _mm_cvtss_f32(_mm256_extractf128_ps(bestTerm, 1)),
-                  _mm_cvtss_f32(_mm256_extractf128_ps(largest, 1))};
+    // Lane 0 of each half, side by side.
+    return {_mm_unpacklo_ps(_mm256_castps256_ps128(running), _mm256_extractf128_ps(running, 1)),
+            _mm_unpacklo_ps(_mm256_castps256_ps128(bestTerm), _mm256_extractf128_ps(bestTerm, 1)),
+            _mm_unpacklo_ps(_mm256_castps256_ps128(largest), _mm256_extractf128_ps(largest, 1))};
 }
 
 // The tables a block reads.
@@ -378,13 +395,12 @@ RunAvx2(const CTables& tables, double level, const float* data, int32_t count) n
     int32_t start = 0;
     for (; start + 2 * kPiece <= wholeSamples; start += 2 * kPiece)
     {
-        CPieceSums first;
-        CPieceSums second;
-        PairSumsAvx2(data + start, data + start + kPiece, tables.rowWeights, fall, first, second);
+        const CPairSums sums =
+            PairSumsAvx2(data + start, data + start + kPiece, tables.rowWeights, fall);
         AddPiece(result, start == 0, data + start, kPiece, tables.releaseCoeff, tables.piecePower,
-                 first);
+                 PieceOf<0>(sums));
         AddPiece(result, false, data + start + kPiece, kPiece, tables.releaseCoeff,
-                 tables.piecePower, second);
+                 tables.piecePower, PieceOf<1>(sums));
     }
     if (start < wholeSamples)
     {
@@ -396,27 +412,94 @@ RunAvx2(const CTables& tables, double level, const float* data, int32_t count) n
     return result;
 }
 
-// RT: RunAvx2 for two channels of count samples (more than 0) each, their lengths side by side.
+// The levels of two channels up to a length, channel 0 in lane 0 and channel 1 in lane 1.
+struct CPairLevels
+{
+    __m128d level;
+    __m128d firstLevel;
+    __m128d maxLevel;
+    __m128 maxMagnitude;
+};
+
+// RT: the magnitudes of first[index] and second[index] in double precision, side by side.
+[[gnu::always_inline]] inline __m128d PairMagnitudes(const float* first, const float* second,
+                                                     int32_t index) noexcept
+{
+    const __m128 both = _mm_unpacklo_ps(_mm_load_ss(first + index), _mm_load_ss(second + index));
+    return _mm_cvtps_pd(_mm_and_ps(both, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF))));
+}
+
+// RT: value, 0 where it is below the smallest level kept.
+[[gnu::always_inline]] inline __m128d FlushSmall(__m128d value) noexcept
+{
+    return _mm_andnot_pd(_mm_cmplt_pd(value, _mm_set1_pd(kSmallestLevel)), value);
+}
+
+// RT: AddPiece for a whole length of each of two channels, one per lane: the same double
+// operations lane by lane (std::max(a, b) is _mm_max_pd(b, a), std::min(a, b) _mm_min_pd(b, a)),
+// so the same bits, in one chain instead of two.
+[[gnu::always_inline]] inline void AddPiecePair(CPairLevels& result, bool isFirst,
+                                                const float* first, const float* second,
+                                                const CTables& tables,
+                                                const CPairSums& sums) noexcept
+{
+    constexpr int32_t kPiece = CPeakBlockFollower::kPieceSamples;
+    const __m128d releaseCoeff = _mm_set1_pd(tables.releaseCoeff);
+    const __m128d level = result.level;
+    const __m128d fall = _mm_set1_pd(static_cast<float>(1.0 - tables.releaseCoeff));
+    const __m128d rest = _mm_mul_pd(fall, _mm_cvtps_pd(sums.running));
+    const __m128d fromStart = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(tables.piecePower), level), rest);
+    const __m128d largest = _mm_cvtps_pd(sums.largest);
+    const __m128d ceiling = _mm_max_pd(largest, level);
+    const __m128d lastMagnitude = PairMagnitudes(first, second, kPiece - 1);
+    __m128d nextLevel = _mm_max_pd(_mm_add_pd(rest, _mm_cvtps_pd(sums.bestTerm)), fromStart);
+    nextLevel = _mm_max_pd(lastMagnitude, _mm_min_pd(ceiling, nextLevel));
+    const __m128d firstMagnitude = PairMagnitudes(first, second, 0);
+    const __m128d firstLevel = FlushSmall(
+        _mm_max_pd(_mm_add_pd(_mm_mul_pd(releaseCoeff, level),
+                              _mm_mul_pd(_mm_set1_pd(1.0 - tables.releaseCoeff), firstMagnitude)),
+                   firstMagnitude));
+    if (isFirst)
+        result.firstLevel = firstLevel;
+    result.level = FlushSmall(nextLevel);
+    result.maxLevel = _mm_max_pd(_mm_max_pd(largest, firstLevel), result.maxLevel);
+    result.maxMagnitude = _mm_max_ps(sums.largest, result.maxMagnitude);
+}
+
+// RT: lane of levels as a CBlockLevels.
+template<int lane>
+[[gnu::always_inline]] inline CPeakBlockFollower::CBlockLevels
+LevelsOf(const CPairLevels& levels) noexcept
+{
+    const auto pick = [](__m128d value)
+    { return _mm_cvtsd_f64(lane == 0 ? value : _mm_unpackhi_pd(value, value)); };
+    CPeakBlockFollower::CBlockLevels result;
+    result.level = pick(levels.level);
+    result.firstLevel = pick(levels.firstLevel);
+    result.maxLevel = pick(levels.maxLevel);
+    result.maxMagnitude = _mm_cvtss_f32(_mm_shuffle_ps(levels.maxMagnitude, levels.maxMagnitude,
+                                                       _MM_SHUFFLE(lane, lane, lane, lane)));
+    return result;
+}
+
+// RT: RunAvx2 for two channels of count samples (more than 0) each, their lengths side by side
+// and their levels carried in one chain.
 __attribute__((target("avx2"))) std::array<CPeakBlockFollower::CBlockLevels, 2>
 RunPairAvx2(const CTables& tables, const std::array<double, 2>& levels,
             const std::array<const float*, 2>& data, int32_t count) noexcept
 {
     constexpr int32_t kPiece = CPeakBlockFollower::kPieceSamples;
-    std::array<CPeakBlockFollower::CBlockLevels, 2> results;
-    results[0].level = levels[0];
-    results[1].level = levels[1];
+    CPairLevels pair{_mm_set_pd(levels[1], levels[0]), _mm_setzero_pd(), _mm_setzero_pd(),
+                     _mm_setzero_ps()};
     const float fall = static_cast<float>(1.0 - tables.releaseCoeff);
     const int32_t wholeSamples = count - count % kPiece;
     for (int32_t start = 0; start < wholeSamples; start += kPiece)
     {
-        CPieceSums first;
-        CPieceSums second;
-        PairSumsAvx2(data[0] + start, data[1] + start, tables.rowWeights, fall, first, second);
-        AddPiece(results[0], start == 0, data[0] + start, kPiece, tables.releaseCoeff,
-                 tables.piecePower, first);
-        AddPiece(results[1], start == 0, data[1] + start, kPiece, tables.releaseCoeff,
-                 tables.piecePower, second);
+        const CPairSums sums =
+            PairSumsAvx2(data[0] + start, data[1] + start, tables.rowWeights, fall);
+        AddPiecePair(pair, start == 0, data[0] + start, data[1] + start, tables, sums);
     }
+    std::array<CPeakBlockFollower::CBlockLevels, 2> results{LevelsOf<0>(pair), LevelsOf<1>(pair)};
     AddRest(results[0], tables, data[0], count, wholeSamples);
     AddRest(results[1], tables, data[1], count, wholeSamples);
     return results;

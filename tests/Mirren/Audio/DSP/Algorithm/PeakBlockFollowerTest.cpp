@@ -122,6 +122,46 @@ const struct
      [](int position) { return position % 200 < 23 ? 0.97f : 1e-7f * (position % 11); }},
 };
 
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+// Samples outside the audio range, which the passes must still treat alike.
+const struct
+{
+    const char* name;
+    std::function<float(int)> signal;
+} kOutOfRange[] = {
+    {"an infinity", [](int position) { return position == 77 ? -kInfinity : 0.5f; }},
+    // A NaN after the loudest sample of its lane, first among the samples of the first half
+    // of a whole length, then among those of the second: the largest magnitude then depends
+    // on the order of the comparisons.
+    {"a NaN in the first half",
+     [](int position)
+     {
+         const int offset = position % 64;
+         return offset == 1 ? 0.9f : offset == 13 ? kNaN : 0.1f * (position % 5);
+     }},
+    {"a NaN in the second half",
+     [](int position)
+     {
+         const int offset = position % 64;
+         return offset == 1 ? 0.9f : offset == 45 ? kNaN : 0.1f * (position % 5);
+     }},
+    // A NaN last in its lane, which the largest magnitude keeps.
+    {"a NaN last in its lane",
+     [](int position) { return position % 64 == 62 ? kNaN : 0.1f * (position % 5); }},
+};
+
+// Every signal above, in range and out of it.
+std::vector<std::pair<const char*, std::function<float(int)>>> AllSignals()
+{
+    std::vector<std::pair<const char*, std::function<float(int)>>> signals;
+    for (const auto& c : kBitSignals)
+        signals.emplace_back(c.name, c.signal);
+    for (const auto& c : kOutOfRange)
+        signals.emplace_back(c.name, c.signal);
+    return signals;
+}
+
 std::vector<float> MakeSamples(const std::function<float(int)>& signal, int32_t count)
 {
     std::vector<float> samples(static_cast<size_t>(count));
@@ -306,35 +346,7 @@ TEST(PeakBlockFollowerTest, BothVectorPassesGiveTheSameBits)
     if (!widest.UsesAvx2())
         GTEST_SKIP() << "the processor lacks AVX2";
     constexpr int32_t kPiece = CPeakBlockFollower::kPieceSamples;
-    constexpr float kInfinity = std::numeric_limits<float>::infinity();
-    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-    const struct
-    {
-        const char* name;
-        std::function<float(int)> signal;
-    } kOutOfRange[] = {
-        {"an infinity", [](int position) { return position == 77 ? -kInfinity : 0.5f; }},
-        // A NaN after the loudest sample of its lane, first among the samples of the first half
-        // of a whole length, then among those of the second: the largest magnitude then depends
-        // on the order of the comparisons.
-        {"a NaN in the first half",
-         [](int position)
-         {
-             const int offset = position % 64;
-             return offset == 1 ? 0.9f : offset == 13 ? kNaN : 0.1f * (position % 5);
-         }},
-        {"a NaN in the second half",
-         [](int position)
-         {
-             const int offset = position % 64;
-             return offset == 1 ? 0.9f : offset == 45 ? kNaN : 0.1f * (position % 5);
-         }},
-    };
-    std::vector<std::pair<const char*, std::function<float(int)>>> signals;
-    for (const auto& c : kBitSignals)
-        signals.emplace_back(c.name, c.signal);
-    for (const auto& c : kOutOfRange)
-        signals.emplace_back(c.name, c.signal);
+    const auto signals = AllSignals();
     for (const double releaseCoeff : kReleaseCoeffs)
     {
         widest.SetReleaseCoeff(releaseCoeff);
@@ -363,27 +375,31 @@ TEST(PeakBlockFollowerTest, APairGivesEachChannelItsOwnBits)
 {
     constexpr int32_t kPiece = CPeakBlockFollower::kPieceSamples;
     const std::function<float(int)>& random = kBitSignals[2].signal;
-    const std::function<float(int)> left = [&](int position) { return random(position); };
     const std::function<float(int)> right = [&](int position) { return random(position + 9000); };
+    const auto signals = AllSignals();
     for (const auto kernels : {EPeakFollowerKernels::kWidest, EPeakFollowerKernels::kBaseline})
     {
         for (const double releaseCoeff : kReleaseCoeffs)
         {
             CPeakBlockFollower follower(kernels);
             follower.SetReleaseCoeff(releaseCoeff);
-            for (const int32_t count : {1, 9, kPiece, kPiece + 3, 8 * kPiece, 16 * kPiece + 5})
+            for (const auto& [name, left] : signals)
             {
-                SCOPED_TRACE("release " + std::to_string(releaseCoeff) + ", blocks of " +
-                             std::to_string(count) + (follower.UsesAvx2() ? ", AVX2" : ", SSE2"));
-                const std::vector<float> first = MakeSamples(left, count);
-                // The second channel loud at first and silent after it, so that its level falls
-                // while the first channel's rises.
-                std::vector<float> second = MakeSamples(right, count);
-                std::fill(second.begin() + std::min(count, 70), second.end(), 0.0f);
-                const std::array<CPeakBlockFollower::CBlockLevels, 2> pair =
-                    follower.RunPair({0.3, 0.9}, {first.data(), second.data()}, count);
-                ExpectSameBits(pair[0], follower.Run(0.3, first.data(), count));
-                ExpectSameBits(pair[1], follower.Run(0.9, second.data(), count));
+                for (const int32_t count : {1, 9, kPiece, kPiece + 3, 8 * kPiece, 16 * kPiece + 5})
+                {
+                    SCOPED_TRACE(std::string(name) + ", release " + std::to_string(releaseCoeff) +
+                                 ", blocks of " + std::to_string(count) +
+                                 (follower.UsesAvx2() ? ", AVX2" : ", SSE2"));
+                    const std::vector<float> first = MakeSamples(left, count);
+                    // The second channel loud at first and silent after it, so that its level falls
+                    // while the first channel's rises.
+                    std::vector<float> second = MakeSamples(right, count);
+                    std::fill(second.begin() + std::min(count, 70), second.end(), 0.0f);
+                    const std::array<CPeakBlockFollower::CBlockLevels, 2> pair =
+                        follower.RunPair({0.3, 0.9}, {first.data(), second.data()}, count);
+                    ExpectSameBits(pair[0], follower.Run(0.3, first.data(), count));
+                    ExpectSameBits(pair[1], follower.Run(0.9, second.data(), count));
+                }
             }
         }
     }
