@@ -41,22 +41,22 @@ constexpr double kSmallestLevel = 0x1p-1021;
     return _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3));
 }
 
-// What a piece's vector pass leaves for its levels: running, the sum of its weighted magnitudes;
+// What a length's vector pass leaves for its levels: running, the sum of its weighted magnitudes;
 // bestTerm, the largest weighted magnitude less the fall times the sum up to it; largest, the
 // largest magnitude.
-struct CPieceSums
+struct CLengthSums
 {
     float running;
     float bestTerm;
     float largest;
 };
 
-// RT: result, the levels up to a piece, carried over the piece of count samples from its sums;
-// startPower is r^count. Only this step waits for the level before it: the sums of every piece
-// of a block are independent, so the processor works on the next piece's sums meanwhile.
-[[gnu::always_inline]] inline void AddPiece(CPeakBlockFollower::CBlockLevels& result, bool isFirst,
-                                            const float* data, int32_t count, double releaseCoeff,
-                                            double startPower, const CPieceSums& sums) noexcept
+// RT: result, the levels up to a length, carried over the length of count samples from its sums;
+// startPower is r^count. Only this step waits for the level before it: the sums of every length
+// of a block are independent, so the processor works on the next length's sums meanwhile.
+[[gnu::always_inline]] inline void AddLength(CPeakBlockFollower::CBlockLevels& result, bool isFirst,
+                                             const float* data, int32_t count, double releaseCoeff,
+                                             double startPower, const CLengthSums& sums) noexcept
 {
     const double level = result.level;
     const float fall = static_cast<float>(1.0 - releaseCoeff);
@@ -70,7 +70,7 @@ struct CPieceSums
         std::max(std::min(std::max(fromStart, rest + sums.bestTerm), ceiling), lastMagnitude);
     if (nextLevel < kSmallestLevel)
         nextLevel = 0.0;
-    // The level after each piece's first sample is among the levels the block passes through.
+    // The level after each length's first sample is among the levels the block passes through.
     const double firstMagnitude = std::fabs(data[0]);
     double firstLevel =
         std::max(firstMagnitude, releaseCoeff * level + (1.0 - releaseCoeff) * firstMagnitude);
@@ -86,8 +86,8 @@ struct CPieceSums
 
 // RT: the general pass over 1 to kPieceSamples samples, weight pointing at the weights of the
 // first: the sums run through the samples in order.
-[[gnu::always_inline]] inline CPieceSums PartialSums(const float* data, int32_t count,
-                                                     const float* weight, float fall) noexcept
+[[gnu::always_inline]] inline CLengthSums PartialSums(const float* data, int32_t count,
+                                                      const float* weight, float fall) noexcept
 {
     const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     const __m128 fallVector = _mm_set1_ps(fall);
@@ -112,7 +112,7 @@ struct CPieceSums
         best = _mm_max_ps(best, _mm_sub_ps(secondWeighted, _mm_mul_ps(fallVector, secondRunning)));
         sum = _mm_add_ps(sum, LastLane(secondSums));
     }
-    CPieceSums sums{_mm_cvtss_f32(sum), HorizontalMax(best), HorizontalMax(largest)};
+    CLengthSums sums{_mm_cvtss_f32(sum), HorizontalMax(best), HorizontalMax(largest)};
     for (; index < count; ++index)
     {
         const float magnitude = std::fabs(data[index]);
@@ -124,17 +124,17 @@ struct CPieceSums
     return sums;
 }
 
-// The sums of the general pass run through the piece in order, and each of its steps spends
-// most of its work on the running sums within a vector. A whole piece instead has lane i of
+// The sums of the general pass run through the length in order, and each of its steps spends
+// most of its work on the running sums within a vector. A whole length instead has lane i of
 // eight follow samples 8·i … 8·i + 7, so that a row of eight samples costs one addition per
 // lane; the sums of the lanes before each lane are added at the end. The same terms as the
 // general pass, summed in another order: equal to within the rounding of single precision.
 
-// RT: a whole piece's sums from the eight lanes' sums, best terms (each lacking the fall times
+// RT: a whole length's sums from the eight lanes' sums, best terms (each lacking the fall times
 // the sums of the lanes before it) and largest magnitudes, lanes 0 to 3 in the low vectors.
-[[gnu::always_inline]] inline CPieceSums CombineLanes(__m128 lowSums, __m128 highSums,
-                                                      __m128 lowBest, __m128 highBest,
-                                                      __m128 largest, __m128 fallVector) noexcept
+[[gnu::always_inline]] inline CLengthSums CombineLanes(__m128 lowSums, __m128 highSums,
+                                                       __m128 lowBest, __m128 highBest,
+                                                       __m128 largest, __m128 fallVector) noexcept
 {
     const __m128 lowBefore = _mm_sub_ps(InclusiveSums(lowSums), lowSums);
     const __m128 lowTotal = LastLane(InclusiveSums(lowSums));
@@ -146,9 +146,9 @@ struct CPieceSums
             HorizontalMax(largest)};
 }
 
-// RT: a whole piece in two vectors of four lanes; rowWeights as CPeakBlockFollower keeps them.
-[[gnu::always_inline]] inline CPieceSums WholeSums(const float* data, const float* rowWeight,
-                                                   float fall) noexcept
+// RT: a whole length in two vectors of four lanes; rowWeights as CPeakBlockFollower keeps them.
+[[gnu::always_inline]] inline CLengthSums WholeSums(const float* data, const float* rowWeight,
+                                                    float fall) noexcept
 {
     const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     const __m128 fallVector = _mm_set1_ps(fall);
@@ -208,7 +208,7 @@ TransposeHalves(__m256& row0, __m256& row1, __m256& row2, __m256& row3) noexcept
 // each lane in the same order, so the same bits, in half the instructions. The largest
 // magnitude is taken on the halves as WholeSums takes it, so that even a NaN sample leaves the
 // same result.
-__attribute__((target("avx2"), always_inline)) inline CPieceSums
+__attribute__((target("avx2"), always_inline)) inline CLengthSums
 WholeSumsAvx2(const float* data, const float* rowWeight, float fall) noexcept
 {
     const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
@@ -249,7 +249,7 @@ struct CPairSums
 
 // RT: lane of each of the pair's sums.
 template<int lane>
-[[gnu::always_inline]] inline CPieceSums PieceOf(const CPairSums& sums) noexcept
+[[gnu::always_inline]] inline CLengthSums LengthOf(const CPairSums& sums) noexcept
 {
     constexpr int kShuffle = _MM_SHUFFLE(lane, lane, lane, lane);
     return {_mm_cvtss_f32(_mm_shuffle_ps(sums.running, sums.running, kShuffle)),
@@ -342,42 +342,42 @@ struct CTables
 {
     double releaseCoeff;
     // r^kPieceSamples.
-    double piecePower;
+    double lengthPower;
     const float* weights;
     const float* rowWeights;
     const double* powers;
 };
 
-// RT: the samples past the block's last whole piece, if any.
+// RT: the samples past the block's last whole length, if any.
 [[gnu::always_inline]] inline void AddRest(CPeakBlockFollower::CBlockLevels& result,
                                            const CTables& tables, const float* data, int32_t count,
                                            int32_t wholeSamples) noexcept
 {
-    constexpr int32_t kPiece = CPeakBlockFollower::kPieceSamples;
+    constexpr int32_t kLength = CPeakBlockFollower::kPieceSamples;
     const int32_t rest = count - wholeSamples;
     if (rest == 0)
         return;
     const float fall = static_cast<float>(1.0 - tables.releaseCoeff);
-    const CPieceSums sums =
-        PartialSums(data + wholeSamples, rest, tables.weights + (kPiece - rest), fall);
-    AddPiece(result, wholeSamples == 0, data + wholeSamples, rest, tables.releaseCoeff,
-             tables.powers[rest], sums);
+    const CLengthSums sums =
+        PartialSums(data + wholeSamples, rest, tables.weights + (kLength - rest), fall);
+    AddLength(result, wholeSamples == 0, data + wholeSamples, rest, tables.releaseCoeff,
+              tables.powers[rest], sums);
 }
 
 // RT: count samples (more than 0) through the SSE2 pass.
 CPeakBlockFollower::CBlockLevels RunBaseline(const CTables& tables, double level, const float* data,
                                              int32_t count) noexcept
 {
-    constexpr int32_t kPiece = CPeakBlockFollower::kPieceSamples;
+    constexpr int32_t kLength = CPeakBlockFollower::kPieceSamples;
     CPeakBlockFollower::CBlockLevels result;
     result.level = level;
     const float fall = static_cast<float>(1.0 - tables.releaseCoeff);
-    const int32_t wholeSamples = count - count % kPiece;
-    for (int32_t start = 0; start < wholeSamples; start += kPiece)
+    const int32_t wholeSamples = count - count % kLength;
+    for (int32_t start = 0; start < wholeSamples; start += kLength)
     {
-        const CPieceSums sums = WholeSums(data + start, tables.rowWeights, fall);
-        AddPiece(result, start == 0, data + start, kPiece, tables.releaseCoeff, tables.piecePower,
-                 sums);
+        const CLengthSums sums = WholeSums(data + start, tables.rowWeights, fall);
+        AddLength(result, start == 0, data + start, kLength, tables.releaseCoeff,
+                  tables.lengthPower, sums);
     }
     AddRest(result, tables, data, count, wholeSamples);
     return result;
@@ -387,26 +387,26 @@ CPeakBlockFollower::CBlockLevels RunBaseline(const CTables& tables, double level
 __attribute__((target("avx2"))) CPeakBlockFollower::CBlockLevels
 RunAvx2(const CTables& tables, double level, const float* data, int32_t count) noexcept
 {
-    constexpr int32_t kPiece = CPeakBlockFollower::kPieceSamples;
+    constexpr int32_t kLength = CPeakBlockFollower::kPieceSamples;
     CPeakBlockFollower::CBlockLevels result;
     result.level = level;
     const float fall = static_cast<float>(1.0 - tables.releaseCoeff);
-    const int32_t wholeSamples = count - count % kPiece;
+    const int32_t wholeSamples = count - count % kLength;
     int32_t start = 0;
-    for (; start + 2 * kPiece <= wholeSamples; start += 2 * kPiece)
+    for (; start + 2 * kLength <= wholeSamples; start += 2 * kLength)
     {
         const CPairSums sums =
-            PairSumsAvx2(data + start, data + start + kPiece, tables.rowWeights, fall);
-        AddPiece(result, start == 0, data + start, kPiece, tables.releaseCoeff, tables.piecePower,
-                 PieceOf<0>(sums));
-        AddPiece(result, false, data + start + kPiece, kPiece, tables.releaseCoeff,
-                 tables.piecePower, PieceOf<1>(sums));
+            PairSumsAvx2(data + start, data + start + kLength, tables.rowWeights, fall);
+        AddLength(result, start == 0, data + start, kLength, tables.releaseCoeff,
+                  tables.lengthPower, LengthOf<0>(sums));
+        AddLength(result, false, data + start + kLength, kLength, tables.releaseCoeff,
+                  tables.lengthPower, LengthOf<1>(sums));
     }
     if (start < wholeSamples)
     {
-        const CPieceSums sums = WholeSumsAvx2(data + start, tables.rowWeights, fall);
-        AddPiece(result, start == 0, data + start, kPiece, tables.releaseCoeff, tables.piecePower,
-                 sums);
+        const CLengthSums sums = WholeSumsAvx2(data + start, tables.rowWeights, fall);
+        AddLength(result, start == 0, data + start, kLength, tables.releaseCoeff,
+                  tables.lengthPower, sums);
     }
     AddRest(result, tables, data, count, wholeSamples);
     return result;
@@ -435,23 +435,23 @@ struct CPairLevels
     return _mm_andnot_pd(_mm_cmplt_pd(value, _mm_set1_pd(kSmallestLevel)), value);
 }
 
-// RT: AddPiece for a whole length of each of two channels, one per lane: the same double
+// RT: AddLength for a whole length of each of two channels, one per lane: the same double
 // operations lane by lane (std::max(a, b) is _mm_max_pd(b, a), std::min(a, b) _mm_min_pd(b, a)),
 // so the same bits, in one chain instead of two.
-[[gnu::always_inline]] inline void AddPiecePair(CPairLevels& result, bool isFirst,
-                                                const float* first, const float* second,
-                                                const CTables& tables,
-                                                const CPairSums& sums) noexcept
+[[gnu::always_inline]] inline void AddLengthPair(CPairLevels& result, bool isFirst,
+                                                 const float* first, const float* second,
+                                                 const CTables& tables,
+                                                 const CPairSums& sums) noexcept
 {
-    constexpr int32_t kPiece = CPeakBlockFollower::kPieceSamples;
+    constexpr int32_t kLength = CPeakBlockFollower::kPieceSamples;
     const __m128d releaseCoeff = _mm_set1_pd(tables.releaseCoeff);
     const __m128d level = result.level;
     const __m128d fall = _mm_set1_pd(static_cast<float>(1.0 - tables.releaseCoeff));
     const __m128d rest = _mm_mul_pd(fall, _mm_cvtps_pd(sums.running));
-    const __m128d fromStart = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(tables.piecePower), level), rest);
+    const __m128d fromStart = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(tables.lengthPower), level), rest);
     const __m128d largest = _mm_cvtps_pd(sums.largest);
     const __m128d ceiling = _mm_max_pd(largest, level);
-    const __m128d lastMagnitude = PairMagnitudes(first, second, kPiece - 1);
+    const __m128d lastMagnitude = PairMagnitudes(first, second, kLength - 1);
     __m128d nextLevel = _mm_max_pd(_mm_add_pd(rest, _mm_cvtps_pd(sums.bestTerm)), fromStart);
     nextLevel = _mm_max_pd(lastMagnitude, _mm_min_pd(ceiling, nextLevel));
     const __m128d firstMagnitude = PairMagnitudes(first, second, 0);
@@ -488,16 +488,16 @@ __attribute__((target("avx2"))) std::array<CPeakBlockFollower::CBlockLevels, 2>
 RunPairAvx2(const CTables& tables, const std::array<double, 2>& levels,
             const std::array<const float*, 2>& data, int32_t count) noexcept
 {
-    constexpr int32_t kPiece = CPeakBlockFollower::kPieceSamples;
+    constexpr int32_t kLength = CPeakBlockFollower::kPieceSamples;
     CPairLevels pair{_mm_set_pd(levels[1], levels[0]), _mm_setzero_pd(), _mm_setzero_pd(),
                      _mm_setzero_ps()};
     const float fall = static_cast<float>(1.0 - tables.releaseCoeff);
-    const int32_t wholeSamples = count - count % kPiece;
-    for (int32_t start = 0; start < wholeSamples; start += kPiece)
+    const int32_t wholeSamples = count - count % kLength;
+    for (int32_t start = 0; start < wholeSamples; start += kLength)
     {
         const CPairSums sums =
             PairSumsAvx2(data[0] + start, data[1] + start, tables.rowWeights, fall);
-        AddPiecePair(pair, start == 0, data[0] + start, data[1] + start, tables, sums);
+        AddLengthPair(pair, start == 0, data[0] + start, data[1] + start, tables, sums);
     }
     std::array<CPeakBlockFollower::CBlockLevels, 2> results{LevelsOf<0>(pair), LevelsOf<1>(pair)};
     AddRest(results[0], tables, data[0], count, wholeSamples);

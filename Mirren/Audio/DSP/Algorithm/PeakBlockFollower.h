@@ -50,7 +50,7 @@ public:
     explicit CPeakBlockFollower(
         EPeakFollowerKernels allowed = EPeakFollowerKernels::kWidest) noexcept;
 
-    // True when whole pieces run through the AVX2 pass.
+    // True when whole lengths run through the AVX2 pass.
     [[nodiscard]] bool UsesAvx2() const noexcept { return usesAvx2; }
 
     // RT: r, 0 (an instant fall) to 1 (never falls), as PeakEnvelopeProc::Setup computes it; the

@@ -46,7 +46,7 @@ TEST(PeakBlockFollowerTest, BlocksMatchThePerSampleFollower)
                         : 0.0f;
          }},
     };
-    const int32_t kPiece = CPeakBlockFollower::kPieceSamples;
+    const int32_t kLength = CPeakBlockFollower::kPieceSamples;
     for (const double releaseSamples : {0.0, 3.0, 40.0, 19200.0, 1e7})
     {
         PeakEnvelopeProc reference(1);
@@ -56,7 +56,7 @@ TEST(PeakBlockFollowerTest, BlocksMatchThePerSampleFollower)
         for (const auto& c : kSignals)
         {
             for (const int32_t count :
-                 {1, 7, kPiece - 1, kPiece, kPiece + 1, 2 * kPiece, 3 * kPiece + 20})
+                 {1, 7, kLength - 1, kLength, kLength + 1, 2 * kLength, 3 * kLength + 20})
             {
                 SCOPED_TRACE(std::string(c.name) + ", release " + std::to_string(releaseSamples) +
                              ", blocks of " + std::to_string(count));
@@ -262,7 +262,7 @@ CPeakBlockFollower::CBlockLevels WholeBlockByLanes(double level, const float* da
 // the lane arithmetic above gives it, whatever the processor's vectors.
 TEST(PeakBlockFollowerTest, WholeLengthsFollowTheirLaneArithmeticToTheBit)
 {
-    constexpr int32_t kPiece = CPeakBlockFollower::kPieceSamples;
+    constexpr int32_t kLength = CPeakBlockFollower::kPieceSamples;
     for (const auto kernels : {EPeakFollowerKernels::kWidest, EPeakFollowerKernels::kBaseline})
     {
         for (const double releaseCoeff : kReleaseCoeffs)
@@ -276,21 +276,21 @@ TEST(PeakBlockFollowerTest, WholeLengthsFollowTheirLaneArithmeticToTheBit)
                     SCOPED_TRACE(std::string(c.name) + ", release " + std::to_string(releaseCoeff) +
                                  ", from " + std::to_string(start) +
                                  (follower.UsesAvx2() ? ", AVX2" : ", SSE2"));
-                    const std::vector<float> samples = MakeSamples(c.signal, 8 * kPiece);
-                    for (const int32_t count : {kPiece, 2 * kPiece, 8 * kPiece})
+                    const std::vector<float> samples = MakeSamples(c.signal, 8 * kLength);
+                    for (const int32_t count : {kLength, 2 * kLength, 8 * kLength})
                     {
                         CPeakBlockFollower::CBlockLevels expected;
                         expected.level = start;
-                        for (int32_t offset = 0; offset < count; offset += kPiece)
+                        for (int32_t offset = 0; offset < count; offset += kLength)
                         {
-                            const CPeakBlockFollower::CBlockLevels piece = WholeBlockByLanes(
+                            const CPeakBlockFollower::CBlockLevels step = WholeBlockByLanes(
                                 expected.level, samples.data() + offset, releaseCoeff);
                             if (offset == 0)
-                                expected.firstLevel = piece.firstLevel;
-                            expected.level = piece.level;
-                            expected.maxLevel = std::max(expected.maxLevel, piece.maxLevel);
+                                expected.firstLevel = step.firstLevel;
+                            expected.level = step.level;
+                            expected.maxLevel = std::max(expected.maxLevel, step.maxLevel);
                             expected.maxMagnitude =
-                                std::max(expected.maxMagnitude, piece.maxMagnitude);
+                                std::max(expected.maxMagnitude, step.maxMagnitude);
                         }
                         SCOPED_TRACE("blocks of " + std::to_string(count));
                         ExpectSameBits(follower.Run(start, samples.data(), count), expected);
@@ -306,29 +306,30 @@ TEST(PeakBlockFollowerTest, WholeLengthsFollowTheirLaneArithmeticToTheBit)
 // boundary.
 TEST(PeakBlockFollowerTest, ALongBlockIsItsLengthsInTurn)
 {
-    constexpr int32_t kPiece = CPeakBlockFollower::kPieceSamples;
+    constexpr int32_t kLength = CPeakBlockFollower::kPieceSamples;
     for (const double releaseCoeff : kReleaseCoeffs)
     {
         CPeakBlockFollower follower;
         follower.SetReleaseCoeff(releaseCoeff);
         for (const auto& c : kBitSignals)
         {
-            for (const int32_t count : {kPiece + 1, 2 * kPiece + 9, 5 * kPiece + 63, 24 * kPiece})
+            for (const int32_t count :
+                 {kLength + 1, 2 * kLength + 9, 5 * kLength + 63, 24 * kLength})
             {
                 SCOPED_TRACE(std::string(c.name) + ", release " + std::to_string(releaseCoeff) +
                              ", blocks of " + std::to_string(count));
                 const std::vector<float> samples = MakeSamples(c.signal, count);
                 CPeakBlockFollower::CBlockLevels expected;
                 expected.level = 0.5;
-                for (int32_t offset = 0; offset < count; offset += kPiece)
+                for (int32_t offset = 0; offset < count; offset += kLength)
                 {
-                    const CPeakBlockFollower::CBlockLevels piece = follower.Run(
-                        expected.level, samples.data() + offset, std::min(kPiece, count - offset));
+                    const CPeakBlockFollower::CBlockLevels step = follower.Run(
+                        expected.level, samples.data() + offset, std::min(kLength, count - offset));
                     if (offset == 0)
-                        expected.firstLevel = piece.firstLevel;
-                    expected.level = piece.level;
-                    expected.maxLevel = std::max(expected.maxLevel, piece.maxLevel);
-                    expected.maxMagnitude = std::max(expected.maxMagnitude, piece.maxMagnitude);
+                        expected.firstLevel = step.firstLevel;
+                    expected.level = step.level;
+                    expected.maxLevel = std::max(expected.maxLevel, step.maxLevel);
+                    expected.maxMagnitude = std::max(expected.maxMagnitude, step.maxMagnitude);
                 }
                 ExpectSameBits(follower.Run(0.5, samples.data(), count), expected);
             }
@@ -345,7 +346,7 @@ TEST(PeakBlockFollowerTest, BothVectorPassesGiveTheSameBits)
     ASSERT_FALSE(baseline.UsesAvx2());
     if (!widest.UsesAvx2())
         GTEST_SKIP() << "the processor lacks AVX2";
-    constexpr int32_t kPiece = CPeakBlockFollower::kPieceSamples;
+    constexpr int32_t kLength = CPeakBlockFollower::kPieceSamples;
     const auto signals = AllSignals();
     for (const double releaseCoeff : kReleaseCoeffs)
     {
@@ -353,8 +354,8 @@ TEST(PeakBlockFollowerTest, BothVectorPassesGiveTheSameBits)
         baseline.SetReleaseCoeff(releaseCoeff);
         for (const auto& [name, signal] : signals)
         {
-            const std::vector<float> samples = MakeSamples(signal, 16 * kPiece + 5);
-            for (const int32_t count : {1, 9, kPiece, kPiece + 3, 8 * kPiece, 16 * kPiece + 5})
+            const std::vector<float> samples = MakeSamples(signal, 16 * kLength + 5);
+            for (const int32_t count : {1, 9, kLength, kLength + 3, 8 * kLength, 16 * kLength + 5})
             {
                 for (const double start : {0.0, 0.7, 2.0})
                 {
@@ -373,7 +374,7 @@ TEST(PeakBlockFollowerTest, BothVectorPassesGiveTheSameBits)
 // every length: whole lengths side by side, and the samples past them.
 TEST(PeakBlockFollowerTest, APairGivesEachChannelItsOwnBits)
 {
-    constexpr int32_t kPiece = CPeakBlockFollower::kPieceSamples;
+    constexpr int32_t kLength = CPeakBlockFollower::kPieceSamples;
     const std::function<float(int)>& random = kBitSignals[2].signal;
     const std::function<float(int)> right = [&](int position) { return random(position + 9000); };
     const auto signals = AllSignals();
@@ -385,7 +386,8 @@ TEST(PeakBlockFollowerTest, APairGivesEachChannelItsOwnBits)
             follower.SetReleaseCoeff(releaseCoeff);
             for (const auto& [name, left] : signals)
             {
-                for (const int32_t count : {1, 9, kPiece, kPiece + 3, 8 * kPiece, 16 * kPiece + 5})
+                for (const int32_t count :
+                     {1, 9, kLength, kLength + 3, 8 * kLength, 16 * kLength + 5})
                 {
                     SCOPED_TRACE(std::string(name) + ", release " + std::to_string(releaseCoeff) +
                                  ", blocks of " + std::to_string(count) +
