@@ -9,6 +9,16 @@
 namespace Mirren::Audio::DSP::Algorithm
 {
 
+// Which vector pass a follower may use: the widest the processor runs (AVX2 where it has it), or
+// the SSE2 one every x86-64 processor runs (to compare both on one machine). Both give the same
+// bits: the AVX2 pass holds the SSE2 pass's two vectors in one, or those of two lengths side by
+// side, and does the same operations on each lane in the same order.
+enum class EPeakFollowerKernels
+{
+    kWidest,
+    kBaseline,
+};
+
 // Per sample the follower is y' = max(m, r·y + (1 − r)·m), m the magnitude and r the release
 // coefficient: PeakEnvelopeProc::Step with attack coefficient 0 and no hold. These maps compose,
 // so over a block of magnitudes m_0 … m_(N−1), with w_k = r^(N−1−k)·m_k and P_k = w_0 + … + w_k,
@@ -17,16 +27,6 @@ namespace Mirren::Audio::DSP::Algorithm
 // before it. The result equals the per-sample recurrence's to about 1e-6 of the level (the pass
 // runs in single precision), well within 1e-4 dB. A plain member of its owner, who serialises
 // every call.
-// Which vector pass a follower may use: the widest the processor runs (AVX2 where it has it), or
-// the SSE2 one every x86-64 processor runs (to compare both on one machine). Both give the same
-// bits: the AVX2 pass holds the SSE2 pass's two vectors in one and does the same operations on
-// each lane in the same order.
-enum class EPeakFollowerKernels
-{
-    kWidest,
-    kBaseline,
-};
-
 class CPeakBlockFollower
 {
 public:
@@ -61,13 +61,13 @@ public:
     // RT: count contiguous samples from data, the follower starting at level (not negative);
     // 0 samples leave the level as it is.
     [[nodiscard]] CBlockLevels Run(double level, const float* data, int32_t count) const noexcept;
+    // RT: the same for count samples of silence: the level falls by r^count.
+    [[nodiscard]] CBlockLevels RunSilence(double level, int32_t count) const noexcept;
     // RT: Run for the two channels of a stereo block, count samples each, each channel's result
     // to Run's bit: the channels' lengths run side by side, so that each fills the other's waits.
     [[nodiscard]] std::array<CBlockLevels, 2> RunPair(const std::array<double, 2>& levels,
                                                       const std::array<const float*, 2>& data,
                                                       int32_t count) const noexcept;
-    // RT: the same for count samples of silence: the level falls by r^count.
-    [[nodiscard]] CBlockLevels RunSilence(double level, int32_t count) const noexcept;
 
 private:
     [[nodiscard]] double PowerOf(int32_t exponent) const noexcept;

@@ -15,13 +15,14 @@
 namespace Mirren::Audio::DSP::Filters
 {
 
-// With an instant attack and no hold on the peak stage (the mixer's settings), a channel's block
-// is measured whole (CPeakBlockFollower): the display reads the levels once per refresh, never
-// the levels between. The peak, its maximum and the clip flag then equal the per-sample
-// follower's within 1e-4 dB; the hold stage holds and rises exactly as per sample, and once it
-// falls it falls towards the level the block ends on instead of each sample's, which moves
-// "Peak Hold" by at most the fall of one block (0.16 dB at 15 dB/s and 512 samples at 48 kHz).
-// Other settings, and channels whose samples are not contiguous, run per sample.
+// With an instant attack and no hold on the peak stage (the mixer's settings), a channel's block is
+// measured whole (CPeakBlockFollower, two channels at once where two have contiguous samples): the
+// display reads the levels once per refresh, never the levels between. The peak, its maximum and
+// the clip flag then equal the per-sample follower's within 1e-4 dB; the hold stage holds and rises
+// exactly as per sample, and once it falls it falls towards the level the block ends on instead of
+// each sample's, which moves "Peak Hold" by at most the fall of one block (0.16 dB at 15 dB/s and
+// 512 samples at 48 kHz). Other settings, and channels whose samples are not contiguous, run per
+// sample.
 // Audio inputs only. Inputs: "Attack", "Hold", "Release", "Meter Hold", "Hold Reset Speed",
 // "Clip Reset", "Max Peak Reset". Outputs per channel: "Peak", "Peak Hold", "Peak Max" (dB) and
 // "Clipped". Calls follow IFilter; one thread at a time.
