@@ -218,21 +218,6 @@ void CAggregateFilter::RefreshItemRuns()
     }
 }
 
-void CAggregateFilter::ProcessItemRun(int32_t index, const CProcessContext& context) noexcept
-{
-    itemRuns[static_cast<size_t>(index)].Process(context);
-}
-
-void CAggregateFilter::CItemRun::Process(const CProcessContext& context) const noexcept
-{
-    if (filter == nullptr)
-        return;
-    if (bypassManager != nullptr)
-        bypassManager->Process(context);
-    else
-        filter->Process(context);
-}
-
 bool CAggregateFilter::CItemRun::ProcessSilence(const CProcessContext& context) const noexcept
 {
     if (filter == nullptr)

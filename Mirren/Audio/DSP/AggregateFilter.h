@@ -8,6 +8,7 @@
 #include "Mirren/Audio/DSP/DescriptionMapper.h"
 #include "Mirren/Audio/DSP/DynamicParamsValues.h"
 #include "Mirren/Audio/DSP/Filter.h"
+#include "Mirren/Audio/DSP/FilterBypassManager.h"
 #include "Mirren/Audio/DSP/FilterInfos.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
@@ -270,8 +271,17 @@ protected:
         int32_t outputChannels = 0;
 
         // RT: as the item's own Process and ProcessSilence (CFilterItem), from this copy of
-        // its record.
-        void Process(const CProcessContext& context) const noexcept;
+        // its record. Process is inline: every walk over the items calls it once per
+        // sub-filter and block.
+        void Process(const CProcessContext& context) const noexcept
+        {
+            if (filter == nullptr)
+                return;
+            if (bypassManager != nullptr)
+                bypassManager->Process(context);
+            else
+                filter->Process(context);
+        }
         [[nodiscard]] bool ProcessSilence(const CProcessContext& context) const noexcept;
     };
     [[nodiscard]] const CItemRun& GetItemRun(int32_t index) const noexcept
@@ -279,7 +289,10 @@ protected:
         return itemRuns[static_cast<size_t>(index)];
     }
     // RT: one block of item index, through its bypass manager when it has one.
-    void ProcessItemRun(int32_t index, const CProcessContext& context) noexcept;
+    void ProcessItemRun(int32_t index, const CProcessContext& context) noexcept
+    {
+        itemRuns[static_cast<size_t>(index)].Process(context);
+    }
     // RT: the value of an own first-group output parameter (index from AddOutputParam).
     void SetOutputParamValue(int32_t index, double value) noexcept;
     // RT: the value of an own second output parameter (index from AddSecondOutputParam).

@@ -42,9 +42,12 @@ public:
     {
         entries[static_cast<size_t>(index)] = &stream;
     }
-
-protected:
-    [[nodiscard]] Stream& GetEntry(int index) const { return *entries[static_cast<size_t>(index)]; }
+    // RT: the stream entry index points at, without a virtual call (the owner of a view reads
+    // its own entries this way); index is the caller's to keep within the capacity.
+    [[nodiscard]] Stream& GetEntry(int index) const noexcept
+    {
+        return *entries[static_cast<size_t>(index)];
+    }
 
 private:
     std::vector<Stream*> entries;

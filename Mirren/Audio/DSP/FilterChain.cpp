@@ -161,8 +161,6 @@ bool CFilterChain::PassesThrough(int32_t index, const CProcessContext& context,
                                  const IConstFilterPropertiesVariations* mappedChanges) noexcept
 {
     using ESteadyPath = CFilterBypassManagerBase::ESteadyPath;
-    if (index < 1 || static_cast<size_t>(index) >= itemPlans.size())
-        return false;
     CItemPlan& plan = itemPlans[static_cast<size_t>(index)];
     const IPassThroughStage* stage = plan.passThrough;
     if (stage == nullptr || mappedChanges != nullptr ||
@@ -254,9 +252,11 @@ void CFilterChain::PrepareWorkBuffers(int32_t count, int32_t samplesCount) noexc
     for (int index = 0; index < count; ++index)
     {
         CDynamicAudioStream& buffer = workBuffers.GetVector()[index];
-        // Within the capacity set by Initialize for blocks up to the maximum block size.
+        // Within the capacity set by Initialize for blocks up to the maximum block size. A
+        // stream of the block's length is cleared by its silent flag, as ClearAudioStream
+        // does; the buffer's own type is known here, so no virtual call is needed.
         buffer.SetSamplesCount(samplesCount, false);
-        ClearAudioStream(buffer, samplesCount);
+        buffer.CDynamicAudioStream::SetSilent(true);
     }
 }
 
@@ -269,26 +269,38 @@ void CFilterChain::PointInputViewAt(const IConstAudioStreams& streams, int32_t c
                                     int32_t reach) noexcept
 {
     inputView.SetCount(channelCount);
-    for (int32_t channel = 0; channel < reach; ++channel)
-    {
-        if (channel < count)
-            inputView.SetEntry(channel, streams.GetAt(channel));
-        else
-            inputView.SetEntry(channel, workBuffers.GetAt(channel - count));
-    }
+    const int32_t fromStreams = std::min(count, reach);
+    for (int32_t channel = 0; channel < fromStreams; ++channel)
+        inputView.SetEntry(channel, streams.GetAt(channel));
+    for (int32_t channel = std::max(count, 0); channel < reach; ++channel)
+        inputView.SetEntry(channel, workBuffers.GetVector()[channel - count]);
+}
+
+void CFilterChain::PointInputViewAtOutputs(const IConstAudioStreams& streams, int32_t count,
+                                           int32_t reach) noexcept
+{
+    // The output view already points at these streams and work buffers as far as it reaches;
+    // its entries are taken over instead of asking the streams again.
+    inputView.SetCount(channelCount);
+    const int32_t shared = std::min(reach, GetViewReach(outputViewReach));
+    for (int32_t channel = 0; channel < shared; ++channel)
+        inputView.SetEntry(channel, outputView.GetEntry(channel));
+    const int32_t fromStreams = std::min(count, reach);
+    for (int32_t channel = shared; channel < fromStreams; ++channel)
+        inputView.SetEntry(channel, streams.GetAt(channel));
+    for (int32_t channel = std::max({count, shared, 0}); channel < reach; ++channel)
+        inputView.SetEntry(channel, workBuffers.GetVector()[channel - count]);
 }
 
 void CFilterChain::PointOutputViewAt(IAudioStreams& streams, int32_t count,
                                      int32_t reach) noexcept
 {
     outputView.SetCount(channelCount);
-    for (int32_t channel = 0; channel < reach; ++channel)
-    {
-        if (channel < count)
-            outputView.SetEntry(channel, streams.GetAt(channel));
-        else
-            outputView.SetEntry(channel, workBuffers.GetAt(channel - count));
-    }
+    const int32_t fromStreams = std::min(count, reach);
+    for (int32_t channel = 0; channel < fromStreams; ++channel)
+        outputView.SetEntry(channel, streams.GetAt(channel));
+    for (int32_t channel = std::max(count, 0); channel < reach; ++channel)
+        outputView.SetEntry(channel, workBuffers.GetVector()[channel - count]);
 }
 
 const IConstFilterPropertiesVariations*
@@ -308,15 +320,18 @@ void CFilterChain::ProcessItem(int32_t index, const CProcessContext& context) no
     subContext.inputChanges = MapItemChanges(index, context);
     // From the second sub-filter on the views hand the same streams in and out: a filter that
     // passes through leaves them, and the channels carried beyond its outputs, as they are.
-    if (PassesThrough(index, context, subContext.inputChanges))
+    // Only a planned sub-filter that may pass through is asked (PlanPassThroughs: never the
+    // first).
+    const bool isPlanned = static_cast<size_t>(index) < itemPlans.size();
+    if (isPlanned && itemPlans[static_cast<size_t>(index)].passThrough != nullptr &&
+        PassesThrough(index, context, subContext.inputChanges))
     {
         if (context.inputChanges != nullptr)
             branchInputScratch.ReleaseValues();
         return;
     }
     // The sub-filter's own block may change its answer.
-    if (static_cast<size_t>(index) < itemPlans.size() &&
-        itemPlans[static_cast<size_t>(index)].isPassingKept)
+    if (isPlanned && itemPlans[static_cast<size_t>(index)].isPassingKept)
         itemPlans[static_cast<size_t>(index)].isPassingKept = false;
     const int32_t subInputs = run.layoutInputs;
     const int32_t subOutputs = run.layoutOutputs;
@@ -345,7 +360,14 @@ void CFilterChain::ProcessItem(int32_t index, const CProcessContext& context) no
     const int32_t carried = GetCarryCount(index);
     for (int32_t channel = std::max(GetSubFilterOutputCount(index), 0); channel < carried;
          ++channel)
-        CopyAudioStream(inputView.GetAt(channel), outputView.GetAt(channel), samplesCount);
+    {
+        // From the second sub-filter on both views point at the same stream, which then
+        // already holds what it carries.
+        const IAudioStream& source = inputView.GetEntry(channel);
+        IAudioStream& target = outputView.GetEntry(channel);
+        if (&source != &target)
+            CopyAudioStream(source, target, samplesCount);
+    }
 }
 
 int32_t CFilterChain::GetCarryCount(int32_t index) const noexcept
@@ -454,7 +476,7 @@ void CFilterChain::Process(const CProcessContext& context) noexcept
     for (int32_t index = 0; index < GetFiltersCount();)
     {
         if (index == 1 && channelCount != 0)
-            PointInputViewAt(*context.outputs, outputs, GetViewReach(laterInputViewReach));
+            PointInputViewAtOutputs(*context.outputs, outputs, GetViewReach(laterInputViewReach));
         index += ProcessItemOrRun(index, context);
     }
     outputProduced = true;

@@ -68,6 +68,10 @@ private:
     void PointInputViewAt(const IConstAudioStreams& streams, int32_t count,
                           int32_t reach) noexcept;
     void PointOutputViewAt(IAudioStreams& streams, int32_t count, int32_t reach) noexcept;
+    // As PointInputViewAt, for the streams and count the output view was last pointed at:
+    // the entries the output view holds are taken from it.
+    void PointInputViewAtOutputs(const IConstAudioStreams& streams, int32_t count,
+                                 int32_t reach) noexcept;
     // A planned reach, or every channel while sub-filters added since Initialize have no plan.
     [[nodiscard]] int32_t GetViewReach(int32_t planned) const noexcept;
     // Input changes of item index into the branch scratch; the scratch or null.
@@ -95,7 +99,8 @@ private:
     // Not RT: from the sub-filters, which ones may say that they pass their audio through.
     void PlanPassThroughs();
     // Sub-filter index passes this block through untouched, in place, and its bypass manager
-    // has noted the block: nothing else is to be done for it. mappedChanges are its own.
+    // has noted the block: nothing else is to be done for it. mappedChanges are its own. Only
+    // for a planned sub-filter whose plan holds a pass-through stage.
     [[nodiscard]] bool
     PassesThrough(int32_t index, const CProcessContext& context,
                   const IConstFilterPropertiesVariations* mappedChanges) noexcept;
