@@ -13,13 +13,14 @@ namespace Mirren::Audio::DSP
 // Stream is IAudioStream (a view that is written) or const IAudioStream (a view that is read).
 // Reserve sizes it off the audio thread; afterwards changing the count within the reserved
 // entries and re-pointing entries allocate nothing. Entries beyond a shortened count keep their
-// streams and reappear when the count grows again. The streams are borrowed.
+// streams and reappear when the count grows again. The streams are borrowed. The accessors are
+// final: code that holds a view by its own type reads it without virtual calls.
 template<class Stream, class Interface>
 class TAudioStreamsView : public virtual Interface
 {
 public:
-    [[nodiscard]] int GetCount() const override { return count; }
-    [[nodiscard]] const IAudioStream& GetAt(int index) const override
+    [[nodiscard]] int GetCount() const final { return count; }
+    [[nodiscard]] const IAudioStream& GetAt(int index) const final
     {
         return *entries[static_cast<size_t>(index)];
     }
@@ -58,11 +59,11 @@ private:
 using CConstAudioStreamsView = TAudioStreamsView<const IAudioStream, IConstAudioStreams>;
 
 // The output side of a sub-filter.
-class CAudioStreamsView : public TAudioStreamsView<IAudioStream, IAudioStreams>
+class CAudioStreamsView final : public TAudioStreamsView<IAudioStream, IAudioStreams>
 {
 public:
     using TAudioStreamsView::GetAt;
-    [[nodiscard]] IAudioStream& GetAt(int index) override { return GetEntry(index); }
+    [[nodiscard]] IAudioStream& GetAt(int index) final { return GetEntry(index); }
 };
 
 } // namespace Mirren::Audio::DSP

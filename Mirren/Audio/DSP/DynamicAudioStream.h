@@ -11,8 +11,9 @@ namespace Mirren::Audio::DSP
 // Any change of the silent flag zeroes the samples (at once, or before they are next handed
 // out when deferred clearing is on), so a stream that turns audible again never shows what it
 // held before it went silent. Resizing keeps the first samples; the content of added samples
-// is undefined until written.
-class CDynamicAudioStream : public virtual IAudioStream
+// is undefined until written. Final, so that code holding one by its own type (work buffers,
+// branch and sum streams) calls it without virtual calls.
+class CDynamicAudioStream final : public virtual IAudioStream
 {
 public:
     CDynamicAudioStream() = default;

@@ -254,9 +254,9 @@ void CFilterChain::PrepareWorkBuffers(int32_t count, int32_t samplesCount) noexc
         CDynamicAudioStream& buffer = workBuffers.GetVector()[index];
         // Within the capacity set by Initialize for blocks up to the maximum block size. A
         // stream of the block's length is cleared by its silent flag, as ClearAudioStream
-        // does; the buffer's own type is known here, so no virtual call is needed.
+        // does; the buffer's own type is final, so the call is direct.
         buffer.SetSamplesCount(samplesCount, false);
-        buffer.CDynamicAudioStream::SetSilent(true);
+        buffer.SetSilent(true);
     }
 }
 
@@ -313,7 +313,8 @@ CFilterChain::MapItemChanges(int32_t index, const CProcessContext& context) noex
     return &branchInputScratch;
 }
 
-void CFilterChain::ProcessItem(int32_t index, const CProcessContext& context) noexcept
+// Inline: ProcessItemOrRun, its only caller, runs it for every sub-filter of every block.
+inline void CFilterChain::ProcessItem(int32_t index, const CProcessContext& context) noexcept
 {
     const CItemRun& run = GetItemRun(index);
     CProcessContext subContext = context;

@@ -122,6 +122,7 @@ void CFilterParallelizer::SizeWorkBuffers(int32_t blockLength)
     SizeStreams(sumStreams, sumChannelCount, blockLength);
     sumSamples = -1;
     summingInputs.Reserve(workChannelCount);
+    blockInputs.assign(static_cast<size_t>(std::max(workChannelCount, 0)), nullptr);
 }
 
 void CFilterParallelizer::Initialize(double newSampleRate, const CFilterInitConfig& config)
@@ -285,8 +286,22 @@ void CFilterParallelizer::PrepareCommands(const CProcessContext& context) noexce
     // once all read the inputs, so that first read happens here, before any of them starts.
     if (context.inputs == nullptr)
         return;
-    for (int channel = 0; channel < context.inputs->GetCount(); ++channel)
-        (void)context.inputs->GetAt(channel).GetData();
+    // The branches point their input views at the streams found here, instead of each asking
+    // the group's inputs again.
+    const int32_t inputCount = context.inputs->GetCount();
+    const int32_t resolved = std::min(inputCount, static_cast<int32_t>(blockInputs.size()));
+    for (int channel = 0; channel < inputCount; ++channel)
+    {
+        const IAudioStream& stream = context.inputs->GetAt(channel);
+        (void)stream.GetData();
+        if (channel < resolved)
+            blockInputs[static_cast<size_t>(channel)] = &stream;
+    }
+    for (int32_t index = 0; index < GetCommandCount(); ++index)
+    {
+        if (CFilterProcessCommand* command = GetCommand(index))
+            command->SetBlockInputs(blockInputs.data(), resolved, inputCount);
+    }
 }
 
 bool CFilterParallelizer::ProcessBranches(const CProcessContext& context, bool silent) noexcept

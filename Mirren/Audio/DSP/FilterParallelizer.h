@@ -122,6 +122,9 @@ private:
     int32_t sumSamples = -1;
     // What the summing sub-filter reads for each branch call.
     CConstAudioStreamsView summingInputs;
+    // The block's input streams as PrepareCommands found them, for the branches' views. Sized
+    // at Initialize.
+    std::vector<const IAudioStream*> blockInputs;
     int32_t workChannelCount = 0;
     int32_t sumChannelCount = 0;
     int32_t activeBranchCount = -1;

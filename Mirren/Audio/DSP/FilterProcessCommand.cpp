@@ -77,6 +77,16 @@ void CFilterParallelizer::CFilterProcessCommand::SetBlock(const CProcessContext*
     context = newContext;
     targetLatency = newTargetLatency;
     active = isActive;
+    blockInputs = nullptr;
+}
+
+void CFilterParallelizer::CFilterProcessCommand::SetBlockInputs(const IAudioStream* const* streams,
+                                                                int32_t resolvedCount,
+                                                                int32_t inputCount) noexcept
+{
+    blockInputs = streams;
+    blockInputsResolved = resolvedCount;
+    blockInputsCount = inputCount;
 }
 
 const IConstFilterPropertiesVariations*
@@ -122,7 +132,17 @@ void CFilterParallelizer::CFilterProcessCommand::ProcessActive(
     // The views hold at most the group's widest layout, which includes this branch's.
     const int32_t inputCount = std::min(run.layoutInputs, branchInputs.GetCapacity());
     CEmptyStreams silentInputs(inputCount, samplesCount);
-    if (context->inputs != nullptr)
+    const int32_t fromGroup =
+        blockInputs != nullptr ? std::min(inputCount, blockInputsCount) : inputCount;
+    if (context->inputs != nullptr && blockInputs != nullptr && fromGroup <= blockInputsResolved)
+    {
+        branchInputs.SetCount(inputCount);
+        for (int32_t channel = 0; channel < fromGroup; ++channel)
+            branchInputs.SetEntry(channel, *blockInputs[channel]);
+        for (int32_t channel = std::max(fromGroup, 0); channel < inputCount; ++channel)
+            branchInputs.SetEntry(channel, silentInputs.GetAt(channel));
+    }
+    else if (context->inputs != nullptr)
     {
         const IConstAudioStreams& groupInputs = *context->inputs;
         branchInputs.SetCount(inputCount);

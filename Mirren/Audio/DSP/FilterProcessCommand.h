@@ -38,6 +38,12 @@ public:
     // branch is aligned to, and whether the branch is processed or only takes its changes.
     void SetBlock(const CProcessContext* newContext, int32_t newTargetLatency,
                   bool isActive) noexcept;
+    // RT: after SetBlock, the first resolvedCount of the block's inputCount input streams, as
+    // the group found them (borrowed until the next SetBlock, which forgets them); the branch
+    // points its input view at these instead of asking the block's inputs again. Without it
+    // the branch asks them itself.
+    void SetBlockInputs(const IAudioStream* const* streams, int32_t resolvedCount,
+                        int32_t inputCount) noexcept;
 
     // RT: processes the branch for the block set; see the class comment for the threads.
     void Execute() noexcept override;
@@ -79,6 +85,9 @@ private:
     CAudioStreamsView branchOutputs;
     int32_t targetLatency = 0;
     const CProcessContext* context = nullptr;
+    const IAudioStream* const* blockInputs = nullptr;
+    int32_t blockInputsResolved = 0;
+    int32_t blockInputsCount = 0;
     bool produced = false;
     bool active = true;
 };

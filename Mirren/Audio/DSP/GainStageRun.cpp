@@ -99,7 +99,8 @@ bool CGainStageRun::Add(const IGainStage& stage, int32_t width) noexcept
     return true;
 }
 
-bool CGainStageRun::CanApply(IAudioStreams& streams) const noexcept
+template<class Streams>
+bool CGainStageRun::CanApply(Streams& streams) const noexcept
 {
     if (streams.GetCount() < touchedChannels)
         return false;
@@ -121,7 +122,8 @@ bool CGainStageRun::CanApply(IAudioStreams& streams) const noexcept
     return true;
 }
 
-bool CGainStageRun::Apply(IAudioStreams& streams, int32_t samplesCount) noexcept
+template<class Streams>
+bool CGainStageRun::ApplyTo(Streams& streams, int32_t samplesCount) noexcept
 {
     if (!CanApply(streams))
         return false;
@@ -135,6 +137,16 @@ bool CGainStageRun::Apply(IAudioStreams& streams, int32_t samplesCount) noexcept
             Scale(stream.GetData(), samplesCount, GetFactors(channel), count);
     }
     return true;
+}
+
+bool CGainStageRun::Apply(IAudioStreams& streams, int32_t samplesCount) noexcept
+{
+    return ApplyTo(streams, samplesCount);
+}
+
+bool CGainStageRun::Apply(CAudioStreamsView& streams, int32_t samplesCount) noexcept
+{
+    return ApplyTo(streams, samplesCount);
 }
 
 } // namespace Mirren::Audio::DSP

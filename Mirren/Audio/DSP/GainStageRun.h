@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Mirren/Audio/DSP/AudioStreams.h"
+#include "Mirren/Audio/DSP/AudioStreamsView.h"
 #include "Mirren/Audio/DSP/GainStage.h"
 
 #include <cstdint>
@@ -34,9 +35,14 @@ public:
     // stride of 1, or shares them with another such stream (the stages one after the other
     // would then see each other's writes).
     [[nodiscard]] bool Apply(IAudioStreams& streams, int32_t samplesCount) noexcept;
+    // RT: the same over a view of the caller's, whose entries are read without virtual calls.
+    [[nodiscard]] bool Apply(CAudioStreamsView& streams, int32_t samplesCount) noexcept;
 
 private:
-    [[nodiscard]] bool CanApply(IAudioStreams& streams) const noexcept;
+    template<class Streams>
+    [[nodiscard]] bool ApplyTo(Streams& streams, int32_t samplesCount) noexcept;
+    template<class Streams>
+    [[nodiscard]] bool CanApply(Streams& streams) const noexcept;
     [[nodiscard]] double* GetFactors(int32_t channel) noexcept
     {
         return factors.data() + static_cast<size_t>(channel) * static_cast<size_t>(maxStages);
