@@ -122,6 +122,49 @@ TEST(FilterParallelizerTest, BranchesAreAddedChannelByChannel)
     }
 }
 
+TEST(FilterParallelizerTest, BranchesReadTheStreamsOfEachBlocksOwnInputs)
+{
+    // Each block hands the group other input streams (one impulse per channel at the given
+    // sample; -1: the block has one input only): every branch reads this block's streams, and
+    // a channel the block lacks reads silence.
+    const struct
+    {
+        const char* what;
+        int leftAt;
+        int rightAt;
+    } kBlocks[] = {
+        {"first streams", 0, 1},
+        {"other streams", 2, 3},
+        {"one input only", 4, -1},
+    };
+    CLayoutGroup group(2, 2);
+    group.AddFilter(new CProbeTestFilter(2, 2, {1.0}));
+    group.AddFilter(new CProbeTestFilter(2, 2, {2.0}));
+    group.Finish();
+    group.Initialize(48000.0, FilterParallelizerMakeConfig());
+    for (const auto& block : kBlocks)
+    {
+        SCOPED_TRACE(block.what);
+        const int inputs = block.rightAt < 0 ? 1 : 2;
+        CDynamicAudioStreams in;
+        FillStreams(in, inputs, kFilterParallelizerSamples,
+                    [&](int channel, int sample) {
+                        return sample == (channel == 0 ? block.leftAt : block.rightAt) ? 1.0f
+                                                                                       : 0.0f;
+                    });
+        CDynamicAudioStreams out;
+        FillStreams(out, 2, kFilterParallelizerSamples, 0.5f);
+        group.Process({&in, &out, kFilterParallelizerSamples});
+        for (int sample = 0; sample < kFilterParallelizerSamples; ++sample)
+        {
+            EXPECT_EQ(SampleAt(out.GetAt(0), sample), sample == block.leftAt ? 3.0f : 0.0f)
+                << sample;
+            EXPECT_EQ(SampleAt(out.GetAt(1), sample), sample == block.rightAt ? 3.0f : 0.0f)
+                << sample;
+        }
+    }
+}
+
 TEST(FilterParallelizerTest, BranchesAreAlignedOnTheSlowestBranch)
 {
     CFilterParallelizer group(2);

@@ -139,6 +139,71 @@ TEST(GainStageRunTest, StreamsTheStagesWouldTreatOtherwiseAreLeftAlone)
     }
 }
 
+TEST(GainStageRunTest, AViewOverTheStreamsGivesTheSameBitsAndRefusals)
+{
+    // The run applied through a chain's output view must do what it does through the streams'
+    // own vector: the same samples to the bit, the same silent flags, the same refusals.
+    const CFixedGainStage half(CGainStageAction::kScale, {0.5, 0.25});
+    const CFixedGainStage mute(CGainStageAction::kSilence, {});
+    const CFixedGainStage firstOnly(CGainStageAction::kScale, {3.0});
+    const struct
+    {
+        const char* what;
+        std::vector<const IGainStage*> stages;
+        // Offsets and strides of the two channels in one buffer of 2 x kRunSamples floats.
+        int offsets[2];
+        int increment;
+        bool applies;
+    } kCases[] = {
+        {"separate channels", {&half, &firstOnly}, {0, kRunSamples}, 1, true},
+        {"silence then a factor", {&half, &mute, &firstOnly}, {0, kRunSamples}, 1, true},
+        {"two channels on one buffer", {&half}, {0, 0}, 1, false},
+        {"interleaved samples", {&half}, {0, 1}, 2, false},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<float> samples[2];
+        bool applied[2] = {};
+        bool silent[2][2] = {};
+        for (int path = 0; path < 2; ++path)
+        {
+            samples[path].resize(2 * kRunSamples);
+            for (size_t index = 0; index < samples[path].size(); ++index)
+                samples[path][index] =
+                    GainStageRunSignal(static_cast<int>(index % 2), static_cast<int>(index));
+            CGainStageRun run;
+            run.Reserve(3, 2);
+            run.Clear();
+            for (const IGainStage* stage : c.stages)
+                ASSERT_TRUE(run.Add(*stage, 2));
+            CAudioStream channels[2] = {
+                CAudioStream(samples[path].data(), kRunSamples, c.offsets[0], c.increment),
+                CAudioStream(samples[path].data(), kRunSamples, c.offsets[1], c.increment)};
+            CAudioStreams streams(2, channels, false);
+            CAudioStreamsView view;
+            view.Reserve(2);
+            view.SetCount(2);
+            view.SetEntry(0, channels[0]);
+            view.SetEntry(1, channels[1]);
+            applied[path] =
+                path == 0 ? run.Apply(streams, kRunSamples) : run.Apply(view, kRunSamples);
+            for (int channel = 0; channel < 2; ++channel)
+                silent[path][channel] = channels[channel].IsSilent();
+        }
+        EXPECT_EQ(applied[0], c.applies);
+        EXPECT_EQ(applied[1], applied[0]);
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_EQ(silent[1][channel], silent[0][channel]) << channel;
+        for (size_t index = 0; index < samples[0].size(); ++index)
+        {
+            ASSERT_EQ(std::bit_cast<uint32_t>(samples[1][index]),
+                      std::bit_cast<uint32_t>(samples[0][index]))
+                << index;
+        }
+    }
+}
+
 TEST(GainStageRunTest, StagesBeyondTheStreamsOrTheRoomAreRefused)
 {
     const CFixedGainStage wide(CGainStageAction::kScale, {0.5, 0.5, 0.5});
