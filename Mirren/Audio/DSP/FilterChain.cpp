@@ -25,6 +25,7 @@ CFilterChain::CFilterChain(int32_t expectedFilterCount) : CAggregateFilter(expec
 CFilterChain::CFilterChain(const CFilterChain& other)
     : IFilter(other), CAggregateFilter(other), workBuffers(other.workBuffers),
       channelCount(other.channelCount), itemPlans(other.itemPlans),
+      plannedItems(other.plannedItems),
       workBuffersWithInputs(other.workBuffersWithInputs),
       workBuffersInPlace(other.workBuffersInPlace), outputViewReach(other.outputViewReach),
       firstInputViewReach(other.firstInputViewReach),
@@ -80,6 +81,7 @@ void CFilterChain::PlanChannels(int32_t inputs, int32_t outputs)
 {
     const int32_t count = GetFiltersCount();
     itemPlans.assign(static_cast<size_t>(count), CItemPlan());
+    plannedItems = count;
     int32_t later = outputs;
     for (int32_t index = count - 1; index >= 0; --index)
     {
@@ -262,7 +264,7 @@ void CFilterChain::PrepareWorkBuffers(int32_t count, int32_t samplesCount) noexc
 
 int32_t CFilterChain::GetViewReach(int32_t planned) const noexcept
 {
-    return itemPlans.size() == static_cast<size_t>(GetFiltersCount()) ? planned : channelCount;
+    return plannedItems == GetFiltersCount() ? planned : channelCount;
 }
 
 void CFilterChain::PointInputViewAt(const IConstAudioStreams& streams, int32_t count,
@@ -323,7 +325,7 @@ inline void CFilterChain::ProcessItem(int32_t index, const CProcessContext& cont
     // passes through leaves them, and the channels carried beyond its outputs, as they are.
     // Only a planned sub-filter that may pass through is asked (PlanPassThroughs: never the
     // first).
-    const bool isPlanned = static_cast<size_t>(index) < itemPlans.size();
+    const bool isPlanned = index < plannedItems;
     if (isPlanned && itemPlans[static_cast<size_t>(index)].passThrough != nullptr &&
         PassesThrough(index, context, subContext.inputChanges))
     {
@@ -356,7 +358,11 @@ inline void CFilterChain::ProcessItem(int32_t index, const CProcessContext& cont
     inputView.SetCount(channelCount);
     outputView.SetCount(channelCount);
     // Channels the sub-filter does not write carry on what reached it, as far as anything reads
-    // them.
+    // them. From the second planned sub-filter on, both views point at the same streams over
+    // every channel carried (the later input reach covers each carry, the output reach as
+    // well): there is nothing to copy.
+    if (index != 0 && isPlanned)
+        return;
     const int32_t samplesCount = context.samplesCount;
     const int32_t carried = GetCarryCount(index);
     for (int32_t channel = std::max(GetSubFilterOutputCount(index), 0); channel < carried;
@@ -374,16 +380,15 @@ inline void CFilterChain::ProcessItem(int32_t index, const CProcessContext& cont
 int32_t CFilterChain::GetCarryCount(int32_t index) const noexcept
 {
     // A sub-filter added since the last Initialize has no plan yet: everything is carried.
-    if (static_cast<size_t>(index) >= itemPlans.size())
+    if (index >= plannedItems)
         return channelCount;
     return itemPlans[static_cast<size_t>(index)].carryCount;
 }
 
 int32_t CFilterChain::ProcessItemOrRun(int32_t index, const CProcessContext& context) noexcept
 {
-    const int32_t runLength = static_cast<size_t>(index) < itemPlans.size()
-                                  ? itemPlans[static_cast<size_t>(index)].gainRunLength
-                                  : 0;
+    const int32_t runLength =
+        index < plannedItems ? itemPlans[static_cast<size_t>(index)].gainRunLength : 0;
     // Input changes and MIDI events go to the sub-filters themselves.
     const bool isSteady =
         runLength > 0 && context.inputChanges == nullptr &&

@@ -131,6 +131,8 @@ private:
         bool isPassingKept = false;
     };
     std::vector<CItemPlan> itemPlans;
+    // How many sub-filters the plans cover, read by every step of the walk.
+    int32_t plannedItems = 0;
     std::vector<CGainStageRun> gainRuns;
     // The work buffers a block uses, with the chain's inputs and working in place on its
     // outputs: those beyond hold channels nothing reads, and are neither cleared nor sized.

@@ -39,7 +39,7 @@ void CKeptLatency::SortAndCombineSteady() noexcept
     steadyLatency = latency;
 }
 
-int32_t CKeptLatency::Read() noexcept
+int32_t CKeptLatency::ReadAgain() noexcept
 {
     // Read before the sub-filters are asked: a change while they answer is taken next time.
     const uint64_t revision = GetLatencyRevision();

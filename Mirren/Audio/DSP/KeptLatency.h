@@ -3,6 +3,8 @@
 // once per block.
 #pragma once
 
+#include "Mirren/Audio/DSP/LatencyRevision.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -44,10 +46,18 @@ public:
     // sub-filter itself.
     [[nodiscard]] bool IsPlannedFor(int32_t count) const noexcept { return plannedCount == count; }
     // RT: the planned sub-filters' latencies combined: the steady ones' as kept while the
-    // latency revision stays where it was, the live ones' as they answer now.
-    [[nodiscard]] int32_t Read() noexcept;
+    // latency revision stays where it was, the live ones' as they answer now. Inline for the
+    // common read, with nothing live and nothing moved since the steady part was kept.
+    [[nodiscard]] int32_t Read() noexcept
+    {
+        if (liveCount == 0 && isSteadyKept && keptRevision == GetLatencyRevision())
+            return steadyLatency;
+        return ReadAgain();
+    }
 
 private:
+    // RT: Read, sorting again when the revision moved and asking the live sub-filters.
+    [[nodiscard]] int32_t ReadAgain() noexcept;
     [[nodiscard]] int32_t Combine(int32_t latency, const IFilter& filter) const noexcept;
     // RT: sorts the live sub-filters to the front and combines the steady ones.
     void SortAndCombineSteady() noexcept;
