@@ -256,8 +256,10 @@ void CFilterChain::PrepareWorkBuffers(int32_t count, int32_t samplesCount) noexc
         CDynamicAudioStream& buffer = workBuffers.GetVector()[index];
         // Within the capacity set by Initialize for blocks up to the maximum block size. A
         // stream of the block's length is cleared by its silent flag, as ClearAudioStream
-        // does; the buffer's own type is final, so the call is direct.
-        buffer.SetSamplesCount(samplesCount, false);
+        // does; the buffer's own type is final, so the call is direct. A buffer that holds
+        // the block's length from the last block keeps it untouched.
+        if (buffer.GetSamplesCount() != samplesCount)
+            buffer.SetSamplesCount(samplesCount, false);
         buffer.SetSilent(true);
     }
 }
