@@ -67,6 +67,7 @@ void CFilterParallelizer::CFilterProcessCommand::Prepare(int32_t channels, int32
     alignmentDelay.Setup(kMinimumAlignmentSamples, GetMaxAlignmentSamples(sampleRate),
                          std::max(std::min(groupOutputs, branchOutputCount), 0));
     appliedDelay = -1;
+    isAlignmentSettled = false;
     produced = false;
 }
 
@@ -163,6 +164,7 @@ void CFilterParallelizer::CFilterProcessCommand::ProcessActive(
         // Within the storage sized at Initialize: a change of latency allocates nothing.
         alignmentDelay.SetDelay(wantedDelay);
         appliedDelay = wantedDelay;
+        isAlignmentSettled = false;
     }
     CProcessContext branchContext = *context;
     branchContext.inputs = context->inputs != nullptr ? &branchInputs : nullptr;
@@ -206,9 +208,16 @@ void CFilterParallelizer::CFilterProcessCommand::Align() noexcept
     delayContext.outputs = &branchOutputs;
     delayContext.inputChanges = nullptr;
     // The slowest branch, or one as slow: the delay in place would leave every sample as it is.
+    // Settled once, it stays so until the delay is set again or runs.
     if (produced && appliedDelay == 0)
-        alignmentDelay.SettleWithoutDelay();
-    else if (produced)
+    {
+        if (!isAlignmentSettled)
+            alignmentDelay.SettleWithoutDelay();
+        isAlignmentSettled = true;
+        return;
+    }
+    isAlignmentSettled = false;
+    if (produced)
         ProcessLatencyDelay(alignmentDelay, delayContext);
     else
         // A delay still releasing what it holds keeps the branch producing.

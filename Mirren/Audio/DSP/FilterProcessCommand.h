@@ -81,6 +81,9 @@ private:
     Algorithm::CMultiChannelLatencyDelay alignmentDelay{1};
     // The delay the rings were last sized for; -1 forces SetDelay after Prepare.
     int32_t appliedDelay = -1;
+    // The alignment settled without delay and nothing has reached it since: settling it again
+    // would leave it as it is.
+    bool isAlignmentSettled = false;
     CConstAudioStreamsView branchInputs;
     CAudioStreamsView branchOutputs;
     int32_t targetLatency = 0;

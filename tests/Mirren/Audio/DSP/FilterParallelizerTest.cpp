@@ -283,6 +283,39 @@ TEST(FilterParallelizerTest, AlignmentStartsAfreshWhenItReturnsFromNoDelay)
     }
 }
 
+TEST(FilterParallelizerTest, AlignmentStaysFreshOverBlocksWithoutDelayBetweenDelays)
+{
+    // Several blocks without delay in a row, around blocks with delays: each delay starts from
+    // a cleared ring and each block without delay passes its own samples.
+    CLiveAlignmentGroup fixture;
+    CFilterParallelizer& group = fixture.group;
+    CLiveLatencyTestFilter* const live = fixture.live;
+    constexpr int32_t kDelays[] = {0, 0, 20, 0, 0, 0, 7, 7, 0, 20};
+    int first = 0;
+    for (const int32_t delay : kDelays)
+    {
+        SCOPED_TRACE(first / kFilterParallelizerSamples);
+        const bool isFresh = first == 0 || live->liveLatency != delay;
+        live->liveLatency = delay;
+        CDynamicAudioStreams in;
+        CDynamicAudioStreams out;
+        FillStreams(in, 1, kFilterParallelizerSamples,
+                    [first](int, int sample) { return static_cast<float>(first + sample + 1); });
+        FillStreams(out, 1, kFilterParallelizerSamples, 0.5f);
+        group.Process({&in, &out, kFilterParallelizerSamples});
+        for (int sample = 0; sample < kFilterParallelizerSamples; ++sample)
+        {
+            // A delay kept from the block before releases that block's last samples.
+            const bool isHeld = sample < delay;
+            const float expected =
+                isHeld ? (isFresh ? 0.0f : static_cast<float>(first + sample - delay + 1))
+                       : static_cast<float>(first + sample - delay + 1);
+            ASSERT_EQ(SampleAt(out.GetAt(0), sample), expected) << sample;
+        }
+        first += kFilterParallelizerSamples;
+    }
+}
+
 TEST(FilterParallelizerTest, AlignmentFollowsALatencyChangeAcrossBlocks)
 {
     CFilterParallelizer group(2);
