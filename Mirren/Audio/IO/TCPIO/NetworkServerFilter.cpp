@@ -23,7 +23,9 @@
 #include "Mirren/System/WorkerThreadsPool.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace Mirren::Audio::DSP::Filters
@@ -108,9 +110,8 @@ CNetworkServerFilter::CNetworkServerFilter(const CNetworkServerFilter& other)
       upnpDescription(other.upnpDescription),
       controlCommand(this, &CNetworkServerFilter::UpdateServer),
       controlStart(std::make_unique<System::CDeferredCall>(startCommand)),
-      serverFactory(other.serverFactory),
-      upnpDiscovery(other.upnpDiscovery), upnpLeaseSeconds(other.upnpLeaseSeconds),
-      requestedFill(other.requestedFill),
+      serverFactory(other.serverFactory), upnpDiscovery(other.upnpDiscovery),
+      upnpLeaseSeconds(other.upnpLeaseSeconds), requestedFill(other.requestedFill),
       isDriftCompensated(other.isDriftCompensated),
       isLatencyCompensated(other.isLatencyCompensated), isMIDIThru(other.isMIDIThru)
 {
@@ -374,31 +375,14 @@ void CNetworkServerFilter::ProcessBlock(const CProcessContext& context) noexcept
         static_cast<void>(midiThruBuffer.ReceiveEvents(*context.midiInput));
         pullTarget = &midiThruBuffer;
     }
+    dropouts = 0;
+    midiActivity = 0.0;
+    networkDelayMs = -1.0;
     bool isPlaying = false;
-    {
-        IO::TCPIO::CRealTimeUsePass pass(audioServerUse);
-        IO::TCPIO::AudioServerInterface* const active = audioServer.load();
-        dropouts = 0;
-        midiActivity = 0.0;
-        networkDelayMs = -1.0;
-        latencySamples.store(0.0);
-        IO::TCPIO::CAudioMIDIStreamBuffer* buffer =
-            active != nullptr ? active->GetActiveStreamBuffer() : nullptr;
-        // A reset of the filter flushes only the buffer playing at the time.
-        const bool isFlushWanted = isFlushPending.exchange(false);
-        if (buffer != nullptr)
-        {
-            if (isFlushWanted)
-                buffer->Flush();
-            isPlaying = PullBlock(*active, *buffer, context, pullTarget);
-        }
-        else
-        {
-            smoothedLevel = 0.0;
-            // The control command retries a start that failed.
-            changed = changed || active != nullptr;
-        }
-    }
+    if (audioServer.load() == nullptr)
+        RestWithoutServer();
+    else
+        isPlaying = PullFromServer(context, pullTarget, changed);
     UpdateLatencyLiveness();
     // The gateway mapping's lease is renewed by the worker while blocks come.
     if (changed || IsMappingRenewalDue())
@@ -414,6 +398,40 @@ void CNetworkServerFilter::ProcessBlock(const CProcessContext& context) noexcept
     }
     if (!isPlaying && context.outputs != nullptr)
         ClearAudioStreams(*context.outputs, count);
+}
+
+void CNetworkServerFilter::RestWithoutServer() noexcept
+{
+    smoothedLevel = 0.0;
+    // Written only when they change: an ordered store or an exchange locks the bus at every
+    // block, and a filter at rest has neither a latency to withdraw nor a buffer to flush.
+    if (std::bit_cast<uint64_t>(latencySamples.load(std::memory_order_relaxed)) != 0)
+        latencySamples.store(0.0);
+    if (isFlushPending.load(std::memory_order_relaxed))
+        static_cast<void>(isFlushPending.exchange(false));
+}
+
+bool CNetworkServerFilter::PullFromServer(const CProcessContext& context,
+                                          MIDI::IMIDITarget* pullTarget, bool& changed) noexcept
+{
+    IO::TCPIO::CRealTimeUsePass pass(audioServerUse);
+    // Read again inside the use: the server may have gone since the caller looked.
+    IO::TCPIO::AudioServerInterface* const active = audioServer.load();
+    latencySamples.store(0.0);
+    IO::TCPIO::CAudioMIDIStreamBuffer* buffer =
+        active != nullptr ? active->GetActiveStreamBuffer() : nullptr;
+    // A reset of the filter flushes only the buffer playing at the time.
+    const bool isFlushWanted = isFlushPending.exchange(false);
+    if (buffer == nullptr)
+    {
+        smoothedLevel = 0.0;
+        // The control command retries a start that failed.
+        changed = changed || active != nullptr;
+        return false;
+    }
+    if (isFlushWanted)
+        buffer->Flush();
+    return PullBlock(*active, *buffer, context, pullTarget);
 }
 
 bool CNetworkServerFilter::PullBlock(IO::TCPIO::AudioServerInterface& activeServer,

@@ -181,6 +181,14 @@ private:
     // On the deferred thread: the control command, once "Receive" is on, and a first run.
     void StartControl();
     void StopControl();
+    // RT: a block without a server, which it therefore does not enter a use of: no latency and
+    // no pending flush are left.
+    void RestWithoutServer() noexcept;
+    // RT: the block pulled from the active server's buffer within a use of the server; whether
+    // it played. changed is set when a server has no buffer, so that the control command
+    // retries the start that failed.
+    bool PullFromServer(const CProcessContext& context, MIDI::IMIDITarget* pullTarget,
+                        bool& changed) noexcept;
     // RT, under the server lock: one block pulled from the active buffer; whether it played.
     bool PullBlock(IO::TCPIO::AudioServerInterface& server,
                    IO::TCPIO::CAudioMIDIStreamBuffer& buffer, const CProcessContext& context,

@@ -251,6 +251,50 @@ TEST(NetworkServerFilterTest, LatencyDelaysAndClockOffsetFollowTheServer)
     ASSERT_TRUE(bench.ProcessUntil(kNetworkServerFilterBlock, [&] { return !view.IsReceiving(); }));
 }
 
+TEST(NetworkServerFilterTest, BlocksWithoutAServerLeaveNoLatencyBehind)
+{
+    CReceiveBench bench(true);
+    bench.Initialize(kNetworkServerFilterBlock);
+    bench.driver.SetParam(kLatencyCompParam, 1.0);
+    bench.driver.SetParam(kScopeParam, 1.0);
+    bench.driver.SetParam(kBufferParam, static_cast<double>(kNetworkServerFilterBlock));
+    const auto& view = bench.filter.GetServerLatency();
+    for (int block = 0; block < 3; ++block)
+        bench.driver.Process(kNetworkServerFilterBlock);
+    EXPECT_EQ(bench.filter.GetLatency(), 0);
+    EXPECT_EQ(bench.Output(kNetworkLatencyOutput), -1.0);
+    EXPECT_EQ(bench.driver.Output(1, kNetworkServerFilterBlock - 1), 0.0f);
+
+    bench.driver.SetParam(kReceiveParam, 1.0);
+    ASSERT_TRUE(bench.ProcessUntil(kNetworkServerFilterBlock,
+                                   [&]
+                                   {
+                                       CFakeAudioServer* fake = bench.GetLastFake();
+                                       return fake != nullptr && fake->isEnabled.load();
+                                   }));
+    CFakeAudioServer& server = *bench.GetLastFake();
+    bench.driver.Process(kNetworkServerFilterBlock);
+    DSP::CDynamicAudioStreams streams;
+    FillRamp(streams, 2, 2 * kNetworkServerFilterBlock, 1.0f);
+    server.buffer.Push(&streams, 2 * kNetworkServerFilterBlock, nullptr);
+    bench.driver.Process(kNetworkServerFilterBlock);
+    EXPECT_NE(bench.driver.Output(0, 0), 0.0f);
+    const double latency = view.GetLatency();
+    EXPECT_GT(latency, 0.0);
+    EXPECT_EQ(bench.filter.GetLatency(), static_cast<int32_t>(std::lround(latency)));
+
+    // The server goes: its latency goes with it, as a plain zero, and stays gone.
+    bench.driver.SetParam(kReceiveParam, 0.0);
+    ASSERT_TRUE(
+        bench.ProcessUntil(kNetworkServerFilterBlock, [&] { return view.GetLatency() == 0.0; }));
+    for (int block = 0; block < 3; ++block)
+        bench.driver.Process(kNetworkServerFilterBlock);
+    EXPECT_FALSE(std::signbit(view.GetLatency()));
+    EXPECT_EQ(view.GetLatency(), 0.0);
+    EXPECT_EQ(bench.filter.GetLatency(), 0);
+    EXPECT_EQ(bench.driver.Output(0, 0), 0.0f);
+}
+
 TEST(NetworkServerFilterTest, MIDIThruGoesWithTheReceivedEventsToTheContextsOrTheMixersTarget)
 {
     CInProcessSender sender(47106, "sender");
