@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Mirren/Audio/DSP/FilterChain.h"
+#include "PluginsFilters/MixerLatencyAlignment.h"
 #include "PluginsFilters/PluginSlotList.h"
 
 #include <array>
@@ -117,6 +118,10 @@ public:
     void DispatchOutputUpdate() noexcept override;
     // Releases the property values replaced on the audio thread, then the chain's outputs.
     void UpdateOutputObjects() override;
+    // Not RT: the chain's set-up, after which the next block aligns the latencies anew (a new
+    // rate may have shortened the latency filters' delays).
+    void Initialize(double newSampleRate,
+                    const Mirren::Audio::DSP::CFilterInitConfig& config) override;
     // RT: what the sub-filter's own current configuration writes.
     [[nodiscard]] int32_t GetSubFilterOutputCount(int32_t index) noexcept override;
 
@@ -223,7 +228,11 @@ private:
     void ReadTransport(const Mirren::Audio::DSP::CProcessContext& context) noexcept;
     // RT: the recording time stamp becomes the current local time, by the offset last read.
     void StampRecordingTime() noexcept;
+    // RT: the block's latency measures; the alignment is worked out and handed to the
+    // sub-filters only when they differ from those it was last handed out for.
     void AlignLatencies() noexcept;
+    void MeasureLatencies(CLatencyMeasures& measures) const noexcept;
+    void ApplyAlignment(const CLatencyAlignment& alignment) noexcept;
     // RT: when the switch or the routes changed, the groups' dependencies are declared again,
     // in the room their schedulers reserved when the branches were made.
     void DecideMulticore() noexcept;
@@ -296,6 +305,11 @@ private:
     int32_t activeInputs = 0;
     int32_t activeBusses = 0;
     std::array<int32_t, kNetworkBussesCount> busFlags{};
+    // The measures the sub-filters' alignment was last worked out from; none before the first
+    // block after a set-up.
+    CLatencyMeasures alignedMeasures;
+    bool alignedSyncedToOthers = false;
+    bool hasAlignedMeasures = false;
     // Latency read-outs: the first own output index.
     int32_t firstLatencyOutput = -1;
 };

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace PluginsFilters
 {
@@ -70,6 +71,28 @@ constexpr int32_t kMasterRecordingPort = 17;
 [[nodiscard]] int32_t BusParam(int32_t bus, int32_t offset) noexcept
 {
     return CNetMixer::kFirstBusParam + CNetMixer::kBusParamsCount * bus + offset;
+}
+
+// Whether two values hold the same bits: 0.0 and -0.0 differ, a NaN matches itself. For
+// scalars and arrays of scalars, which hold no padding.
+template<class T>
+[[nodiscard]] bool IsSameBits(const T& a, const T& b) noexcept
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Whether two blocks' measures would give the same alignment to the bit.
+[[nodiscard]] bool IsSameMeasures(const CLatencyMeasures& a, const CLatencyMeasures& b) noexcept
+{
+    return IsSameBits(a.stripsLatency, b.stripsLatency) &&
+           IsSameBits(a.bussesLatency, b.bussesLatency) && a.activeInputs == b.activeInputs &&
+           a.activeBusses == b.activeBusses && a.anySynced == b.anySynced && a.synced == b.synced &&
+           IsSameBits(a.stripChainLatency, b.stripChainLatency) &&
+           IsSameBits(a.sendLatency, b.sendLatency) &&
+           IsSameBits(a.receiveLatency, b.receiveLatency) && a.receiverSynced == b.receiverSynced &&
+           a.busFlags == b.busFlags && IsSameBits(a.masterChainLatency, b.masterChainLatency) &&
+           IsSameBits(a.auxChainLatency, b.auxChainLatency) &&
+           IsSameBits(a.clockOffset, b.clockOffset);
 }
 
 } // namespace
@@ -360,8 +383,22 @@ void CNetMixer::ReadTransport(const CProcessContext& context) noexcept
 
 void CNetMixer::AlignLatencies() noexcept
 {
-    using Mirren::Audio::DSP::Filters::CFileRecorder;
     CLatencyMeasures measures;
+    MeasureLatencies(measures);
+    // The alignment follows from the measures alone, and nothing but this function sets what
+    // it hands out (the senders' sync flag included): while they stand, the sub-filters hold
+    // it already.
+    if (hasAlignedMeasures && syncedToOthers == alignedSyncedToOthers &&
+        IsSameMeasures(measures, alignedMeasures))
+        return;
+    alignedMeasures = measures;
+    alignedSyncedToOthers = syncedToOthers;
+    hasAlignedMeasures = true;
+    ApplyAlignment(PluginsFilters::AlignLatencies(measures));
+}
+
+void CNetMixer::MeasureLatencies(CLatencyMeasures& measures) const noexcept
+{
     measures.stripsLatency = stripGroup->GetLatency();
     measures.bussesLatency = busGroup->GetLatency();
     measures.activeInputs = activeInputs;
@@ -383,8 +420,11 @@ void CNetMixer::AlignLatencies() noexcept
     measures.masterChainLatency = chains[kMasterChain]->GetLatency();
     measures.auxChainLatency = chains[kAuxChain]->GetLatency();
     measures.clockOffset = clockOffset;
-    const CLatencyAlignment alignment = PluginsFilters::AlignLatencies(measures);
+}
 
+void CNetMixer::ApplyAlignment(const CLatencyAlignment& alignment) noexcept
+{
+    using Mirren::Audio::DSP::Filters::CFileRecorder;
     for (int32_t strip = 0; strip < activeInputs; ++strip)
     {
         if (CFileRecorder* recorder = recorders[static_cast<size_t>(strip)])
@@ -406,6 +446,12 @@ void CNetMixer::AlignLatencies() noexcept
         recorder->SetStartOffset(alignment.masterRecorderOffset);
     if (CFileRecorder* recorder = recorders[kAuxChain])
         recorder->SetStartOffset(alignment.auxRecorderOffset);
+}
+
+void CNetMixer::Initialize(double newSampleRate, const CFilterInitConfig& config)
+{
+    CFilterChain::Initialize(newSampleRate, config);
+    hasAlignedMeasures = false;
 }
 
 void CNetMixer::UpdateOutputObjects()

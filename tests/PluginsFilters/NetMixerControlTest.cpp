@@ -5,6 +5,7 @@
 
 #include "Mirren/Audio/DSP/MultiCoreFilterParallelizer.h"
 #include "Mirren/Audio/IO/TCPIO/AudioServerInterface.h"
+#include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
 #include "Mirren/Audio/IO/TCPIO/NetworkServerFilter.h"
 #include "Mirren/Audio/IO/TCPIO/UPnPDiscovery.h"
 #include "Mirren/Audio/Plugin/TransportInfo.h"
@@ -203,6 +204,28 @@ TEST_F(NetMixerControlTest, ASyncedInputRoutedToTheOthersMarksEverySender)
              {CNetMixer::kFirstStripRouteParam + 1, c.toOthers}},
             1);
         EXPECT_EQ(mixer.IsSyncedToOthers(), c.synced);
+    }
+}
+
+TEST_F(NetMixerControlTest, EveryActiveSenderFollowsTheSyncedInputsAtTheNextBlock)
+{
+    // The second case moves only the routing to the others: the senders' flag must still
+    // follow, though no latency moved.
+    const struct
+    {
+        double timing;
+        double toOthers;
+        bool synced;
+    } kCases[] = {{1.0, 1.0, true}, {1.0, 0.0, false}, {1.0, 1.0, true}, {0.0, 1.0, false}};
+    Run({{CNetMixer::kBussesParam, 3.0}}, 1);
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(std::to_string(c.timing) + " " + std::to_string(c.toOthers));
+        Run({{CNetMixer::kFirstTimingParam, c.timing},
+             {CNetMixer::kFirstStripRouteParam + 1, c.toOthers}},
+            1);
+        for (int bus = 0; bus < 2; ++bus)
+            EXPECT_EQ(mixer.GetSendFilter(bus)->IsSynced(), c.synced) << "bus " << bus;
     }
 }
 
