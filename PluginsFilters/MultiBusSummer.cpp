@@ -13,9 +13,10 @@
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/ParamValueToText.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 
 namespace PluginsFilters
 {
@@ -43,15 +44,111 @@ using Mirren::DataModel::Objects::CParamInfo;
     return Mirren::Audio::DSP::CProcessInfo(1, &configuration, 0);
 }
 
-// Samples summed per step of the one-pass sum: a piece of the output stays in the first-level
-// cache while every source is added to it.
-constexpr int kSumPiece = 256;
+// Floats summed per step of the contiguous sums: four registers of sums stay live across the
+// sources, enough independent additions to keep the adder busy.
+constexpr int kSse2Lanes = 4;
+constexpr int kSse2Step = 4 * kSse2Lanes;
+constexpr int kAvxLanes = 8;
+constexpr int kAvxStep = 4 * kAvxLanes;
+
+// RT: target[k] = data[0][k] + data[1][k] + ... from sample first to n, one float at a time.
+void SumTail(const float* const* data, int count, float* target, int first, int n) noexcept
+{
+    for (int k = first; k < n; ++k)
+    {
+        float sum = data[0][k];
+        for (int source = 1; source < count; ++source)
+            sum += data[source][k];
+        target[k] = sum;
+    }
+}
+
+// RT: the contiguous sum with four floats per register. Each sum stays in a register from the
+// first source to the last, so every sample sees the same additions in the same order as the
+// one-float loop, and the target is written once. The target may be data[0].
+void SumContiguousSse2(const float* const* data, int count, float* target, int n) noexcept
+{
+    int k = 0;
+    for (; k + kSse2Step <= n; k += kSse2Step)
+    {
+        const float* first = data[0] + k;
+        __m128 sum0 = _mm_loadu_ps(first);
+        __m128 sum1 = _mm_loadu_ps(first + kSse2Lanes);
+        __m128 sum2 = _mm_loadu_ps(first + 2 * kSse2Lanes);
+        __m128 sum3 = _mm_loadu_ps(first + 3 * kSse2Lanes);
+        for (int source = 1; source < count; ++source)
+        {
+            const float* samples = data[source] + k;
+            sum0 = _mm_add_ps(sum0, _mm_loadu_ps(samples));
+            sum1 = _mm_add_ps(sum1, _mm_loadu_ps(samples + kSse2Lanes));
+            sum2 = _mm_add_ps(sum2, _mm_loadu_ps(samples + 2 * kSse2Lanes));
+            sum3 = _mm_add_ps(sum3, _mm_loadu_ps(samples + 3 * kSse2Lanes));
+        }
+        _mm_storeu_ps(target + k, sum0);
+        _mm_storeu_ps(target + k + kSse2Lanes, sum1);
+        _mm_storeu_ps(target + k + 2 * kSse2Lanes, sum2);
+        _mm_storeu_ps(target + k + 3 * kSse2Lanes, sum3);
+    }
+    for (; k + kSse2Lanes <= n; k += kSse2Lanes)
+    {
+        __m128 sum = _mm_loadu_ps(data[0] + k);
+        for (int source = 1; source < count; ++source)
+            sum = _mm_add_ps(sum, _mm_loadu_ps(data[source] + k));
+        _mm_storeu_ps(target + k, sum);
+    }
+    SumTail(data, count, target, k, n);
+}
+
+// RT: the same sum with eight floats per register, for processors with AVX2 (the run-time
+// check is made once, see kSumContiguous). Additions only: no contraction can change a bit.
+__attribute__((target("avx2"))) void SumContiguousAvx2(const float* const* data, int count,
+                                                       float* target, int n) noexcept
+{
+    int k = 0;
+    for (; k + kAvxStep <= n; k += kAvxStep)
+    {
+        const float* first = data[0] + k;
+        __m256 sum0 = _mm256_loadu_ps(first);
+        __m256 sum1 = _mm256_loadu_ps(first + kAvxLanes);
+        __m256 sum2 = _mm256_loadu_ps(first + 2 * kAvxLanes);
+        __m256 sum3 = _mm256_loadu_ps(first + 3 * kAvxLanes);
+        for (int source = 1; source < count; ++source)
+        {
+            const float* samples = data[source] + k;
+            sum0 = _mm256_add_ps(sum0, _mm256_loadu_ps(samples));
+            sum1 = _mm256_add_ps(sum1, _mm256_loadu_ps(samples + kAvxLanes));
+            sum2 = _mm256_add_ps(sum2, _mm256_loadu_ps(samples + 2 * kAvxLanes));
+            sum3 = _mm256_add_ps(sum3, _mm256_loadu_ps(samples + 3 * kAvxLanes));
+        }
+        _mm256_storeu_ps(target + k, sum0);
+        _mm256_storeu_ps(target + k + kAvxLanes, sum1);
+        _mm256_storeu_ps(target + k + 2 * kAvxLanes, sum2);
+        _mm256_storeu_ps(target + k + 3 * kAvxLanes, sum3);
+    }
+    for (; k + kAvxLanes <= n; k += kAvxLanes)
+    {
+        __m256 sum = _mm256_loadu_ps(data[0] + k);
+        for (int source = 1; source < count; ++source)
+            sum = _mm256_add_ps(sum, _mm256_loadu_ps(data[source] + k));
+        _mm256_storeu_ps(target + k, sum);
+    }
+    SumTail(data, count, target, k, n);
+}
+
+using SumContiguousFunction = void (*)(const float* const*, int, float*, int) noexcept;
+
+[[nodiscard]] SumContiguousFunction ChooseSumContiguous() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? SumContiguousAvx2 : SumContiguousSse2;
+}
 
 // RT: target[k x stride] = data[0][k] + data[1][k] + ... for k < n, each addition rounded to
 // float in source order, as a copy of the first source followed by one addition per source
-// would leave it. count >= 1.
+// would leave it. count >= 1. No source but data[0] may be the target: the group's sum streams
+// are its own, never a branch's.
 void SumSourcesInOnePass(const float* const* data, const int* increments, int count, float* target,
-                         std::ptrdiff_t stride, int n) noexcept
+                         std::ptrdiff_t stride, int n, bool allowWide) noexcept
 {
     bool contiguous = stride == 1;
     for (int source = 0; source < count; ++source)
@@ -67,19 +164,9 @@ void SumSourcesInOnePass(const float* const* data, const int* increments, int co
         }
         return;
     }
-    for (int k = 0; k < n; k += kSumPiece)
-    {
-        const int length = std::min(kSumPiece, n - k);
-        float* piece = target + k;
-        if (data[0] != target)
-            std::memcpy(piece, data[0] + k, sizeof(float) * static_cast<size_t>(length));
-        for (int source = 1; source < count; ++source)
-        {
-            const float* samples = data[source] + k;
-            for (int j = 0; j < length; ++j)
-                piece[j] += samples[j];
-        }
-    }
+    // Read once: the processor does not change while the program runs.
+    static const SumContiguousFunction wide = ChooseSumContiguous();
+    (allowWide ? wide : SumContiguousSse2)(data, count, target, n);
 }
 
 } // namespace
@@ -88,6 +175,7 @@ CMultiBusSummer::CMultiBusSummer(const CConfig& config)
     : channelsPerBus(NonNegative(config.channelsPerBus)), inputsCount(config.inputsCount),
       outputBusesCount(NonNegative(config.outputBusesCount)),
       groupsCount(NonNegative(config.groupsCount)), allRoutesOn(config.allRoutesOn),
+      allowWideSums(config.allowWideSums),
       processInfo(
           OneConfiguration(channelsPerBus, channelsPerBus * (groupsCount + 1) * outputBusesCount))
 {
@@ -99,6 +187,14 @@ CMultiBusSummer::CMultiBusSummer(const CConfig& config)
     }
     if (groupsCount > 0)
         groups.assign(inputsCount, 0);
+    const size_t lists = static_cast<size_t>(outputBusesCount) * (groupsCount + 1);
+    routedInputs.assign(lists * inputsCount, 0);
+    routedCounts.assign(lists, 0);
+    isRouted.assign(inputsCount, 0);
+    ListRoutedInputs();
+    const size_t branchChannels = size_t{inputsCount} * static_cast<size_t>(channelsPerBus);
+    branchData.assign(branchChannels, nullptr);
+    branchIncrements.assign(branchChannels, 0);
     // One more for an audible output that the sum adds to.
     sourceData.assign(inputsCount + 1, nullptr);
     sourceIncrements.assign(inputsCount + 1, 0);
@@ -108,9 +204,12 @@ CMultiBusSummer::CMultiBusSummer(const CConfig& config)
 CMultiBusSummer::CMultiBusSummer(const CMultiBusSummer& other)
     : CBaseCoreDSPFilter(other), channelsPerBus(other.channelsPerBus),
       inputsCount(other.inputsCount), outputBusesCount(other.outputBusesCount),
-      groupsCount(other.groupsCount), allRoutesOn(other.allRoutesOn), routes(other.routes),
-      groups(other.groups), currentInput(0), processInfo(other.processInfo),
-      sourceData(other.sourceData), sourceIncrements(other.sourceIncrements)
+      groupsCount(other.groupsCount), allRoutesOn(other.allRoutesOn),
+      allowWideSums(other.allowWideSums), routes(other.routes), groups(other.groups),
+      currentInput(0), processInfo(other.processInfo), routedInputs(other.routedInputs),
+      routedCounts(other.routedCounts), isRouted(other.isRouted), branchData(other.branchData),
+      branchIncrements(other.branchIncrements), sourceData(other.sourceData),
+      sourceIncrements(other.sourceIncrements)
 {
 }
 
@@ -170,6 +269,26 @@ void CMultiBusSummer::OnInputsChanged(
         {
             const double value = values.GetAt(routesCount + static_cast<int32_t>(input));
             groups[input] = Mirren::Audio::DSP::Filters::ParamToInteger(value, 0, groupsCount);
+        }
+    }
+    ListRoutedInputs();
+}
+
+void CMultiBusSummer::ListRoutedInputs() noexcept
+{
+    std::fill(routedCounts.begin(), routedCounts.end(), 0u);
+    std::fill(isRouted.begin(), isRouted.end(), uint8_t{0});
+    for (uint32_t input = 0; input < inputsCount; ++input)
+    {
+        const int32_t group = groups.empty() ? 0 : groups[input];
+        for (int32_t bus = 0; bus < outputBusesCount; ++bus)
+        {
+            if (routes[input][static_cast<size_t>(bus)] == 0)
+                continue;
+            const size_t list = static_cast<size_t>(bus * (groupsCount + 1) + group);
+            routedInputs[list * inputsCount + routedCounts[list]] = input;
+            ++routedCounts[list];
+            isRouted[input] = 1;
         }
     }
 }
@@ -265,40 +384,60 @@ bool CMultiBusSummer::SumBranches(const Mirren::Audio::DSP::IConstAudioStreams* 
     const int32_t busWidth = channelsPerBus * (groupsCount + 1);
     const int32_t busesPresent = std::min(outputBusesCount, outputChannels / busWidth);
     const int32_t channels = std::min({channelsPerBus, inputChannels, branchWidth});
+    ReadBranches(branches, calls, channels);
     for (int32_t bus = 0; bus < busesPresent; ++bus)
     {
         for (int32_t group = 0; group <= groupsCount; ++group)
         {
             const int32_t base = busWidth * bus + channelsPerBus * group;
             for (int32_t channel = 0; channel < channels; ++channel)
-                SumChannel(branches, calls, bus, group, channel, outputs.GetAt(base + channel),
-                           samplesCount);
+                SumChannel(calls, bus, group, channel, outputs.GetAt(base + channel), samplesCount);
         }
     }
     return true;
 }
 
-void CMultiBusSummer::SumChannel(const Mirren::Audio::DSP::IConstAudioStreams* const* branches,
-                                 uint32_t calls, int32_t bus, int32_t group, int32_t channel,
+void CMultiBusSummer::ReadBranches(const Mirren::Audio::DSP::IConstAudioStreams* const* branches,
+                                   uint32_t calls, int32_t channels) noexcept
+{
+    namespace Detail = Mirren::Audio::DSP::AudioStreamDetail;
+    for (uint32_t input = 0; input < calls; ++input)
+    {
+        // An input routed nowhere is never read.
+        if (isRouted[input] == 0)
+            continue;
+        const Mirren::Audio::DSP::IConstAudioStreams* branch = branches[input];
+        const int32_t present = branch == nullptr ? 0 : std::min(channels, branch->GetCount());
+        const size_t first = size_t{input} * static_cast<size_t>(channelsPerBus);
+        for (int32_t channel = 0; channel < channels; ++channel)
+        {
+            // A silent source, or one without buffer, adds nothing, as in AddAudioStream.
+            const Detail::CSourceView view =
+                channel < present ? Detail::Read(branch->GetAt(channel)) : Detail::ReadZeros();
+            branchData[first + static_cast<size_t>(channel)] = view.data;
+            branchIncrements[first + static_cast<size_t>(channel)] = view.increment;
+        }
+    }
+}
+
+void CMultiBusSummer::SumChannel(uint32_t calls, int32_t bus, int32_t group, int32_t channel,
                                  Mirren::Audio::DSP::IAudioStream& target,
                                  int32_t samplesCount) noexcept
 {
     namespace Detail = Mirren::Audio::DSP::AudioStreamDetail;
+    const size_t list = static_cast<size_t>(bus * (groupsCount + 1) + group);
+    const uint32_t* routed = routedInputs.data() + list * inputsCount;
+    const uint32_t routedCount = routedCounts[list];
     // Slot 0 is kept for the target itself when it already holds audio.
     int count = 1;
-    for (uint32_t input = 0; input < calls; ++input)
+    for (uint32_t index = 0; index < routedCount && routed[index] < calls; ++index)
     {
-        const Mirren::Audio::DSP::IConstAudioStreams* branch = branches[input];
-        const int32_t inputGroup = groups.empty() ? 0 : groups[input];
-        if (branch == nullptr || inputGroup != group ||
-            routes[input][static_cast<size_t>(bus)] == 0 || channel >= branch->GetCount())
+        const size_t at = size_t{routed[index]} * static_cast<size_t>(channelsPerBus) +
+                          static_cast<size_t>(channel);
+        if (branchData[at] == &Detail::kZeroSample)
             continue;
-        // A silent source, or one without buffer, adds nothing, as in AddAudioStream.
-        const Detail::CSourceView view = Detail::Read(branch->GetAt(channel));
-        if (view.data == &Detail::kZeroSample)
-            continue;
-        sourceData[static_cast<size_t>(count)] = view.data;
-        sourceIncrements[static_cast<size_t>(count)] = view.increment;
+        sourceData[static_cast<size_t>(count)] = branchData[at];
+        sourceIncrements[static_cast<size_t>(count)] = branchIncrements[at];
         ++count;
     }
     if (count == 1)
@@ -315,7 +454,7 @@ void CMultiBusSummer::SumChannel(const Mirren::Audio::DSP::IConstAudioStreams* c
     // A stride of 0 holds one float: the sum happens once, for sample 0.
     const int written = increment == 0 ? std::min(samplesCount, 1) : samplesCount;
     SumSourcesInOnePass(sourceData.data() + first, sourceIncrements.data() + first, count - first,
-                        data, increment == 0 ? 1 : increment, written);
+                        data, increment == 0 ? 1 : increment, written, allowWideSums);
 }
 
 } // namespace PluginsFilters

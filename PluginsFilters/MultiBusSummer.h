@@ -32,6 +32,9 @@ public:
         int32_t outputBusesCount = 1;
         int32_t groupsCount = 0;
         bool allRoutesOn = true;
+        // Whole-block sums may use the processor's widest registers (AVX2 where it has them;
+        // the bits are the same). Tests turn it off to compare the paths.
+        bool allowWideSums = true;
     };
 
     explicit CMultiBusSummer(const CConfig& config);
@@ -80,10 +83,16 @@ private:
     [[nodiscard]] bool
     HasStreamsFor(const Mirren::Audio::DSP::CProcessContext& context) const noexcept;
     void AddBranch(const Mirren::Audio::DSP::CProcessContext& context, uint32_t input) noexcept;
+    // RT: the routed inputs of each bus and group, in input order, after a change of the routes
+    // or the groups; allocates nothing.
+    void ListRoutedInputs() noexcept;
+    // RT: where the first channels channels of the first calls branches are read, zeros for a
+    // missing branch or channel and a silent stream, once per block for every output channel.
+    void ReadBranches(const Mirren::Audio::DSP::IConstAudioStreams* const* branches, uint32_t calls,
+                      int32_t channels) noexcept;
     // RT: output channel (bus, group, channel) of a pass over the first calls branches, its
-    // audible sources added in branch order.
-    void SumChannel(const Mirren::Audio::DSP::IConstAudioStreams* const* branches, uint32_t calls,
-                    int32_t bus, int32_t group, int32_t channel,
+    // audible sources (read by ReadBranches) added in branch order.
+    void SumChannel(uint32_t calls, int32_t bus, int32_t group, int32_t channel,
                     Mirren::Audio::DSP::IAudioStream& target, int32_t samplesCount) noexcept;
 
     int32_t channelsPerBus;
@@ -91,12 +100,21 @@ private:
     int32_t outputBusesCount;
     int32_t groupsCount;
     bool allRoutesOn;
+    bool allowWideSums;
     // routes[i][j]: input i reaches output bus j.
     std::vector<std::vector<uint8_t>> routes;
     // Empty without groups.
     std::vector<int32_t> groups;
     uint32_t currentInput = 0;
     Mirren::Audio::DSP::CProcessInfo processInfo;
+    // routedCounts[b x (g + 1) + k] inputs reach group k of bus b, listed in input order at
+    // routedInputs[(b x (g + 1) + k) x K]; isRouted[i]: input i reaches some bus.
+    std::vector<uint32_t> routedInputs;
+    std::vector<uint32_t> routedCounts;
+    std::vector<uint8_t> isRouted;
+    // Where channel c of branch i is read in the current block, at i x channelsPerBus + c.
+    std::vector<const float*> branchData;
+    std::vector<int> branchIncrements;
     // Where each audible source of one output channel is read (one per input), for SumChannel.
     std::vector<const float*> sourceData;
     std::vector<int> sourceIncrements;

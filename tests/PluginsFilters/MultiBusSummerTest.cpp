@@ -16,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace PluginsFilters
@@ -446,6 +448,79 @@ TEST(MultiBusSummerTest, WholeBlockSumsMatchThePerBranchCallsToTheBit)
             ExpectSameBits(expected, actual, block.samples);
             wholeBlocks += block.changedParam >= 0 ? 0 : 1;
             EXPECT_EQ(summer->wholeBlocks, wholeBlocks);
+        }
+    }
+}
+
+// Noise over many binary orders of magnitude, so that any change in the order of the additions
+// changes bits.
+void FillWideRangeNoise(CDynamicAudioStreams& streams, int channels, int samples,
+                        std::mt19937& random)
+{
+    std::uniform_real_distribution<float> mantissa(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> exponent(-24, 24);
+    streams.SetCount(channels, false);
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        streams.GetVector()[channel].SetSamplesCount(samples, false);
+        float* data = streams.GetVector()[channel].GetData();
+        for (int sample = 0; sample < samples; ++sample)
+            data[sample] = std::ldexp(mantissa(random), exponent(random));
+    }
+}
+
+// The whole-block sum on the processor's widest registers and on SSE2 registers must give the
+// bits of a plain float loop adding the branches in order, for one branch up to nine and lengths
+// around the register widths and steps (where the processor has no AVX2, both run SSE2).
+TEST(MultiBusSummerTest, WideAndNarrowWholeBlockSumsGiveThePlainLoopsBits)
+{
+    constexpr uint32_t kMaxBranches = 9;
+    constexpr int kChannels = 2;
+    const int kLengths[] = {1, 3, 4, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 63, 100, 257};
+    std::mt19937 random(11);
+    for (uint32_t branchCount = 1; branchCount <= kMaxBranches; ++branchCount)
+    {
+        CMultiBusSummer wide({kChannels, branchCount, 1, 0, true, true});
+        CMultiBusSummer narrow({kChannels, branchCount, 1, 0, true, false});
+        CEffectTestDriver wideDriver(wide);
+        CEffectTestDriver narrowDriver(narrow);
+        wideDriver.Initialize();
+        narrowDriver.Initialize();
+        for (const int length : kLengths)
+        {
+            SCOPED_TRACE(std::to_string(branchCount) + " branches, " + std::to_string(length));
+            std::vector<CDynamicAudioStreams> branches(branchCount);
+            std::vector<const Mirren::Audio::DSP::IConstAudioStreams*> pointers;
+            for (CDynamicAudioStreams& branch : branches)
+            {
+                FillWideRangeNoise(branch, kChannels, length, random);
+                pointers.push_back(&branch);
+            }
+            CDynamicAudioStreams wideOut;
+            CDynamicAudioStreams narrowOut;
+            FillWideRangeNoise(wideOut, kChannels, length, random);
+            FillWideRangeNoise(narrowOut, kChannels, length, random);
+            ASSERT_TRUE(wide.SumBranches(pointers.data(), static_cast<int32_t>(branchCount),
+                                         kChannels, wideOut, length));
+            ASSERT_TRUE(narrow.SumBranches(pointers.data(), static_cast<int32_t>(branchCount),
+                                           kChannels, narrowOut, length));
+            for (int channel = 0; channel < kChannels; ++channel)
+            {
+                std::vector<float> expected(static_cast<size_t>(length));
+                for (int sample = 0; sample < length; ++sample)
+                {
+                    float sum = branches[0].GetAt(channel).GetData()[sample];
+                    for (uint32_t branch = 1; branch < branchCount; ++branch)
+                        sum += branches[branch].GetAt(channel).GetData()[sample];
+                    expected[static_cast<size_t>(sample)] = sum;
+                }
+                const size_t bytes = sizeof(float) * static_cast<size_t>(length);
+                EXPECT_EQ(std::memcmp(wideOut.GetAt(channel).GetData(), expected.data(), bytes), 0)
+                    << "wide, channel " << channel;
+                EXPECT_EQ(std::memcmp(narrowOut.GetAt(channel).GetData(), expected.data(), bytes),
+                          0)
+                    << "narrow, channel " << channel;
+            }
         }
     }
 }
