@@ -377,22 +377,31 @@ bool CMultiBusSummer::SumBranches(const Mirren::Audio::DSP::IConstAudioStreams* 
     if (calls == 0)
         return true;
     // The first call clears the busses it is given (a bypassed branch is given none).
-    if (branches[0] != nullptr)
-        Mirren::Audio::DSP::ClearAudioStreams(outputs, samplesCount);
+    const bool clears = branches[0] != nullptr;
     if (channelsPerBus == 0 || samplesCount < 1)
+    {
+        if (clears)
+            Mirren::Audio::DSP::ClearAudioStreams(outputs, samplesCount);
         return true;
+    }
     const int32_t busWidth = channelsPerBus * (groupsCount + 1);
     const int32_t busesPresent = std::min(outputBusesCount, outputChannels / busWidth);
     const int32_t channels = std::min({channelsPerBus, inputChannels, branchWidth});
     ReadBranches(branches, calls, channels);
-    for (int32_t bus = 0; bus < busesPresent; ++bus)
+    const int32_t outputCount = outputs.GetCount();
+    for (int32_t index = 0; index < outputCount; ++index)
     {
-        for (int32_t group = 0; group <= groupsCount; ++group)
-        {
-            const int32_t base = busWidth * bus + channelsPerBus * group;
-            for (int32_t channel = 0; channel < channels; ++channel)
-                SumChannel(calls, bus, group, channel, outputs.GetAt(base + channel), samplesCount);
-        }
+        Mirren::Audio::DSP::IAudioStream& target = outputs.GetAt(index);
+        const int32_t bus = index / busWidth;
+        const int32_t channel = index % busWidth % channelsPerBus;
+        const int count =
+            bus < busesPresent && channel < channels
+                ? CollectSources(calls, bus, index % busWidth / channelsPerBus, channel)
+                : 0;
+        if (count > 0)
+            SumChannel(count, clears, target, samplesCount);
+        else if (clears)
+            Mirren::Audio::DSP::ClearAudioStream(target, samplesCount);
     }
     return true;
 }
@@ -420,29 +429,38 @@ void CMultiBusSummer::ReadBranches(const Mirren::Audio::DSP::IConstAudioStreams*
     }
 }
 
-void CMultiBusSummer::SumChannel(uint32_t calls, int32_t bus, int32_t group, int32_t channel,
-                                 Mirren::Audio::DSP::IAudioStream& target,
-                                 int32_t samplesCount) noexcept
+int CMultiBusSummer::CollectSources(uint32_t calls, int32_t bus, int32_t group,
+                                    int32_t channel) noexcept
 {
     namespace Detail = Mirren::Audio::DSP::AudioStreamDetail;
     const size_t list = static_cast<size_t>(bus * (groupsCount + 1) + group);
     const uint32_t* routed = routedInputs.data() + list * inputsCount;
     const uint32_t routedCount = routedCounts[list];
     // Slot 0 is kept for the target itself when it already holds audio.
-    int count = 1;
+    int count = 0;
     for (uint32_t index = 0; index < routedCount && routed[index] < calls; ++index)
     {
         const size_t at = size_t{routed[index]} * static_cast<size_t>(channelsPerBus) +
                           static_cast<size_t>(channel);
         if (branchData[at] == &Detail::kZeroSample)
             continue;
+        ++count;
         sourceData[static_cast<size_t>(count)] = branchData[at];
         sourceIncrements[static_cast<size_t>(count)] = branchIncrements[at];
-        ++count;
     }
-    if (count == 1)
-        return;
-    const bool wasSilent = target.IsSilent();
+    return count;
+}
+
+void CMultiBusSummer::SumChannel(int count, bool clears, Mirren::Audio::DSP::IAudioStream& target,
+                                 int32_t samplesCount) noexcept
+{
+    // A target that the clear would make silent would start from a copy of the first source:
+    // the copy goes straight over it, neither zeroing it first nor reading it. A clear that
+    // stops short of the stream's end leaves zeros that stay audible and are added to.
+    const bool overwrites = clears && target.GetSamplesCount() == samplesCount;
+    if (clears && !overwrites)
+        Mirren::Audio::DSP::ClearAudioStream(target, samplesCount);
+    const bool wasSilent = overwrites || target.IsSilent();
     const int increment = target.GetIncrement();
     float* data = target.GetData();
     if (data == nullptr)
@@ -453,8 +471,9 @@ void CMultiBusSummer::SumChannel(uint32_t calls, int32_t bus, int32_t group, int
     sourceIncrements[0] = increment;
     // A stride of 0 holds one float: the sum happens once, for sample 0.
     const int written = increment == 0 ? std::min(samplesCount, 1) : samplesCount;
-    SumSourcesInOnePass(sourceData.data() + first, sourceIncrements.data() + first, count - first,
-                        data, increment == 0 ? 1 : increment, written, allowWideSums);
+    SumSourcesInOnePass(sourceData.data() + first, sourceIncrements.data() + first,
+                        count + 1 - first, data, increment == 0 ? 1 : increment, written,
+                        allowWideSums);
 }
 
 } // namespace PluginsFilters

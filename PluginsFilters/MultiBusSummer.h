@@ -90,10 +90,15 @@ private:
     // missing branch or channel and a silent stream, once per block for every output channel.
     void ReadBranches(const Mirren::Audio::DSP::IConstAudioStreams* const* branches, uint32_t calls,
                       int32_t channels) noexcept;
-    // RT: output channel (bus, group, channel) of a pass over the first calls branches, its
-    // audible sources (read by ReadBranches) added in branch order.
-    void SumChannel(uint32_t calls, int32_t bus, int32_t group, int32_t channel,
-                    Mirren::Audio::DSP::IAudioStream& target, int32_t samplesCount) noexcept;
+    // RT: the audible sources (read by ReadBranches) of output channel (bus, group, channel) of
+    // a pass over the first calls branches, into sourceData from slot 1 in branch order; their
+    // count.
+    [[nodiscard]] int CollectSources(uint32_t calls, int32_t bus, int32_t group,
+                                     int32_t channel) noexcept;
+    // RT: target becomes the sum of the count collected sources, added in branch order to what
+    // it holds, or to nothing when it is silent or clears is set (the pass clears its outputs).
+    void SumChannel(int count, bool clears, Mirren::Audio::DSP::IAudioStream& target,
+                    int32_t samplesCount) noexcept;
 
     int32_t channelsPerBus;
     uint32_t inputsCount;

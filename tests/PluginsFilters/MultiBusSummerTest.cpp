@@ -452,6 +452,65 @@ TEST(MultiBusSummerTest, WholeBlockSumsMatchThePerBranchCallsToTheBit)
     }
 }
 
+// The whole-block sum writes its first source over a target that the pass's clear would make
+// silent; a target longer than the block is cleared up to the block's end, stays audible, and is
+// added to. Either way the bits and the silent flags are the per-branch calls', -0.0 included (a
+// copy keeps it, an addition to a cleared 0.0 does not), and what lies beyond the block stays.
+TEST(MultiBusSummerTest, WholeBlockSumsOverwriteOnlyTargetsTheClearSilences)
+{
+    constexpr int kBlock = 19;
+    constexpr int kChannels = 2;
+    for (const int targetSamples : {kBlock, kBlock + 5})
+    {
+        SCOPED_TRACE(targetSamples);
+        CMultiBusSummer whole({kChannels, 2, 1, 0, true});
+        CMultiBusSummer perBranch({kChannels, 2, 1, 0, true});
+        CEffectTestDriver wholeDriver(whole);
+        CEffectTestDriver perBranchDriver(perBranch);
+        wholeDriver.Initialize();
+        perBranchDriver.Initialize();
+        // Channel 0: -0.0 from the first branch, the second silent; channel 1: 1.5 + -0.0.
+        CDynamicAudioStreams branches[2];
+        for (CDynamicAudioStreams& branch : branches)
+        {
+            branch.SetCount(kChannels, false);
+            for (int channel = 0; channel < kChannels; ++channel)
+                branch.GetVector()[channel].SetSamplesCount(kBlock, false);
+        }
+        std::fill_n(branches[0].GetVector()[0].GetData(), kBlock, -0.0f);
+        std::fill_n(branches[0].GetVector()[1].GetData(), kBlock, 1.5f);
+        branches[1].GetVector()[0].SetSilent(true);
+        std::fill_n(branches[1].GetVector()[1].GetData(), kBlock, -0.0f);
+        CDynamicAudioStreams wholeOut;
+        CDynamicAudioStreams perBranchOut;
+        for (CDynamicAudioStreams* outputs : {&wholeOut, &perBranchOut})
+        {
+            outputs->SetCount(kChannels, false);
+            for (int channel = 0; channel < kChannels; ++channel)
+            {
+                outputs->GetVector()[channel].SetSamplesCount(targetSamples, false);
+                std::fill_n(outputs->GetVector()[channel].GetData(), targetSamples, kStale);
+            }
+        }
+        const Mirren::Audio::DSP::IConstAudioStreams* pointers[] = {&branches[0], &branches[1]};
+        ASSERT_TRUE(whole.SumBranches(pointers, 2, kChannels, wholeOut, kBlock));
+        CProcessContext marker;
+        marker.samplesCount = -1;
+        perBranch.Process(marker);
+        for (CDynamicAudioStreams& branch : branches)
+        {
+            CProcessContext context;
+            context.inputs = &branch;
+            context.outputs = &perBranchOut;
+            context.samplesCount = kBlock;
+            perBranch.Process(context);
+        }
+        ExpectSameBits(perBranchOut, wholeOut, targetSamples);
+        const float first = wholeOut.GetAt(0).GetData()[0];
+        EXPECT_EQ(std::signbit(first), targetSamples == kBlock);
+    }
+}
+
 // Noise over many binary orders of magnitude, so that any change in the order of the additions
 // changes bits.
 void FillWideRangeNoise(CDynamicAudioStreams& streams, int channels, int samples,
