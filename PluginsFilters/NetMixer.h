@@ -231,7 +231,7 @@ private:
     // RT: the block's latency measures; the alignment is worked out and handed to the
     // sub-filters only when they differ from those it was last handed out for.
     void AlignLatencies() noexcept;
-    void MeasureLatencies(CLatencyMeasures& measures) const noexcept;
+    void MeasureLatencies(CLatencyMeasures& measures) noexcept;
     void ApplyAlignment(const CLatencyAlignment& alignment) noexcept;
     // RT: when the switch or the routes changed, the groups' dependencies are declared again,
     // in the room their schedulers reserved when the branches were made.
@@ -305,6 +305,22 @@ private:
     int32_t activeInputs = 0;
     int32_t activeBusses = 0;
     std::array<int32_t, kNetworkBussesCount> busFlags{};
+    // A chain's or group's latency as a block last asked it, and whether it is live. Asked
+    // again when the latency revision moved (which every change of a steady latency and of
+    // liveness moves), and at every block while live.
+    struct CKeptMixerLatency
+    {
+        double latency = 0.0;
+        bool isLive = true;
+    };
+    // RT: filter's latency, asked again as CKeptMixerLatency says.
+    [[nodiscard]] static double ReadLatency(const Mirren::Audio::DSP::IFilter& filter,
+                                            CKeptMixerLatency& kept, bool isRevisionMoved) noexcept;
+    std::array<CKeptMixerLatency, kChainsCount> keptChainLatencies{};
+    CKeptMixerLatency keptStripsLatency;
+    CKeptMixerLatency keptBussesLatency;
+    uint64_t measuredRevision = 0;
+    bool hasMeasuredRevision = false;
     // The measures the sub-filters' alignment was last worked out from; none before the first
     // block after a set-up.
     CLatencyMeasures alignedMeasures;

@@ -2,6 +2,7 @@
 // block, then transport, latency alignment, the multicore decision and the block itself.
 #include "PluginsFilters/NetMixer.h"
 
+#include "Mirren/Audio/DSP/LatencyRevision.h"
 #include "Mirren/Audio/DSP/MultiCoreFilterParallelizer.h"
 #include "Mirren/Audio/IO/FileRecorder.h"
 #include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
@@ -397,17 +398,42 @@ void CNetMixer::AlignLatencies() noexcept
     ApplyAlignment(PluginsFilters::AlignLatencies(measures));
 }
 
-void CNetMixer::MeasureLatencies(CLatencyMeasures& measures) const noexcept
+double CNetMixer::ReadLatency(const IFilter& filter, CKeptMixerLatency& kept,
+                              bool isRevisionMoved) noexcept
 {
-    measures.stripsLatency = stripGroup->GetLatency();
-    measures.bussesLatency = busGroup->GetLatency();
+    if (isRevisionMoved)
+        kept.isLive = filter.HasLiveLatency();
+    if (isRevisionMoved || kept.isLive)
+        kept.latency = filter.GetLatency();
+    return kept.latency;
+}
+
+void CNetMixer::MeasureLatencies(CLatencyMeasures& measures) noexcept
+{
+    // Read before the latencies: a change while they are read moves it once more, and the next
+    // block asks again.
+    const uint64_t revision = GetLatencyRevision();
+    const bool isRevisionMoved = !hasMeasuredRevision || revision != measuredRevision;
+    measuredRevision = revision;
+    hasMeasuredRevision = true;
+    measures.stripsLatency = ReadLatency(*stripGroup, keptStripsLatency, isRevisionMoved);
+    measures.bussesLatency = ReadLatency(*busGroup, keptBussesLatency, isRevisionMoved);
     measures.activeInputs = activeInputs;
     measures.activeBusses = activeBusses;
     measures.anySynced = anySynced;
     measures.synced = synced;
-    for (int32_t strip = 0; strip < activeInputs; ++strip)
-        measures.stripChainLatency[static_cast<size_t>(strip)] =
-            chains[static_cast<size_t>(strip)]->GetLatency();
+    // Every strip is asked when the revision moves, so that one switched on later finds its
+    // latency kept.
+    for (int32_t strip = 0; strip < kStripsCount; ++strip)
+    {
+        const size_t index = static_cast<size_t>(strip);
+        if (strip >= activeInputs && (!isRevisionMoved || chains[index] == nullptr))
+            continue;
+        const double latency =
+            ReadLatency(*chains[index], keptChainLatencies[index], isRevisionMoved);
+        if (strip < activeInputs)
+            measures.stripChainLatency[index] = latency;
+    }
     for (int32_t bus = 0; bus < activeBusses; ++bus)
     {
         const size_t index = static_cast<size_t>(bus);
@@ -417,8 +443,10 @@ void CNetMixer::MeasureLatencies(CLatencyMeasures& measures) const noexcept
         measures.receiverSynced[index] = receiver.IsSynced();
     }
     measures.busFlags = busFlags;
-    measures.masterChainLatency = chains[kMasterChain]->GetLatency();
-    measures.auxChainLatency = chains[kAuxChain]->GetLatency();
+    measures.masterChainLatency =
+        ReadLatency(*chains[kMasterChain], keptChainLatencies[kMasterChain], isRevisionMoved);
+    measures.auxChainLatency =
+        ReadLatency(*chains[kAuxChain], keptChainLatencies[kAuxChain], isRevisionMoved);
     measures.clockOffset = clockOffset;
 }
 
@@ -451,6 +479,7 @@ void CNetMixer::ApplyAlignment(const CLatencyAlignment& alignment) noexcept
 void CNetMixer::Initialize(double newSampleRate, const CFilterInitConfig& config)
 {
     CFilterChain::Initialize(newSampleRate, config);
+    hasMeasuredRevision = false;
     hasAlignedMeasures = false;
 }
 

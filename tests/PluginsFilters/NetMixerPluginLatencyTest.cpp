@@ -3,6 +3,7 @@
 #include "PluginsFilters/NetMixerPlugin.h"
 
 #include "Mirren/Audio/DSP/MultiCoreFilterParallelizer.h"
+#include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
 #include "NetMixerTestSupport.h"
 #include "StandInPlugin.h"
 #include "tests/Support/EffectTestDriver.h"
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace PluginsFilters
@@ -116,6 +118,51 @@ TEST(NetMixerPluginLatencyTest, StripsFollowTheLatencyOfAPluginLoadedWhileTheMix
         EXPECT_EQ(audible[1] - audible[0], s.aligned);
         EXPECT_FLOAT_EQ(driver.Output(0, audible[0]), kImpulse);
         EXPECT_FLOAT_EQ(driver.Output(0, audible[1]), kImpulse);
+    }
+}
+
+// The senders tell their peers how late the strips reach the busses: the strips' latency must
+// follow a plug-in's loading, its own changes (which move nothing but its answer) and its
+// removal.
+TEST(NetMixerPluginLatencyTest, SendersReportTheStripsLatencyThroughEveryChange)
+{
+    Testing::CTemporaryDocuments documents;
+    CNetMixerPlugin mixer;
+    CEffectTestDriver driver(mixer);
+    driver.Initialize(4, 4, kNetMixerPluginLatencyBlock);
+    driver.SetInputSignal(&Impulses);
+    driver.SetParam(CNetMixer::kInputsParam, 2.0);
+    driver.SetParam(CNetMixer::kBussesParam, 2.0);
+    for (int block = 0; block < 2; ++block)
+        driver.Process(kNetMixerPluginLatencyBlock);
+    EXPECT_EQ(mixer.GetSendFilter(0)->GetExternalDelay(), 0.0);
+
+    TSharedValue<CReportingPluginValue> plugin(new CReportingPluginValue());
+    auto& next = driver.GetVariations().GetNextSet();
+    next.GetCustomPropertiesValues().SetAt(0, plugin.item.GetItem());
+    next.GetDirty(Mirren::Audio::DSP::kInputKindCustomProperties).GetAt(0).SetDirty();
+    const struct
+    {
+        int32_t reported;
+        bool removes;
+        double expected;
+    } kSteps[] = {
+        {40, false, 40.0}, {90, false, 90.0}, {0, false, 0.0}, {12, false, 12.0}, {12, true, 0.0}};
+    for (const auto& s : kSteps)
+    {
+        SCOPED_TRACE(std::to_string(s.reported) + (s.removes ? " removed" : ""));
+        plugin->processor.latency.store(s.reported);
+        if (s.removes)
+        {
+            auto& removal = driver.GetVariations().GetNextSet();
+            removal.GetCustomPropertiesValues().SetAt(0, nullptr);
+            removal.GetDirty(Mirren::Audio::DSP::kInputKindCustomProperties).GetAt(0).SetDirty();
+        }
+        // The alignment is made before the block's own changes reach the strips: the block
+        // after shows them.
+        for (int block = 0; block < 2; ++block)
+            driver.Process(kNetMixerPluginLatencyBlock);
+        EXPECT_EQ(mixer.GetSendFilter(0)->GetExternalDelay(), s.expected);
     }
 }
 

@@ -114,6 +114,7 @@ public:
     // For the mixer. RT: samples the sending side delays the bus by; whether it runs synced.
     void SetExternalDelay(double samples) noexcept { externalDelaySamples.store(samples); }
     void SetSynced(bool isSyncedNow) noexcept { isSynced.store(isSyncedNow); }
+    [[nodiscard]] double GetExternalDelay() const noexcept { return externalDelaySamples.load(); }
     [[nodiscard]] bool IsSynced() const noexcept { return isSynced.load(); }
     // RT: the latency of the last block, in samples.
     [[nodiscard]] double GetLatencySamples() const noexcept { return latencySamples.load(); }
