@@ -5,7 +5,10 @@
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+
+#include <emmintrin.h>
 
 namespace PluginsFilters
 {
@@ -17,6 +20,56 @@ namespace
 {
     const Mirren::Audio::DSP::CIOConfiguration configuration(inputs, outputs);
     return Mirren::Audio::DSP::CProcessInfo(1, &configuration, 0);
+}
+
+// RT: whether adding +0 changes any of the values: -0 becomes +0, and where the host flushes
+// denormal operands a denormal becomes +0; any other value stays. Reads only, so that the
+// common case (no such value) leaves the samples' cache lines clean; two sums of differences
+// at a time, so that the loop waits on neither.
+[[nodiscard]] bool ChangesWithZeroAdded(const float* values, int32_t count) noexcept
+{
+    constexpr int32_t kStep = 8;
+    const __m128 zero = _mm_setzero_ps();
+    __m128 first = zero;
+    __m128 second = zero;
+    int32_t index = 0;
+    for (; index + kStep <= count; index += kStep)
+    {
+        const __m128 low = _mm_loadu_ps(values + index);
+        const __m128 high = _mm_loadu_ps(values + index + 4);
+        first = _mm_or_ps(first, _mm_xor_ps(_mm_add_ps(low, zero), low));
+        second = _mm_or_ps(second, _mm_xor_ps(_mm_add_ps(high, zero), high));
+    }
+    // Every byte of a lane whose differences are all clear compares equal to 0.
+    constexpr int kAllEqual = 0xFFFF;
+    const __m128i differences = _mm_castps_si128(_mm_or_ps(first, second));
+    uint32_t changed =
+        _mm_movemask_epi8(_mm_cmpeq_epi32(differences, _mm_setzero_si128())) == kAllEqual ? 0u : 1u;
+    for (; index < count; ++index)
+    {
+        changed |=
+            std::bit_cast<uint32_t>(values[index] + 0.0f) ^ std::bit_cast<uint32_t>(values[index]);
+    }
+    return changed != 0;
+}
+
+// RT: output[i] = live[i] + 0, which is what adding a line of zeros gives to the bit. live may
+// be output.
+void AddZeros(const float* live, float* output, int32_t count) noexcept
+{
+    if (output == live && !ChangesWithZeroAdded(live, count))
+        return;
+    for (int32_t index = 0; index < count; ++index)
+        output[index] = live[index] + 0.0f;
+}
+
+// RT: how many of the count values end in +0 (all bits clear).
+[[nodiscard]] int32_t CountTrailingZeros(const float* values, int32_t count) noexcept
+{
+    int32_t zeros = 0;
+    while (zeros < count && std::bit_cast<uint32_t>(values[count - 1 - zeros]) == 0u)
+        ++zeros;
+    return zeros;
 }
 
 } // namespace
@@ -72,14 +125,15 @@ void CCorvexLatencyFilter::SetDelay(int32_t delaySamples) noexcept
         line.SetLength(lineLength);
         line.Clear();
     }
+    MarkLinesCleared();
 }
 
 void CCorvexLatencyFilter::Setup(const Mirren::Audio::DSP::CFilterInitConfig&, bool)
 {
     area.Construct<float>({inputChannels, outputChannels, 0});
     const double rateLimit = std::ceil(std::max(sampleRate, 0.0) * kMaxDelaySeconds);
-    maxDelay = static_cast<int32_t>(std::clamp(
-        rateLimit, static_cast<double>(kMinLineLength - 1), static_cast<double>(kMaxDelaySamples)));
+    maxDelay = static_cast<int32_t>(std::clamp(rateLimit, static_cast<double>(kMinLineLength - 1),
+                                               static_cast<double>(kMaxDelaySamples)));
     delay = std::min(delay, maxDelay);
     lineLength = LineLengthFor(delay);
     const size_t linesCount = static_cast<size_t>(std::max(0, inputChannels - outputsCount));
@@ -94,12 +148,22 @@ void CCorvexLatencyFilter::Setup(const Mirren::Audio::DSP::CFilterInitConfig&, b
         line.SetLength(lineLength);
         line.Clear();
     }
+    lineWatches.resize(linesCount);
+    lineWatches.shrink_to_fit();
+    MarkLinesCleared();
 }
 
 void CCorvexLatencyFilter::ResetState() noexcept
 {
     for (Mirren::Core::TCircularBuffer<float>& line : lines)
         line.Clear();
+    MarkLinesCleared();
+}
+
+void CCorvexLatencyFilter::MarkLinesCleared() noexcept
+{
+    for (CLineWatch& watch : lineWatches)
+        watch.zerosPushed = lineLength;
 }
 
 void CCorvexLatencyFilter::ProcessBlock(const Mirren::Audio::DSP::CProcessContext& context) noexcept
@@ -109,9 +173,20 @@ void CCorvexLatencyFilter::ProcessBlock(const Mirren::Audio::DSP::CProcessContex
     if (!Loop::PrepareBlock(*this, area, context, *this, rampOrders))
         return;
     if (HasPlainStreams())
-        MoveSpans(context.samplesCount);
+    {
+        MoveSpans(*context.inputs, context.samplesCount);
+    }
     else
+    {
         Loop::RunFrames(area, context.samplesCount, rampOrders, *this);
+        // The frames' values are not followed: the lines count as holding audio until they
+        // have taken a whole line of zeros again.
+        if (context.samplesCount > 0)
+        {
+            for (CLineWatch& watch : lineWatches)
+                watch.zerosPushed = 0;
+        }
+    }
     Loop::FinishBlock(*this, context);
 }
 
@@ -136,10 +211,54 @@ bool CCorvexLatencyFilter::HasPlainStreams() noexcept
     return true;
 }
 
-void CCorvexLatencyFilter::MoveSpans(int32_t samplesCount) noexcept
+void CCorvexLatencyFilter::MarkQuietLines(const Mirren::Audio::DSP::IConstAudioStreams& inputs,
+                                          int32_t samplesCount) noexcept
+{
+    for (size_t line = 0; line < lines.size(); ++line)
+    {
+        CLineWatch& watch = lineWatches[line];
+        // A silent stream holds +0 up to its count; beyond it nothing is known.
+        const Mirren::Audio::DSP::IAudioStream& synced =
+            inputs.GetAt(outputsCount + static_cast<int32_t>(line));
+        watch.isQuiet = watch.zerosPushed >= lines[line].GetCount() && synced.IsSilent() &&
+                        synced.GetSamplesCount() >= samplesCount;
+        if (!watch.isQuiet)
+            continue;
+        // Zeros pushed into zeros change nothing but the write position; moving it keeps the
+        // line where the pushes would have left it, whatever delay change comes next.
+        Mirren::Core::TCircularBuffer<float>& ring = lines[line];
+        ring.SetPosition(ring.GetPosition() + (samplesCount & ring.GetMask()));
+    }
+}
+
+bool CCorvexLatencyFilter::IsChannelQuiet(int32_t channel) const noexcept
+{
+    const size_t first = static_cast<size_t>(channel);
+    if (first >= lines.size())
+        return false;
+    for (size_t line = first; line < lines.size(); line += static_cast<size_t>(outputsCount))
+    {
+        if (!lineWatches[line].isQuiet)
+            return false;
+    }
+    return true;
+}
+
+void CCorvexLatencyFilter::FollowZeros(size_t line, const float* values, int32_t count) noexcept
+{
+    CLineWatch& watch = lineWatches[line];
+    const int32_t zeros = CountTrailingZeros(values, count);
+    const int64_t run = zeros < count ? int64_t{zeros} : int64_t{watch.zerosPushed} + count;
+    // The count stops at the ring's length, which is all a line can hold.
+    watch.zerosPushed = static_cast<int32_t>(std::min<int64_t>(run, lines[line].GetCount()));
+}
+
+void CCorvexLatencyFilter::MoveSpans(const Mirren::Audio::DSP::IConstAudioStreams& inputs,
+                                     int32_t samplesCount) noexcept
 {
     const Mirren::Audio::DSP::CFilterInputSlot* inputSlots = area.GetInputSlots();
     const Mirren::Audio::DSP::CFilterOutputSlot* outputSlots = area.GetOutputSlots();
+    MarkQuietLines(inputs, samplesCount);
     // A span's delayed read must not reach samples the same span overwrote: at most the ring's
     // storage less the delay per step.
     const int32_t longestSpan = lines.empty() ? samplesCount : lines.front().GetCount() - delay;
@@ -149,12 +268,26 @@ void CCorvexLatencyFilter::MoveSpans(int32_t samplesCount) noexcept
         // Every synced span goes into its line before any output is written, so that an output
         // sharing storage with a synced input is read before it is overwritten.
         for (size_t line = 0; line < lines.size(); ++line)
-            lines[line].PushSpan(inputSlots[outputsCount + line].data + start, count);
+        {
+            if (lineWatches[line].isQuiet)
+                continue;
+            const float* values =
+                inputSlots[outputsCount + static_cast<int32_t>(line)].data + start;
+            lines[line].PushSpan(values, count);
+            FollowZeros(line, values, count);
+        }
         for (int32_t channel = 0; channel < outputsCount; ++channel)
         {
+            const float* live = inputSlots[channel].data + start;
             float* output = outputSlots[channel].data + start;
-            if (output != inputSlots[channel].data + start)
-                std::copy_n(inputSlots[channel].data + start, count, output);
+            // Quiet lines would add +0 each: adding it once gives the same bits.
+            if (IsChannelQuiet(channel))
+            {
+                AddZeros(live, output, count);
+                continue;
+            }
+            if (output != live)
+                std::copy_n(live, count, output);
             // In channel order, as the frame loop adds them: the same sums to the bit.
             for (size_t line = static_cast<size_t>(channel); line < lines.size();
                  line += static_cast<size_t>(outputsCount))

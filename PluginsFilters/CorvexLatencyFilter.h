@@ -80,8 +80,21 @@ private:
     // and the block has the channel counts the lines were made for.
     [[nodiscard]] bool HasPlainStreams() noexcept;
     // RT: the block in whole spans: each synced span into its line, then the live pair plus
-    // the delayed spans into the outputs; the frame loop's result to the bit.
-    void MoveSpans(int32_t samplesCount) noexcept;
+    // the delayed spans into the outputs; the frame loop's result to the bit. Quiet lines (see
+    // MarkQuietLines) are neither written nor read.
+    void MoveSpans(const Mirren::Audio::DSP::IConstAudioStreams& inputs,
+                   int32_t samplesCount) noexcept;
+    // RT: marks the lines that hold nothing but zeros and whose synced input of this block is
+    // silent: pushing that block would leave them as they are, bar the write position, which
+    // moves here as the pushes would have moved it.
+    void MarkQuietLines(const Mirren::Audio::DSP::IConstAudioStreams& inputs,
+                        int32_t samplesCount) noexcept;
+    // RT: every line the output channel takes is quiet (and it takes at least one).
+    [[nodiscard]] bool IsChannelQuiet(int32_t channel) const noexcept;
+    // RT: after span values of count samples went into line: how many zeros it ends with.
+    void FollowZeros(size_t line, const float* values, int32_t count) noexcept;
+    // RT: every line holds nothing but zeros (after a clear).
+    void MarkLinesCleared() noexcept;
 
     Mirren::Audio::DSP::CFilterChannelWorkArea area;
     int32_t outputsCount;
@@ -91,6 +104,17 @@ private:
     // unwritten beyond the ring in use.
     int32_t lineLength = LineLengthFor(0);
     std::vector<Mirren::Core::TCircularBuffer<float>> lines;
+    // What is known of each line's content, in line order.
+    struct CLineWatch
+    {
+        // How many +0 samples the line received last in a row, counted up to its length: at
+        // the length it holds nothing else. -0 counts as audio, since adding it is not adding
+        // +0 (-0 + +0 is +0).
+        int32_t zerosPushed = 0;
+        // The block leaves the line alone (MarkQuietLines).
+        bool isQuiet = false;
+    };
+    std::vector<CLineWatch> lineWatches;
     Mirren::Audio::DSP::CProcessInfo processInfo;
 };
 

@@ -1,12 +1,17 @@
 #include "PluginsFilters/CorvexLatencyFilter.h"
 
+#include "Mirren/Audio/DSP/AudioStreams.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "tests/Support/EffectTestDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <random>
 #include <vector>
 
 namespace PluginsFilters
@@ -259,6 +264,211 @@ TEST(CorvexLatencyFilterTest, BlocksOfAnyLengthAddTheSyncedBussesExactlyLate)
         }
         EXPECT_EQ(wrong, 0);
         blockStart += step.block;
+    }
+}
+
+// What a synced channel carries in a block. A silent stream is flagged; the others are audible
+// streams, some of them holding nothing but zeros of either sign.
+enum class ESynced
+{
+    kSilent,
+    kZeros,
+    kNegativeZeros,
+    kSignal,
+    kSignalThenZeros,
+};
+
+// The same blocks through two filters of the same layout: one takes plain streams (its live
+// pair is its output, as a chain hands them, or the output has its own storage) and goes
+// through whole spans, the other takes interleaved streams and goes frame by frame.
+class CSpansAgainstFrames
+{
+public:
+    static constexpr double kRate = 4000.0;
+    static constexpr int kMaxBlock = 2048;
+
+    CSpansAgainstFrames(int busses, bool inPlace)
+        : spans(2, busses), frames(2, busses), spansDriver(spans), framesDriver(frames),
+          channels(2 * busses), inPlace(inPlace)
+    {
+        spansDriver.Initialize(-1, -1, kMaxBlock, -1, kRate);
+        framesDriver.Initialize(-1, -1, kMaxBlock, -1, kRate);
+        planar.assign(static_cast<size_t>(channels), std::vector<float>(kMaxBlock));
+        planarOutputs.assign(2, std::vector<float>(kMaxBlock));
+        interleaved.resize(static_cast<size_t>(channels * kMaxBlock));
+        interleavedOutputs.resize(2 * kMaxBlock);
+        spanInterleaved.resize(interleaved.size());
+        spanInterleavedOutputs.resize(interleavedOutputs.size());
+    }
+
+    void SetDelay(int32_t delay)
+    {
+        spans.SetDelay(delay);
+        frames.SetDelay(delay);
+    }
+    void Reset()
+    {
+        spans.Reset();
+        frames.Reset();
+    }
+    [[nodiscard]] int32_t GetLineLength() const { return spans.GetLineLength(); }
+
+    // planar[channel] holds the block's input; the number of output samples whose bits differ.
+    // With bothFrameByFrame the span filter, too, takes interleaved streams.
+    int Process(const std::vector<bool>& silent, int samplesCount, bool bothFrameByFrame)
+    {
+        using Mirren::Audio::DSP::CAudioStream;
+        using Mirren::Audio::DSP::CAudioStreams;
+        for (int channel = 0; channel < channels; ++channel)
+        {
+            for (int sample = 0; sample < samplesCount; ++sample)
+            {
+                const float value =
+                    planar[static_cast<size_t>(channel)][static_cast<size_t>(sample)];
+                interleaved[static_cast<size_t>(sample * channels + channel)] = value;
+                spanInterleaved[static_cast<size_t>(sample * channels + channel)] = value;
+            }
+        }
+        auto spanStreams = std::make_unique<CAudioStream[]>(static_cast<size_t>(channels + 2));
+        auto frameStreams = std::make_unique<CAudioStream[]>(static_cast<size_t>(channels + 2));
+        for (int channel = 0; channel < channels; ++channel)
+        {
+            spanStreams[channel] =
+                bothFrameByFrame
+                    ? CAudioStream(spanInterleaved.data(), samplesCount, channel, channels)
+                    : CAudioStream(planar[static_cast<size_t>(channel)].data(), samplesCount);
+            frameStreams[channel] =
+                CAudioStream(interleaved.data(), samplesCount, channel, channels);
+            spanStreams[channel].SetSilent(silent[static_cast<size_t>(channel)]);
+            frameStreams[channel].SetSilent(silent[static_cast<size_t>(channel)]);
+        }
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            spanStreams[channels + channel] =
+                bothFrameByFrame
+                    ? CAudioStream(spanInterleavedOutputs.data(), samplesCount, channel, 2)
+                    : CAudioStream(planarOutputs[static_cast<size_t>(channel)].data(),
+                                   samplesCount);
+            frameStreams[channels + channel] =
+                CAudioStream(interleavedOutputs.data(), samplesCount, channel, 2);
+        }
+        const bool spansInPlace = inPlace && !bothFrameByFrame;
+        CAudioStreams spanInputs(channels, spanStreams.get(), false);
+        CAudioStreams spanOutputs(2, spanStreams.get() + (spansInPlace ? 0 : channels), false);
+        CAudioStreams frameInputs(channels, frameStreams.get(), false);
+        CAudioStreams frameOutputs(2, frameStreams.get() + channels, false);
+        Mirren::Audio::DSP::CProcessContext context;
+        context.samplesCount = samplesCount;
+        context.inputs = &spanInputs;
+        context.outputs = &spanOutputs;
+        spans.Process(context);
+        context.inputs = &frameInputs;
+        context.outputs = &frameOutputs;
+        frames.Process(context);
+        int differing = 0;
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const Mirren::Audio::DSP::IAudioStream& output = spanOutputs.GetAt(channel);
+            const float* data = output.GetData();
+            for (int sample = 0; sample < samplesCount; ++sample)
+            {
+                const float value = data[sample * output.GetIncrement()];
+                const float expected =
+                    interleavedOutputs[static_cast<size_t>(sample * 2 + channel)];
+                differing +=
+                    std::bit_cast<uint32_t>(value) == std::bit_cast<uint32_t>(expected) ? 0 : 1;
+            }
+        }
+        return differing;
+    }
+
+    std::vector<std::vector<float>> planar;
+
+private:
+    CCorvexLatencyFilter spans;
+    CCorvexLatencyFilter frames;
+    CEffectTestDriver spansDriver;
+    CEffectTestDriver framesDriver;
+    int channels;
+    bool inPlace;
+    std::vector<std::vector<float>> planarOutputs;
+    std::vector<float> interleaved;
+    std::vector<float> interleavedOutputs;
+    std::vector<float> spanInterleaved;
+    std::vector<float> spanInterleavedOutputs;
+};
+
+// Long random runs of what the mixer sends: mostly silent synced pairs (the lines then hold
+// only zeros and their work is skipped), audio that stops and leaves a line to drain, zeros of
+// either sign on audible streams, delay changes within and across line lengths, resets, blocks
+// longer than a line holds beyond the delay, and blocks that both filters take frame by frame. The
+// spans must give the frames' bits, -0 turned +0 by the added zeros included.
+TEST(CorvexLatencyFilterTest, SkippedSilentLinesGiveTheFramesBits)
+{
+    const struct
+    {
+        int busses;
+        bool inPlace;
+    } kCases[] = {{2, true}, {2, false}, {3, true}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.busses << " busses, in place " << c.inPlace);
+        CSpansAgainstFrames pair(c.busses, c.inPlace);
+        std::mt19937 random(1234u + static_cast<unsigned>(c.busses));
+        std::uniform_real_distribution<float> level(-1.0f, 1.0f);
+        const auto pick = [&random](int count)
+        { return std::uniform_int_distribution<int>(0, count - 1)(random); };
+        const int channels = 2 * c.busses;
+        for (int step = 0; step < 1500; ++step)
+        {
+            SCOPED_TRACE(step);
+            const int action = pick(40);
+            if (action == 0)
+                pair.Reset();
+            else if (action == 1)
+                pair.SetDelay(pick(static_cast<int>(CSpansAgainstFrames::kRate) + 1));
+            else if (action < 6)
+                pair.SetDelay(pick(pair.GetLineLength()));
+            const int blockSizes[] = {0, 1, 64, 333, 512, 1024, CSpansAgainstFrames::kMaxBlock};
+            const int samplesCount =
+                pick(3) == 0 ? blockSizes[pick(7)] : 1 + pick(CSpansAgainstFrames::kMaxBlock);
+            std::vector<bool> silent(static_cast<size_t>(channels), false);
+            for (int channel = 0; channel < channels; ++channel)
+            {
+                std::vector<float>& samples = pair.planar[static_cast<size_t>(channel)];
+                // The live pair: audio with zeros of both signs and denormals in it.
+                ESynced kind = ESynced::kSignal;
+                if (channel >= 2)
+                {
+                    const int draw = pick(20);
+                    kind = draw < 13   ? ESynced::kSilent
+                           : draw < 15 ? ESynced::kZeros
+                           : draw < 16 ? ESynced::kNegativeZeros
+                           : draw < 18 ? ESynced::kSignal
+                                       : ESynced::kSignalThenZeros;
+                }
+                silent[static_cast<size_t>(channel)] = kind == ESynced::kSilent;
+                const int audible = kind == ESynced::kSignalThenZeros ? pick(samplesCount + 1)
+                                    : kind == ESynced::kSignal        ? samplesCount
+                                                                      : 0;
+                for (int sample = 0; sample < samplesCount; ++sample)
+                {
+                    float value = kind == ESynced::kNegativeZeros ? -0.0f : 0.0f;
+                    if (sample < audible)
+                    {
+                        const int special = pick(16);
+                        value = special == 0   ? -0.0f
+                                : special == 1 ? 0.0f
+                                : special == 2 ? -1.0e-40f
+                                               : level(random);
+                    }
+                    samples[static_cast<size_t>(sample)] = value;
+                }
+            }
+            // Now and then the span filter, too, goes frame by frame, as it does on streams
+            // with gaps; what it pushes then is not followed.
+            ASSERT_EQ(pair.Process(silent, samplesCount, pick(25) == 0), 0);
+        }
     }
 }
 
