@@ -13,6 +13,10 @@
 #include "Mirren/DataModel/ParamValueToText.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 namespace Mirren::Audio::DSP::Filters
@@ -43,6 +47,80 @@ constexpr int32_t kDefaultWorkSamples = 128;
         list.Append(item);
     }
     return list;
+}
+
+// The most outputs a block routes straight from the inputs; wider selectors take the work
+// streams.
+constexpr int32_t kMostDirectOutputs = 8;
+
+// The addresses a block covers in a stream, from its lowest sample to one past its highest;
+// empty for a stream without buffer or one whose samples are not read (silent). Compared as
+// integers: the streams may lie in unrelated buffers.
+struct CSpan
+{
+    uintptr_t begin = 0;
+    uintptr_t end = 0;
+    const float* data = nullptr;
+    int increment = 0;
+};
+
+// RT: the span of samplesCount samples from data at increment; empty for a null data.
+[[nodiscard]] CSpan SpanOf(const float* data, int increment, int32_t samplesCount) noexcept
+{
+    if (data == nullptr)
+        return {};
+    const int64_t last = int64_t{samplesCount - 1} * increment;
+    const float* low = data + std::min<int64_t>(last, 0);
+    const float* high = data + std::max<int64_t>(last, 0) + 1;
+    return {reinterpret_cast<uintptr_t>(low), reinterpret_cast<uintptr_t>(high), data, increment};
+}
+
+[[nodiscard]] bool Overlap(const CSpan& first, const CSpan& second) noexcept
+{
+    return first.data != nullptr && second.data != nullptr && first.begin < second.end &&
+           second.begin < first.end;
+}
+
+// RT: target[k x targetIncrement] = read's sample k, for the samples CopyAudioStream writes
+// (one for a stride of 0); nothing when the target is the source.
+void CopySamples(const CSpan& read, float* target, int targetIncrement,
+                 int32_t samplesCount) noexcept
+{
+    if (target == read.data && targetIncrement == read.increment)
+        return;
+    if (read.increment == 1 && targetIncrement == 1)
+    {
+        std::memmove(target, read.data, sizeof(float) * static_cast<size_t>(samplesCount));
+        return;
+    }
+    const int32_t count = targetIncrement == 0 ? 1 : samplesCount;
+    const std::ptrdiff_t readStride = read.increment;
+    const std::ptrdiff_t targetStride = targetIncrement;
+    for (int32_t sample = 0; sample < count; ++sample)
+        target[sample * targetStride] = read.data[sample * readStride];
+}
+
+// One output of a block routed straight from the inputs.
+struct CDirectRoute
+{
+    IAudioStream* output = nullptr;
+    float* target = nullptr;
+    // Null for none.
+    const IAudioStream* source = nullptr;
+    CSpan written;
+    CSpan read;
+    // The output is its source (the same stream, or the same address and stride): copying
+    // leaves the samples as they are.
+    bool isInPlace = false;
+};
+
+// RT: writing route first before route second reads leaves what second reads as it was.
+[[nodiscard]] bool WriteSparesRead(const CDirectRoute& first, const CDirectRoute& second) noexcept
+{
+    // A route in place writes nothing.
+    if (first.isInPlace)
+        return true;
+    return first.output != second.source && !Overlap(first.written, second.read);
 }
 
 } // namespace ChannelsSelectorLocal
@@ -125,6 +203,73 @@ void CChannelsSelector::Setup(const CFilterInitConfig& config, bool)
     }
 }
 
+int32_t CChannelsSelector::GetSource(int32_t output, int32_t sourcesCount) const noexcept
+{
+    const int32_t source = routing[output % activeCount];
+    return source < 0 || source >= sourcesCount ? -1 : source;
+}
+
+bool CChannelsSelector::RouteDirectly(const IConstAudioStreams& inputs, IAudioStreams& outputs,
+                                      int32_t samplesCount) noexcept
+{
+    using ChannelsSelectorLocal::CDirectRoute;
+    const int32_t routed = std::min(outputChannels, workStreams.GetCount());
+    // An empty block leaves an output as the work stream's earlier flag would have.
+    if (samplesCount < 1 || routed < 1 || routed > ChannelsSelectorLocal::kMostDirectOutputs ||
+        outputs.GetCount() != routed)
+        return false;
+    const int32_t sourcesCount = std::min(inputChannels, inputs.GetCount());
+    std::array<CDirectRoute, ChannelsSelectorLocal::kMostDirectOutputs> routes;
+    for (int32_t index = 0; index < routed; ++index)
+    {
+        CDirectRoute& route = routes[static_cast<size_t>(index)];
+        route.output = &outputs.GetAt(index);
+        // A silent output may have a clear pending, which its address would perform at once;
+        // an audible one hands its address out without a change.
+        if (route.output->IsSilent())
+            return false;
+        route.target = route.output->GetData();
+        route.written =
+            ChannelsSelectorLocal::SpanOf(route.target, route.output->GetIncrement(), samplesCount);
+        const int32_t source = GetSource(index, sourcesCount);
+        if (source < 0)
+            continue;
+        route.source = &inputs.GetAt(source);
+        // A silent source is read as zeros, from no address; an audible one has no clear
+        // pending.
+        if (!route.source->IsSilent())
+        {
+            route.read = ChannelsSelectorLocal::SpanOf(route.source->GetData(),
+                                                       route.source->GetIncrement(), samplesCount);
+        }
+        route.isInPlace = route.source == route.output ||
+                          (route.read.data != nullptr && route.read.data == route.written.data &&
+                           route.read.increment == route.written.increment);
+    }
+    for (int32_t first = 0; first < routed; ++first)
+    {
+        for (int32_t second = first; second < routed; ++second)
+        {
+            if (!ChannelsSelectorLocal::WriteSparesRead(routes[static_cast<size_t>(first)],
+                                                        routes[static_cast<size_t>(second)]))
+                return false;
+        }
+    }
+    for (int32_t index = 0; index < routed; ++index)
+    {
+        const CDirectRoute& route = routes[static_cast<size_t>(index)];
+        // Audible into audible: the copy CopyAudioStream would make, from what is known.
+        if (route.read.data != nullptr && route.target != nullptr)
+            ChannelsSelectorLocal::CopySamples(route.read, route.target, route.written.increment,
+                                               samplesCount);
+        else if (route.source == nullptr)
+            ClearAudioStream(*route.output, samplesCount);
+        else
+            CopyAudioStream(*route.source, *route.output, samplesCount);
+    }
+    return true;
+}
+
 bool CChannelsSelector::RouteIntoWorkStreams(const IConstAudioStreams& inputs,
                                              int32_t samplesCount) noexcept
 {
@@ -157,10 +302,13 @@ void CChannelsSelector::ProcessBlock(const CProcessContext& context) noexcept
         UpdateInputs(context.inputChanges->GetCurrent());
     if (context.inputs != nullptr && context.outputs != nullptr && context.samplesCount >= 0)
     {
-        // Without room for the block the outputs go silent rather than keep a stale block.
-        if (RouteIntoWorkStreams(*context.inputs, context.samplesCount))
+        // The work streams are only needed when an output lies on an input that is still to
+        // be read. Without room for the block the outputs go silent rather than keep a stale
+        // block.
+        const bool routed = RouteDirectly(*context.inputs, *context.outputs, context.samplesCount);
+        if (!routed && RouteIntoWorkStreams(*context.inputs, context.samplesCount))
             CopyAudioStreams(workStreams, *context.outputs, context.samplesCount);
-        else
+        else if (!routed)
             ClearAudioStreams(*context.outputs, context.samplesCount);
     }
     if (context.inputChanges != nullptr)

@@ -13,9 +13,10 @@ namespace Mirren::Audio::DSP::Filters
 // N inputs, M outputs. Parameters: "Channels" (1 = mono ... M, only when the record asks for
 // it), then "Input 0" ... "Input M-1", each the source of that output: -1 for none, else an
 // input index (default: output j from input j). With an active count c below M, output i takes
-// the source of output i modulo c. Outputs are written from work streams, after every input of
-// the block was read, so inputs and outputs may be the same streams. Ignores bypass. Calls
-// follow IFilter; one thread at a time.
+// the source of output i modulo c. Outputs are written straight from the inputs when no output
+// lies on an input still to be read; otherwise from work streams, after every input of the
+// block was read, so inputs and outputs may be the same streams. Ignores bypass. Calls follow
+// IFilter; one thread at a time.
 class CChannelsSelector : public CBaseCoreDSPFilter
 {
 public:
@@ -58,6 +59,15 @@ private:
     // RT: the work streams hold the block's routed inputs; false when they cannot take it.
     [[nodiscard]] bool RouteIntoWorkStreams(const IConstAudioStreams& inputs,
                                             int32_t samplesCount) noexcept;
+    // RT: writes the outputs one after the other straight from the inputs, one copy instead of
+    // two, when that gives the bits and flags the work streams would: every output is routed
+    // (no copies of the last beyond them), the block has samples, no output is silent, and no
+    // output lies on an input that it or a later output reads, unless it is that very input
+    // (same address and stride) and its own source. False, with nothing touched, otherwise.
+    [[nodiscard]] bool RouteDirectly(const IConstAudioStreams& inputs, IAudioStreams& outputs,
+                                     int32_t samplesCount) noexcept;
+    // RT: output's source among the first sourcesCount inputs; -1 for none.
+    [[nodiscard]] int32_t GetSource(int32_t output, int32_t sourcesCount) const noexcept;
 
     // Per output: the source input index, -1 for none.
     Core::TDynamicVector<int32_t> routing;

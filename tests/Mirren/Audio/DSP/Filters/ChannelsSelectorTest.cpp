@@ -1,5 +1,6 @@
 #include "Mirren/Audio/DSP/Filters/ChannelsSelector.h"
 
+#include "Mirren/Audio/DSP/AudioStreams.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/DataModel/ParamValueToText.h"
 #include "tests/Support/EffectTestDriver.h"
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace Mirren::Audio::DSP::Filters
 {
@@ -197,6 +199,110 @@ TEST(ChannelsSelectorTest, ShortValueSetTakesOnlyTheValuesPresent)
     driver.Process(8);
     EXPECT_EQ(driver.Output(0, 7), 4.0f);
     EXPECT_EQ(driver.Output(1, 7), 2.0f);
+}
+
+// Streams laid on one buffer in every way that matters to the order of reads and writes: apart,
+// in place, an output on another output's source, partly overlapping, interleaved. Every output
+// must get what its source held before the block, whichever way the selector goes.
+TEST(ChannelsSelectorTest, OutputsLyingOnInputsGetTheSourcesBeforeTheBlock)
+{
+    constexpr int kSamples = 8;
+    constexpr int kPoolSize = 200;
+    // Where a stream starts in the pool, and its stride.
+    struct CPlace
+    {
+        int offset;
+        int increment;
+    };
+    const struct
+    {
+        const char* name;
+        CPlace inputs[3];
+        CPlace outputs[2];
+        double sources[2];
+        // An input flagged silent (its samples then zeros), -1 for none.
+        int silentInput = -1;
+    } kCases[] = {
+        {"apart", {{0, 1}, {10, 1}, {20, 1}}, {{100, 1}, {110, 1}}, {2.0, 0.0}},
+        {"in place", {{0, 1}, {10, 1}, {20, 1}}, {{0, 1}, {10, 1}}, {0.0, 1.0}},
+        {"swapped in place", {{0, 1}, {10, 1}, {20, 1}}, {{0, 1}, {10, 1}}, {1.0, 0.0}},
+        {"on its own source twice read",
+         {{0, 1}, {10, 1}, {20, 1}},
+         {{10, 1}, {100, 1}},
+         {1.0, 1.0}},
+        {"on a later output's source", {{0, 1}, {10, 1}, {20, 1}}, {{20, 1}, {100, 1}}, {0.0, 2.0}},
+        {"on an earlier output's source",
+         {{0, 1}, {10, 1}, {20, 1}},
+         {{100, 1}, {0, 1}},
+         {0.0, 2.0}},
+        {"a sample late on its source", {{0, 1}, {10, 1}, {20, 1}}, {{1, 1}, {100, 1}}, {0.0, 1.0}},
+        {"none, on a later output's source",
+         {{0, 1}, {10, 1}, {20, 1}},
+         {{10, 1}, {100, 1}},
+         {-1.0, 1.0}},
+        {"interleaved, crossed", {{0, 2}, {1, 2}, {40, 1}}, {{1, 2}, {0, 2}}, {0.0, 1.0}},
+        {"interleaved, apart", {{0, 2}, {1, 2}, {40, 1}}, {{100, 2}, {101, 2}}, {1.0, 2.0}},
+        {"one sample each", {{0, 0}, {10, 1}, {20, 1}}, {{100, 0}, {110, 1}}, {1.0, 0.0}},
+        {"silent source on a later output",
+         {{0, 1}, {10, 1}, {20, 1}},
+         {{100, 1}, {20, 1}},
+         {2.0, 0.0},
+         2},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        CChannelsSelector selector({3, 2, false});
+        CEffectTestDriver driver(selector);
+        driver.Initialize();
+        driver.SetParam(0, c.sources[0]);
+        driver.SetParam(1, c.sources[1]);
+        driver.Process(kSamples);
+
+        std::vector<float> pool(kPoolSize, -1.0f);
+        CAudioStream inputStreams[3];
+        CAudioStream outputStreams[2];
+        float before[3][kSamples];
+        for (int input = 0; input < 3; ++input)
+        {
+            const CPlace place = c.inputs[input];
+            inputStreams[input] =
+                CAudioStream(pool.data(), kSamples, place.offset, place.increment);
+            for (int sample = 0; sample < kSamples; ++sample)
+                pool[place.offset + sample * place.increment] = 100.0f * (input + 1) + sample;
+        }
+        if (c.silentInput >= 0)
+            inputStreams[c.silentInput].SetSilent(true);
+        // What each input reads, once every input has been laid on the pool.
+        for (int input = 0; input < 3; ++input)
+        {
+            for (int sample = 0; sample < kSamples; ++sample)
+                before[input][sample] =
+                    pool[c.inputs[input].offset + sample * c.inputs[input].increment];
+        }
+        for (int output = 0; output < 2; ++output)
+        {
+            outputStreams[output] = CAudioStream(pool.data(), kSamples, c.outputs[output].offset,
+                                                 c.outputs[output].increment);
+        }
+        CAudioStreams inputs(3, inputStreams, false);
+        CAudioStreams outputs(2, outputStreams, false);
+        selector.Process(CProcessContext{&inputs, &outputs, kSamples});
+        for (int output = 0; output < 2; ++output)
+        {
+            const IAudioStream& stream = outputs.GetAt(output);
+            const int source = static_cast<int>(c.sources[output]);
+            // A stride of 0 holds sample 0 only.
+            const int written = stream.GetIncrement() == 0 ? 1 : kSamples;
+            for (int sample = 0; sample < written; ++sample)
+            {
+                const float expected = source < 0 ? 0.0f : before[source][sample];
+                const float actual =
+                    stream.IsSilent() ? 0.0f : stream.GetData()[sample * stream.GetIncrement()];
+                EXPECT_EQ(actual, expected) << output << " " << sample;
+            }
+        }
+    }
 }
 
 } // namespace
