@@ -8,7 +8,7 @@
 #include <bit>
 #include <cmath>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace PluginsFilters
 {
@@ -22,11 +22,22 @@ namespace
     return Mirren::Audio::DSP::CProcessInfo(1, &configuration, 0);
 }
 
-// RT: whether adding +0 changes any of the values: -0 becomes +0, and where the host flushes
-// denormal operands a denormal becomes +0; any other value stays. Reads only, so that the
-// common case (no such value) leaves the samples' cache lines clean; two sums of differences
-// at a time, so that the loop waits on neither.
-[[nodiscard]] bool ChangesWithZeroAdded(const float* values, int32_t count) noexcept
+// RT: the differences that adding +0 makes to values[index ...) from index on, one value at a
+// time: the tail the vector loops leave.
+[[nodiscard]] uint32_t ZeroAddedTail(const float* values, int32_t index, int32_t count) noexcept
+{
+    uint32_t changed = 0;
+    for (; index < count; ++index)
+    {
+        changed |=
+            std::bit_cast<uint32_t>(values[index] + 0.0f) ^ std::bit_cast<uint32_t>(values[index]);
+    }
+    return changed;
+}
+
+// RT: ChangesWithZeroAdded with 4-float vectors, two sums of differences at a time so that the
+// loop waits on neither.
+[[nodiscard]] bool ChangesWithZeroAddedSSE2(const float* values, int32_t count) noexcept
 {
     constexpr int32_t kStep = 8;
     const __m128 zero = _mm_setzero_ps();
@@ -43,21 +54,46 @@ namespace
     // Every byte of a lane whose differences are all clear compares equal to 0.
     constexpr int kAllEqual = 0xFFFF;
     const __m128i differences = _mm_castps_si128(_mm_or_ps(first, second));
-    uint32_t changed =
-        _mm_movemask_epi8(_mm_cmpeq_epi32(differences, _mm_setzero_si128())) == kAllEqual ? 0u : 1u;
-    for (; index < count; ++index)
-    {
-        changed |=
-            std::bit_cast<uint32_t>(values[index] + 0.0f) ^ std::bit_cast<uint32_t>(values[index]);
-    }
-    return changed != 0;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(differences, _mm_setzero_si128())) != kAllEqual)
+        return true;
+    return ZeroAddedTail(values, index, count) != 0;
 }
+
+// RT: the same with 8-float vectors; the same additions lane by lane, so the same answer.
+__attribute__((target("avx2"))) [[nodiscard]] bool ChangesWithZeroAddedAVX2(const float* values,
+                                                                            int32_t count) noexcept
+{
+    constexpr int32_t kStep = 16;
+    const __m256 zero = _mm256_setzero_ps();
+    __m256 first = zero;
+    __m256 second = zero;
+    int32_t index = 0;
+    for (; index + kStep <= count; index += kStep)
+    {
+        const __m256 low = _mm256_loadu_ps(values + index);
+        const __m256 high = _mm256_loadu_ps(values + index + 8);
+        first = _mm256_or_ps(first, _mm256_xor_ps(_mm256_add_ps(low, zero), low));
+        second = _mm256_or_ps(second, _mm256_xor_ps(_mm256_add_ps(high, zero), high));
+    }
+    const __m256i differences = _mm256_castps_si256(_mm256_or_ps(first, second));
+    if (!_mm256_testz_si256(differences, differences))
+        return true;
+    return ZeroAddedTail(values, index, count) != 0;
+}
+
+// Read once: whether the processor runs the 8-float loop. The features are read first, since
+// static initialisation may come before the run-time library's own.
+const bool kHasAVX2 = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
 
 // RT: output[i] = live[i] + 0, which is what adding a line of zeros gives to the bit. live may
 // be output.
 void AddZeros(const float* live, float* output, int32_t count) noexcept
 {
-    if (output == live && !ChangesWithZeroAdded(live, count))
+    if (output == live && !CCorvexLatencyFilter::ChangesWithZeroAdded(live, count, kHasAVX2))
         return;
     for (int32_t index = 0; index < count; ++index)
         output[index] = live[index] + 0.0f;
@@ -95,6 +131,13 @@ const Mirren::Audio::DSP::IConstFilterProductInfo* CCorvexLatencyFilter::GetProd
         Effects::kEffectVendor, "Multi-In Busses Summing Box with latency compensation", "1",
         Effects::kEffectCopyright, "", Effects::kEffectCategory);
     return &info;
+}
+
+bool CCorvexLatencyFilter::ChangesWithZeroAdded(const float* values, int32_t count,
+                                                bool useAVX2) noexcept
+{
+    return useAVX2 ? ChangesWithZeroAddedAVX2(values, count)
+                   : ChangesWithZeroAddedSSE2(values, count);
 }
 
 int32_t CCorvexLatencyFilter::LineLengthFor(int32_t delaySamples) noexcept

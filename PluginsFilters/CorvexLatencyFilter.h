@@ -60,6 +60,13 @@ public:
         return static_cast<int32_t>(lines.size());
     }
 
+    // RT: whether adding +0 changes any of count values: -0 becomes +0, and where the host
+    // flushes denormal operands a denormal becomes +0. Reads only, so that the common case (no
+    // such value) leaves the samples' cache lines clean. useAVX2 takes 8-float vectors, which
+    // the processor must have, instead of 4-float ones: the same answer either way.
+    [[nodiscard]] static bool ChangesWithZeroAdded(const float* values, int32_t count,
+                                                   bool useAVX2) noexcept;
+
 protected:
     void Setup(const Mirren::Audio::DSP::CFilterInitConfig& config, bool changed) override;
     // RT: empties the delay lines, so that a reset plays no stale synced audio.

@@ -472,5 +472,33 @@ TEST(CorvexLatencyFilterTest, SkippedSilentLinesGiveTheFramesBits)
     }
 }
 
+// The 4- and 8-float loops that tell whether adding +0 changes a block: every length up to a
+// few vectors, with the one value that +0 changes anywhere in it (each lane, each loop's tail),
+// or nowhere among values that it leaves as they are.
+TEST(CorvexLatencyFilterTest, ZeroAdditionCheckFindsEveryChangedValue)
+{
+    const bool hasAVX2 = __builtin_cpu_supports("avx2") != 0;
+    const float kKept[] = {0.0f, 1.0f, -1.0f, 1.0e-30f, -3.5e20f, INFINITY, -INFINITY, NAN};
+    std::vector<float> values(80);
+    for (int count = 0; count <= 70; ++count)
+    {
+        SCOPED_TRACE(count);
+        for (int index = 0; index < count; ++index)
+            values[static_cast<size_t>(index)] = kKept[index % 8];
+        EXPECT_FALSE(CCorvexLatencyFilter::ChangesWithZeroAdded(values.data(), count, false));
+        if (hasAVX2)
+            EXPECT_FALSE(CCorvexLatencyFilter::ChangesWithZeroAdded(values.data(), count, true));
+        for (int changed = 0; changed < count; ++changed)
+        {
+            SCOPED_TRACE(changed);
+            values[static_cast<size_t>(changed)] = -0.0f;
+            EXPECT_TRUE(CCorvexLatencyFilter::ChangesWithZeroAdded(values.data(), count, false));
+            if (hasAVX2)
+                EXPECT_TRUE(CCorvexLatencyFilter::ChangesWithZeroAdded(values.data(), count, true));
+            values[static_cast<size_t>(changed)] = kKept[changed % 8];
+        }
+    }
+}
+
 } // namespace
 } // namespace PluginsFilters
