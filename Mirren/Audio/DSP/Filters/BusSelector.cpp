@@ -17,7 +17,7 @@ namespace Mirren::Audio::DSP::Filters
 CBusSelector::CBusSelector(const Create& create)
     : processInfo(std::max(create.busesCount, 0) * std::max(create.busWidth, 0),
                   std::max(create.busWidth, 0)),
-      busesCount(std::max(create.busesCount, 0))
+      busesCount(std::max(create.busesCount, 0)), busWidth(std::max(create.busWidth, 0))
 {
     inputParams.Add(DataModel::Objects::CParamInfo(
         DataModel::Objects::kParamTypeInteger, 0.0, busesCount, 0.0, "Bus", nullptr, nullptr,
@@ -46,9 +46,6 @@ void CBusSelector::ProcessBlock(const CProcessContext& context) noexcept
         // The offset steps by the configuration's bus width, while the loop runs over the
         // initialized outputs: an instance with fewer outputs takes the first channels of the
         // bus. A source the block does not carry is silence.
-        const IIOConfiguration* configuration = GetIOConfiguration();
-        const int32_t busWidth =
-            configuration == nullptr ? 0 : configuration->GetOutputsInfo().GetCount();
         const int32_t first = busWidth * selectedBus;
         const int32_t sourcesCount = std::min(inputChannels, context.inputs->GetCount());
         const int32_t outputs = std::min(outputChannels, context.outputs->GetCount());

@@ -44,6 +44,8 @@ protected:
 private:
     CProcessInfo processInfo;
     int32_t busesCount;
+    // M, the outputs of the one configuration: what a bus index steps by.
+    int32_t busWidth;
     int32_t selectedBus = 0;
 };
 
