@@ -104,7 +104,7 @@ CAggregateFilter::CAggregateFilter(const CAggregateFilter& other)
     items.reserve(other.items.capacity());
     for (const std::unique_ptr<CFilterItem>& item : other.items)
         items.push_back(std::make_unique<CFilterItem>(*item));
-    RefreshItemRuns();
+    CopyItemRuns();
     RepointCopy(other);
 }
 
@@ -204,6 +204,12 @@ IFilter* CAggregateFilter::GetFilter(int32_t index) const
 }
 
 void CAggregateFilter::RefreshItemRuns()
+{
+    CopyItemRuns();
+    OnItemRunsRefreshed();
+}
+
+void CAggregateFilter::CopyItemRuns()
 {
     itemRuns.resize(items.size());
     for (size_t index = 0; index < items.size(); ++index)

@@ -288,6 +288,10 @@ protected:
     {
         return itemRuns[static_cast<size_t>(index)];
     }
+    // Not RT: the item runs were copied again from the items (a sub-filter or switch added, an
+    // Initialize); a deriving class that keeps copies of them takes the new ones here. Not
+    // called while the aggregate itself is being copied.
+    virtual void OnItemRunsRefreshed() {}
     // RT: one block of item index, through its bypass manager when it has one.
     void ProcessItemRun(int32_t index, const CProcessContext& context) noexcept
     {
@@ -341,8 +345,11 @@ private:
     static void TakeDirty(IOutputDirtyFlags& subFilterFlags, int32_t output, CDirtyFlags& flags,
                           int32_t index);
 
-    // Not RT: copies what a block reads of every item into itemRuns.
+    // Not RT: copies what a block reads of every item into itemRuns, and tells the deriving
+    // class.
     void RefreshItemRuns();
+    // Not RT: the copy alone.
+    void CopyItemRuns();
 
     std::vector<std::unique_ptr<CFilterItem>> items;
     std::vector<CItemRun> itemRuns;

@@ -10,6 +10,7 @@
 #include "Mirren/Audio/DSP/PassThroughStage.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace Mirren::Audio::DSP
 {
@@ -17,6 +18,15 @@ namespace
 {
 
 constexpr int32_t kDefaultWorkBufferSamples = 256;
+// The steps count gain-stage runs in 16 bits: a longer chain forms none.
+constexpr int32_t kMostItemsWithRuns = std::numeric_limits<int16_t>::max();
+
+// The block brings the sub-filters no input changes and no MIDI events.
+[[nodiscard]] bool IsQuietBlock(const CProcessContext& context) noexcept
+{
+    return context.inputChanges == nullptr &&
+           (context.midiInput == nullptr || context.midiInput->GetCount() == 0);
+}
 
 } // namespace
 
@@ -24,12 +34,10 @@ CFilterChain::CFilterChain(int32_t expectedFilterCount) : CAggregateFilter(expec
 
 CFilterChain::CFilterChain(const CFilterChain& other)
     : IFilter(other), CAggregateFilter(other), workBuffers(other.workBuffers),
-      channelCount(other.channelCount), itemPlans(other.itemPlans),
-      plannedItems(other.plannedItems),
-      workBuffersWithInputs(other.workBuffersWithInputs),
+      channelCount(other.channelCount), itemSteps(other.itemSteps), itemPlans(other.itemPlans),
+      plannedItems(other.plannedItems), workBuffersWithInputs(other.workBuffersWithInputs),
       workBuffersInPlace(other.workBuffersInPlace), outputViewReach(other.outputViewReach),
-      firstInputViewReach(other.firstInputViewReach),
-      laterInputViewReach(other.laterInputViewReach)
+      firstInputViewReach(other.firstInputViewReach), laterInputViewReach(other.laterInputViewReach)
 {
     // The views are rebuilt at every block; they only need their room.
     inputView.Reserve(channelCount);
@@ -37,11 +45,39 @@ CFilterChain::CFilterChain(const CFilterChain& other)
     // The gain stages are other's sub-filters: the copy finds its own at Initialize.
     for (CItemPlan& plan : itemPlans)
     {
-        plan.gainRunLength = 0;
-        plan.gainRun = -1;
         plan.gainStage = nullptr;
         plan.passThrough = nullptr;
-        plan.isPassingKept = false;
+    }
+    for (int32_t index = 0; index < static_cast<int32_t>(itemSteps.size()); ++index)
+    {
+        CItemStep& step = itemSteps[static_cast<size_t>(index)];
+        step.gainRunLength = 0;
+        step.gainRun = -1;
+        step.isRunStart = false;
+        step.mayPassThrough = false;
+        step.isPassingKept = false;
+        CopyItemRun(index);
+    }
+}
+
+void CFilterChain::CopyItemRun(int32_t index) noexcept
+{
+    const CItemRun& run = GetItemRun(index);
+    CItemStep& step = itemSteps[static_cast<size_t>(index)];
+    step.filter = run.filter;
+    step.bypassManager = run.bypassManager;
+    step.inputCount = std::min(run.layoutInputs, channelCount);
+    step.outputCount = std::min(run.layoutOutputs, channelCount);
+}
+
+void CFilterChain::OnItemRunsRefreshed()
+{
+    const int32_t count = std::min(static_cast<int32_t>(itemSteps.size()), GetFiltersCount());
+    for (int32_t index = 0; index < count; ++index)
+    {
+        CopyItemRun(index);
+        // A switch added since the answer was kept now has its say.
+        itemSteps[static_cast<size_t>(index)].isPassingKept = false;
     }
 }
 
@@ -81,6 +117,9 @@ void CFilterChain::PlanChannels(int32_t inputs, int32_t outputs)
 {
     const int32_t count = GetFiltersCount();
     itemPlans.assign(static_cast<size_t>(count), CItemPlan());
+    itemSteps.assign(static_cast<size_t>(count), CItemStep());
+    for (int32_t index = 0; index < count; ++index)
+        CopyItemRun(index);
     plannedItems = count;
     int32_t later = outputs;
     for (int32_t index = count - 1; index >= 0; --index)
@@ -126,25 +165,25 @@ void CFilterChain::PlanGainRuns()
     {
         const CItemRun& run = GetItemRun(index);
         auto* stage = dynamic_cast<IGainStage*>(run.filter);
-        const bool joins = stage != nullptr && channelCount != 0 &&
+        const bool joins = stage != nullptr && channelCount != 0 && count <= kMostItemsWithRuns &&
                            run.layoutInputs == run.layoutOutputs && run.filter->GetLatency() == 0;
         following = joins ? following + 1 : 0;
-        CItemPlan& plan = itemPlans[static_cast<size_t>(index)];
-        plan.gainStage = joins ? stage : nullptr;
-        plan.gainRunLength = following;
+        itemPlans[static_cast<size_t>(index)].gainStage = joins ? stage : nullptr;
+        itemSteps[static_cast<size_t>(index)].gainRunLength = static_cast<int16_t>(following);
     }
     gainRuns.clear();
     for (int32_t index = 1; index < count; ++index)
     {
-        CItemPlan& plan = itemPlans[static_cast<size_t>(index)];
-        if (plan.gainRunLength == 0)
+        CItemStep& step = itemSteps[static_cast<size_t>(index)];
+        if (step.gainRunLength == 0)
             continue;
-        if (itemPlans[static_cast<size_t>(index) - 1].gainRunLength == 0)
+        step.isRunStart = itemSteps[static_cast<size_t>(index) - 1].gainRunLength == 0;
+        if (step.isRunStart)
         {
             gainRuns.emplace_back();
-            gainRuns.back().Reserve(plan.gainRunLength, channelCount);
+            gainRuns.back().Reserve(step.gainRunLength, channelCount);
         }
-        plan.gainRun = static_cast<int32_t>(gainRuns.size()) - 1;
+        step.gainRun = static_cast<int16_t>(gainRuns.size() - 1);
     }
 }
 
@@ -154,8 +193,9 @@ void CFilterChain::PlanPassThroughs()
     // copy them.
     for (int32_t index = 1; index < GetFiltersCount(); ++index)
     {
-        itemPlans[static_cast<size_t>(index)].passThrough =
-            dynamic_cast<IPassThroughStage*>(GetItemRun(index).filter);
+        IPassThroughStage* stage = dynamic_cast<IPassThroughStage*>(GetItemRun(index).filter);
+        itemPlans[static_cast<size_t>(index)].passThrough = stage;
+        itemSteps[static_cast<size_t>(index)].mayPassThrough = stage != nullptr;
     }
 }
 
@@ -163,18 +203,18 @@ bool CFilterChain::PassesThrough(int32_t index, const CProcessContext& context,
                                  const IConstFilterPropertiesVariations* mappedChanges) noexcept
 {
     using ESteadyPath = CFilterBypassManagerBase::ESteadyPath;
-    CItemPlan& plan = itemPlans[static_cast<size_t>(index)];
-    const IPassThroughStage* stage = plan.passThrough;
+    CItemStep& step = itemSteps[static_cast<size_t>(index)];
+    const IPassThroughStage* stage = itemPlans[static_cast<size_t>(index)].passThrough;
     if (stage == nullptr || mappedChanges != nullptr ||
         (context.midiInput != nullptr && context.midiInput->GetCount() != 0))
         return false;
-    CFilterBypassManager* manager = GetItemRun(index).bypassManager;
+    CFilterBypassManager* manager = step.bypassManager;
     // The answer changes only with what reaches the sub-filter, all of it through this chain,
     // which then drops what it kept.
     if (manager == nullptr)
     {
-        plan.isPassingKept = plan.isPassingKept || stage->IsPassingThrough();
-        return plan.isPassingKept;
+        step.isPassingKept = step.isPassingKept || stage->IsPassingThrough();
+        return step.isPassingKept;
     }
     const ESteadyPath path =
         manager == nullptr ? ESteadyPath::kFilterOnly : manager->GetSteadyPath();
@@ -183,8 +223,7 @@ bool CFilterChain::PassesThrough(int32_t index, const CProcessContext& context,
     // A resting bypass passes the streams on as they are, whatever the filter would do. An
     // active one would follow a change of the filter's latency into a fade.
     if (path == ESteadyPath::kFilterOnly &&
-        (!stage->IsPassingThrough() ||
-         (manager != nullptr && GetItemRun(index).filter->GetLatency() != 0)))
+        (!stage->IsPassingThrough() || (manager != nullptr && step.filter->GetLatency() != 0)))
         return false;
     if (manager != nullptr)
         manager->NoteSteadyBlock(context.samplesCount);
@@ -195,8 +234,8 @@ void CFilterChain::DropKeptAnswers() noexcept
 {
     for (CGainStageRun& run : gainRuns)
         run.Clear();
-    for (CItemPlan& plan : itemPlans)
-        plan.isPassingKept = false;
+    for (CItemStep& step : itemSteps)
+        step.isPassingKept = false;
 }
 
 void CFilterChain::OnInputsUpdated(const IConstFilterProperties&) noexcept
@@ -318,41 +357,37 @@ CFilterChain::MapItemChanges(int32_t index, const CProcessContext& context) noex
 }
 
 // Inline: ProcessItemOrRun, its only caller, runs it for every sub-filter of every block.
-inline void CFilterChain::ProcessItem(int32_t index, const CProcessContext& context) noexcept
+inline void CFilterChain::ProcessItem(int32_t index, CItemStep& step,
+                                      const CProcessContext& context,
+                                      CProcessContext& subContext) noexcept
 {
-    const CItemRun& run = GetItemRun(index);
-    CProcessContext subContext = context;
-    subContext.inputChanges = MapItemChanges(index, context);
+    const IConstFilterPropertiesVariations* changes = MapItemChanges(index, context);
     // From the second sub-filter on the views hand the same streams in and out: a filter that
     // passes through leaves them, and the channels carried beyond its outputs, as they are.
     // Only a planned sub-filter that may pass through is asked (PlanPassThroughs: never the
     // first).
-    const bool isPlanned = index < plannedItems;
-    if (isPlanned && itemPlans[static_cast<size_t>(index)].passThrough != nullptr &&
-        PassesThrough(index, context, subContext.inputChanges))
+    if (step.mayPassThrough && PassesThrough(index, context, changes))
     {
         if (context.inputChanges != nullptr)
             branchInputScratch.ReleaseValues();
         return;
     }
     // The sub-filter's own block may change its answer.
-    if (isPlanned && itemPlans[static_cast<size_t>(index)].isPassingKept)
-        itemPlans[static_cast<size_t>(index)].isPassingKept = false;
-    const int32_t subInputs = run.layoutInputs;
-    const int32_t subOutputs = run.layoutOutputs;
+    if (step.isPassingKept)
+        step.isPassingKept = false;
+    subContext.inputChanges = changes;
     if (channelCount != 0)
     {
-        inputView.SetCount(std::min(subInputs, channelCount));
-        outputView.SetCount(std::min(subOutputs, channelCount));
-        subContext.inputs = &inputView;
-        subContext.outputs = &outputView;
+        inputView.SetCount(step.inputCount);
+        outputView.SetCount(step.outputCount);
     }
-    else
+    if (step.filter != nullptr)
     {
-        subContext.inputs = context.outputs;
-        subContext.outputs = context.outputs;
+        if (step.bypassManager != nullptr)
+            step.bypassManager->Process(subContext);
+        else
+            step.filter->Process(subContext);
     }
-    ProcessItemRun(index, subContext);
     if (context.inputChanges != nullptr)
         branchInputScratch.ReleaseValues();
     if (channelCount == 0)
@@ -363,7 +398,7 @@ inline void CFilterChain::ProcessItem(int32_t index, const CProcessContext& cont
     // them. From the second planned sub-filter on, both views point at the same streams over
     // every channel carried (the later input reach covers each carry, the output reach as
     // well): there is nothing to copy.
-    if (index != 0 && isPlanned)
+    if (index != 0 && index < plannedItems)
         return;
     const int32_t samplesCount = context.samplesCount;
     const int32_t carried = GetCarryCount(index);
@@ -387,28 +422,42 @@ int32_t CFilterChain::GetCarryCount(int32_t index) const noexcept
     return itemPlans[static_cast<size_t>(index)].carryCount;
 }
 
-int32_t CFilterChain::ProcessItemOrRun(int32_t index, const CProcessContext& context) noexcept
+int32_t CFilterChain::ProcessItemOrRun(int32_t index, const CProcessContext& context,
+                                       CProcessContext& subContext, bool isQuiet) noexcept
 {
-    const int32_t runLength =
-        index < plannedItems ? itemPlans[static_cast<size_t>(index)].gainRunLength : 0;
-    // Input changes and MIDI events go to the sub-filters themselves.
-    const bool isSteady =
-        runLength > 0 && context.inputChanges == nullptr &&
-        (context.midiInput == nullptr || context.midiInput->GetCount() == 0);
-    if (isSteady && ProcessGainRun(index, context.samplesCount))
-        return runLength;
-    // The sub-filter's own block changes the state its run's actions were read from.
-    if (runLength > 0)
-        gainRuns[static_cast<size_t>(itemPlans[static_cast<size_t>(index)].gainRun)].Clear();
-    ProcessItem(index, context);
+    if (index >= plannedItems)
+    {
+        // Added since Initialize: a step of its own making, without runs or kept answers.
+        const CItemRun& run = GetItemRun(index);
+        CItemStep step;
+        step.filter = run.filter;
+        step.bypassManager = run.bypassManager;
+        step.inputCount = std::min(run.layoutInputs, channelCount);
+        step.outputCount = std::min(run.layoutOutputs, channelCount);
+        ProcessItem(index, step, context, subContext);
+        return 1;
+    }
+    CItemStep& step = itemSteps[static_cast<size_t>(index)];
+    if (step.gainRunLength > 0)
+    {
+        // Input changes and MIDI events go to the sub-filters themselves.
+        if (isQuiet && ProcessGainRun(index, context.samplesCount))
+            return step.gainRunLength;
+        // The sub-filter's own block changes the state its run's actions were read from.
+        gainRuns[static_cast<size_t>(step.gainRun)].Clear();
+    }
+    // A kept pass-through in a block that brings it nothing: its step alone is read.
+    if (step.isPassingKept && isQuiet)
+        return 1;
+    ProcessItem(index, step, context, subContext);
     return 1;
 }
 
 bool CFilterChain::ProcessGainRun(int32_t index, int32_t samplesCount) noexcept
 {
-    const CItemPlan& plan = itemPlans[static_cast<size_t>(index)];
-    CGainStageRun& run = gainRuns[static_cast<size_t>(plan.gainRun)];
-    const bool isWholeRun = itemPlans[static_cast<size_t>(index) - 1].gainRun != plan.gainRun;
+    const CItemStep& step = itemSteps[static_cast<size_t>(index)];
+    CGainStageRun& run = gainRuns[static_cast<size_t>(step.gainRun)];
+    const bool isWholeRun = step.isRunStart;
     // Nothing has reached the stages since their actions were read: the stages and bypasses
     // are left alone, their objects unread.
     if (isWholeRun && run.IsKept())
@@ -426,20 +475,19 @@ bool CFilterChain::ProcessGainRun(int32_t index, int32_t samplesCount) noexcept
 bool CFilterChain::GatherGainRun(int32_t index, CGainStageRun& run) noexcept
 {
     using ESteadyPath = CFilterBypassManagerBase::ESteadyPath;
-    const int32_t end = index + itemPlans[static_cast<size_t>(index)].gainRunLength;
+    const int32_t end = index + itemSteps[static_cast<size_t>(index)].gainRunLength;
     run.Clear();
     for (int32_t item = index; item < end; ++item)
     {
-        const CItemRun& itemRun = GetItemRun(item);
-        const ESteadyPath path = itemRun.bypassManager == nullptr
+        const CItemStep& step = itemSteps[static_cast<size_t>(item)];
+        const ESteadyPath path = step.bypassManager == nullptr
                                      ? ESteadyPath::kFilterOnly
-                                     : itemRun.bypassManager->GetSteadyPath();
+                                     : step.bypassManager->GetSteadyPath();
         if (path == ESteadyPath::kMixing)
             return false;
         // A resting bypass passes the streams on as they are.
         if (path == ESteadyPath::kFilterOnly &&
-            !run.Add(*itemPlans[static_cast<size_t>(item)].gainStage,
-                     std::min(itemRun.layoutOutputs, channelCount)))
+            !run.Add(*itemPlans[static_cast<size_t>(item)].gainStage, step.outputCount))
             return false;
     }
     return true;
@@ -447,19 +495,35 @@ bool CFilterChain::GatherGainRun(int32_t index, CGainStageRun& run) noexcept
 
 void CFilterChain::NoteGainRunBlock(int32_t index, int32_t samplesCount) noexcept
 {
-    const int32_t end = index + itemPlans[static_cast<size_t>(index)].gainRunLength;
+    const int32_t end = index + itemSteps[static_cast<size_t>(index)].gainRunLength;
     for (int32_t item = index; item < end; ++item)
     {
-        CFilterBypassManager* manager = GetItemRun(item).bypassManager;
+        CItemStep& step = itemSteps[static_cast<size_t>(item)];
+        CFilterBypassManager* manager = step.bypassManager;
         const bool ranFilter = manager == nullptr || !manager->IsBypassed();
         if (manager != nullptr)
             manager->NoteSteadyBlock(samplesCount);
-        CItemPlan& plan = itemPlans[static_cast<size_t>(item)];
-        if (plan.isPassingKept)
-            plan.isPassingKept = false;
+        if (step.isPassingKept)
+            step.isPassingKept = false;
         if (ranFilter)
-            plan.gainStage->OnSteadyBlock(samplesCount);
+            itemPlans[static_cast<size_t>(item)].gainStage->OnSteadyBlock(samplesCount);
     }
+}
+
+CProcessContext CFilterChain::MakeSubContext(const CProcessContext& context) noexcept
+{
+    CProcessContext subContext = context;
+    if (channelCount != 0)
+    {
+        subContext.inputs = &inputView;
+        subContext.outputs = &outputView;
+    }
+    else
+    {
+        subContext.inputs = context.outputs;
+        subContext.outputs = context.outputs;
+    }
+    return subContext;
 }
 
 void CFilterChain::Process(const CProcessContext& context) noexcept
@@ -481,11 +545,13 @@ void CFilterChain::Process(const CProcessContext& context) noexcept
             PointInputViewAt(*context.outputs, outputs, firstReach);
         PointOutputViewAt(*context.outputs, outputs, GetViewReach(outputViewReach));
     }
+    CProcessContext subContext = MakeSubContext(context);
+    const bool isQuiet = IsQuietBlock(context);
     for (int32_t index = 0; index < GetFiltersCount();)
     {
         if (index == 1 && channelCount != 0)
             PointInputViewAtOutputs(*context.outputs, outputs, GetViewReach(laterInputViewReach));
-        index += ProcessItemOrRun(index, context);
+        index += ProcessItemOrRun(index, context, subContext, isQuiet);
     }
     outputProduced = true;
 }
@@ -540,8 +606,10 @@ bool CFilterChain::ProcessSilence(const CProcessContext& context) noexcept
         for (int channel = std::max(GetSubFilterOutputCount(0), 0); channel < cleared; ++channel)
             ClearAudioStream(written.GetAt(channel), context.samplesCount);
     }
+    CProcessContext subContext = MakeSubContext(context);
+    const bool isQuiet = IsQuietBlock(context);
     while (index < GetFiltersCount())
-        index += ProcessItemOrRun(index, context);
+        index += ProcessItemOrRun(index, context, subContext, isQuiet);
     return outputProduced;
 }
 

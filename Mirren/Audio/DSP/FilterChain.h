@@ -77,11 +77,44 @@ private:
     // Input changes of item index into the branch scratch; the scratch or null.
     [[nodiscard]] const IConstFilterPropertiesVariations* MapItemChanges(
         int32_t index, const CProcessContext& context) noexcept;
+    // What the walk reads of each sub-filter, in sub-filter order, two to a cache line: the
+    // sub-filter, its bypass manager, the channels it reads and writes within the views, its
+    // gain-stage run and its kept pass-through answer. Built with the plans and kept in step
+    // with the items (OnItemRunsRefreshed); a sub-filter added since Initialize gets a step
+    // of its own making at each block.
+    struct CItemStep
+    {
+        IFilter* filter = nullptr;
+        CFilterBypassManager* bypassManager = nullptr;
+        // The sub-filter's layout, held to the chain's width.
+        int32_t inputCount = 0;
+        int32_t outputCount = 0;
+        // The sub-filters from this one to the end of its gain-stage run; 0 outside runs.
+        int16_t gainRunLength = 0;
+        // The run in gainRuns; -1 outside runs.
+        int16_t gainRun = -1;
+        // The first sub-filter of its run.
+        bool isRunStart = false;
+        // The plan holds a pass-through stage for it.
+        bool mayPassThrough = false;
+        // The sub-filter, without a bypass, said it passes through, and the chain has not
+        // reached it since (a block of its own, input values, a silent block, a reset): later
+        // blocks leave it unread.
+        bool isPassingKept = false;
+    };
     // One sub-filter of an audible block, followed by the pass-through of what it left unwritten.
-    void ProcessItem(int32_t index, const CProcessContext& context) noexcept;
+    // subContext is the block's context over the views (or the outputs, for a chain without
+    // channels), its input changes left to each sub-filter.
+    void ProcessItem(int32_t index, CItemStep& step, const CProcessContext& context,
+                     CProcessContext& subContext) noexcept;
     // The sub-filter at index, or the rest of the gain-stage run it belongs to when the block
-    // allows it; how many sub-filters went.
-    int32_t ProcessItemOrRun(int32_t index, const CProcessContext& context) noexcept;
+    // allows it; how many sub-filters went. isQuiet: the block brings no input changes and no
+    // MIDI events.
+    int32_t ProcessItemOrRun(int32_t index, const CProcessContext& context,
+                             CProcessContext& subContext, bool isQuiet) noexcept;
+    // The context every sub-filter of a block receives but for its own input changes: the
+    // block's over the views, or in place on the outputs for a chain without channels.
+    [[nodiscard]] CProcessContext MakeSubContext(const CProcessContext& context) noexcept;
     // Not RT: from the sub-filters, which ones form gain-stage runs.
     void PlanGainRuns();
     // The gain stages from index to the end of their run, computed at once, in place on the
@@ -106,30 +139,27 @@ private:
                   const IConstFilterPropertiesVariations* mappedChanges) noexcept;
     // A sub-filter index's plan, or a neutral one for a sub-filter added since Initialize.
     [[nodiscard]] int32_t GetCarryCount(int32_t index) const noexcept;
+    // Not RT: the steps' copies of the items' runs, after the aggregate changed them.
+    void OnItemRunsRefreshed() override;
+    // Not RT: step index's copy of the item's run.
+    void CopyItemRun(int32_t index) noexcept;
 
     CDynamicAudioStreams workBuffers;
     CConstAudioStreamsView inputView;
     CAudioStreamsView outputView;
     int32_t channelCount = 0;
-    // What a block reads of each sub-filter's plan, in sub-filter order.
+    // What the walk reads of a sub-filter's plan only now and then, in sub-filter order.
     struct CItemPlan
     {
         // The channels that anything after it reads or writes (the chain's outputs at least).
         // What a sub-filter leaves unwritten is carried that far and no further, since nothing
         // beyond it is ever heard.
         int32_t carryCount = 0;
-        // The sub-filters from this one to the end of its gain-stage run; 0 outside runs.
-        int32_t gainRunLength = 0;
-        // The run in gainRuns; -1 outside runs.
-        int32_t gainRun = -1;
         IGainStage* gainStage = nullptr;
         // Set from the second sub-filter on, which work in place.
         IPassThroughStage* passThrough = nullptr;
-        // The sub-filter, without a bypass, said it passes through, and the chain has not
-        // reached it since (a block of its own, input values, a silent block, a reset): later
-        // blocks leave it unread.
-        bool isPassingKept = false;
     };
+    std::vector<CItemStep> itemSteps;
     std::vector<CItemPlan> itemPlans;
     // How many sub-filters the plans cover, read by every step of the walk.
     int32_t plannedItems = 0;

@@ -290,6 +290,62 @@ TEST(FilterChainTest, NarrowLaterFilterWorksInPlaceAndOtherChannelsPassThrough)
     EXPECT_FLOAT_EQ(SampleAt(out.GetAt(1), 7), 6.0f);
 }
 
+TEST(FilterChainTest, SubFiltersAddedAfterInitializeRunUntilTheNextInitializePlansThem)
+{
+    // Until the next Initialize, sub-filters added to a running chain have no plan: every
+    // channel is carried past them and they are always called, even one that says it passes
+    // through. The planned ones keep what they kept.
+    CFilterChain chain(4);
+    chain.AddFilter(new CProbeTestFilter(2, 2, {2.0}));
+    auto* planned = new CPassThroughTestFilter();
+    chain.AddFilter(planned);
+    chain.Initialize(48000.0, FilterChainMakeConfig());
+    CDynamicAudioStreams in;
+    CDynamicAudioStreams out;
+    FillStreams(in, 2, kSamples, [](int channel, int) { return channel == 0 ? 1.0f : 3.0f; });
+    const auto processAndCheck = [&](float leftGain)
+    {
+        FillStreams(out, 2, kSamples, -9.0f);
+        chain.Process({&in, &out, kSamples});
+        for (int sample = 0; sample < kSamples; ++sample)
+        {
+            ASSERT_EQ(SampleAt(out.GetAt(0), sample), 2.0f * leftGain) << sample;
+            ASSERT_EQ(SampleAt(out.GetAt(1), sample), 6.0f) << sample;
+        }
+    };
+    processAndCheck(1.0f);
+    // A narrower sub-filter (channel 0 only) and a pass-through, both unplanned, set up by
+    // the test as the chain's Initialize would.
+    auto* narrow = new CProbeTestFilter(1, 1, {3.0});
+    narrow->Initialize(48000.0, FilterChainMakeConfig());
+    chain.AddFilter(narrow);
+    auto* late = new CPassThroughTestFilter();
+    late->Initialize(48000.0, FilterChainMakeConfig());
+    chain.AddFilter(late);
+    const struct
+    {
+        const char* what;
+        bool initialize;
+        int lateCalls;
+    } kSteps[] = {
+        {"added: called", false, 1},
+        {"still unplanned", false, 1},
+        {"planned by Initialize: left uncalled", true, 0},
+        {"kept", false, 0},
+    };
+    for (const auto& step : kSteps)
+    {
+        SCOPED_TRACE(step.what);
+        if (step.initialize)
+            chain.Initialize(48000.0, FilterChainMakeConfig());
+        const int plannedCalls = planned->processCalls;
+        const int lateCalls = late->processCalls;
+        processAndCheck(3.0f);
+        EXPECT_EQ(planned->processCalls, plannedCalls);
+        EXPECT_EQ(late->processCalls - lateCalls, step.lateCalls);
+    }
+}
+
 TEST(FilterChainTest, ChannelsBeyondTheOutputsReachTheLaterFilterThatReadsThem)
 {
     // Four inputs, one output: the first filter writes channel 0 only, the second sums all four.
