@@ -144,6 +144,7 @@ void CFilterBypassManagerBase::Initialize(IFilter* newFilter, double newSampleRa
                                           int32_t maxBlockSize)
 {
     filter = newFilter;
+    keptLatency.Forget();
     if (filter != nullptr)
     {
         filter->SetStateFlag(!active);
@@ -240,7 +241,7 @@ void CFilterBypassManagerBase::NoteSteadyBlock(int32_t samplesCount) noexcept
 
 void CFilterBypassManagerBase::CheckLatency() noexcept
 {
-    const int32_t filterLatency = filter->GetLatency();
+    const int32_t filterLatency = keptLatency.Read(*filter);
     if (filterLatency == latency)
         return;
     latency = filterLatency;

@@ -6,6 +6,7 @@
 #include "Mirren/Audio/DSP/AudioStreamsMapper.h"
 #include "Mirren/Audio/DSP/AudioStreams.h"
 #include "Mirren/Audio/DSP/EmptyStream.h"
+#include "Mirren/Audio/DSP/KeptLatency.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/MIDI/MIDITarget.h"
 
@@ -167,6 +168,9 @@ private:
     float gain = 1.0f;
     float step = 0.0f;
     CDynamicAudioStreams* wet;
+    // The filter's latency as every block checks it: a steady one is not asked again while the
+    // latency revision stands.
+    CKeptFilterLatency keptLatency;
     double sampleRate = 0.0;
     double fadeTimeMs = 0.0;
     int32_t layoutInputs = 0;

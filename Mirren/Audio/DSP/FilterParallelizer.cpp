@@ -277,29 +277,31 @@ void CFilterParallelizer::PrepareCommands(const CProcessContext& context) noexce
     // through: every read asks the live ones.
     const int32_t targetLatency = GetBranchesLatency();
     const int32_t end = GetActiveEnd();
-    for (int32_t index = 0; index < GetCommandCount(); ++index)
-    {
-        if (CFilterProcessCommand* command = GetCommand(index))
-            command->SetBlock(&context, targetLatency, index < end);
-    }
     // A stream whose clearing is deferred clears itself on its first read; branches running at
     // once all read the inputs, so that first read happens here, before any of them starts.
-    if (context.inputs == nullptr)
-        return;
     // The branches point their input views at the streams found here, instead of each asking
     // the group's inputs again.
-    const int32_t inputCount = context.inputs->GetCount();
-    const int32_t resolved = std::min(inputCount, static_cast<int32_t>(blockInputs.size()));
-    for (int channel = 0; channel < inputCount; ++channel)
+    int32_t inputCount = 0;
+    int32_t resolved = 0;
+    if (context.inputs != nullptr)
     {
-        const IAudioStream& stream = context.inputs->GetAt(channel);
-        (void)stream.GetData();
-        if (channel < resolved)
-            blockInputs[static_cast<size_t>(channel)] = &stream;
+        inputCount = context.inputs->GetCount();
+        resolved = std::min(inputCount, static_cast<int32_t>(blockInputs.size()));
+        for (int channel = 0; channel < inputCount; ++channel)
+        {
+            const IAudioStream& stream = context.inputs->GetAt(channel);
+            (void)stream.GetData();
+            if (channel < resolved)
+                blockInputs[static_cast<size_t>(channel)] = &stream;
+        }
     }
     for (int32_t index = 0; index < GetCommandCount(); ++index)
     {
-        if (CFilterProcessCommand* command = GetCommand(index))
+        CFilterProcessCommand* command = GetCommand(index);
+        if (command == nullptr)
+            continue;
+        command->SetBlock(&context, targetLatency, index < end);
+        if (context.inputs != nullptr)
             command->SetBlockInputs(blockInputs.data(), resolved, inputCount);
     }
 }
@@ -357,7 +359,7 @@ bool CFilterParallelizer::ProcessBranches(const CProcessContext& context, bool s
     for (int32_t index = 0; index < GetCommandCount(); ++index)
     {
         if (CFilterProcessCommand* command = GetCommand(index))
-            command->SetBlock(nullptr, 0, command->IsActive());
+            command->ForgetBlock();
     }
     if (context.outputs != nullptr)
         CopyAudioStreamsAndClearRest(sumStreams, *context.outputs, samplesCount);

@@ -44,8 +44,8 @@ constexpr double kMaxAlignmentSeconds = 1.0;
 CFilterParallelizer::CFilterProcessCommand::CFilterProcessCommand(
     CFilterItem* item, CFilterPropertiesVariations* inputScratch,
     CDynamicAudioStreams* outputStreams, bool ownsOutputStreams)
-    : item(item), inputScratch(inputScratch), outputStreams(outputStreams),
-      ownsOutputStreams(ownsOutputStreams)
+    : ownsOutputStreams(ownsOutputStreams), item(item), inputScratch(inputScratch),
+      outputStreams(outputStreams)
 {
     const int32_t channels = GetMainChannels(item->GetFilter());
     branchInputs.Reserve(channels);
@@ -56,6 +56,7 @@ void CFilterParallelizer::CFilterProcessCommand::Prepare(int32_t channels, int32
                                                          double sampleRate, const CItemRun& itemRun)
 {
     run = itemRun;
+    filterLatency.Forget();
     outputSamples = -1;
     branchInputs.Reserve(channels);
     branchOutputs.Reserve(channels);
@@ -157,8 +158,9 @@ void CFilterParallelizer::CFilterProcessCommand::ProcessActive(
     }
     PointOutputs(samplesCount);
     const IFilter* const filter = run.filter;
-    const int32_t wantedDelay =
-        filter == nullptr ? targetLatency : std::max(targetLatency - filter->GetLatency(), 0);
+    const int32_t wantedDelay = filter == nullptr
+                                    ? targetLatency
+                                    : std::max(targetLatency - filterLatency.Read(*filter), 0);
     if (wantedDelay != appliedDelay)
     {
         // Within the storage sized at Initialize: a change of latency allocates nothing.

@@ -6,6 +6,7 @@
 #include "Mirren/Audio/DSP/Algorithm/MultiChannelLatencyDelay.h"
 #include "Mirren/Audio/DSP/AudioStreamsView.h"
 #include "Mirren/Audio/DSP/FilterParallelizer.h"
+#include "Mirren/Audio/DSP/KeptLatency.h"
 #include "Mirren/Core/Command.h"
 
 #include <cstdint>
@@ -44,6 +45,13 @@ public:
     // the branch asks them itself.
     void SetBlockInputs(const IAudioStream* const* streams, int32_t resolvedCount,
                         int32_t inputCount) noexcept;
+    // RT: after the block: Execute does nothing until the next SetBlock, and the block's
+    // inputs are forgotten.
+    void ForgetBlock() noexcept
+    {
+        context = nullptr;
+        blockInputs = nullptr;
+    }
 
     // RT: processes the branch for the block set; see the class comment for the threads.
     void Execute() noexcept override;
@@ -68,31 +76,35 @@ private:
     void PointOutputs(int32_t samplesCount) noexcept;
     void Align() noexcept;
 
-    CFilterItem* const item;
-    CFilterPropertiesVariations* const inputScratch;
-    CDynamicAudioStreams* const outputStreams;
-    const bool ownsOutputStreams;
+    // What a block reads and writes comes first, within the object's first two cache lines.
+    const CProcessContext* context = nullptr;
+    const IAudioStream* const* blockInputs = nullptr;
     // The item's sub-filter, bypass manager and layout, copied at Prepare: a block then reads
     // them here instead of in the item's own record, which the block would fetch from memory.
     CItemRun run;
+    // The sub-filter's latency, not asked again while it is steady and the latency revision
+    // stands.
+    CKeptFilterLatency filterLatency;
+    int32_t targetLatency = 0;
+    int32_t blockInputsResolved = 0;
+    int32_t blockInputsCount = 0;
     // The samples count the output view's streams were last given; -1 after Prepare. Only kept
     // for streams this command owns.
     int32_t outputSamples = -1;
-    Algorithm::CMultiChannelLatencyDelay alignmentDelay{1};
     // The delay the rings were last sized for; -1 forces SetDelay after Prepare.
     int32_t appliedDelay = -1;
+    bool produced = false;
+    bool active = true;
     // The alignment settled without delay and nothing has reached it since: settling it again
     // would leave it as it is.
     bool isAlignmentSettled = false;
+    const bool ownsOutputStreams;
+    CFilterItem* const item;
+    CFilterPropertiesVariations* const inputScratch;
+    CDynamicAudioStreams* const outputStreams;
     CConstAudioStreamsView branchInputs;
     CAudioStreamsView branchOutputs;
-    int32_t targetLatency = 0;
-    const CProcessContext* context = nullptr;
-    const IAudioStream* const* blockInputs = nullptr;
-    int32_t blockInputsResolved = 0;
-    int32_t blockInputsCount = 0;
-    bool produced = false;
-    bool active = true;
+    Algorithm::CMultiChannelLatencyDelay alignmentDelay{1};
 };
 
 } // namespace Mirren::Audio::DSP

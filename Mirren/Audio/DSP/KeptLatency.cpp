@@ -1,4 +1,5 @@
-// The plan of an aggregate's latency: which sub-filters are asked at every read.
+// The plan of an aggregate's latency: which sub-filters are asked at every read; one filter's
+// latency kept for a reader of it.
 #include "Mirren/Audio/DSP/KeptLatency.h"
 
 #include "Mirren/Audio/DSP/Filter.h"
@@ -60,6 +61,21 @@ int32_t CKeptLatency::Combine(int32_t latency, const IFilter& filter) const noex
 {
     const int32_t own = filter.GetLatency();
     return combination == ECombination::kSum ? latency + own : std::max(latency, own);
+}
+
+int32_t CKeptFilterLatency::ReadAgain(const IFilter& filter) noexcept
+{
+    // Read before the filter is asked: a change while it answers is taken next time.
+    const uint64_t revision = GetLatencyRevision();
+    if (!isRead || keptRevision != revision)
+    {
+        // Turning live or steady moves the revision.
+        isLive = filter.HasLiveLatency();
+        keptRevision = revision;
+        isRead = true;
+    }
+    latency = filter.GetLatency();
+    return latency;
 }
 
 } // namespace Mirren::Audio::DSP

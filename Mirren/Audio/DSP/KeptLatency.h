@@ -1,6 +1,6 @@
 // What an aggregate keeps of its sub-filters' latencies between changes, so that a latency read
 // several times in every block asks its steady sub-filters only after a change, and the others
-// once per block.
+// once per block; and what a reader of one filter's latency keeps likewise.
 #pragma once
 
 #include "Mirren/Audio/DSP/LatencyRevision.h"
@@ -70,6 +70,35 @@ private:
     bool isSteadyKept = false;
     uint64_t keptRevision = 0;
     int32_t steadyLatency = 0;
+};
+
+// One filter's latency, as read last, for a reader that asks it in every block (a bypass
+// manager, a parallel group's branch): a steady latency is kept while the latency revision
+// stands; a live one is asked at every read. Whether it is live is asked again at every move
+// of the revision. Owned by the reader and used on its thread; the filter is the reader's to
+// pass, the same one until Forget.
+class CKeptFilterLatency
+{
+public:
+    // RT: forgets what was read: the next read asks the filter.
+    void Forget() noexcept { isRead = false; }
+    // RT: the filter's latency. Inline for the common read: a steady latency while nothing
+    // moved.
+    [[nodiscard]] int32_t Read(const IFilter& filter) noexcept
+    {
+        if (isRead && !isLive && keptRevision == GetLatencyRevision())
+            return latency;
+        return ReadAgain(filter);
+    }
+
+private:
+    // RT: Read, asking the filter.
+    [[nodiscard]] int32_t ReadAgain(const IFilter& filter) noexcept;
+
+    uint64_t keptRevision = 0;
+    int32_t latency = 0;
+    bool isRead = false;
+    bool isLive = false;
 };
 
 } // namespace Mirren::Audio::DSP

@@ -233,6 +233,44 @@ TEST(FilterBypassManagerTest, BypassedOutputIsTheInputDelayedByTheLatency)
     }
 }
 
+TEST(FilterBypassManagerTest, BypassedOutputFollowsALiveLatencyFromTheNextBlock)
+{
+    // A live latency moves without a latency revision: every block must ask it again.
+    class CLiveGainTestFilter : public CGainTestFilter
+    {
+    public:
+        CLiveGainTestFilter() { SetLiveLatency(true); }
+        [[nodiscard]] int32_t GetLiveLatency() const noexcept override { return liveLatency; }
+
+        int32_t liveLatency = 0;
+    };
+    CLiveGainTestFilter filter;
+    CFilterBypassManager manager;
+    Bind(manager, filter, 0.0);
+    manager.SetBypass(true);
+    int time = 0;
+    for (const int32_t latency : {10, 10, 20, 20, 7, 30})
+    {
+        SCOPED_TRACE(time);
+        filter.liveLatency = latency;
+        constexpr int kBlock = 32;
+        CDynamicAudioStreams inputs;
+        FillStreams(inputs, 2, kBlock,
+                    [time](int channel, int sample)
+                    { return (channel + 1) * (time + sample + 1.0f); });
+        const auto outputs = RunBlock(manager, inputs, 2, kBlock);
+        EXPECT_EQ(manager.GetLatency(), latency);
+        for (int sample = 0; sample < kBlock; ++sample)
+        {
+            const int source = time + sample - latency;
+            const float expected = source < 0 ? 0.0f : source + 1.0f;
+            ASSERT_EQ(outputs[0][sample], expected) << time + sample;
+            ASSERT_EQ(outputs[1][sample], 2.0f * expected) << time + sample;
+        }
+        time += kBlock;
+    }
+}
+
 TEST(FilterBypassManagerTest, ActiveBlocksWithLatencyFeedTheDryDelayForALaterBypass)
 {
     // An active, settled filter without latency skips the dry path; with latency, its blocks

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 
 namespace Mirren::Audio::DSP
 {
@@ -197,6 +198,52 @@ TEST(KeptLatencyTest, PlanLeavesOutNullAndCombinesBySumOrLargest)
         steady.SetLatency(12);
         EXPECT_EQ(kept.Read(), c.afterSteady);
     }
+}
+
+TEST(KeptLatencyTest, KeptFilterLatencyFollowsEveryChangeOfASteadyOrLiveFilter)
+{
+    CProbeTestFilter other;
+    other.SetLatency(3);
+    CSwitchingLatencyFilter filter;
+    filter.SetLatency(8);
+    CKeptFilterLatency kept;
+    const struct
+    {
+        const char* change;
+        std::function<void()> make;
+        int32_t latency;
+    } kSteps[] = {
+        {"first read", [] {}, 8},
+        {"steady change", [&] { filter.SetLatency(12); }, 12},
+        {"nothing moved", [] {}, 12},
+        {"turning live",
+         [&]
+         {
+             filter.outsideLatency = 30;
+             filter.SetLive(true);
+         },
+         30},
+        {"a live change, which moves no revision", [&] { filter.outsideLatency = 5; }, 5},
+        {"turning steady",
+         [&]
+         {
+             filter.outsideLatency = 40;
+             filter.SetLive(false);
+         },
+         40},
+        {"outside changes no longer count", [&] { filter.outsideLatency = 400; }, 40},
+    };
+    for (const auto& step : kSteps)
+    {
+        SCOPED_TRACE(step.change);
+        step.make();
+        for (int read = 0; read < 3; ++read)
+            EXPECT_EQ(kept.Read(filter), step.latency);
+    }
+    // Another filter, the revision where it was: the kept 40 stands until Forget makes the next
+    // read ask.
+    kept.Forget();
+    EXPECT_EQ(kept.Read(other), 3);
 }
 
 } // namespace
