@@ -547,10 +547,22 @@ void CFilterChain::Process(const CProcessContext& context) noexcept
     }
     CProcessContext subContext = MakeSubContext(context);
     const bool isQuiet = IsQuietBlock(context);
-    for (int32_t index = 0; index < GetFiltersCount();)
+    const int32_t count = GetFiltersCount();
+    for (int32_t index = 0; index < count;)
     {
         if (index == 1 && channelCount != 0)
             PointInputViewAtOutputs(*context.outputs, outputs, GetViewReach(laterInputViewReach));
+        // A kept pass-through outside gain-stage runs, in a block that brings it nothing: its
+        // step alone is read, here in the loop.
+        if (isQuiet && index < plannedItems)
+        {
+            const CItemStep& step = itemSteps[static_cast<size_t>(index)];
+            if (step.isPassingKept && step.gainRunLength == 0)
+            {
+                ++index;
+                continue;
+            }
+        }
         index += ProcessItemOrRun(index, context, subContext, isQuiet);
     }
     outputProduced = true;
