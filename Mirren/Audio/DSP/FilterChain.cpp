@@ -422,8 +422,11 @@ int32_t CFilterChain::GetCarryCount(int32_t index) const noexcept
     return itemPlans[static_cast<size_t>(index)].carryCount;
 }
 
-int32_t CFilterChain::ProcessItemOrRun(int32_t index, const CProcessContext& context,
-                                       CProcessContext& subContext, bool isQuiet) noexcept
+// Inline in the walk's loops: a sub-filter that is left alone costs the read of its step.
+[[gnu::always_inline]] inline int32_t CFilterChain::ProcessItemOrRun(int32_t index,
+                                                                     const CProcessContext& context,
+                                                                     CProcessContext& subContext,
+                                                                     bool isQuiet) noexcept
 {
     if (index >= plannedItems)
     {
@@ -552,17 +555,6 @@ void CFilterChain::Process(const CProcessContext& context) noexcept
     {
         if (index == 1 && channelCount != 0)
             PointInputViewAtOutputs(*context.outputs, outputs, GetViewReach(laterInputViewReach));
-        // A kept pass-through outside gain-stage runs, in a block that brings it nothing: its
-        // step alone is read, here in the loop.
-        if (isQuiet && index < plannedItems)
-        {
-            const CItemStep& step = itemSteps[static_cast<size_t>(index)];
-            if (step.isPassingKept && step.gainRunLength == 0)
-            {
-                ++index;
-                continue;
-            }
-        }
         index += ProcessItemOrRun(index, context, subContext, isQuiet);
     }
     outputProduced = true;
