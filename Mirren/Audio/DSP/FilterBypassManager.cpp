@@ -405,14 +405,19 @@ void CFilterBypassManagerBase::Process(const CProcessContext& context) noexcept
         filter->Process(context);
         return;
     }
-    CProcessContext copy = PrepareContext(context);
     // Active and settled without latency: the dry signal would be views over the input that
-    // nothing mixes, and there are no delay lines to feed.
-    if (active && fadeState == kSettled && latency == 0)
+    // nothing mixes, and there are no delay lines to feed. An active filter gets the block's
+    // own context (PrepareContext would copy it unchanged).
+    if (active)
     {
-        filter->Process(copy);
-        return;
+        CheckLatency();
+        if (fadeState == kSettled && latency == 0)
+        {
+            filter->Process(context);
+            return;
+        }
     }
+    CProcessContext copy = PrepareContext(context);
     int32_t inputs = 0;
     int32_t outputs = 0;
     GetLayout(inputs, outputs);
