@@ -12,6 +12,8 @@
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/Math/FunctionsLibrary.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -161,6 +163,7 @@ void CBrickwallLimiter::ApplySettings() noexcept
 {
     kneeStart = settingTerms[0].kneeStart;
     envelope.Setup(0.0, 0, settingTerms[0].decaySamples);
+    blockEnvelope.SetReleaseCoeff(envelope.releaseCoeff);
 }
 
 void CBrickwallLimiter::UpdateOutputValues() noexcept
@@ -207,18 +210,35 @@ bool CBrickwallLimiter::PassBelowKnee(const CProcessContext& context) noexcept
     // The per-frame envelope can round a few units in the last place above the largest value
     // it follows: a margin keeps every frame's level below the knee, where the gain is 1.
     const double ceiling = std::min(kneeStart, 1.0) * (1.0 - BrickwallLimiterLocal::kKneeMargin);
-    blockEnvelope.SetReleaseCoeff(envelope.releaseCoeff);
     std::array<double, BrickwallLimiterLocal::kMaxBlockChannels> levels{};
-    for (int32_t channel = 0; channel < count; ++channel)
+    // Two channels at a time through the follower where two are left (the master and the aux
+    // are stereo), the last of an odd count alone.
+    for (int32_t channel = 0; channel < count; channel += 2)
     {
-        const double start = envelope.GetState(channel).envelopeLevel;
-        if (!(start < ceiling))
+        const double first = envelope.GetState(channel).envelopeLevel;
+        if (channel + 1 == count)
+        {
+            if (!(first < ceiling))
+                return false;
+            const Algorithm::CPeakBlockFollower::CBlockLevels block =
+                blockEnvelope.Run(first, context.inputs->GetAt(channel).GetData(), samples);
+            if (!(block.maxMagnitude < ceiling))
+                return false;
+            levels[static_cast<size_t>(channel)] = block.level;
+            break;
+        }
+        const double second = envelope.GetState(channel + 1).envelopeLevel;
+        if (!(first < ceiling) || !(second < ceiling))
             return false;
-        const Algorithm::CPeakBlockFollower::CBlockLevels block =
-            blockEnvelope.Run(start, context.inputs->GetAt(channel).GetData(), samples);
-        if (!(block.maxMagnitude < ceiling))
+        const std::array<Algorithm::CPeakBlockFollower::CBlockLevels, 2> pair =
+            blockEnvelope.RunPair({first, second},
+                                  {context.inputs->GetAt(channel).GetData(),
+                                   context.inputs->GetAt(channel + 1).GetData()},
+                                  samples);
+        if (!(pair[0].maxMagnitude < ceiling) || !(pair[1].maxMagnitude < ceiling))
             return false;
-        levels[static_cast<size_t>(channel)] = block.level;
+        levels[static_cast<size_t>(channel)] = pair[0].level;
+        levels[static_cast<size_t>(channel + 1)] = pair[1].level;
     }
     for (int32_t channel = 0; channel < count; ++channel)
     {
@@ -259,7 +279,8 @@ void CBrickwallLimiter::LimitFrames(const CProcessContext& context) noexcept
     // The master and the aux are stereo.
     if (count == 2)
     {
-        LimitFixedFrames<2>(inputs.data(), outputs.data(), context.samplesCount);
+        if (!LimitStereoFrames(inputs.data(), outputs.data(), context.samplesCount))
+            LimitFixedFrames<2>(inputs.data(), outputs.data(), context.samplesCount);
         return;
     }
     std::array<double, BrickwallLimiterLocal::kMaxBlockChannels> frame{};
@@ -311,6 +332,79 @@ void CBrickwallLimiter::LimitFixedFrames(const float* const* inputs, float* cons
     currentGain = gain;
     for (int32_t channel = 0; channel < kChannels; ++channel)
         envelope.GetState(channel) = states[static_cast<size_t>(channel)];
+}
+
+bool CBrickwallLimiter::LimitStereoFrames(const float* const* inputs, float* const* outputs,
+                                          int32_t samplesCount) noexcept
+{
+    Algorithm::PeakEnvelopeState& left = envelope.GetState(0);
+    Algorithm::PeakEnvelopeState& right = envelope.GetState(1);
+    // Without a hold and with both counters at 0 a step never holds, and a rise sets a counter
+    // to the 0 it holds already: only the levels and the over flags move.
+    if (envelope.holdSamples > 0 || left.holdCounter != 0 || right.holdCounter != 0)
+        return false;
+    // PeakEnvelopeProc::Step per lane: |x|, the attack coefficient where |x| > level and the
+    // release coefficient elsewhere, (level - |x|) * coefficient + |x|, and a flush of levels
+    // below 2^-1021 to +0 (NaN stays).
+    const __m128d signBit = _mm_set1_pd(-0.0);
+    const __m128d smallestLevel = _mm_set1_pd(0x1p-1021);
+    const __m128d attack = _mm_set1_pd(envelope.attackCoeff);
+    const __m128d release = _mm_set1_pd(envelope.releaseCoeff);
+    const __m128 floatSignBit = _mm_set1_ps(-0.0f);
+    const __m128 smallestFloat = _mm_set1_ps(std::numeric_limits<float>::min());
+    __m128d level = _mm_set_pd(right.envelopeLevel, left.envelopeLevel);
+    // The largest magnitude of each lane; a NaN magnitude never replaces it.
+    __m128d largest = _mm_setzero_pd();
+    const float* leftInput = inputs[0];
+    const float* rightInput = inputs[1];
+    float* leftOutput = outputs[0];
+    float* rightOutput = outputs[1];
+    const double knee = kneeStart;
+    double gain = currentGain;
+    for (int32_t sample = 0; sample < samplesCount; ++sample)
+    {
+        // Both inputs are read before either output is written: a channel may work in place.
+        const __m128d frame = _mm_cvtps_pd(
+            _mm_unpacklo_ps(_mm_load_ss(leftInput + sample), _mm_load_ss(rightInput + sample)));
+        const __m128d magnitude = _mm_andnot_pd(signBit, frame);
+        // The selection and the flush are branches on their masks, which are mostly 0 and
+        // predicted: the level then waits only on the subtraction, multiplication and addition
+        // of the step before, as the scalar code's level does.
+        const __m128d rises = _mm_cmpgt_pd(magnitude, level);
+        __m128d coeff = release;
+        if (_mm_movemask_pd(rises) != 0)
+            coeff = _mm_or_pd(_mm_and_pd(rises, attack), _mm_andnot_pd(rises, release));
+        level = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(level, magnitude), coeff), magnitude);
+        const __m128d tiny = _mm_cmplt_pd(_mm_andnot_pd(signBit, level), smallestLevel);
+        if (_mm_movemask_pd(tiny) != 0)
+            level = _mm_andnot_pd(tiny, level);
+        largest = _mm_max_pd(magnitude, largest);
+        // The scalar peak: 0, then each level that lies above the peak so far, in channel order
+        // (MAXSD keeps its first operand only where it is greater: NaN and -0 leave the peak).
+        const double peak = _mm_cvtsd_f64(
+            _mm_max_sd(_mm_unpackhi_pd(level, level), _mm_max_sd(level, _mm_setzero_pd())));
+        gain = 1.0;
+        if (peak > 2.0 - knee)
+            gain = 1.0 / peak;
+        else if (peak > knee)
+            gain = (peak - (0.25 / (1.0 - knee)) * (peak - knee) * (peak - knee)) / peak;
+        // FlushDenormal on the double product, then on the float.
+        const __m128d scaled = _mm_mul_pd(_mm_set1_pd(gain), frame);
+        const __m128d flushed =
+            _mm_andnot_pd(_mm_cmplt_pd(_mm_andnot_pd(signBit, scaled), smallestLevel), scaled);
+        const __m128 narrow = _mm_cvtpd_ps(flushed);
+        const __m128 output =
+            _mm_andnot_ps(_mm_cmplt_ps(_mm_andnot_ps(floatSignBit, narrow), smallestFloat), narrow);
+        _mm_store_ss(leftOutput + sample, output);
+        _mm_store_ss(rightOutput + sample, _mm_shuffle_ps(output, output, _MM_SHUFFLE(1, 1, 1, 1)));
+    }
+    currentGain = gain;
+    left.envelopeLevel = _mm_cvtsd_f64(level);
+    right.envelopeLevel = _mm_cvtsd_f64(_mm_unpackhi_pd(level, level));
+    const int over = _mm_movemask_pd(_mm_cmpgt_pd(largest, _mm_set1_pd(1.0)));
+    left.overFlag = left.overFlag || (over & 1) != 0;
+    right.overFlag = right.overFlag || (over & 2) != 0;
+    return true;
 }
 
 void CBrickwallLimiter::ProcessFrame(double* channels) noexcept

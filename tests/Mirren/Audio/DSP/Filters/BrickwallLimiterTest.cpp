@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -377,18 +379,18 @@ TEST(BrickwallLimiterTest, ContiguousBlocksKeepTheFrameLoopOutput)
         std::vector<float> planar(2 * static_cast<size_t>(block));
         std::vector<float> frames(2 * static_cast<size_t>(block));
         std::vector<float> framesOut(2 * static_cast<size_t>(block));
-        CAudioStreams planarStreams(
-            2, new CAudioStream[2]{CAudioStream(planar.data(), block),
-                                   CAudioStream(planar.data() + block, block)},
-            true);
+        CAudioStreams planarStreams(2,
+                                    new CAudioStream[2]{CAudioStream(planar.data(), block),
+                                                        CAudioStream(planar.data() + block, block)},
+                                    true);
         CAudioStreams frameInputs(2,
                                   new CAudioStream[2]{CAudioStream(frames.data(), block, 0, 2),
                                                       CAudioStream(frames.data(), block, 1, 2)},
                                   true);
-        CAudioStreams frameOutputs(
-            2, new CAudioStream[2]{CAudioStream(framesOut.data(), block, 0, 2),
-                                   CAudioStream(framesOut.data(), block, 1, 2)},
-            true);
+        CAudioStreams frameOutputs(2,
+                                   new CAudioStream[2]{CAudioStream(framesOut.data(), block, 0, 2),
+                                                       CAudioStream(framesOut.data(), block, 1, 2)},
+                                   true);
         CProcessContext inPlaceContext = inPlace.driver.GetContext();
         inPlaceContext.inputs = &planarStreams;
         inPlaceContext.outputs = &planarStreams;
@@ -426,6 +428,143 @@ TEST(BrickwallLimiterTest, ContiguousBlocksKeepTheFrameLoopOutput)
         // The loud stretches were limited.
         EXPECT_LT(interleaved.Attenuation(), -1.0);
     }
+}
+
+// The bits of a sample, so that NaN outputs compare too.
+[[nodiscard]] uint32_t BitsOf(float value)
+{
+    return std::bit_cast<uint32_t>(value);
+}
+
+// A limiter whose block goes through streams the test lays out, with the driver's requested
+// values handed over before the block or ramped across it, as the driver does.
+struct CStreamsLimiter
+{
+    CStreamsLimiter() : fixture(2, 50.0, 6.0) {}
+
+    void Run(CAudioStreams& inputs, CAudioStreams& outputs, int samples, bool ramp)
+    {
+        CFilterPropertiesVariations& variations = fixture.driver.GetVariations();
+        CProcessContext context = fixture.driver.GetContext();
+        context.inputs = &inputs;
+        context.outputs = &outputs;
+        context.samplesCount = samples;
+        context.inputChanges = nullptr;
+        if (ramp)
+        {
+            (void)variations.ComputeVariations(samples);
+            context.inputChanges = &variations;
+        }
+        else if (HasChanges(variations.GetNext()))
+        {
+            fixture.limiter.UpdateInputs(variations.GetNext());
+        }
+        fixture.limiter.Process(context);
+        variations.Commit(true);
+    }
+
+    CLimiterFixture fixture;
+};
+
+// Stereo blocks through contiguous channels in place step both envelopes as one pair of doubles;
+// the same samples interleaved go frame by frame through the frame loop. Over random blocks
+// below, across and above the knee, with odd samples (NaN, infinities, -0, subnormals, exact
+// full scale), settings handed over or ramped across a block, and resets, both give the same
+// output bits and the same attenuation, block after block.
+TEST(BrickwallLimiterTest, PairedEnvelopesKeepTheFrameByFrameBits)
+{
+    constexpr int kMaxBlock = 256;
+    const std::array<float, 8> oddSamples{std::numeric_limits<float>::quiet_NaN(),
+                                          std::numeric_limits<float>::infinity(),
+                                          -0.0f,
+                                          1e-40f,
+                                          -1e-42f,
+                                          1.0f,
+                                          -1.0f,
+                                          std::numeric_limits<float>::max()};
+    const std::array<double, 4> decays{0.0, 5.0, 50.0, 800.0};
+    const std::array<double, 4> knees{0.0, 0.5, 6.0, 30.0};
+    // Peak amplitudes: well below any knee, about the knees, above full scale.
+    const std::array<std::array<float, 2>, 3> ranges{{{0.01f, 0.2f}, {0.4f, 1.3f}, {1.2f, 6.0f}}};
+    std::mt19937 generator(17);
+    auto uniform = [&generator](int below)
+    { return std::uniform_int_distribution<int>(0, below - 1)(generator); };
+    CStreamsLimiter paired;
+    CStreamsLimiter framed;
+    std::vector<float> planar(2 * kMaxBlock);
+    std::vector<float> frames(2 * kMaxBlock);
+    std::vector<float> framesOut(2 * kMaxBlock);
+    int pairedBlocks = 0;
+    double kneeDb = 6.0;
+    for (int block = 0; block < 3000; ++block)
+    {
+        const int samples = 1 + uniform(uniform(4) == 0 ? 8 : kMaxBlock);
+        const bool ramp = uniform(8) == 0;
+        bool isReset = uniform(40) == 0;
+        if (uniform(6) == 0)
+        {
+            const double decay = decays[static_cast<size_t>(uniform(4))];
+            const double knee = knees[static_cast<size_t>(uniform(4))];
+            for (CStreamsLimiter* limiter : {&paired, &framed})
+            {
+                limiter->fixture.driver.SetParam(kDecayTime, decay);
+                limiter->fixture.driver.SetParam(kKnee, knee);
+            }
+            // A block below the knee leaves the envelopes within the block-wise follower's
+            // rounding of the frame law's, which no gain reads while the knee stays above them:
+            // a knee lowered onto such an envelope would read it. The envelopes start afresh.
+            isReset = isReset || knee > kneeDb;
+            kneeDb = knee;
+        }
+        if (isReset)
+        {
+            paired.fixture.limiter.Reset();
+            framed.fixture.limiter.Reset();
+        }
+        const std::array<float, 2> range = ranges[static_cast<size_t>(uniform(3))];
+        std::uniform_real_distribution<float> amplitude(range[0], range[1]);
+        const float peak = amplitude(generator);
+        const bool hasOddSamples = uniform(10) == 0;
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            for (int index = 0; index < samples; ++index)
+            {
+                float value = std::uniform_real_distribution<float>(-peak, peak)(generator);
+                if (hasOddSamples && uniform(50) == 0)
+                    value = oddSamples[static_cast<size_t>(uniform(8))];
+                planar[static_cast<size_t>(channel * samples + index)] = value;
+                frames[static_cast<size_t>(2 * index + channel)] = value;
+            }
+        }
+        CAudioStreams planarStreams(
+            2,
+            new CAudioStream[2]{CAudioStream(planar.data(), samples),
+                                CAudioStream(planar.data() + samples, samples)},
+            true);
+        CAudioStreams frameInputs(2,
+                                  new CAudioStream[2]{CAudioStream(frames.data(), samples, 0, 2),
+                                                      CAudioStream(frames.data(), samples, 1, 2)},
+                                  true);
+        CAudioStreams frameOutputs(
+            2,
+            new CAudioStream[2]{CAudioStream(framesOut.data(), samples, 0, 2),
+                                CAudioStream(framesOut.data(), samples, 1, 2)},
+            true);
+        paired.Run(planarStreams, planarStreams, samples, ramp);
+        framed.Run(frameInputs, frameOutputs, samples, ramp);
+        pairedBlocks += ramp ? 0 : 1;
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            for (int index = 0; index < samples; ++index)
+            {
+                ASSERT_EQ(BitsOf(planar[static_cast<size_t>(channel * samples + index)]),
+                          BitsOf(framesOut[static_cast<size_t>(2 * index + channel)]))
+                    << "block " << block << " sample " << index << " channel " << channel;
+            }
+        }
+        ASSERT_EQ(paired.fixture.Attenuation(), framed.fixture.Attenuation()) << block;
+    }
+    EXPECT_GT(pairedBlocks, 2000);
 }
 
 } // namespace
