@@ -5,7 +5,10 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace Mirren::Audio::DSP::Algorithm
 {
@@ -505,6 +508,69 @@ RunPairAvx2(const CTables& tables, const std::array<double, 2>& levels,
     return results;
 }
 
+// RT: the tables of coeff into tables.
+void FillTables(double coeff, CPeakBlockFollower::CReleaseTables& tables) noexcept
+{
+    constexpr int32_t kLength = CPeakBlockFollower::kPieceSamples;
+    double power = 1.0;
+    for (int32_t exponent = 0; exponent <= kLength; ++exponent)
+    {
+        tables.powers[static_cast<size_t>(exponent)] = power;
+        if (exponent < kLength)
+        {
+            const auto weight = static_cast<float>(power);
+            const int32_t sample = kLength - 1 - exponent;
+            const float kept = weight < kSmallestWeight ? 0.0f : weight;
+            tables.weights[static_cast<size_t>(sample)] = kept;
+            tables.rowWeights[static_cast<size_t>((sample % 8) * 8 + sample / 8)] = kept;
+        }
+        power *= coeff;
+    }
+}
+
+// One set of tables of the process's store: free, being filled by the follower that claimed it,
+// or ready (and never changed again).
+struct CSharedTables
+{
+    static constexpr int32_t kFree = 0;
+    static constexpr int32_t kFilling = 1;
+    static constexpr int32_t kReady = 2;
+
+    std::atomic<int32_t> state{kFree};
+    // The coefficient's bits: -0 and +0 have tables of different signs.
+    uint64_t coeffBits = 0;
+    CPeakBlockFollower::CReleaseTables tables;
+};
+
+// The meters and limiters of a process use a handful of release times.
+constexpr int32_t kSharedTablesCount = 16;
+std::array<CSharedTables, kSharedTablesCount> sharedTables;
+
+// RT: the shared tables of coeff, filled in a free set if none has them yet; null when every
+// set holds another coefficient (or is being filled). Claims and publications are atomic: a
+// set is read only once it is ready, and never written after.
+[[nodiscard]] const CPeakBlockFollower::CReleaseTables* FindSharedTables(double coeff) noexcept
+{
+    const auto bits = std::bit_cast<uint64_t>(coeff);
+    for (CSharedTables& shared : sharedTables)
+    {
+        int32_t state = shared.state.load(std::memory_order_acquire);
+        if (state == CSharedTables::kFree &&
+            shared.state.compare_exchange_strong(state, CSharedTables::kFilling,
+                                                 std::memory_order_acquire))
+        {
+            shared.coeffBits = bits;
+            FillTables(coeff, shared.tables);
+            shared.state.store(CSharedTables::kReady, std::memory_order_release);
+            return &shared.tables;
+        }
+        // A failed claim left the set's current state in state.
+        if (state == CSharedTables::kReady && shared.coeffBits == bits)
+            return &shared.tables;
+    }
+    return nullptr;
+}
+
 [[nodiscard]] bool HasAvx2() noexcept
 {
     static const bool hasAvx2 = []
@@ -524,33 +590,41 @@ CPeakBlockFollower::CPeakBlockFollower(EPeakFollowerKernels allowed) noexcept
     SetReleaseCoeff(0.0);
 }
 
+CPeakBlockFollower::CPeakBlockFollower(const CPeakBlockFollower& other) noexcept
+    : releaseCoeff(other.releaseCoeff), tables(other.HasSharedTables() ? other.tables : &ownTables),
+      usesAvx2(other.usesAvx2), ownTables(other.ownTables)
+{
+}
+
+CPeakBlockFollower& CPeakBlockFollower::operator=(const CPeakBlockFollower& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    releaseCoeff = other.releaseCoeff;
+    tables = other.HasSharedTables() ? other.tables : &ownTables;
+    usesAvx2 = other.usesAvx2;
+    ownTables = other.ownTables;
+    return *this;
+}
+
 void CPeakBlockFollower::SetReleaseCoeff(double coeff) noexcept
 {
     if (coeff == releaseCoeff)
         return;
     releaseCoeff = coeff;
-    double power = 1.0;
-    for (int32_t exponent = 0; exponent <= kPieceSamples; ++exponent)
-    {
-        powers[static_cast<size_t>(exponent)] = power;
-        if (exponent < kPieceSamples)
-        {
-            const auto weight = static_cast<float>(power);
-            const int32_t sample = kPieceSamples - 1 - exponent;
-            const float kept = weight < PeakBlockFollowerLocal::kSmallestWeight ? 0.0f : weight;
-            weights[static_cast<size_t>(sample)] = kept;
-            rowWeights[static_cast<size_t>((sample % 8) * 8 + sample / 8)] = kept;
-        }
-        power *= coeff;
-    }
+    tables = PeakBlockFollowerLocal::FindSharedTables(coeff);
+    if (tables != nullptr)
+        return;
+    PeakBlockFollowerLocal::FillTables(coeff, ownTables);
+    tables = &ownTables;
 }
 
 double CPeakBlockFollower::PowerOf(int32_t exponent) const noexcept
 {
     double power = 1.0;
     for (; exponent > kPieceSamples; exponent -= kPieceSamples)
-        power *= powers[kPieceSamples];
-    return power * powers[static_cast<size_t>(std::max(exponent, 0))];
+        power *= tables->powers[kPieceSamples];
+    return power * tables->powers[static_cast<size_t>(std::max(exponent, 0))];
 }
 
 CPeakBlockFollower::CBlockLevels CPeakBlockFollower::Run(double level, const float* data,
@@ -562,10 +636,11 @@ CPeakBlockFollower::CBlockLevels CPeakBlockFollower::Run(double level, const flo
         result.level = level;
         return result;
     }
-    const PeakBlockFollowerLocal::CTables tables{releaseCoeff, powers[kPieceSamples],
-                                                 weights.data(), rowWeights.data(), powers.data()};
-    return usesAvx2 ? PeakBlockFollowerLocal::RunAvx2(tables, level, data, count)
-                    : PeakBlockFollowerLocal::RunBaseline(tables, level, data, count);
+    const PeakBlockFollowerLocal::CTables view{releaseCoeff, tables->powers[kPieceSamples],
+                                               tables->weights.data(), tables->rowWeights.data(),
+                                               tables->powers.data()};
+    return usesAvx2 ? PeakBlockFollowerLocal::RunAvx2(view, level, data, count)
+                    : PeakBlockFollowerLocal::RunBaseline(view, level, data, count);
 }
 
 std::array<CPeakBlockFollower::CBlockLevels, 2>
@@ -574,9 +649,10 @@ CPeakBlockFollower::RunPair(const std::array<double, 2>& levels,
 {
     if (!usesAvx2 || count <= 0)
         return {Run(levels[0], data[0], count), Run(levels[1], data[1], count)};
-    const PeakBlockFollowerLocal::CTables tables{releaseCoeff, powers[kPieceSamples],
-                                                 weights.data(), rowWeights.data(), powers.data()};
-    return PeakBlockFollowerLocal::RunPairAvx2(tables, levels, data, count);
+    const PeakBlockFollowerLocal::CTables view{releaseCoeff, tables->powers[kPieceSamples],
+                                               tables->weights.data(), tables->rowWeights.data(),
+                                               tables->powers.data()};
+    return PeakBlockFollowerLocal::RunPairAvx2(view, levels, data, count);
 }
 
 CPeakBlockFollower::CBlockLevels CPeakBlockFollower::RunSilence(double level,

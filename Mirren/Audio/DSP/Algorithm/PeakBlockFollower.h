@@ -47,15 +47,37 @@ public:
         float maxMagnitude = 0.0f;
     };
 
+    // The tables of one release coefficient r.
+    struct CReleaseTables
+    {
+        // weights[kPieceSamples − 1 − p] = r^p in single precision, 0 where it would leave the
+        // normal range: a piece of n samples reads its weights from kPieceSamples − n on.
+        alignas(16) std::array<float, kPieceSamples> weights{};
+        // The same weights in the order a whole piece reads them: row t holds the weights of
+        // samples t, 8 + t, …, 56 + t.
+        alignas(16) std::array<float, kPieceSamples> rowWeights{};
+        // powers[p] = r^p in double precision, for the starting level's share.
+        std::array<double, kPieceSamples + 1> powers{};
+    };
+
     explicit CPeakBlockFollower(
         EPeakFollowerKernels allowed = EPeakFollowerKernels::kWidest) noexcept;
+    // A copy reads the same tables: the shared ones, or its own copy of the source's own.
+    CPeakBlockFollower(const CPeakBlockFollower& other) noexcept;
+    CPeakBlockFollower& operator=(const CPeakBlockFollower& other) noexcept;
+    ~CPeakBlockFollower() = default;
 
     // True when whole lengths run through the AVX2 pass.
     [[nodiscard]] bool UsesAvx2() const noexcept { return usesAvx2; }
 
     // RT: r, 0 (an instant fall) to 1 (never falls), as PeakEnvelopeProc::Setup computes it; the
-    // table of its powers is computed again only when it changes.
+    // tables of its powers are looked up again only when it changes. Followers of the same r
+    // share one set of tables for the process (a fixed store, filled without locks or
+    // allocation): a block of many meters then reads a few cache lines of tables instead of
+    // each meter's own. Once the store is full, new coefficients get tables of their own.
     void SetReleaseCoeff(double coeff) noexcept;
+    // True when the tables are the process's shared ones (for tests).
+    [[nodiscard]] bool HasSharedTables() const noexcept { return tables != &ownTables; }
     [[nodiscard]] double GetReleaseCoeff() const noexcept { return releaseCoeff; }
 
     // RT: count contiguous samples from data, the follower starting at level (not negative);
@@ -73,16 +95,11 @@ private:
     [[nodiscard]] double PowerOf(int32_t exponent) const noexcept;
 
     double releaseCoeff = -1.0;
+    // The tables of releaseCoeff: shared ones, or ownTables.
+    const CReleaseTables* tables = &ownTables;
     bool usesAvx2 = false;
-
-    // weights[kPieceSamples − 1 − p] = r^p in single precision, 0 where it would leave the
-    // normal range: a piece of n samples reads its weights from kPieceSamples − n on.
-    alignas(16) std::array<float, kPieceSamples> weights{};
-    // The same weights in the order a whole piece reads them: row t holds the weights of
-    // samples t, 8 + t, …, 56 + t.
-    alignas(16) std::array<float, kPieceSamples> rowWeights{};
-    // powers[p] = r^p in double precision, for the starting level's share.
-    std::array<double, kPieceSamples + 1> powers{};
+    // Last: no block reads them while the tables are shared.
+    CReleaseTables ownTables;
 };
 
 } // namespace Mirren::Audio::DSP::Algorithm

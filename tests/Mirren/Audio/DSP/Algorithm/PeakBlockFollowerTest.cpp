@@ -407,5 +407,67 @@ TEST(PeakBlockFollowerTest, APairGivesEachChannelItsOwnBits)
     }
 }
 
+// More release times than the process's store holds tables for: the first ones get shared
+// tables, the later ones their own; each follower, and a second one of the same time, follows
+// its own time (the per-sample follower's level), whichever tables it reads.
+TEST(PeakBlockFollowerTest, SharedAndOwnTablesFollowTheirOwnRelease)
+{
+    constexpr int32_t kCount = 3 * CPeakBlockFollower::kPieceSamples + 20;
+    const std::vector<float> samples = MakeSamples(kBitSignals[2].signal, kCount);
+    int32_t shared = 0;
+    int32_t own = 0;
+    for (int32_t index = 0; index < 40; ++index)
+    {
+        const double releaseSamples = 50.0 + 131.0 * index;
+        SCOPED_TRACE(releaseSamples);
+        PeakEnvelopeProc reference(1);
+        reference.Setup(0.0, 0, releaseSamples);
+        double expected = 0.0;
+        for (const float sample : samples)
+            expected = reference.Step(0, sample);
+        CPeakBlockFollower follower;
+        follower.SetReleaseCoeff(reference.releaseCoeff);
+        CPeakBlockFollower second;
+        second.SetReleaseCoeff(reference.releaseCoeff);
+        EXPECT_EQ(second.HasSharedTables(), follower.HasSharedTables());
+        (follower.HasSharedTables() ? shared : own) += 1;
+        const double level = follower.Run(0.0, samples.data(), kCount).level;
+        EXPECT_NEAR(level, expected, 2e-6 * expected);
+        ExpectSameBits(second.Run(0.0, samples.data(), kCount),
+                       follower.Run(0.0, samples.data(), kCount));
+    }
+    EXPECT_GT(shared, 0);
+    EXPECT_GT(own, 0);
+}
+
+// A copy, and an assignment, keep the source's results after the source moves to another
+// release time: shared tables stay shared, own tables are copied, not pointed at.
+TEST(PeakBlockFollowerTest, CopiesKeepTheirTablesWhenTheSourceChanges)
+{
+    constexpr int32_t kCount = 2 * CPeakBlockFollower::kPieceSamples + 5;
+    const std::vector<float> samples = MakeSamples(kBitSignals[2].signal, kCount);
+    // Fill the store, so that the last coefficients get tables of their own.
+    std::vector<CPeakBlockFollower> fillers(40);
+    for (size_t index = 0; index < fillers.size(); ++index)
+        fillers[index].SetReleaseCoeff(0.5 + 0.011 * static_cast<double>(index));
+    // Every follower starts at 0, whose tables the first one shared.
+    for (const double releaseCoeff : {0.0, 0.4321})
+    {
+        CPeakBlockFollower source;
+        source.SetReleaseCoeff(releaseCoeff);
+        SCOPED_TRACE(releaseCoeff);
+        ASSERT_EQ(source.HasSharedTables(), releaseCoeff == 0.0);
+        const CPeakBlockFollower::CBlockLevels expected = source.Run(0.2, samples.data(), kCount);
+        const CPeakBlockFollower copy(source);
+        CPeakBlockFollower assigned;
+        assigned = source;
+        EXPECT_EQ(copy.HasSharedTables(), source.HasSharedTables());
+        EXPECT_EQ(assigned.HasSharedTables(), source.HasSharedTables());
+        source.SetReleaseCoeff(0.1234);
+        ExpectSameBits(copy.Run(0.2, samples.data(), kCount), expected);
+        ExpectSameBits(assigned.Run(0.2, samples.data(), kCount), expected);
+    }
+}
+
 } // namespace
 } // namespace Mirren::Audio::DSP::Algorithm
