@@ -162,6 +162,7 @@ void CPeakMeter::OnInputsChanged(const Containers::IConstValueVector<double>& va
                PeakMeterLocal::SaturateToInt32(values.GetAt(1) * samplesPerMs + 0.5),
                values.GetAt(2) * samplesPerMs);
     blockPeak.SetReleaseCoeff(peak.releaseCoeff);
+    isBlockWise = peak.attackCoeff == 0.0 && peak.holdSamples == 0;
     const double fallSpeed = values.GetAt(4) * (0.05 / sampleRate);
     hold.SetHoldAndFallSpeed(PeakMeterLocal::SaturateToInt32(values.GetAt(3) * samplesPerMs),
                              std::isfinite(fallSpeed) && fallSpeed > 0.0 ? fallSpeed : 0.0);
@@ -228,104 +229,12 @@ void CPeakMeter::ProcessBlock(const CProcessContext& context) noexcept
         UpdateInputs(context.inputChanges->GetNext());
 }
 
-void CPeakMeter::Measure(const CProcessContext& context) noexcept
-{
-    const double floor = floorLevel;
-    const int32_t channels = std::min(inputChannels, peak.GetChannelsCount());
-    const bool isBlockWise = peak.attackCoeff == 0.0 && peak.holdSamples == 0;
-    CChannelRun pending;
-    bool hasPending = false;
-    // A block-wise channel waits for a second one, so that a stereo pair is measured at once.
-    CChannelRun pendingBlock;
-    bool hasPendingBlock = false;
-    for (int32_t channel = 0; channel < channels; ++channel)
-    {
-        const IAudioStream& stream = context.inputs->GetAt(channel);
-        Algorithm::PeakEnvelopeState& peakState = peak.GetState(channel);
-        Algorithm::PeakEnvelopeState& holdState = hold.GetState(channel);
-        const float* data = stream.GetData();
-        const bool isSilent = stream.IsSilent();
-        if (data == nullptr ||
-            (isSilent && floor >= peakState.envelopeLevel && floor >= holdState.envelopeLevel))
-            continue;
-        const CChannelRun run{data, stream.GetIncrement(), &peakState, &holdState,
-                              &maxValues[static_cast<size_t>(channel)]};
-        if (isBlockWise && isSilent)
-        {
-            // A silent stream holds zeros: the levels only fall.
-            MeasureBlock(CChannelRun{nullptr, 0, run.peak, run.hold, run.maxValue},
-                         context.samplesCount);
-            continue;
-        }
-        if (isBlockWise && run.increment == 1)
-        {
-            if (hasPendingBlock)
-                MeasureBlockPair(pendingBlock, run, context.samplesCount);
-            else
-                pendingBlock = run;
-            hasPendingBlock = !hasPendingBlock;
-            continue;
-        }
-        if (!hasPending)
-        {
-            pending = run;
-            hasPending = true;
-            continue;
-        }
-        MeasurePair(pending, run, context.samplesCount);
-        hasPending = false;
-    }
-    if (hasPending)
-        MeasureOne(pending, context.samplesCount);
-    if (hasPendingBlock)
-        MeasureBlock(pendingBlock, context.samplesCount);
-}
-
-void CPeakMeter::MeasureBlock(const CChannelRun& run, int32_t samplesCount) noexcept
-{
-    if (samplesCount <= 0)
-        return;
-    ApplyBlock(run,
-               run.data == nullptr ? blockPeak.RunSilence(run.peak->envelopeLevel, samplesCount)
-                                   : blockPeak.Run(run.peak->envelopeLevel, run.data, samplesCount),
-               samplesCount);
-}
-
-void CPeakMeter::MeasureBlockPair(const CChannelRun& first, const CChannelRun& second,
-                                  int32_t samplesCount) noexcept
-{
-    if (samplesCount <= 0)
-        return;
-    const std::array<Algorithm::CPeakBlockFollower::CBlockLevels, 2> levels =
-        blockPeak.RunPair({first.peak->envelopeLevel, second.peak->envelopeLevel},
-                          {first.data, second.data}, samplesCount);
-    ApplyBlock(first, levels[0], samplesCount);
-    ApplyBlock(second, levels[1], samplesCount);
-}
-
-void CPeakMeter::ApplyBlock(const CChannelRun& run,
-                            const Algorithm::CPeakBlockFollower::CBlockLevels& levels,
-                            int32_t samplesCount) noexcept
-{
-    run.peak->envelopeLevel = levels.level;
-    run.peak->overFlag = run.peak->overFlag || levels.maxMagnitude > 1.0f;
-    *run.maxValue = std::max(*run.maxValue, levels.maxLevel);
-    int32_t maxIndex = 0;
-    // The hold stage rises to the block's largest level where the peak stage first reached it:
-    // the first sample's level, or the first sample of the largest magnitude (a rise there sets
-    // the peak level to that magnitude exactly). Only a rise needs the place.
-    if (levels.maxLevel > run.hold->envelopeLevel && levels.maxLevel > levels.firstLevel)
-    {
-        const float* data = run.data;
-        while (maxIndex < samplesCount - 1 && std::fabs(data[maxIndex]) != levels.maxMagnitude)
-            ++maxIndex;
-    }
-    HoldBlock(*run.hold, levels, maxIndex, samplesCount);
-}
-
-void CPeakMeter::HoldBlock(Algorithm::PeakEnvelopeState& state,
-                           const Algorithm::CPeakBlockFollower::CBlockLevels& levels,
-                           int32_t maxIndex, int32_t samplesCount) noexcept
+// ApplyBlock and HoldBlock are defined ahead of their callers and inlined into them: a block's
+// measure is a few dozen operations per channel, which calls and copies of results would double.
+[[gnu::always_inline]] inline void
+CPeakMeter::HoldBlock(Algorithm::PeakEnvelopeState& state,
+                      const Algorithm::CPeakBlockFollower::CBlockLevels& levels, int32_t maxIndex,
+                      int32_t samplesCount) noexcept
 {
     int64_t steps = samplesCount;
     if (levels.maxLevel > state.envelopeLevel)
@@ -361,6 +270,113 @@ void CPeakMeter::HoldBlock(Algorithm::PeakEnvelopeState& state,
     const double level = target + (state.envelopeLevel - target) * factor;
     constexpr double kSmallestKept = 0x1p-1021;
     state.envelopeLevel = std::fabs(level) < kSmallestKept ? 0.0 : level;
+}
+
+[[gnu::always_inline]] inline void
+CPeakMeter::ApplyBlock(int32_t channel, const float* data,
+                       const Algorithm::CPeakBlockFollower::CBlockLevels& levels,
+                       int32_t samplesCount) noexcept
+{
+    Algorithm::PeakEnvelopeState& peakState = peak.GetState(channel);
+    Algorithm::PeakEnvelopeState& holdState = hold.GetState(channel);
+    double& maxValue = maxValues[static_cast<size_t>(channel)];
+    peakState.envelopeLevel = levels.level;
+    peakState.overFlag = peakState.overFlag || levels.maxMagnitude > 1.0f;
+    maxValue = std::max(maxValue, levels.maxLevel);
+    int32_t maxIndex = 0;
+    // The hold stage rises to the block's largest level where the peak stage first reached it:
+    // the first sample's level, or the first sample of the largest magnitude (a rise there sets
+    // the peak level to that magnitude exactly). Only a rise needs the place; a silent block's
+    // largest level is its first.
+    if (levels.maxLevel > holdState.envelopeLevel && levels.maxLevel > levels.firstLevel)
+    {
+        while (maxIndex < samplesCount - 1 && std::fabs(data[maxIndex]) != levels.maxMagnitude)
+            ++maxIndex;
+    }
+    HoldBlock(holdState, levels, maxIndex, samplesCount);
+}
+
+void CPeakMeter::Measure(const CProcessContext& context) noexcept
+{
+    const double floor = floorLevel;
+    const int32_t channels = std::min(inputChannels, peak.GetChannelsCount());
+    const int32_t samples = context.samplesCount;
+    CChannelRun pending;
+    bool hasPending = false;
+    // A contiguous block-wise channel waits for a second one, so that a stereo pair is measured
+    // at once.
+    int32_t pendingBlock = -1;
+    const float* pendingBlockData = nullptr;
+    for (int32_t channel = 0; channel < channels; ++channel)
+    {
+        const IAudioStream& stream = context.inputs->GetAt(channel);
+        const float* data = stream.GetData();
+        if (data == nullptr)
+            continue;
+        Algorithm::PeakEnvelopeState& peakState = peak.GetState(channel);
+        Algorithm::PeakEnvelopeState& holdState = hold.GetState(channel);
+        if (stream.IsSilent())
+        {
+            if (floor >= peakState.envelopeLevel && floor >= holdState.envelopeLevel)
+                continue;
+            // A silent stream holds zeros: the levels only fall.
+            if (isBlockWise)
+            {
+                MeasureBlock(channel, nullptr, samples);
+                continue;
+            }
+        }
+        const int32_t increment = stream.GetIncrement();
+        if (isBlockWise && increment == 1)
+        {
+            if (pendingBlock < 0)
+            {
+                pendingBlock = channel;
+                pendingBlockData = data;
+                continue;
+            }
+            MeasureBlockPair(pendingBlock, pendingBlockData, channel, data, samples);
+            pendingBlock = -1;
+            continue;
+        }
+        const CChannelRun run{data, increment, &peakState, &holdState,
+                              &maxValues[static_cast<size_t>(channel)]};
+        if (!hasPending)
+        {
+            pending = run;
+            hasPending = true;
+            continue;
+        }
+        MeasurePair(pending, run, samples);
+        hasPending = false;
+    }
+    if (hasPending)
+        MeasureOne(pending, samples);
+    if (pendingBlock >= 0)
+        MeasureBlock(pendingBlock, pendingBlockData, samples);
+}
+
+void CPeakMeter::MeasureBlock(int32_t channel, const float* data, int32_t samplesCount) noexcept
+{
+    if (samplesCount <= 0)
+        return;
+    const double level = peak.GetState(channel).envelopeLevel;
+    ApplyBlock(channel, data,
+               data == nullptr ? blockPeak.RunSilence(level, samplesCount)
+                               : blockPeak.Run(level, data, samplesCount),
+               samplesCount);
+}
+
+void CPeakMeter::MeasureBlockPair(int32_t first, const float* firstData, int32_t second,
+                                  const float* secondData, int32_t samplesCount) noexcept
+{
+    if (samplesCount <= 0)
+        return;
+    const std::array<Algorithm::CPeakBlockFollower::CBlockLevels, 2> levels =
+        blockPeak.RunPair({peak.GetState(first).envelopeLevel, peak.GetState(second).envelopeLevel},
+                          {firstData, secondData}, samplesCount);
+    ApplyBlock(first, firstData, levels[0], samplesCount);
+    ApplyBlock(second, secondData, levels[1], samplesCount);
 }
 
 void CPeakMeter::MeasureOne(const CChannelRun& run, int32_t samplesCount) const noexcept

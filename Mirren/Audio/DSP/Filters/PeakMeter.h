@@ -88,13 +88,14 @@ private:
     // RT: every channel with something to measure, the stream's layout read once per block.
     void Measure(const CProcessContext& context) noexcept;
     // RT: one channel's block measured whole; data null for a silent stream.
-    void MeasureBlock(const CChannelRun& run, int32_t samplesCount) noexcept;
-    // RT: two channels' blocks (neither silent) measured whole at once, each with MeasureBlock's
+    void MeasureBlock(int32_t channel, const float* data, int32_t samplesCount) noexcept;
+    // RT: two channels' contiguous blocks measured whole at once, each with MeasureBlock's
     // result to the bit.
-    void MeasureBlockPair(const CChannelRun& first, const CChannelRun& second,
-                          int32_t samplesCount) noexcept;
-    // RT: a channel's block-wise levels into its two stages and its maximum.
-    void ApplyBlock(const CChannelRun& run,
+    void MeasureBlockPair(int32_t first, const float* firstData, int32_t second,
+                          const float* secondData, int32_t samplesCount) noexcept;
+    // RT: a channel's block-wise levels into its two stages and its maximum; data null for a
+    // silent stream.
+    void ApplyBlock(int32_t channel, const float* data,
                     const Algorithm::CPeakBlockFollower::CBlockLevels& levels,
                     int32_t samplesCount) noexcept;
     // RT: the hold stage over a block whose peak levels reached levels.maxLevel first at
@@ -109,6 +110,9 @@ private:
                      int32_t samplesCount) const noexcept;
 
     CProcessInfo processInfo;
+    // An instant attack and no hold on the peak stage: blocks are measured whole. Set with the
+    // stages.
+    bool isBlockWise = true;
     Algorithm::PeakEnvelopeProc peak;
     Algorithm::PeakEnvelopeProc hold;
     // The hold stage's fall over a whole block, kept for the block length and coefficient it
