@@ -360,6 +360,9 @@ bool CBrickwallLimiter::LimitStereoFrames(const float* const* inputs, float* con
     float* leftOutput = outputs[0];
     float* rightOutput = outputs[1];
     const double knee = kneeStart;
+    // The knee law's factors, as ProcessFrame computes them for every frame.
+    const double hardLimitFrom = 2.0 - knee;
+    const double kneeFactor = 0.25 / (1.0 - knee);
     double gain = currentGain;
     for (int32_t sample = 0; sample < samplesCount; ++sample)
     {
@@ -384,10 +387,10 @@ bool CBrickwallLimiter::LimitStereoFrames(const float* const* inputs, float* con
         const double peak = _mm_cvtsd_f64(
             _mm_max_sd(_mm_unpackhi_pd(level, level), _mm_max_sd(level, _mm_setzero_pd())));
         gain = 1.0;
-        if (peak > 2.0 - knee)
+        if (peak > hardLimitFrom)
             gain = 1.0 / peak;
         else if (peak > knee)
-            gain = (peak - (0.25 / (1.0 - knee)) * (peak - knee) * (peak - knee)) / peak;
+            gain = (peak - kneeFactor * (peak - knee) * (peak - knee)) / peak;
         // FlushDenormal on the double product, then on the float.
         const __m128d scaled = _mm_mul_pd(_mm_set1_pd(gain), frame);
         const __m128d flushed =
