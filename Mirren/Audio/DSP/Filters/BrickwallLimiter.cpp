@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace Mirren::Audio::DSP::Filters
@@ -88,6 +89,37 @@ using CReadOutTable = Core::TLinearLookupTable<double>;
         return 0;
     return samples >= kLargest ? std::numeric_limits<int32_t>::max()
                                : static_cast<int32_t>(samples);
+}
+
+// RT: count samples from input to output through FlushDenormal, output either input itself
+// (the mixer's limiters work in place) or apart from it. Four at a time: a sample whose exponent
+// field is 0 is one whose magnitude lies below the smallest normal float, NaN aside. In place,
+// only vectors holding such a sample are written back.
+void CopyFlushed(const float* input, float* output, int32_t count) noexcept
+{
+    const auto from = reinterpret_cast<uintptr_t>(input);
+    const auto to = reinterpret_cast<uintptr_t>(output);
+    const uintptr_t bytes = static_cast<uintptr_t>(count) * sizeof(float);
+    const bool isInPlace = from == to;
+    if (!isInPlace && to + bytes > from && from + bytes > to)
+    {
+        // Streams that overlap otherwise keep the sample order of the plain loop.
+        for (int32_t sample = 0; sample < count; ++sample)
+            output[sample] = FlushDenormal(input[sample]);
+        return;
+    }
+    const __m128 signBit = _mm_set1_ps(-0.0f);
+    const __m128 smallest = _mm_set1_ps(std::numeric_limits<float>::min());
+    int32_t sample = 0;
+    for (; sample + 4 <= count; sample += 4)
+    {
+        const __m128 value = _mm_loadu_ps(input + sample);
+        const __m128 tiny = _mm_cmplt_ps(_mm_andnot_ps(signBit, value), smallest);
+        if (!isInPlace || _mm_movemask_ps(tiny) != 0)
+            _mm_storeu_ps(output + sample, _mm_andnot_ps(tiny, value));
+    }
+    for (; sample < count; ++sample)
+        output[sample] = FlushDenormal(input[sample]);
 }
 
 } // namespace BrickwallLimiterLocal
@@ -243,10 +275,8 @@ bool CBrickwallLimiter::PassBelowKnee(const CProcessContext& context) noexcept
     for (int32_t channel = 0; channel < count; ++channel)
     {
         envelope.GetState(channel).envelopeLevel = levels[static_cast<size_t>(channel)];
-        const float* input = context.inputs->GetAt(channel).GetData();
-        float* output = context.outputs->GetAt(channel).GetData();
-        for (int32_t sample = 0; sample < samples; ++sample)
-            output[sample] = FlushDenormal(input[sample]);
+        BrickwallLimiterLocal::CopyFlushed(context.inputs->GetAt(channel).GetData(),
+                                           context.outputs->GetAt(channel).GetData(), samples);
     }
     currentGain = 1.0;
     return true;
