@@ -10,12 +10,12 @@
 namespace Mirren::Audio::DSP::Algorithm
 {
 
-// One channel's follower state.
+// One channel's follower state: 16 bytes, so that four channels' states fill one cache line.
 struct PeakEnvelopeState
 {
-    int32_t holdCounter = 0;
     // Never negative.
     double envelopeLevel = 0.0;
+    int32_t holdCounter = 0;
     // Raised once a sample of magnitude above 1.0 has been seen; only a reset of its own (by the
     // owner) lowers it.
     bool overFlag = false;

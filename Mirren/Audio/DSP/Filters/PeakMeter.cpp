@@ -108,12 +108,12 @@ constexpr double kMaxTailSeconds = 10.0;
 
 CPeakMeter::CPeakMeter(const Config& config)
     : processInfo(CreateWithConfigurations(std::max(config.channelCount, 0), 0, 0)),
-      peak(config.channelCount), hold(config.channelCount),
-      maxValues(static_cast<size_t>(std::max(config.channelCount, 0)), 0.0),
-      minLevel(config.minLevel), floorLevel(std::pow(10.0, config.minLevel * 0.05)),
-      maxLevel(config.maxLevel), maxPeakLevel(config.maxPeakLevel),
+      outputValues(std::max(config.channelCount, 0) * PeakMeterLocal::kOutputsPerChannel),
+      minLevel(config.minLevel), maxLevel(config.maxLevel), maxPeakLevel(config.maxPeakLevel),
       useSecondOutputGroup(config.useSecondOutputGroup), connectedOnly(config.connectedOnly),
-      outputValues(std::max(config.channelCount, 0) * PeakMeterLocal::kOutputsPerChannel)
+      floorLevel(std::pow(10.0, config.minLevel * 0.05)), peak(config.channelCount),
+      hold(config.channelCount),
+      maxValues(static_cast<size_t>(std::max(config.channelCount, 0)), 0.0)
 {
     SetInputParamsInfo(PeakMeterLocal::GetParamsInfo());
     const CParamInfos outputs = PeakMeterLocal::MakeOutputInfos(config);
