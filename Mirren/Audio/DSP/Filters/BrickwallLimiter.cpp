@@ -421,11 +421,10 @@ bool CBrickwallLimiter::LimitStereoFrames(const float* const* inputs, float* con
             gain = 1.0 / peak;
         else if (peak > knee)
             gain = (peak - kneeFactor * (peak - knee) * (peak - knee)) / peak;
-        // FlushDenormal on the double product, then on the float.
-        const __m128d scaled = _mm_mul_pd(_mm_set1_pd(gain), frame);
-        const __m128d flushed =
-            _mm_andnot_pd(_mm_cmplt_pd(_mm_andnot_pd(signBit, scaled), smallestLevel), scaled);
-        const __m128 narrow = _mm_cvtpd_ps(flushed);
+        // FlushDenormal on the float: the frame loop flushes the double product first, but a
+        // product below 2^-1021 becomes a zero or a subnormal float in any rounding mode, which
+        // the float's flush turns into +0 as well.
+        const __m128 narrow = _mm_cvtpd_ps(_mm_mul_pd(_mm_set1_pd(gain), frame));
         const __m128 output =
             _mm_andnot_ps(_mm_cmplt_ps(_mm_andnot_ps(floatSignBit, narrow), smallestFloat), narrow);
         _mm_store_ss(leftOutput + sample, output);
