@@ -310,21 +310,21 @@ void CPeakMeter::Measure(const CProcessContext& context) noexcept
     for (int32_t channel = 0; channel < channels; ++channel)
     {
         const IAudioStream& stream = context.inputs->GetAt(channel);
+        Algorithm::PeakEnvelopeState& peakState = peak.GetState(channel);
+        Algorithm::PeakEnvelopeState& holdState = hold.GetState(channel);
+        // A silent stream whose levels lie at the floor has nothing to show: its samples are
+        // not even asked for.
+        const bool isSilent = stream.IsSilent();
+        if (isSilent && floor >= peakState.envelopeLevel && floor >= holdState.envelopeLevel)
+            continue;
         const float* data = stream.GetData();
         if (data == nullptr)
             continue;
-        Algorithm::PeakEnvelopeState& peakState = peak.GetState(channel);
-        Algorithm::PeakEnvelopeState& holdState = hold.GetState(channel);
-        if (stream.IsSilent())
+        // A silent stream holds zeros: the levels only fall.
+        if (isSilent && isBlockWise)
         {
-            if (floor >= peakState.envelopeLevel && floor >= holdState.envelopeLevel)
-                continue;
-            // A silent stream holds zeros: the levels only fall.
-            if (isBlockWise)
-            {
-                MeasureBlock(channel, nullptr, samples);
-                continue;
-            }
+            MeasureBlock(channel, nullptr, samples);
+            continue;
         }
         const int32_t increment = stream.GetIncrement();
         if (isBlockWise && increment == 1)
