@@ -206,31 +206,9 @@ void CPeakMeter::ResetState() noexcept
     hold.ResetEnvelopes();
 }
 
-void CPeakMeter::ProcessBlock(const CProcessContext& context) noexcept
-{
-    if (context.inputs == nullptr || context.outputs == nullptr ||
-        context.inputs->GetCount() < inputChannels)
-        return;
-    if (context.inputChanges != nullptr)
-        UpdateInputs(context.inputChanges->GetCurrent());
-    if (connectedOnly && context.connected == 0)
-    {
-        for (int32_t channel = 0; channel < peak.GetChannelsCount(); ++channel)
-        {
-            peak.GetState(channel).envelopeLevel = 0.0;
-            hold.GetState(channel).envelopeLevel = 0.0;
-        }
-    }
-    else
-    {
-        Measure(context);
-    }
-    if (context.inputChanges != nullptr)
-        UpdateInputs(context.inputChanges->GetNext());
-}
-
-// ApplyBlock and HoldBlock are defined ahead of their callers and inlined into them: a block's
-// measure is a few dozen operations per channel, which calls and copies of results would double.
+// The block-wise steps are defined ahead of their callers and inlined into them, down to the
+// follower's pass: a block's measure is a few dozen operations per channel, which calls and
+// copies of results would double.
 [[gnu::always_inline]] inline void
 CPeakMeter::HoldBlock(Algorithm::PeakEnvelopeState& state,
                       const Algorithm::CPeakBlockFollower::CBlockLevels& levels, int32_t maxIndex,
@@ -296,7 +274,20 @@ CPeakMeter::ApplyBlock(int32_t channel, const float* data,
     HoldBlock(holdState, levels, maxIndex, samplesCount);
 }
 
-void CPeakMeter::Measure(const CProcessContext& context) noexcept
+[[gnu::always_inline]] inline void
+CPeakMeter::MeasureBlockPair(int32_t first, const float* firstData, int32_t second,
+                             const float* secondData, int32_t samplesCount) noexcept
+{
+    if (samplesCount <= 0)
+        return;
+    const std::array<Algorithm::CPeakBlockFollower::CBlockLevels, 2> levels =
+        blockPeak.RunPair({peak.GetState(first).envelopeLevel, peak.GetState(second).envelopeLevel},
+                          {firstData, secondData}, samplesCount);
+    ApplyBlock(first, firstData, levels[0], samplesCount);
+    ApplyBlock(second, secondData, levels[1], samplesCount);
+}
+
+[[gnu::always_inline]] inline void CPeakMeter::Measure(const CProcessContext& context) noexcept
 {
     const double floor = floorLevel;
     const int32_t channels = std::min(inputChannels, peak.GetChannelsCount());
@@ -356,6 +347,29 @@ void CPeakMeter::Measure(const CProcessContext& context) noexcept
         MeasureBlock(pendingBlock, pendingBlockData, samples);
 }
 
+void CPeakMeter::ProcessBlock(const CProcessContext& context) noexcept
+{
+    if (context.inputs == nullptr || context.outputs == nullptr ||
+        context.inputs->GetCount() < inputChannels)
+        return;
+    if (context.inputChanges != nullptr)
+        UpdateInputs(context.inputChanges->GetCurrent());
+    if (connectedOnly && context.connected == 0)
+    {
+        for (int32_t channel = 0; channel < peak.GetChannelsCount(); ++channel)
+        {
+            peak.GetState(channel).envelopeLevel = 0.0;
+            hold.GetState(channel).envelopeLevel = 0.0;
+        }
+    }
+    else
+    {
+        Measure(context);
+    }
+    if (context.inputChanges != nullptr)
+        UpdateInputs(context.inputChanges->GetNext());
+}
+
 void CPeakMeter::MeasureBlock(int32_t channel, const float* data, int32_t samplesCount) noexcept
 {
     if (samplesCount <= 0)
@@ -365,18 +379,6 @@ void CPeakMeter::MeasureBlock(int32_t channel, const float* data, int32_t sample
                data == nullptr ? blockPeak.RunSilence(level, samplesCount)
                                : blockPeak.Run(level, data, samplesCount),
                samplesCount);
-}
-
-void CPeakMeter::MeasureBlockPair(int32_t first, const float* firstData, int32_t second,
-                                  const float* secondData, int32_t samplesCount) noexcept
-{
-    if (samplesCount <= 0)
-        return;
-    const std::array<Algorithm::CPeakBlockFollower::CBlockLevels, 2> levels =
-        blockPeak.RunPair({peak.GetState(first).envelopeLevel, peak.GetState(second).envelopeLevel},
-                          {firstData, secondData}, samplesCount);
-    ApplyBlock(first, firstData, levels[0], samplesCount);
-    ApplyBlock(second, secondData, levels[1], samplesCount);
 }
 
 void CPeakMeter::MeasureOne(const CChannelRun& run, int32_t samplesCount) const noexcept
