@@ -38,8 +38,6 @@ constexpr int kParamsCount = 2;
 // The read-out's floor: gains at or below it read as its level.
 constexpr double kFloorDb = -60.0;
 constexpr int kReadOutPoints = 2048;
-// Channels a block below the knee passes whole; wider layouts run frame by frame.
-constexpr int32_t kMaxBlockChannels = 8;
 // How far below the knee every sample and envelope of such a block stays, relative to it.
 constexpr double kKneeMargin = 1e-9;
 
@@ -217,32 +215,85 @@ void CBrickwallLimiter::ResetState() noexcept
 
 void CBrickwallLimiter::ProcessBlock(const CProcessContext& context) noexcept
 {
+    CBlockChannels channels;
+    // The mixer's blocks: no input changes, contiguous streams.
+    if (context.inputChanges == nullptr && BindBlockChannels(context, channels))
+    {
+        if (!PassBelowKnee(channels, context.samplesCount))
+            LimitFrames(channels, context.samplesCount);
+        return;
+    }
     int32_t rampOrders = 0;
     if (!TFrameLoop<double>::PrepareBlock(*this, area, context, *this, rampOrders))
         return;
     const bool isBlockWise = rampOrders == 0 && HasBlockChannels(context);
     if (!isBlockWise)
+    {
         TFrameLoop<double>::RunFrames(area, context.samplesCount, rampOrders, *this);
-    else if (!PassBelowKnee(context))
-        LimitFrames(context);
+    }
+    else
+    {
+        for (int32_t channel = 0; channel < envelope.GetChannelsCount(); ++channel)
+        {
+            const auto index = static_cast<size_t>(channel);
+            channels.inputs[index] = context.inputs->GetAt(channel).GetData();
+            channels.outputs[index] = context.outputs->GetAt(channel).GetData();
+        }
+        if (!PassBelowKnee(channels, context.samplesCount))
+            LimitFrames(channels, context.samplesCount);
+    }
     TFrameLoop<double>::FinishBlock(*this, context);
 }
 
 bool CBrickwallLimiter::HasBlockChannels(const CProcessContext& context) const noexcept
 {
     const int32_t count = envelope.GetChannelsCount();
-    return area.GetInputsCount() == count && count <= BrickwallLimiterLocal::kMaxBlockChannels &&
+    return area.GetInputsCount() == count && count <= kMaxBlockChannels &&
            context.samplesCount > 0 && HasContiguousChannels(area, context);
 }
 
-bool CBrickwallLimiter::PassBelowKnee(const CProcessContext& context) noexcept
+bool CBrickwallLimiter::BindBlockChannels(const CProcessContext& context,
+                                          CBlockChannels& channels) const noexcept
 {
     const int32_t count = envelope.GetChannelsCount();
-    const int32_t samples = context.samplesCount;
+    if (count == 0 || count > kMaxBlockChannels || area.GetInputsCount() != count ||
+        area.GetOutputsCount() != count || context.samplesCount <= 0 || context.inputs == nullptr ||
+        context.outputs == nullptr || context.inputs->GetCount() < count ||
+        context.outputs->GetCount() < count)
+        return false;
+    for (int32_t channel = 0; channel < count; ++channel)
+    {
+        const IAudioStream& stream = context.inputs->GetAt(channel);
+        const float* data = stream.GetData();
+        if (data == nullptr || stream.GetIncrement() != 1)
+            return false;
+        channels.inputs[static_cast<size_t>(channel)] = data;
+    }
+    for (int32_t channel = 0; channel < count; ++channel)
+    {
+        IAudioStream& stream = context.outputs->GetAt(channel);
+        float* data = stream.GetData();
+        if (data == nullptr || stream.GetIncrement() != 1)
+            return false;
+        channels.outputs[static_cast<size_t>(channel)] = data;
+    }
+    // A frame reads every input before it writes: an output must not be another channel's
+    // input (its own, in place, is fine).
+    for (int32_t channel = 0; channel < count; ++channel)
+        for (int32_t other = 0; other < count; ++other)
+            if (other != channel && channels.outputs[static_cast<size_t>(channel)] ==
+                                        channels.inputs[static_cast<size_t>(other)])
+                return false;
+    return true;
+}
+
+bool CBrickwallLimiter::PassBelowKnee(const CBlockChannels& channels, int32_t samples) noexcept
+{
+    const int32_t count = envelope.GetChannelsCount();
     // The per-frame envelope can round a few units in the last place above the largest value
     // it follows: a margin keeps every frame's level below the knee, where the gain is 1.
     const double ceiling = std::min(kneeStart, 1.0) * (1.0 - BrickwallLimiterLocal::kKneeMargin);
-    std::array<double, BrickwallLimiterLocal::kMaxBlockChannels> levels{};
+    std::array<double, kMaxBlockChannels> levels{};
     // Two channels at a time through the follower where two are left (the master and the aux
     // are stereo), the last of an odd count alone.
     for (int32_t channel = 0; channel < count; channel += 2)
@@ -253,7 +304,7 @@ bool CBrickwallLimiter::PassBelowKnee(const CProcessContext& context) noexcept
             if (!(first < ceiling))
                 return false;
             const Algorithm::CPeakBlockFollower::CBlockLevels block =
-                blockEnvelope.Run(first, context.inputs->GetAt(channel).GetData(), samples);
+                blockEnvelope.Run(first, channels.inputs[static_cast<size_t>(channel)], samples);
             if (!(block.maxMagnitude < ceiling))
                 return false;
             levels[static_cast<size_t>(channel)] = block.level;
@@ -264,8 +315,8 @@ bool CBrickwallLimiter::PassBelowKnee(const CProcessContext& context) noexcept
             return false;
         const std::array<Algorithm::CPeakBlockFollower::CBlockLevels, 2> pair =
             blockEnvelope.RunPair({first, second},
-                                  {context.inputs->GetAt(channel).GetData(),
-                                   context.inputs->GetAt(channel + 1).GetData()},
+                                  {channels.inputs[static_cast<size_t>(channel)],
+                                   channels.inputs[static_cast<size_t>(channel + 1)]},
                                   samples);
         if (!(pair[0].maxMagnitude < ceiling) || !(pair[1].maxMagnitude < ceiling))
             return false;
@@ -275,8 +326,8 @@ bool CBrickwallLimiter::PassBelowKnee(const CProcessContext& context) noexcept
     for (int32_t channel = 0; channel < count; ++channel)
     {
         envelope.GetState(channel).envelopeLevel = levels[static_cast<size_t>(channel)];
-        BrickwallLimiterLocal::CopyFlushed(context.inputs->GetAt(channel).GetData(),
-                                           context.outputs->GetAt(channel).GetData(), samples);
+        BrickwallLimiterLocal::CopyFlushed(channels.inputs[static_cast<size_t>(channel)],
+                                           channels.outputs[static_cast<size_t>(channel)], samples);
     }
     currentGain = 1.0;
     return true;
@@ -296,25 +347,20 @@ void CBrickwallLimiter::LoadRamps(const IConstVariations& variations) noexcept
     }
 }
 
-void CBrickwallLimiter::LimitFrames(const CProcessContext& context) noexcept
+void CBrickwallLimiter::LimitFrames(const CBlockChannels& channels, int32_t samplesCount) noexcept
 {
     const int32_t count = envelope.GetChannelsCount();
-    std::array<const float*, BrickwallLimiterLocal::kMaxBlockChannels> inputs{};
-    std::array<float*, BrickwallLimiterLocal::kMaxBlockChannels> outputs{};
-    for (int32_t channel = 0; channel < count; ++channel)
-    {
-        inputs[static_cast<size_t>(channel)] = context.inputs->GetAt(channel).GetData();
-        outputs[static_cast<size_t>(channel)] = context.outputs->GetAt(channel).GetData();
-    }
+    const float* const* inputs = channels.inputs.data();
+    float* const* outputs = channels.outputs.data();
     // The master and the aux are stereo.
     if (count == 2)
     {
-        if (!LimitStereoFrames(inputs.data(), outputs.data(), context.samplesCount))
-            LimitFixedFrames<2>(inputs.data(), outputs.data(), context.samplesCount);
+        if (!LimitStereoFrames(inputs, outputs, samplesCount))
+            LimitFixedFrames<2>(inputs, outputs, samplesCount);
         return;
     }
-    std::array<double, BrickwallLimiterLocal::kMaxBlockChannels> frame{};
-    for (int32_t sample = 0; sample < context.samplesCount; ++sample)
+    std::array<double, kMaxBlockChannels> frame{};
+    for (int32_t sample = 0; sample < samplesCount; ++sample)
     {
         // Every input of the frame is read before any output is written, as the frame loop
         // does: a channel may work in place.

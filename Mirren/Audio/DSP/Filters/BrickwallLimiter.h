@@ -11,6 +11,7 @@
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/DSP/Filters/RampTerms.h"
 
+#include <array>
 #include <cstdint>
 
 namespace Mirren::Audio::DSP::Filters
@@ -77,16 +78,32 @@ private:
         double kneeStart = 1.0;
     };
 
+    // Channels a block below the knee passes whole; wider layouts run frame by frame.
+    static constexpr int32_t kMaxBlockChannels = 8;
+
+    // The streams' own addresses of a block that goes channel by channel.
+    struct CBlockChannels
+    {
+        std::array<const float*, kMaxBlockChannels> inputs{};
+        std::array<float*, kMaxBlockChannels> outputs{};
+    };
+
     // RT: whether a block without ramps can go through the streams' own addresses: as many
     // inputs as envelopes, at most the block-wise channel count, and HasContiguousChannels.
     [[nodiscard]] bool HasBlockChannels(const CProcessContext& context) const noexcept;
+    // RT: for a block without input changes, the streams asked once each, in the frame loop's
+    // order (inputs, then outputs through their writable address): channels receives their
+    // addresses and the result says whether HasBlockChannels would allow the block; false sends
+    // the block through the frame loop.
+    [[nodiscard]] bool BindBlockChannels(const CProcessContext& context,
+                                         CBlockChannels& channels) const noexcept;
     // RT: for a block HasBlockChannels allows: when every channel's envelope stays below the
     // knee throughout, the envelopes move on and the samples pass unchanged (subnormals
     // flushed, as a frame's output is); false, touching nothing, otherwise.
-    [[nodiscard]] bool PassBelowKnee(const CProcessContext& context) noexcept;
+    [[nodiscard]] bool PassBelowKnee(const CBlockChannels& channels, int32_t samplesCount) noexcept;
     // RT: for a block HasBlockChannels allows: the frames read from and written to the
     // streams directly rather than through the frame loop's slots, to the same bits.
-    void LimitFrames(const CProcessContext& context) noexcept;
+    void LimitFrames(const CBlockChannels& channels, int32_t samplesCount) noexcept;
     // RT: LimitFrames for a fixed channel count, the frame's work inlined.
     template<int32_t kChannels>
     void LimitFixedFrames(const float* const* inputs, float* const* outputs,
