@@ -51,9 +51,9 @@ public:
     struct CReleaseTables
     {
         // weights[kPieceSamples − 1 − p] = r^p in single precision, 0 where it would leave the
-        // normal range: a piece of n samples reads its weights from kPieceSamples − n on.
+        // normal range: a length of n samples reads its weights from kPieceSamples − n on.
         alignas(16) std::array<float, kPieceSamples> weights{};
-        // The same weights in the order a whole piece reads them: row t holds the weights of
+        // The same weights in the order a whole length reads them: row t holds the weights of
         // samples t, 8 + t, …, 56 + t.
         alignas(16) std::array<float, kPieceSamples> rowWeights{};
         // powers[p] = r^p in double precision, for the starting level's share.
