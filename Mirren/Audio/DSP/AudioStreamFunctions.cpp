@@ -73,6 +73,49 @@ void AddSamples(CSourceView source, float* target, int ti, int n) noexcept
     return increment == 0 ? std::min(n, 1) : n;
 }
 
+// RT: the copy for streams of either kind. With both dynamic streams (a final type) the calls
+// below are direct and inline; the steps are the same, so both kinds give the same samples and
+// flags.
+template<class Source, class Target>
+void CopyStream(const Source& source, Target& target, int n) noexcept
+{
+    const bool sourceSilent = source.IsSilent();
+    if (sourceSilent && n <= source.GetSamplesCount() && n == target.GetSamplesCount())
+    {
+        target.SetSilent(true);
+        return;
+    }
+    if (n < 1)
+        return;
+    CSourceView view = AudioStreamDetail::ReadZeros();
+    if (!sourceSilent)
+    {
+        const float* sourceData = source.GetData();
+        if (sourceData != nullptr)
+            view = {sourceData, source.GetIncrement()};
+    }
+    const int ti = target.GetIncrement();
+    // A target that reads where the source is (the same buffer at the same stride) already
+    // holds the samples; taking its writable address there only confirms it is audible.
+    float* data = target.GetData();
+    if (data == nullptr || (data == view.data && ti == view.increment))
+        return;
+    CopySamples(view, data, ti == 0 ? 1 : ti, GetWrittenCount(ti, n));
+}
+
+// RT: the clear for a stream of either kind, as CopyStream.
+template<class Stream>
+void ClearStream(Stream& stream, int n) noexcept
+{
+    if (n == stream.GetSamplesCount())
+    {
+        stream.SetSilent(true);
+        return;
+    }
+    const int increment = stream.GetIncrement();
+    ZeroSamples(stream.GetData(), GetWrittenCount(increment, n), increment);
+}
+
 void FlipSignBits(float* data, int increment, int n) noexcept
 {
     constexpr uint32_t kSignBit = 0x80000000u;
@@ -99,23 +142,12 @@ void CopyAudioStream(const IAudioStream& source, IAudioStream& target, int n) no
 {
     if (&source == &target)
         return;
-    const bool sourceSilent = source.IsSilent();
-    if (sourceSilent && n <= source.GetSamplesCount() && n == target.GetSamplesCount())
-    {
-        target.SetSilent(true);
-        return;
-    }
-    if (n < 1)
-        return;
-    const CSourceView view =
-        sourceSilent ? AudioStreamDetail::ReadZeros() : AudioStreamDetail::ReadBuffer(source);
-    const int ti = target.GetIncrement();
-    // A target that reads where the source is (the same buffer at the same stride) already
-    // holds the samples; taking its writable address there only confirms it is audible.
-    float* data = target.GetData();
-    if (data == nullptr || (data == view.data && ti == view.increment))
-        return;
-    CopySamples(view, data, ti == 0 ? 1 : ti, GetWrittenCount(ti, n));
+    const CDynamicAudioStream* dynamicSource = AsDynamicAudioStream(source);
+    CDynamicAudioStream* dynamicTarget = AsDynamicAudioStream(target);
+    if (dynamicSource != nullptr && dynamicTarget != nullptr)
+        CopyStream(*dynamicSource, *dynamicTarget, n);
+    else
+        CopyStream(source, target, n);
 }
 
 void CopyAudioStreams(const IConstAudioStreams& source, IAudioStreams& target, int n) noexcept
@@ -177,13 +209,10 @@ void AddAudioStreams(const IConstAudioStreams& source, IAudioStreams& target, in
 
 void ClearAudioStream(IAudioStream& stream, int n) noexcept
 {
-    if (n == stream.GetSamplesCount())
-    {
-        stream.SetSilent(true);
-        return;
-    }
-    const int increment = stream.GetIncrement();
-    ZeroSamples(stream.GetData(), GetWrittenCount(increment, n), increment);
+    if (CDynamicAudioStream* dynamicStream = AsDynamicAudioStream(stream))
+        ClearStream(*dynamicStream, n);
+    else
+        ClearStream(stream, n);
 }
 
 void ClearAudioStreams(IAudioStreams& streams, int n) noexcept

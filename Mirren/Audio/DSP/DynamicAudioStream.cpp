@@ -19,28 +19,7 @@ CDynamicAudioStream& CDynamicAudioStream::operator=(const CDynamicAudioStream& o
     return *this;
 }
 
-float* CDynamicAudioStream::GetData() noexcept
-{
-    PerformPendingClear();
-    silent = false;
-    return samples.GetData();
-}
-
-const float* CDynamicAudioStream::GetData() const noexcept
-{
-    PerformPendingClear();
-    return samples.GetData();
-}
-
-void CDynamicAudioStream::SetSilent(bool newSilent) noexcept
-{
-    if (newSilent == silent)
-        return;
-    silent = newSilent;
-    clearPending = true;
-    if (!deferredClear)
-        PerformPendingClear();
-}
+CDynamicAudioStream::~CDynamicAudioStream() = default;
 
 void CDynamicAudioStream::SetSamplesCount(int count, bool allowShrink)
 {
@@ -51,14 +30,6 @@ void CDynamicAudioStream::SetSamplesCount(int count, bool allowShrink)
 
 void CDynamicAudioStream::Clear() noexcept
 {
-    clearPending = false;
-    ZeroSamples(samples.GetData(), samples.GetCount(), 1);
-}
-
-void CDynamicAudioStream::PerformPendingClear() const noexcept
-{
-    if (!clearPending)
-        return;
     clearPending = false;
     ZeroSamples(samples.GetData(), samples.GetCount(), 1);
 }

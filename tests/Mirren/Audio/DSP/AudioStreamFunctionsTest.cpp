@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Mirren::Audio::DSP
@@ -39,6 +40,143 @@ private:
     CAudioStream* streams;
     std::unique_ptr<CAudioStreams> vector;
 };
+
+// A work stream seen only through the interface: the stream functions take their path for
+// streams of any kind on it, against which their work-stream path must give the same result.
+class CForwardingStream : public virtual IAudioStream
+{
+public:
+    explicit CForwardingStream(CDynamicAudioStream& stream) : stream(stream) {}
+
+    [[nodiscard]] float* GetData() noexcept override { return stream.GetData(); }
+    [[nodiscard]] const float* GetData() const noexcept override
+    {
+        return std::as_const(stream).GetData();
+    }
+    [[nodiscard]] int GetSamplesCount() const noexcept override { return stream.GetSamplesCount(); }
+    [[nodiscard]] int GetIncrement() const noexcept override { return stream.GetIncrement(); }
+    [[nodiscard]] bool IsSilent() const noexcept override { return stream.IsSilent(); }
+    void SetSilent(bool silent) noexcept override { stream.SetSilent(silent); }
+
+private:
+    CDynamicAudioStream& stream;
+};
+
+// What a work stream's flag says against what its samples hold.
+enum class EWorkState
+{
+    Audible,
+    Silent,
+    // Deferred clearing: flagged silent over stale samples not yet zeroed.
+    SilentOverStale,
+    // Deferred clearing: flagged audible over stale samples that are to be zeroed.
+    AudibleOverStale,
+};
+
+// samples samples of base + k / 64, then the state.
+void Prepare(CDynamicAudioStream& stream, EWorkState state, int samples, float base)
+{
+    stream.SetSamplesCount(samples, false);
+    float* data = stream.GetData();
+    for (int sample = 0; sample < samples; ++sample)
+        data[sample] = base + static_cast<float>(sample) / 64.0f;
+    stream.SetClearDeferred(state == EWorkState::SilentOverStale ||
+                            state == EWorkState::AudibleOverStale);
+    if (state != EWorkState::Audible)
+        stream.SetSilent(true);
+    if (state == EWorkState::AudibleOverStale)
+        stream.SetSilent(false);
+}
+
+// Flags first (reading performs a pending clear), then the samples as a reader gets them.
+void ExpectSameStream(const CDynamicAudioStream& actual, const CDynamicAudioStream& expected)
+{
+    EXPECT_EQ(actual.IsSilent(), expected.IsSilent());
+    EXPECT_EQ(actual.IsClearPending(), expected.IsClearPending());
+    ASSERT_EQ(actual.GetSamplesCount(), expected.GetSamplesCount());
+    for (int sample = 0; sample < actual.GetSamplesCount(); ++sample)
+        EXPECT_EQ(actual.GetData()[sample], expected.GetData()[sample]) << "sample " << sample;
+}
+
+TEST(AudioStreamFunctionsTest, WorkStreamCopiesAndClearsMatchTheInterfacePath)
+{
+    constexpr EWorkState kStates[] = {EWorkState::Audible, EWorkState::Silent,
+                                      EWorkState::SilentOverStale, EWorkState::AudibleOverStale};
+    constexpr int kTargetSamples = 8;
+    for (const EWorkState sourceState : kStates)
+    {
+        for (const EWorkState targetState : kStates)
+        {
+            for (const int sourceSamples : {8, 12})
+            {
+                for (const int n : {kTargetSamples, 5, 0})
+                {
+                    SCOPED_TRACE(testing::Message()
+                                 << "source " << static_cast<int>(sourceState) << "/"
+                                 << sourceSamples << ", target " << static_cast<int>(targetState)
+                                 << ", n " << n);
+                    CDynamicAudioStream direct[2];
+                    CDynamicAudioStream forwarded[2];
+                    for (CDynamicAudioStream* pair : {direct, forwarded})
+                    {
+                        Prepare(pair[0], sourceState, sourceSamples, 0.5f);
+                        Prepare(pair[1], targetState, kTargetSamples, -0.25f);
+                    }
+                    CopyAudioStream(direct[0], direct[1], n);
+                    CForwardingStream source(forwarded[0]);
+                    CForwardingStream target(forwarded[1]);
+                    CopyAudioStream(source, target, n);
+                    ExpectSameStream(direct[1], forwarded[1]);
+                    ExpectSameStream(direct[0], forwarded[0]);
+
+                    CDynamicAudioStream cleared;
+                    CDynamicAudioStream clearedForwarded;
+                    Prepare(cleared, targetState, kTargetSamples, -0.25f);
+                    Prepare(clearedForwarded, targetState, kTargetSamples, -0.25f);
+                    ClearAudioStream(cleared, n);
+                    CForwardingStream clearTarget(clearedForwarded);
+                    ClearAudioStream(clearTarget, n);
+                    ExpectSameStream(cleared, clearedForwarded);
+                }
+            }
+        }
+    }
+}
+
+// Streams of other kinds next to work streams: strided views and one-value streams.
+TEST(AudioStreamFunctionsTest, CopiesBetweenWorkStreamsAndOtherKinds)
+{
+    CDynamicAudioStream work;
+    Prepare(work, EWorkState::Audible, 4, 0.5f);
+    std::vector<float> interleaved(8, 0.75f);
+    CAudioStream odd(interleaved.data(), 4, 1, 2);
+    CopyAudioStream(work, odd, 4);
+    EXPECT_EQ(interleaved, (std::vector<float>{0.75f, 0.5f, 0.75f, 0.515625f, 0.75f, 0.53125f,
+                                               0.75f, 0.546875f}));
+
+    CDynamicAudioStream fromView;
+    Prepare(fromView, EWorkState::Silent, 4, 0.0f);
+    CopyAudioStream(odd, fromView, 4);
+    EXPECT_FALSE(fromView.IsSilent());
+    EXPECT_EQ(fromView.GetData()[3], 0.546875f);
+
+    // A one-value stream holding -0 reads as silent: the target is marked silent.
+    CEmptyStream value(4);
+    value.GetData()[0] = -0.0f;
+    CopyAudioStream(value, fromView, 4);
+    EXPECT_TRUE(fromView.IsSilent());
+    value.GetData()[0] = 0.125f;
+    CopyAudioStream(value, fromView, 4);
+    EXPECT_FALSE(fromView.IsSilent());
+    for (int sample = 0; sample < 4; ++sample)
+        EXPECT_EQ(fromView.GetData()[sample], 0.125f);
+
+    // A work stream into a one-value stream stores sample 0 once.
+    CopyAudioStream(work, value, 4);
+    EXPECT_EQ(value.GetData()[0], 0.5f);
+    ClearAudioStream(value, 4);
+    EXPECT_TRUE(value.IsSilent());
+}
 
 TEST(AudioStreamFunctionsTest, CopyOfASilentSource)
 {

@@ -179,6 +179,22 @@ TEST(DynamicAudioStreamTest, GrowingMakesAudibleAndKeepsSamples)
     EXPECT_EQ(streams.GetVector()[0].GetData()[2], 0.75f);
 }
 
+TEST(DynamicAudioStreamTest, TypeTestFindsOnlyWorkStreams)
+{
+    CDynamicAudioStream work;
+    work.SetSamplesCount(4, false);
+    const IAudioStream& asInterface = work;
+    EXPECT_EQ(AsDynamicAudioStream(asInterface), &work);
+    IAudioStream& writable = work;
+    EXPECT_EQ(AsDynamicAudioStream(writable), &work);
+
+    float buffer[4] = {};
+    CAudioStream view(buffer, 4);
+    CEmptyStream value(4);
+    EXPECT_EQ(AsDynamicAudioStream(static_cast<IAudioStream&>(view)), nullptr);
+    EXPECT_EQ(AsDynamicAudioStream(static_cast<const IAudioStream&>(value)), nullptr);
+}
+
 TEST(EmptyStreamTest, OneValueStandsForEverySample)
 {
     CEmptyStream stream(4096);
