@@ -55,13 +55,14 @@ constexpr int32_t kMostDirectOutputs = 8;
 
 // The addresses a block covers in a stream, from its lowest sample to one past its highest;
 // empty for a stream without buffer or one whose samples are not read (silent). Compared as
-// integers: the streams may lie in unrelated buffers.
+// integers: the streams may lie in unrelated buffers. CSpan{} is the empty span; a plain
+// declaration leaves it unset, so that a block's routes cost nothing until filled.
 struct CSpan
 {
-    uintptr_t begin = 0;
-    uintptr_t end = 0;
-    const float* data = nullptr;
-    int increment = 0;
+    uintptr_t begin;
+    uintptr_t end;
+    const float* data;
+    int increment;
 };
 
 // RT: the span of samplesCount samples from data at increment; empty for a null data.
@@ -100,19 +101,66 @@ void CopySamples(const CSpan& read, float* target, int targetIncrement,
         target[sample * targetStride] = read.data[sample * readStride];
 }
 
-// One output of a block routed straight from the inputs.
+// One output of a block routed straight from the inputs. Filled field by field for the routed
+// outputs only: a block sets up nothing for outputs it does not have.
 struct CDirectRoute
 {
-    IAudioStream* output = nullptr;
-    float* target = nullptr;
+    IAudioStream* output;
+    float* target;
     // Null for none.
-    const IAudioStream* source = nullptr;
+    const IAudioStream* source;
     CSpan written;
     CSpan read;
     // The output is its source (the same stream, or the same address and stride): copying
     // leaves the samples as they are.
-    bool isInPlace = false;
+    bool isInPlace;
 };
+
+// RT: the output's side of route: false, with the output untouched, when it is silent (it may
+// have a clear pending, which its address would perform at once); an audible output hands its
+// address out without a change. Stream is IAudioStream, or the work stream, read inline.
+template<class Stream>
+[[nodiscard]] bool PointOutput(Stream& output, int32_t samplesCount, CDirectRoute& route) noexcept
+{
+    if (output.IsSilent())
+        return false;
+    route.target = output.GetData();
+    route.written = SpanOf(route.target, output.GetIncrement(), samplesCount);
+    return true;
+}
+
+// RT: the source's side of route: a silent source is read as zeros, from no address.
+template<class Stream>
+void PointSource(const Stream& source, int32_t samplesCount, CDirectRoute& route) noexcept
+{
+    route.read =
+        source.IsSilent() ? CSpan{} : SpanOf(source.GetData(), source.GetIncrement(), samplesCount);
+}
+
+// RT: route's output and, with a source, its source, each through its own type where it is a
+// work stream; false as PointOutput.
+[[nodiscard]] bool PointRoute(IAudioStream& output, const IAudioStream* source,
+                              int32_t samplesCount, CDirectRoute& route) noexcept
+{
+    route.output = &output;
+    route.source = source;
+    CDynamicAudioStream* workOutput = AsDynamicAudioStream(output);
+    if (!(workOutput != nullptr ? PointOutput(*workOutput, samplesCount, route)
+                                : PointOutput(output, samplesCount, route)))
+        return false;
+    route.read = {};
+    if (source != nullptr)
+    {
+        if (const CDynamicAudioStream* workSource = AsDynamicAudioStream(*source))
+            PointSource(*workSource, samplesCount, route);
+        else
+            PointSource(*source, samplesCount, route);
+    }
+    route.isInPlace =
+        source == &output || (route.read.data != nullptr && route.read.data == route.written.data &&
+                              route.read.increment == route.written.increment);
+    return true;
+}
 
 // RT: writing route first before route second reads leaves what second reads as it was.
 [[nodiscard]] bool WriteSparesRead(const CDirectRoute& first, const CDirectRoute& second) noexcept
@@ -134,13 +182,14 @@ CChannelsSelector::CChannelsSelector(const Create& create)
     routing.SetCount(outputsCount, true);
     for (int32_t output = 0; output < outputsCount; ++output)
         routing[output] = -1;
+    sources = routing;
     BuildParams(std::max(create.inputsCount, 0));
 }
 
 CChannelsSelector::CChannelsSelector(const CChannelsSelector& other)
-    : CBaseCoreDSPFilter(other), routing(other.routing), workStreams(other.workStreams),
-      processInfo(other.processInfo), hasChannelsParam(other.hasChannelsParam),
-      activeCount(other.activeCount)
+    : CBaseCoreDSPFilter(other), routing(other.routing), sources(other.sources),
+      workStreams(other.workStreams), processInfo(other.processInfo),
+      hasChannelsParam(other.hasChannelsParam), activeCount(other.activeCount)
 {
 }
 
@@ -188,6 +237,7 @@ void CChannelsSelector::OnInputsChanged(
     }
     if (hasChannelsParam && values.GetCount() > 0)
         activeCount = ParamToInteger(values.GetAt(0), 1, std::max(outputsCount, 1));
+    ResolveSources();
 }
 
 void CChannelsSelector::Setup(const CFilterInitConfig& config, bool)
@@ -205,8 +255,14 @@ void CChannelsSelector::Setup(const CFilterInitConfig& config, bool)
 
 int32_t CChannelsSelector::GetSource(int32_t output, int32_t sourcesCount) const noexcept
 {
-    const int32_t source = routing[output % activeCount];
+    const int32_t source = sources[output];
     return source < 0 || source >= sourcesCount ? -1 : source;
+}
+
+void CChannelsSelector::ResolveSources() noexcept
+{
+    for (int32_t output = 0; output < sources.GetCount(); ++output)
+        sources[output] = routing[output % activeCount];
 }
 
 bool CChannelsSelector::RouteDirectly(const IConstAudioStreams& inputs, IAudioStreams& outputs,
@@ -219,32 +275,15 @@ bool CChannelsSelector::RouteDirectly(const IConstAudioStreams& inputs, IAudioSt
         outputs.GetCount() != routed)
         return false;
     const int32_t sourcesCount = std::min(inputChannels, inputs.GetCount());
+    // Left unset: PointRoute fills what a routed output uses.
     std::array<CDirectRoute, ChannelsSelectorLocal::kMostDirectOutputs> routes;
     for (int32_t index = 0; index < routed; ++index)
     {
-        CDirectRoute& route = routes[static_cast<size_t>(index)];
-        route.output = &outputs.GetAt(index);
-        // A silent output may have a clear pending, which its address would perform at once;
-        // an audible one hands its address out without a change.
-        if (route.output->IsSilent())
-            return false;
-        route.target = route.output->GetData();
-        route.written =
-            ChannelsSelectorLocal::SpanOf(route.target, route.output->GetIncrement(), samplesCount);
         const int32_t source = GetSource(index, sourcesCount);
-        if (source < 0)
-            continue;
-        route.source = &inputs.GetAt(source);
-        // A silent source is read as zeros, from no address; an audible one has no clear
-        // pending.
-        if (!route.source->IsSilent())
-        {
-            route.read = ChannelsSelectorLocal::SpanOf(route.source->GetData(),
-                                                       route.source->GetIncrement(), samplesCount);
-        }
-        route.isInPlace = route.source == route.output ||
-                          (route.read.data != nullptr && route.read.data == route.written.data &&
-                           route.read.increment == route.written.increment);
+        if (!ChannelsSelectorLocal::PointRoute(outputs.GetAt(index),
+                                               source < 0 ? nullptr : &inputs.GetAt(source),
+                                               samplesCount, routes[static_cast<size_t>(index)]))
+            return false;
     }
     for (int32_t first = 0; first < routed; ++first)
     {
@@ -287,8 +326,8 @@ bool CChannelsSelector::RouteIntoWorkStreams(const IConstAudioStreams& inputs,
         {
             return false;
         }
-        const int32_t source = routing[output % activeCount];
-        if (source < 0 || source >= sourcesCount)
+        const int32_t source = GetSource(output, sourcesCount);
+        if (source < 0)
             ClearAudioStream(stream, samplesCount);
         else
             CopyAudioStream(inputs.GetAt(source), stream, samplesCount);

@@ -68,9 +68,14 @@ private:
                                      int32_t samplesCount) noexcept;
     // RT: output's source among the first sourcesCount inputs; -1 for none.
     [[nodiscard]] int32_t GetSource(int32_t output, int32_t sourcesCount) const noexcept;
+    // RT: sources from routing and the active count, after either changed.
+    void ResolveSources() noexcept;
 
     // Per output: the source input index, -1 for none.
     Core::TDynamicVector<int32_t> routing;
+    // Per output: the source it takes with the active count, routing's entry for the output
+    // modulo the count; what a block reads instead of working the modulo out again.
+    Core::TDynamicVector<int32_t> sources;
     CDynamicAudioStreams workStreams;
     CProcessInfo processInfo;
     bool hasChannelsParam;

@@ -1,5 +1,6 @@
 #include "Mirren/Audio/DSP/Filters/ChannelsSelector.h"
 
+#include "Mirren/Audio/DSP/AudioStreamFunctions.h"
 #include "Mirren/Audio/DSP/AudioStreams.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/DataModel/ParamValueToText.h"
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,48 @@ TEST(ChannelsSelectorTest, RoutesAndFoldsToMono)
         EXPECT_EQ(driver.Output(0, 15), c.first);
         EXPECT_EQ(driver.Output(1, 15), c.second);
     }
+}
+
+// Each step changes the values before its block; the block must follow at once, whichever of
+// the count and the sources changed, and a clone must follow its original's last choice.
+TEST(ChannelsSelectorTest, ChangedSelectionReachesTheNextBlock)
+{
+    const struct
+    {
+        const char* name;
+        int param;
+        double value;
+        float first;
+        float second;
+    } kSteps[] = {
+        {"stereo from 1 and 2", 1, 1.0, 2.0f, 2.0f},
+        {"mono takes output 0's source", 0, 1.0, 2.0f, 2.0f},
+        {"a new source in mono reaches both", 1, 3.0, 4.0f, 4.0f},
+        {"output 1's source waits for stereo", 2, 0.0, 4.0f, 4.0f},
+        {"stereo again", 0, 2.0, 4.0f, 1.0f},
+        {"none", 2, -1.0, 4.0f, 0.0f},
+        {"mono over none", 0, 1.0, 4.0f, 4.0f},
+    };
+    CChannelsSelector selector({4, 2, true});
+    CEffectTestDriver driver(selector);
+    driver.Initialize();
+    driver.SetInputSignal([](int channel, int) { return channel + 1.0f; });
+    for (const auto& step : kSteps)
+    {
+        SCOPED_TRACE(step.name);
+        driver.SetParam(step.param, step.value);
+        driver.Process(8);
+        EXPECT_EQ(driver.Output(0, 7), step.first);
+        EXPECT_EQ(driver.Output(1, 7), step.second);
+    }
+
+    // The clone runs on the same streams, without values of its own.
+    std::unique_ptr<IFilter> clone(selector.Clone());
+    CDynamicAudioStreams& outputs = driver.GetOutputs();
+    ClearAudioStreams(outputs, 8);
+    clone->Process(CProcessContext{&driver.GetInputs(), &outputs, 8});
+    EXPECT_EQ(driver.Output(0, 7), 4.0f);
+    EXPECT_EQ(driver.Output(1, 7), 4.0f);
 }
 
 TEST(ChannelsSelectorTest, SilentSourceGivesSilentOutput)
