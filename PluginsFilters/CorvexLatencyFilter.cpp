@@ -1,7 +1,9 @@
 // The latency compensation filter: delay lines and the per-frame mix-down.
 #include "PluginsFilters/CorvexLatencyFilter.h"
 
+#include "Mirren/Audio/DSP/DynamicAudioStream.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
 
 #include <algorithm>
@@ -194,6 +196,10 @@ void CCorvexLatencyFilter::Setup(const Mirren::Audio::DSP::CFilterInitConfig&, b
     lineWatches.resize(linesCount);
     lineWatches.shrink_to_fit();
     MarkLinesCleared();
+    workInputs.assign(static_cast<size_t>(area.GetInputsCount()), nullptr);
+    workInputs.shrink_to_fit();
+    workOutputs.assign(static_cast<size_t>(area.GetOutputsCount()), nullptr);
+    workOutputs.shrink_to_fit();
 }
 
 void CCorvexLatencyFilter::ResetState() noexcept
@@ -213,11 +219,18 @@ void CCorvexLatencyFilter::ProcessBlock(const Mirren::Audio::DSP::CProcessContex
 {
     using Loop = Mirren::Audio::DSP::TFrameLoop<float>;
     int32_t rampOrders = 0;
-    if (!Loop::PrepareBlock(*this, area, context, *this, rampOrders))
-        return;
-    if (HasPlainStreams())
+    bool isPlain = false;
+    if (!PrepareWorkStreams(context, rampOrders, isPlain))
     {
-        MoveSpans(*context.inputs, context.samplesCount);
+        if (!Loop::PrepareBlock(*this, area, context, *this, rampOrders))
+            return;
+        isPlain = HasPlainStreams();
+        if (isPlain)
+            ReadSyncedSilence(*context.inputs, context.samplesCount);
+    }
+    if (isPlain)
+    {
+        MoveSpans(context.samplesCount);
     }
     else
     {
@@ -231,6 +244,65 @@ void CCorvexLatencyFilter::ProcessBlock(const Mirren::Audio::DSP::CProcessContex
         }
     }
     Loop::FinishBlock(*this, context);
+}
+
+bool CCorvexLatencyFilter::PrepareWorkStreams(const Mirren::Audio::DSP::CProcessContext& context,
+                                              int32_t& rampOrders, bool& isPlain) noexcept
+{
+    using Mirren::Audio::DSP::AsDynamicAudioStream;
+    const int32_t inputs = area.GetInputsCount();
+    const int32_t outputs = area.GetOutputsCount();
+    if (static_cast<size_t>(inputs) != workInputs.size() ||
+        static_cast<size_t>(outputs) != workOutputs.size() ||
+        (inputs > 0 && (context.inputs == nullptr || context.inputs->GetCount() < inputs)) ||
+        (outputs > 0 && (context.outputs == nullptr || context.outputs->GetCount() < outputs)))
+        return false;
+    // Every stream is asked its kind before any is touched.
+    for (int32_t index = 0; index < inputs; ++index)
+    {
+        const Mirren::Audio::DSP::IAudioStream& stream = context.inputs->GetAt(index);
+        workInputs[static_cast<size_t>(index)] = AsDynamicAudioStream(stream);
+        if (workInputs[static_cast<size_t>(index)] == nullptr)
+            return false;
+    }
+    for (int32_t index = 0; index < outputs; ++index)
+    {
+        workOutputs[static_cast<size_t>(index)] =
+            AsDynamicAudioStream(context.outputs->GetAt(index));
+        if (workOutputs[static_cast<size_t>(index)] == nullptr)
+            return false;
+    }
+    rampOrders = 0;
+    if (const Mirren::Audio::DSP::IConstFilterPropertiesVariations* changes = context.inputChanges)
+    {
+        UpdateInputs(changes->GetCurrent());
+        rampOrders = changes->GetVariations(Mirren::Audio::DSP::kInputKindParams).GetCount();
+    }
+    isPlain =
+        outputsCount != 0 && outputs == outputsCount && inputs == outputsCount + GetLinesCount();
+    Mirren::Audio::DSP::CFilterInputSlot* inputSlots = area.GetInputSlots();
+    for (int32_t index = 0; index < inputs; ++index)
+    {
+        inputSlots[index] = {workInputs[static_cast<size_t>(index)]->GetData(), 1, 0};
+        isPlain = isPlain && inputSlots[index].data != nullptr;
+    }
+    Mirren::Audio::DSP::CFilterOutputSlot* outputSlots = area.GetOutputSlots();
+    for (int32_t index = 0; index < outputs; ++index)
+    {
+        outputSlots[index] = {workOutputs[static_cast<size_t>(index)]->GetData(), 1, 0};
+        isPlain = isPlain && outputSlots[index].data != nullptr;
+    }
+    if (!isPlain)
+        return true;
+    // Read after the outputs took their writable addresses, as ReadSyncedSilence reads them.
+    for (size_t line = 0; line < lines.size(); ++line)
+    {
+        const Mirren::Audio::DSP::CDynamicAudioStream& synced =
+            *workInputs[static_cast<size_t>(outputsCount) + line];
+        lineWatches[line].isSyncedSilent =
+            synced.IsSilent() && synced.GetSamplesCount() >= context.samplesCount;
+    }
+    return true;
 }
 
 bool CCorvexLatencyFilter::HasPlainStreams() noexcept
@@ -254,24 +326,34 @@ bool CCorvexLatencyFilter::HasPlainStreams() noexcept
     return true;
 }
 
-void CCorvexLatencyFilter::MarkQuietLines(const Mirren::Audio::DSP::IConstAudioStreams& inputs,
-                                          int32_t samplesCount) noexcept
+void CCorvexLatencyFilter::ReadSyncedSilence(const Mirren::Audio::DSP::IConstAudioStreams& inputs,
+                                             int32_t samplesCount) noexcept
 {
     for (size_t line = 0; line < lines.size(); ++line)
     {
-        CLineWatch& watch = lineWatches[line];
-        // A silent stream holds +0 up to its count; beyond it nothing is known.
         const Mirren::Audio::DSP::IAudioStream& synced =
             inputs.GetAt(outputsCount + static_cast<int32_t>(line));
-        watch.isQuiet = watch.zerosPushed >= lines[line].GetCount() && synced.IsSilent() &&
-                        synced.GetSamplesCount() >= samplesCount;
+        lineWatches[line].isSyncedSilent =
+            synced.IsSilent() && synced.GetSamplesCount() >= samplesCount;
+    }
+}
+
+size_t CCorvexLatencyFilter::MarkQuietLines(int32_t samplesCount) noexcept
+{
+    size_t quietLines = 0;
+    for (size_t line = 0; line < lines.size(); ++line)
+    {
+        CLineWatch& watch = lineWatches[line];
+        Mirren::Core::TCircularBuffer<float>& ring = lines[line];
+        watch.isQuiet = watch.zerosPushed >= ring.GetCount() && watch.isSyncedSilent;
         if (!watch.isQuiet)
             continue;
+        ++quietLines;
         // Zeros pushed into zeros change nothing but the write position; moving it keeps the
         // line where the pushes would have left it, whatever delay change comes next.
-        Mirren::Core::TCircularBuffer<float>& ring = lines[line];
         ring.SetPosition(ring.GetPosition() + (samplesCount & ring.GetMask()));
     }
+    return quietLines;
 }
 
 bool CCorvexLatencyFilter::IsChannelQuiet(int32_t channel) const noexcept
@@ -296,12 +378,25 @@ void CCorvexLatencyFilter::FollowZeros(size_t line, const float* values, int32_t
     watch.zerosPushed = static_cast<int32_t>(std::min<int64_t>(run, lines[line].GetCount()));
 }
 
-void CCorvexLatencyFilter::MoveSpans(const Mirren::Audio::DSP::IConstAudioStreams& inputs,
-                                     int32_t samplesCount) noexcept
+void CCorvexLatencyFilter::MoveSpans(int32_t samplesCount) noexcept
 {
     const Mirren::Audio::DSP::CFilterInputSlot* inputSlots = area.GetInputSlots();
     const Mirren::Audio::DSP::CFilterOutputSlot* outputSlots = area.GetOutputSlots();
-    MarkQuietLines(inputs, samplesCount);
+    if (MarkQuietLines(samplesCount) == lines.size())
+    {
+        // No line is pushed or read: the block is one span, whatever the lines' room.
+        for (int32_t channel = 0; channel < outputsCount; ++channel)
+        {
+            const float* live = inputSlots[channel].data;
+            float* output = outputSlots[channel].data;
+            // A channel without lines takes the live pair as it is.
+            if (IsChannelQuiet(channel))
+                AddZeros(live, output, samplesCount);
+            else if (output != live)
+                std::copy_n(live, samplesCount, output);
+        }
+        return;
+    }
     // A span's delayed read must not reach samples the same span overwrote: at most the ring's
     // storage less the delay per step.
     const int32_t longestSpan = lines.empty() ? samplesCount : lines.front().GetCount() - delay;

@@ -83,19 +83,29 @@ private:
     void UpdateCoefficients() noexcept {}
 
     [[nodiscard]] static int32_t LineLengthFor(int32_t delaySamples) noexcept;
+    // RT: the frame loop's PrepareBlock for a block whose streams (as far as the area reaches)
+    // are all work streams, as the mixer's chains hand them over, read through their own type:
+    // the same input changes taken, the same slots and the same effects on the streams, in the
+    // same order. isPlain receives HasPlainStreams, and with it every line's synced silence
+    // (ReadSyncedSilence). False, touching nothing, when the block does not fit the area or a
+    // stream is of another kind: PrepareBlock is then the way.
+    [[nodiscard]] bool PrepareWorkStreams(const Mirren::Audio::DSP::CProcessContext& context,
+                                          int32_t& rampOrders, bool& isPlain) noexcept;
     // RT: after the frame loop bound the block: every stream has samples one after the other,
     // and the block has the channel counts the lines were made for.
     [[nodiscard]] bool HasPlainStreams() noexcept;
+    // RT: for each line, whether its synced input of this block is silent over the block (a
+    // silent stream holds +0 up to its count; beyond it nothing is known).
+    void ReadSyncedSilence(const Mirren::Audio::DSP::IConstAudioStreams& inputs,
+                           int32_t samplesCount) noexcept;
     // RT: the block in whole spans: each synced span into its line, then the live pair plus
     // the delayed spans into the outputs; the frame loop's result to the bit. Quiet lines (see
     // MarkQuietLines) are neither written nor read.
-    void MoveSpans(const Mirren::Audio::DSP::IConstAudioStreams& inputs,
-                   int32_t samplesCount) noexcept;
+    void MoveSpans(int32_t samplesCount) noexcept;
     // RT: marks the lines that hold nothing but zeros and whose synced input of this block is
     // silent: pushing that block would leave them as they are, bar the write position, which
-    // moves here as the pushes would have moved it.
-    void MarkQuietLines(const Mirren::Audio::DSP::IConstAudioStreams& inputs,
-                        int32_t samplesCount) noexcept;
+    // moves here as the pushes would have moved it. Returns how many lines are quiet.
+    size_t MarkQuietLines(int32_t samplesCount) noexcept;
     // RT: every line the output channel takes is quiet (and it takes at least one).
     [[nodiscard]] bool IsChannelQuiet(int32_t channel) const noexcept;
     // RT: after span values of count samples went into line: how many zeros it ends with.
@@ -118,10 +128,16 @@ private:
         // the length it holds nothing else. -0 counts as audio, since adding it is not adding
         // +0 (-0 + +0 is +0).
         int32_t zerosPushed = 0;
+        // The line's synced input of this block is silent (ReadSyncedSilence).
+        bool isSyncedSilent = false;
         // The block leaves the line alone (MarkQuietLines).
         bool isQuiet = false;
     };
     std::vector<CLineWatch> lineWatches;
+    // Room for the block's streams as work streams, for PrepareWorkStreams; sized at set-up
+    // for the area.
+    std::vector<const Mirren::Audio::DSP::CDynamicAudioStream*> workInputs;
+    std::vector<Mirren::Audio::DSP::CDynamicAudioStream*> workOutputs;
     Mirren::Audio::DSP::CProcessInfo processInfo;
 };
 

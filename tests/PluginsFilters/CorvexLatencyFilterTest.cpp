@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace PluginsFilters
@@ -468,6 +469,139 @@ TEST(CorvexLatencyFilterTest, SkippedSilentLinesGiveTheFramesBits)
             // Now and then the span filter, too, goes frame by frame, as it does on streams
             // with gaps; what it pushes then is not followed.
             ASSERT_EQ(pair.Process(silent, samplesCount, pick(25) == 0), 0);
+        }
+    }
+}
+
+// Streams of any kinds side by side, borrowed.
+class CStreamPointers : public virtual Mirren::Audio::DSP::IAudioStreams
+{
+public:
+    explicit CStreamPointers(std::vector<Mirren::Audio::DSP::IAudioStream*> streams)
+        : streams(std::move(streams))
+    {
+    }
+
+    [[nodiscard]] int GetCount() const override { return static_cast<int>(streams.size()); }
+    [[nodiscard]] const Mirren::Audio::DSP::IAudioStream& GetAt(int index) const override
+    {
+        return *streams[static_cast<size_t>(index)];
+    }
+    [[nodiscard]] Mirren::Audio::DSP::IAudioStream& GetAt(int index) override
+    {
+        return *streams[static_cast<size_t>(index)];
+    }
+
+private:
+    std::vector<Mirren::Audio::DSP::IAudioStream*> streams;
+};
+
+// The same blocks through two filters of one layout, in place as a chain runs them: one on work
+// streams (read through their own type), the other on views of plain buffers holding the same
+// samples and flags (read through the interface). Now and then one synced stream of the first
+// is a view, which must send its whole block the interface's way. Flags that say silent over
+// stale samples (a deferred clear not yet done) read as zeros on both. Outputs, their flags and
+// the synced streams' flags must agree to the bit.
+TEST(CorvexLatencyFilterTest, WorkStreamsGiveTheViewsBits)
+{
+    using Mirren::Audio::DSP::CAudioStream;
+    using Mirren::Audio::DSP::CDynamicAudioStream;
+    constexpr int kMaxBlock = 1024;
+    for (const int busses : {2, 3})
+    {
+        SCOPED_TRACE(busses);
+        const int channels = 2 * busses;
+        CCorvexLatencyFilter work(2, busses);
+        CCorvexLatencyFilter views(2, busses);
+        CEffectTestDriver workDriver(work);
+        CEffectTestDriver viewsDriver(views);
+        workDriver.Initialize(-1, -1, kMaxBlock, -1, 4000.0);
+        viewsDriver.Initialize(-1, -1, kMaxBlock, -1, 4000.0);
+        std::vector<CDynamicAudioStream> workStreams(static_cast<size_t>(channels));
+        std::vector<std::vector<float>> buffers(static_cast<size_t>(channels),
+                                                std::vector<float>(kMaxBlock));
+        std::vector<std::vector<float>> strayBuffers = buffers;
+        std::vector<CAudioStream> viewStreams(static_cast<size_t>(channels));
+        std::vector<CAudioStream> strayStreams(static_cast<size_t>(channels));
+        std::mt19937 random(77u + static_cast<unsigned>(busses));
+        const auto pick = [&random](int count)
+        { return std::uniform_int_distribution<int>(0, count - 1)(random); };
+        std::uniform_real_distribution<float> level(-1.0f, 1.0f);
+        for (int step = 0; step < 400; ++step)
+        {
+            SCOPED_TRACE(step);
+            if (pick(8) == 0)
+            {
+                const int delay = pick(300);
+                work.SetDelay(delay);
+                views.SetDelay(delay);
+            }
+            const int blockSizes[] = {64, 64, 64, 1, 333, kMaxBlock};
+            const int samplesCount = blockSizes[pick(6)];
+            const int strayChannel = pick(6) == 0 ? 2 + pick(channels - 2) : -1;
+            std::vector<Mirren::Audio::DSP::IAudioStream*> workInputs;
+            std::vector<Mirren::Audio::DSP::IAudioStream*> viewInputs;
+            for (int channel = 0; channel < channels; ++channel)
+            {
+                const size_t index = static_cast<size_t>(channel);
+                // 0: audible, 1: silent, 2: silent over stale samples, 3: audible zeros.
+                const int kind = channel < 2 ? pick(4) % 2 * 3 : pick(4);
+                CDynamicAudioStream& stream = workStreams[index];
+                stream.SetClearDeferred(false);
+                stream.SetSilent(false);
+                stream.SetSamplesCount(samplesCount, false);
+                float* data = stream.GetData();
+                for (int sample = 0; sample < samplesCount; ++sample)
+                {
+                    const int special = pick(16);
+                    float value = special == 0   ? -0.0f
+                                  : special == 1 ? -1.0e-40f
+                                  : kind == 3    ? 0.0f
+                                                 : level(random);
+                    data[sample] = value;
+                    buffers[index][static_cast<size_t>(sample)] = value;
+                    strayBuffers[index][static_cast<size_t>(sample)] = value;
+                }
+                viewStreams[index] = CAudioStream(buffers[index].data(), samplesCount);
+                strayStreams[index] = CAudioStream(strayBuffers[index].data(), samplesCount);
+                // Silent over stale samples: the deferred clear keeps them behind the flag.
+                stream.SetClearDeferred(kind == 2);
+                viewStreams[index].SetClearDeferred(kind == 2);
+                strayStreams[index].SetClearDeferred(kind == 2);
+                if (kind == 1 || kind == 2)
+                {
+                    stream.SetSilent(true);
+                    viewStreams[index].SetSilent(true);
+                    strayStreams[index].SetSilent(true);
+                }
+                if (channel == strayChannel)
+                    workInputs.push_back(&strayStreams[index]);
+                else
+                    workInputs.push_back(&stream);
+                viewInputs.push_back(&viewStreams[index]);
+            }
+            CStreamPointers workInputVector(workInputs);
+            CStreamPointers workOutputVector({workInputs[0], workInputs[1]});
+            CStreamPointers viewInputVector(viewInputs);
+            CStreamPointers viewOutputVector({viewInputs[0], viewInputs[1]});
+            work.Process({&workInputVector, &workOutputVector, samplesCount});
+            views.Process({&viewInputVector, &viewOutputVector, samplesCount});
+            for (int channel = 0; channel < channels; ++channel)
+            {
+                const Mirren::Audio::DSP::IAudioStream& actual = workInputVector.GetAt(channel);
+                const Mirren::Audio::DSP::IAudioStream& expected = viewInputVector.GetAt(channel);
+                ASSERT_EQ(actual.IsSilent(), expected.IsSilent()) << channel;
+                if (channel >= 2)
+                    continue;
+                const float* actualData = actual.GetData();
+                const float* expectedData = expected.GetData();
+                for (int sample = 0; sample < samplesCount; ++sample)
+                {
+                    ASSERT_EQ(std::bit_cast<uint32_t>(actualData[sample]),
+                              std::bit_cast<uint32_t>(expectedData[sample]))
+                        << channel << " " << sample;
+                }
+            }
         }
     }
 }
