@@ -109,57 +109,79 @@ struct CDirectRoute
     float* target;
     // Null for none.
     const IAudioStream* source;
+    // Address and stride first (begin and end 0: an empty span); the addresses they cover only
+    // where a block needs them (SpanRoutes).
     CSpan written;
     CSpan read;
     // The output is its source (the same stream, or the same address and stride): copying
     // leaves the samples as they are.
     bool isInPlace;
+    // The output and its source, if any, are work streams.
+    bool isWork;
 };
 
 // RT: the output's side of route: false, with the output untouched, when it is silent (it may
 // have a clear pending, which its address would perform at once); an audible output hands its
 // address out without a change. Stream is IAudioStream, or the work stream, read inline.
 template<class Stream>
-[[nodiscard]] bool PointOutput(Stream& output, int32_t samplesCount, CDirectRoute& route) noexcept
+[[nodiscard]] bool PointOutput(Stream& output, CDirectRoute& route) noexcept
 {
     if (output.IsSilent())
         return false;
     route.target = output.GetData();
-    route.written = SpanOf(route.target, output.GetIncrement(), samplesCount);
+    route.written = {0, 0, route.target, output.GetIncrement()};
     return true;
 }
 
 // RT: the source's side of route: a silent source is read as zeros, from no address.
 template<class Stream>
-void PointSource(const Stream& source, int32_t samplesCount, CDirectRoute& route) noexcept
+void PointSource(const Stream& source, CDirectRoute& route) noexcept
 {
-    route.read =
-        source.IsSilent() ? CSpan{} : SpanOf(source.GetData(), source.GetIncrement(), samplesCount);
+    if (source.IsSilent())
+        return;
+    const float* data = source.GetData();
+    if (data != nullptr)
+        route.read = {0, 0, data, source.GetIncrement()};
 }
 
 // RT: route's output and, with a source, its source, each through its own type where it is a
 // work stream; false as PointOutput.
 [[nodiscard]] bool PointRoute(IAudioStream& output, const IAudioStream* source,
-                              int32_t samplesCount, CDirectRoute& route) noexcept
+                              CDirectRoute& route) noexcept
 {
     route.output = &output;
     route.source = source;
     CDynamicAudioStream* workOutput = AsDynamicAudioStream(output);
-    if (!(workOutput != nullptr ? PointOutput(*workOutput, samplesCount, route)
-                                : PointOutput(output, samplesCount, route)))
+    if (!(workOutput != nullptr ? PointOutput(*workOutput, route) : PointOutput(output, route)))
         return false;
     route.read = {};
+    route.isWork = workOutput != nullptr;
     if (source != nullptr)
     {
-        if (const CDynamicAudioStream* workSource = AsDynamicAudioStream(*source))
-            PointSource(*workSource, samplesCount, route);
+        const CDynamicAudioStream* workSource = AsDynamicAudioStream(*source);
+        route.isWork = route.isWork && workSource != nullptr;
+        if (workSource != nullptr)
+            PointSource(*workSource, route);
         else
-            PointSource(*source, samplesCount, route);
+            PointSource(*source, route);
     }
     route.isInPlace =
         source == &output || (route.read.data != nullptr && route.read.data == route.written.data &&
                               route.read.increment == route.written.increment);
     return true;
+}
+
+// RT: the addresses each route writes and reads. Not needed when every route is on work
+// streams: each owns its buffer, so distinct work streams never overlap.
+void SpanRoutes(CDirectRoute* routes, int32_t count, int32_t samplesCount) noexcept
+{
+    for (int32_t index = 0; index < count; ++index)
+    {
+        CDirectRoute& route = routes[index];
+        route.written = SpanOf(route.target, route.written.increment, samplesCount);
+        if (route.read.data != nullptr)
+            route.read = SpanOf(route.read.data, route.read.increment, samplesCount);
+    }
 }
 
 // RT: writing route first before route second reads leaves what second reads as it was.
@@ -277,14 +299,18 @@ bool CChannelsSelector::RouteDirectly(const IConstAudioStreams& inputs, IAudioSt
     const int32_t sourcesCount = std::min(inputChannels, inputs.GetCount());
     // Left unset: PointRoute fills what a routed output uses.
     std::array<CDirectRoute, ChannelsSelectorLocal::kMostDirectOutputs> routes;
+    bool isWork = true;
     for (int32_t index = 0; index < routed; ++index)
     {
         const int32_t source = GetSource(index, sourcesCount);
+        CDirectRoute& route = routes[static_cast<size_t>(index)];
         if (!ChannelsSelectorLocal::PointRoute(outputs.GetAt(index),
-                                               source < 0 ? nullptr : &inputs.GetAt(source),
-                                               samplesCount, routes[static_cast<size_t>(index)]))
+                                               source < 0 ? nullptr : &inputs.GetAt(source), route))
             return false;
+        isWork = isWork && route.isWork;
     }
+    if (!isWork)
+        ChannelsSelectorLocal::SpanRoutes(routes.data(), routed, samplesCount);
     for (int32_t first = 0; first < routed; ++first)
     {
         for (int32_t second = first; second < routed; ++second)

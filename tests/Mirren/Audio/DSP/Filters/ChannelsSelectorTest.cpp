@@ -245,6 +245,47 @@ TEST(ChannelsSelectorTest, ShortValueSetTakesOnlyTheValuesPresent)
     EXPECT_EQ(driver.Output(1, 7), 2.0f);
 }
 
+// Work streams each own their buffer, so a block on work streams alone never checks addresses;
+// a view lying on a work stream's buffer must still be seen overlapping it. Output 0 is such a
+// view on input 1's buffer, which output 1 reads: output 1 must get input 1's samples from
+// before the block.
+TEST(ChannelsSelectorTest, AViewOnAWorkStreamsBufferIsSeenOverlapping)
+{
+    constexpr int kSamples = 8;
+    CChannelsSelector selector({2, 2, false});
+    CEffectTestDriver driver(selector);
+    driver.Initialize();
+    driver.Process(kSamples);
+    driver.SetInputSignal([](int channel, int sample) { return 10.0f * channel + sample; });
+    driver.Process(kSamples);
+    CDynamicAudioStreams& inputs = driver.GetInputs();
+    CDynamicAudioStream ownOutput;
+    ownOutput.SetSamplesCount(kSamples, false);
+    const CDynamicAudioStream& second = inputs.GetVector()[1];
+    CAudioStream onSecond(const_cast<float*>(second.GetData()), kSamples);
+    IAudioStream* outputStreams[] = {&onSecond, &ownOutput};
+    class CPointers : public virtual IAudioStreams
+    {
+    public:
+        explicit CPointers(IAudioStream** streams) : streams(streams) {}
+        [[nodiscard]] int GetCount() const override { return 2; }
+        [[nodiscard]] const IAudioStream& GetAt(int index) const override
+        {
+            return *streams[index];
+        }
+        [[nodiscard]] IAudioStream& GetAt(int index) override { return *streams[index]; }
+
+    private:
+        IAudioStream** streams;
+    } outputs(outputStreams);
+    selector.Process(CProcessContext{&inputs, &outputs, kSamples});
+    for (int sample = 0; sample < kSamples; ++sample)
+    {
+        EXPECT_EQ(onSecond.GetData()[sample], 0.0f + sample);
+        EXPECT_EQ(ownOutput.GetData()[sample], 10.0f + sample);
+    }
+}
+
 // Streams laid on one buffer in every way that matters to the order of reads and writes: apart,
 // in place, an output on another output's source, partly overlapping, interleaved. Every output
 // must get what its source held before the block, whichever way the selector goes.
