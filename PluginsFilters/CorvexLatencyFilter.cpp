@@ -7,6 +7,7 @@
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 
@@ -196,10 +197,6 @@ void CCorvexLatencyFilter::Setup(const Mirren::Audio::DSP::CFilterInitConfig&, b
     lineWatches.resize(linesCount);
     lineWatches.shrink_to_fit();
     MarkLinesCleared();
-    workInputs.assign(static_cast<size_t>(area.GetInputsCount()), nullptr);
-    workInputs.shrink_to_fit();
-    workOutputs.assign(static_cast<size_t>(area.GetOutputsCount()), nullptr);
-    workOutputs.shrink_to_fit();
 }
 
 void CCorvexLatencyFilter::ResetState() noexcept
@@ -250,18 +247,19 @@ bool CCorvexLatencyFilter::PrepareWorkStreams(const Mirren::Audio::DSP::CProcess
                                               int32_t& rampOrders, bool& isPlain) noexcept
 {
     using Mirren::Audio::DSP::AsDynamicAudioStream;
+    using Mirren::Audio::DSP::CDynamicAudioStream;
     const int32_t inputs = area.GetInputsCount();
     const int32_t outputs = area.GetOutputsCount();
-    if (static_cast<size_t>(inputs) != workInputs.size() ||
-        static_cast<size_t>(outputs) != workOutputs.size() ||
+    if (inputs + outputs > kMostWorkStreams ||
         (inputs > 0 && (context.inputs == nullptr || context.inputs->GetCount() < inputs)) ||
         (outputs > 0 && (context.outputs == nullptr || context.outputs->GetCount() < outputs)))
         return false;
     // Every stream is asked its kind before any is touched.
+    std::array<const CDynamicAudioStream*, kMostWorkStreams> workInputs;
+    std::array<CDynamicAudioStream*, kMostWorkStreams> workOutputs;
     for (int32_t index = 0; index < inputs; ++index)
     {
-        const Mirren::Audio::DSP::IAudioStream& stream = context.inputs->GetAt(index);
-        workInputs[static_cast<size_t>(index)] = AsDynamicAudioStream(stream);
+        workInputs[static_cast<size_t>(index)] = AsDynamicAudioStream(context.inputs->GetAt(index));
         if (workInputs[static_cast<size_t>(index)] == nullptr)
             return false;
     }
@@ -278,27 +276,27 @@ bool CCorvexLatencyFilter::PrepareWorkStreams(const Mirren::Audio::DSP::CProcess
         UpdateInputs(changes->GetCurrent());
         rampOrders = changes->GetVariations(Mirren::Audio::DSP::kInputKindParams).GetCount();
     }
-    isPlain =
+    bool plain =
         outputsCount != 0 && outputs == outputsCount && inputs == outputsCount + GetLinesCount();
     Mirren::Audio::DSP::CFilterInputSlot* inputSlots = area.GetInputSlots();
     for (int32_t index = 0; index < inputs; ++index)
     {
         inputSlots[index] = {workInputs[static_cast<size_t>(index)]->GetData(), 1, 0};
-        isPlain = isPlain && inputSlots[index].data != nullptr;
+        plain = plain && inputSlots[index].data != nullptr;
     }
     Mirren::Audio::DSP::CFilterOutputSlot* outputSlots = area.GetOutputSlots();
     for (int32_t index = 0; index < outputs; ++index)
     {
         outputSlots[index] = {workOutputs[static_cast<size_t>(index)]->GetData(), 1, 0};
-        isPlain = isPlain && outputSlots[index].data != nullptr;
+        plain = plain && outputSlots[index].data != nullptr;
     }
-    if (!isPlain)
+    isPlain = plain;
+    if (!plain)
         return true;
     // Read after the outputs took their writable addresses, as ReadSyncedSilence reads them.
     for (size_t line = 0; line < lines.size(); ++line)
     {
-        const Mirren::Audio::DSP::CDynamicAudioStream& synced =
-            *workInputs[static_cast<size_t>(outputsCount) + line];
+        const CDynamicAudioStream& synced = *workInputs[static_cast<size_t>(outputsCount) + line];
         lineWatches[line].isSyncedSilent =
             synced.IsSilent() && synced.GetSamplesCount() >= context.samplesCount;
     }

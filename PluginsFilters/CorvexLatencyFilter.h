@@ -28,6 +28,9 @@ public:
     static constexpr int32_t kMaxDelaySamples = (int32_t{1} << 22) - 1;
     // The shortest line: small delay changes then keep their lines.
     static constexpr int32_t kMinLineLength = 1024;
+    // The most streams (inputs and outputs) a block binds as work streams, their addresses held
+    // on the stack rather than in memory of the filter's own that every block would touch.
+    static constexpr int32_t kMostWorkStreams = 32;
 
     CCorvexLatencyFilter(int32_t outputsCount, int32_t busesCount);
     // For Clone: the layout; delay 0 and no delay lines until the copy is initialised.
@@ -87,8 +90,9 @@ private:
     // are all work streams, as the mixer's chains hand them over, read through their own type:
     // the same input changes taken, the same slots and the same effects on the streams, in the
     // same order. isPlain receives HasPlainStreams, and with it every line's synced silence
-    // (ReadSyncedSilence). False, touching nothing, when the block does not fit the area or a
-    // stream is of another kind: PrepareBlock is then the way.
+    // (ReadSyncedSilence). False, touching nothing, when the block does not fit the area, a
+    // stream is of another kind or the area has more than kMostWorkStreams streams:
+    // PrepareBlock is then the way.
     [[nodiscard]] bool PrepareWorkStreams(const Mirren::Audio::DSP::CProcessContext& context,
                                           int32_t& rampOrders, bool& isPlain) noexcept;
     // RT: after the frame loop bound the block: every stream has samples one after the other,
@@ -134,10 +138,6 @@ private:
         bool isQuiet = false;
     };
     std::vector<CLineWatch> lineWatches;
-    // Room for the block's streams as work streams, for PrepareWorkStreams; sized at set-up
-    // for the area.
-    std::vector<const Mirren::Audio::DSP::CDynamicAudioStream*> workInputs;
-    std::vector<Mirren::Audio::DSP::CDynamicAudioStream*> workOutputs;
     Mirren::Audio::DSP::CProcessInfo processInfo;
 };
 

@@ -499,7 +499,8 @@ private:
 // The same blocks through two filters of one layout, in place as a chain runs them: one on work
 // streams (read through their own type), the other on views of plain buffers holding the same
 // samples and flags (read through the interface). Now and then one synced stream of the first
-// is a view, which must send its whole block the interface's way. Flags that say silent over
+// is a view, which must send its whole block the interface's way, as a layout of more streams
+// than the work-stream binding holds (16 busses) does throughout. Flags that say silent over
 // stale samples (a deferred clear not yet done) read as zeros on both. Outputs, their flags and
 // the synced streams' flags must agree to the bit.
 TEST(CorvexLatencyFilterTest, WorkStreamsGiveTheViewsBits)
@@ -507,7 +508,7 @@ TEST(CorvexLatencyFilterTest, WorkStreamsGiveTheViewsBits)
     using Mirren::Audio::DSP::CAudioStream;
     using Mirren::Audio::DSP::CDynamicAudioStream;
     constexpr int kMaxBlock = 1024;
-    for (const int busses : {2, 3})
+    for (const int busses : {2, 3, 16})
     {
         SCOPED_TRACE(busses);
         const int channels = 2 * busses;
