@@ -102,6 +102,17 @@ void AddZeros(const float* live, float* output, int32_t count) noexcept
         output[index] = live[index] + 0.0f;
 }
 
+// RT: the block's first input when the block carries the area's inputs and that one is a work
+// stream, else null: the one look a block of other streams pays before it takes the frame
+// loop's binding.
+[[nodiscard]] const Mirren::Audio::DSP::CDynamicAudioStream*
+FirstWorkInput(const Mirren::Audio::DSP::CProcessContext& context, int32_t inputs) noexcept
+{
+    if (inputs < 1 || context.inputs == nullptr || context.inputs->GetCount() < inputs)
+        return nullptr;
+    return Mirren::Audio::DSP::AsDynamicAudioStream(context.inputs->GetAt(0));
+}
+
 // RT: how many of the count values end in +0 (all bits clear).
 [[nodiscard]] int32_t CountTrailingZeros(const float* values, int32_t count) noexcept
 {
@@ -217,7 +228,9 @@ void CCorvexLatencyFilter::ProcessBlock(const Mirren::Audio::DSP::CProcessContex
     using Loop = Mirren::Audio::DSP::TFrameLoop<float>;
     int32_t rampOrders = 0;
     bool isPlain = false;
-    if (!PrepareWorkStreams(context, rampOrders, isPlain))
+    const Mirren::Audio::DSP::CDynamicAudioStream* firstInput =
+        FirstWorkInput(context, area.GetInputsCount());
+    if (firstInput == nullptr || !PrepareWorkStreams(context, *firstInput, rampOrders, isPlain))
     {
         if (!Loop::PrepareBlock(*this, area, context, *this, rampOrders))
             return;
@@ -243,21 +256,23 @@ void CCorvexLatencyFilter::ProcessBlock(const Mirren::Audio::DSP::CProcessContex
     Loop::FinishBlock(*this, context);
 }
 
-bool CCorvexLatencyFilter::PrepareWorkStreams(const Mirren::Audio::DSP::CProcessContext& context,
-                                              int32_t& rampOrders, bool& isPlain) noexcept
+bool CCorvexLatencyFilter::PrepareWorkStreams(
+    const Mirren::Audio::DSP::CProcessContext& context,
+    const Mirren::Audio::DSP::CDynamicAudioStream& firstInput, int32_t& rampOrders,
+    bool& isPlain) noexcept
 {
     using Mirren::Audio::DSP::AsDynamicAudioStream;
     using Mirren::Audio::DSP::CDynamicAudioStream;
     const int32_t inputs = area.GetInputsCount();
     const int32_t outputs = area.GetOutputsCount();
     if (inputs + outputs > kMostWorkStreams ||
-        (inputs > 0 && (context.inputs == nullptr || context.inputs->GetCount() < inputs)) ||
         (outputs > 0 && (context.outputs == nullptr || context.outputs->GetCount() < outputs)))
         return false;
     // Every stream is asked its kind before any is touched.
     std::array<const CDynamicAudioStream*, kMostWorkStreams> workInputs;
     std::array<CDynamicAudioStream*, kMostWorkStreams> workOutputs;
-    for (int32_t index = 0; index < inputs; ++index)
+    workInputs[0] = &firstInput;
+    for (int32_t index = 1; index < inputs; ++index)
     {
         workInputs[static_cast<size_t>(index)] = AsDynamicAudioStream(context.inputs->GetAt(index));
         if (workInputs[static_cast<size_t>(index)] == nullptr)

@@ -89,11 +89,13 @@ private:
     // RT: the frame loop's PrepareBlock for a block whose streams (as far as the area reaches)
     // are all work streams, as the mixer's chains hand them over, read through their own type:
     // the same input changes taken, the same slots and the same effects on the streams, in the
-    // same order. isPlain receives HasPlainStreams, and with it every line's synced silence
-    // (ReadSyncedSilence). False, touching nothing, when the block does not fit the area, a
-    // stream is of another kind or the area has more than kMostWorkStreams streams:
+    // same order. The block carries the area's inputs, and firstInput is the first of them.
+    // isPlain receives HasPlainStreams, and with it every line's synced silence
+    // (ReadSyncedSilence). False, touching nothing, when the block does not carry the area's
+    // outputs, a stream is of another kind or the area has more than kMostWorkStreams streams:
     // PrepareBlock is then the way.
     [[nodiscard]] bool PrepareWorkStreams(const Mirren::Audio::DSP::CProcessContext& context,
+                                          const Mirren::Audio::DSP::CDynamicAudioStream& firstInput,
                                           int32_t& rampOrders, bool& isPlain) noexcept;
     // RT: after the frame loop bound the block: every stream has samples one after the other,
     // and the block has the channel counts the lines were made for.
