@@ -41,10 +41,31 @@ void CMIDIRouter::SetLocking(bool isLocking) noexcept
 
 void CMIDIRouter::ClearAll() noexcept
 {
-    for (int index = 0; index < buses.GetSize(); ++index)
-        buses[index].Clear();
-    for (int index = 0; index < staging.GetSize(); ++index)
-        staging[index]->Clear();
+    if (hasBusEvents)
+    {
+        for (int index = 0; index < buses.GetSize(); ++index)
+            buses[index].Clear();
+        hasBusEvents = false;
+    }
+    if (hasStagedEvents.load(std::memory_order_relaxed))
+    {
+        for (int index = 0; index < staging.GetSize(); ++index)
+            staging[index]->Clear();
+        hasStagedEvents.store(false, std::memory_order_relaxed);
+    }
+}
+
+void CMIDIRouter::MarkWrite() noexcept
+{
+    if (!locking)
+    {
+        hasBusEvents = true;
+        return;
+    }
+    // Read first: the writers of a busy block would otherwise store into one shared line at
+    // every event.
+    if (!hasStagedEvents.load(std::memory_order_relaxed))
+        hasStagedEvents.store(true, std::memory_order_relaxed);
 }
 
 IMIDITarget* CMIDIRouter::GetTarget(int index) noexcept
@@ -67,6 +88,7 @@ bool CMIDIRouter::WriteEvent(int index, int order, const IConstMIDIEvent& event)
 {
     if (!IsBus(index))
         return false;
+    MarkWrite();
     const bool isKept =
         locking ? staging[index]->Append(event, order) : buses[index].ReceiveEvent(event);
     if (!isKept)
@@ -82,6 +104,7 @@ bool CMIDIRouter::WriteEvents(int index, int order,
     const int wanted = events.GetCount();
     if (wanted <= 0)
         return true;
+    MarkWrite();
     int kept = 0;
     if (locking)
     {
@@ -124,6 +147,7 @@ void CMIDIRouter::MoveStagedIntoBus(int index) noexcept
     CMIDIBusStaging& staged = *staging[index];
     if (staged.GetCount() == 0)
         return;
+    hasBusEvents = true;
     CountDroppedEvents(staged.ForwardInOrder(INT_MAX, buses[index], moveScratch.GetEntries()));
     staged.Clear();
 }

@@ -23,7 +23,9 @@ class IMIDITarget;
 // does not fit is dropped and counted. During a block the buses fill from the slots' outputs
 // (through the ports' muxes and writers) and from other writers (GetTarget, CMIDIBusWriter),
 // the slots connected to them read them, SendBus hands them on, and ClearAll empties them at
-// the end of the block. The routing table is borrowed and is replaced only between blocks.
+// the end of the block: only when something was written since the last clear, so that a block
+// without MIDI reads and writes none of the buses' lines. The routing table is borrowed and is
+// replaced only between blocks.
 //
 // Locking (the thread-safe mode, for blocks whose chains run on several threads) takes no lock:
 // writers append to the bus's staging room without waiting, each event tagged with its writer's
@@ -57,14 +59,16 @@ public:
     // True when built thread-safe.
     [[nodiscard]] bool IsThreadSafe() const noexcept { return staging.GetSize() > 0; }
 
-    // RT, while no writer runs: empties every bus.
+    // RT, while no writer runs: empties every bus and staging room; nothing is touched when
+    // nothing was written since the last clear.
     void ClearAll() noexcept;
     // The receiving side of bus index, a writer placed before every slot; null for an index
     // outside 0 to bus count - 1.
     [[nodiscard]] IMIDITarget* GetTarget(int index) noexcept;
-    // The bus itself, for the ports' direct reads outside the thread-safe mode; in that mode it
-    // holds only what SendBus or switching the mode off moved there. Null outside 0 to bus
-    // count - 1.
+    // The bus itself, for the ports' direct reads outside the thread-safe mode (sorting and
+    // seeking, never writing: writes go through WriteEvent and WriteEvents, which ClearAll
+    // follows); in that mode it holds only what SendBus or switching the mode off moved there.
+    // Null outside 0 to bus count - 1.
     [[nodiscard]] CBufferMIDITarget* GetBus(int index) noexcept;
     // RT, while no writer runs: moves what is staged for bus index into it, sorts it and hands
     // every event it holds to target. True when there was nothing to send (empty bus, null
@@ -105,6 +109,9 @@ private:
     }
     // Audio thread, no writer running: what is staged for bus index moves into the bus.
     void MoveStagedIntoBus(int index) noexcept;
+    // RT, any writer: notes that the bus or the staging room the next write goes to (after the
+    // mode) is to be emptied by the next ClearAll.
+    void MarkWrite() noexcept;
 
     const IConstMIDIRoutingTable* routingTable = nullptr;
     Core::Array<CBufferMIDITarget> buses;
@@ -116,6 +123,12 @@ private:
     CMIDIOrderScratch moveScratch;
     // Switched only between blocks, before the workers are handed the block.
     bool locking = false;
+    // Whether a bus may hold events since the last ClearAll: set by the writes outside the
+    // thread-safe mode (one thread at a time) and by the moves of staged events.
+    bool hasBusEvents = false;
+    // Whether a staging room may hold events since the last ClearAll: set by the writers of the
+    // thread-safe mode, on any thread; ClearAll reads it once they have finished.
+    std::atomic<bool> hasStagedEvents{false};
     std::atomic<int64_t> droppedEvents{0};
 };
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace Mirren::Audio::MIDI
@@ -250,6 +251,72 @@ TEST(MIDIRouterTest, ADirectReadHoldsBackNothingWrittenAfterIt)
             EXPECT_TRUE(router.SendBus(&loopback, 17));
             EXPECT_EQ(loopback.received, all);
             router.ClearAll();
+        }
+    }
+}
+
+// ClearAll empties only what was written since the last clear: whichever way an event came in
+// (one or several, straight into the bus, staged, staged and moved by switching the mode off),
+// no reader of the next block sees it, after a block without MIDI as well.
+TEST(MIDIRouterTest, EveryWayOfWritingIsEmptiedByTheNextClear)
+{
+    struct SCase
+    {
+        const char* name;
+        bool threadSafe;
+        bool isVector;
+        bool switchOffBeforeClear;
+    };
+    const SCase cases[] = {
+        {"plain, one event", false, false, false},
+        {"plain, a vector", false, true, false},
+        {"staged, one event", true, false, false},
+        {"staged, a vector", true, true, false},
+        {"staged, then moved into the bus", true, false, true},
+    };
+    CBufferMIDITarget batch(2);
+    ASSERT_TRUE(batch.ReceiveEvent(MakeEvent({0x93, 2, 3, 0}, 3, 4.0)));
+    ASSERT_TRUE(batch.ReceiveEvent(MakeEvent({0x93, 5, 6, 0}, 3, 7.0)));
+    std::vector<uint64_t> scratch(CMIDIRouter::kBusReserveEvents);
+    for (const SCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        CMIDIRouter router(kBusCount, test.threadSafe);
+        router.SetLocking(test.threadSafe);
+        const auto write = [&](int bus)
+        {
+            if (test.isVector)
+                return router.WriteEvents(bus, 0, batch.GetEvents());
+            return router.WriteEvent(bus, 0, MakeEvent({0x94, 1, 1, 0}, 3, 2.0));
+        };
+        const auto seen = [&](int bus)
+        {
+            CRecordingTarget reader;
+            (void)router.ForwardBus(bus, 0, reader, scratch);
+            return reader.received.size();
+        };
+        for (int block = 0; block < 3; ++block)
+        {
+            SCOPED_TRACE(block);
+            // The middle block writes nothing.
+            if (block != 1)
+            {
+                ASSERT_TRUE(write(3));
+                ASSERT_TRUE(write(16));
+                EXPECT_EQ(seen(3), test.isVector ? 2u : 1u);
+            }
+            if (test.switchOffBeforeClear)
+                router.SetLocking(false);
+            router.ClearAll();
+            router.SetLocking(test.threadSafe);
+            for (const int bus : {3, 16})
+            {
+                EXPECT_EQ(seen(bus), 0u);
+                EXPECT_EQ(router.GetBus(bus)->GetCount(), 0);
+                CRecordingTarget output;
+                EXPECT_TRUE(router.SendBus(&output, bus));
+                EXPECT_TRUE(output.received.empty());
+            }
         }
     }
 }
