@@ -321,6 +321,18 @@ private:
     CKeptMixerLatency keptBussesLatency;
     uint64_t measuredRevision = 0;
     bool hasMeasuredRevision = false;
+    // Raised by the busses' send and receive filters whenever a latency or a receiver's synced
+    // flag they report moves (on the audio thread and the groups' workers); their values, kept
+    // for every bus, are read again only after a move or a move of the latency revision.
+    std::atomic<uint64_t> networkLatencyMoves{0};
+    uint64_t measuredNetworkMoves = 0;
+    struct CKeptNetworkLatency
+    {
+        double sendLatency = 0.0;
+        double receiveLatency = 0.0;
+        bool isReceiverSynced = false;
+    };
+    std::array<CKeptNetworkLatency, kNetworkBussesCount> keptNetworkLatencies{};
     // The measures the sub-filters' alignment was last worked out from; none before the first
     // block after a set-up.
     CLatencyMeasures alignedMeasures;

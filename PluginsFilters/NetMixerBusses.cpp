@@ -114,6 +114,7 @@ void CNetMixer::BuildBusChain(CBuildContext& build, int32_t bus)
 
     auto* sender = new CNetworkClientFilter(n);
     sendFilters[index] = sender;
+    sender->SetLatencyWatch(&networkLatencyMoves);
     const int32_t senderItem = chain->AddFilter(sender, true);
     (void)chain->SetLastFilterParamMapping(kSendScope, scope, 1.0, 0.0);
     busChainSendParam =
@@ -132,6 +133,7 @@ void CNetMixer::BuildBusChain(CBuildContext& build, int32_t bus)
 
     auto* receiver = new CNetworkServerFilter(n, kUPnPDescription);
     receiveFilters[index] = receiver;
+    receiver->SetLatencyWatch(&networkLatencyMoves);
     sender->SetPairedReceiver(&receiver->GetServerLatency());
     (void)chain->AddFilter(receiver, true);
     (void)chain->SetLastFilterParamMapping(kReceiveScope, scope, 1.0, 0.0);

@@ -413,8 +413,11 @@ void CNetMixer::MeasureLatencies(CLatencyMeasures& measures) noexcept
     // Read before the latencies: a change while they are read moves it once more, and the next
     // block asks again.
     const uint64_t revision = GetLatencyRevision();
+    const uint64_t networkMoves = networkLatencyMoves.load(std::memory_order_relaxed);
     const bool isRevisionMoved = !hasMeasuredRevision || revision != measuredRevision;
+    const bool isNetworkMoved = isRevisionMoved || networkMoves != measuredNetworkMoves;
     measuredRevision = revision;
+    measuredNetworkMoves = networkMoves;
     hasMeasuredRevision = true;
     measures.stripsLatency = ReadLatency(*stripGroup, keptStripsLatency, isRevisionMoved);
     measures.bussesLatency = ReadLatency(*busGroup, keptBussesLatency, isRevisionMoved);
@@ -434,13 +437,26 @@ void CNetMixer::MeasureLatencies(CLatencyMeasures& measures) noexcept
         if (strip < activeInputs)
             measures.stripChainLatency[index] = latency;
     }
+    // Every bus is read after a move, so that one switched on later finds its values kept.
+    for (size_t index = 0; isNetworkMoved && index < keptNetworkLatencies.size(); ++index)
+    {
+        CKeptNetworkLatency& kept = keptNetworkLatencies[index];
+        if (sendFilters[index] != nullptr)
+            kept.sendLatency = sendFilters[index]->GetLatencySamples();
+        if (receiveFilters[index] != nullptr)
+        {
+            const auto& receiver = receiveFilters[index]->GetServerLatency();
+            kept.receiveLatency = receiver.GetLatency();
+            kept.isReceiverSynced = receiver.IsSynced();
+        }
+    }
     for (int32_t bus = 0; bus < activeBusses; ++bus)
     {
         const size_t index = static_cast<size_t>(bus);
-        measures.sendLatency[index] = sendFilters[index]->GetLatencySamples();
-        const auto& receiver = receiveFilters[index]->GetServerLatency();
-        measures.receiveLatency[index] = receiver.GetLatency();
-        measures.receiverSynced[index] = receiver.IsSynced();
+        const CKeptNetworkLatency& kept = keptNetworkLatencies[index];
+        measures.sendLatency[index] = kept.sendLatency;
+        measures.receiveLatency[index] = kept.receiveLatency;
+        measures.receiverSynced[index] = kept.isReceiverSynced;
     }
     measures.busFlags = busFlags;
     measures.masterChainLatency =

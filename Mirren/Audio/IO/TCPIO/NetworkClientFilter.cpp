@@ -22,6 +22,7 @@
 #include "Mirren/System/WorkerThreadsPool.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -215,7 +216,7 @@ void CNetworkClientFilter::OnInitialize(const CFilterInitConfig& config, bool ch
     isPacketSizeChanged.store(false);
     receiverLatencyMs.store(0.0);
     roundTripMs = 0.0;
-    latencySamples.store(0.0);
+    StoreLatency(0.0);
     clockOffsetSamples.store(0.0);
     queuedSamples.store(0);
     UpdateLatencyLiveness();
@@ -286,6 +287,17 @@ void CNetworkClientFilter::ReadParameters(const IConstFilterProperties& inputs) 
     UpdateLatencyLiveness();
 }
 
+void CNetworkClientFilter::StoreLatency(double samples) noexcept
+{
+    // Compared by their bits, so that every value a reader could tell apart counts as a move.
+    if (std::bit_cast<uint64_t>(latencySamples.load(std::memory_order_relaxed)) ==
+        std::bit_cast<uint64_t>(samples))
+        return;
+    latencySamples.store(samples);
+    if (latencyWatch != nullptr)
+        latencyWatch->fetch_add(1, std::memory_order_relaxed);
+}
+
 void CNetworkClientFilter::UpdateLatencyLiveness() noexcept
 {
     // Without "Send" the next block stores no latency; the one stored stays until then.
@@ -333,10 +345,11 @@ void CNetworkClientFilter::ProcessBlock(const CProcessContext& context) noexcept
         changed = ForwardInputs(context.inputChanges->GetCurrent()) || changed;
         changed = ForwardInputs(context.inputChanges->GetNext()) || changed;
     }
-    latencySamples.store(0.0);
     // Switched off: nothing to queue, and the sender is woken only to apply changed inputs.
+    // A block that sends stores its own latency once it has queued or pushed.
     if (!isSendWanted.load())
     {
+        StoreLatency(0.0);
         UpdateLatencyLiveness();
         if (changed)
             TriggerSender();
@@ -376,7 +389,7 @@ bool CNetworkClientFilter::PushInProcess(const CProcessContext& context) noexcep
     buffer->SetAudioEnabled(isAudioSent);
     buffer->SetMIDIEnabled(isMIDISent);
     buffer->Push(context.inputs, context.samplesCount, context.midiInput);
-    latencySamples.store(buffer->ComputeLatency(0.0));
+    StoreLatency(buffer->ComputeLatency(0.0));
     clockOffsetSamples.store(0.0);
     return true;
 }
@@ -419,7 +432,7 @@ bool CNetworkClientFilter::QueueBlock(const CProcessContext& context) noexcept
     clockOffsetSamples.store(offset * sampleRate);
     const bool isQueued = queue.PushBlock(copy);
     midiBuffer.Clear();
-    latencySamples.store(receiverLatencyMs.load() * 0.001 * sampleRate);
+    StoreLatency(receiverLatencyMs.load() * 0.001 * sampleRate);
     return isQueued;
 }
 

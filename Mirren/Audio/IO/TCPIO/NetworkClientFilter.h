@@ -118,6 +118,10 @@ public:
     [[nodiscard]] bool IsSynced() const noexcept { return isSynced.load(); }
     // RT: the latency of the last block, in samples.
     [[nodiscard]] double GetLatencySamples() const noexcept { return latencySamples.load(); }
+    // Not RT, before the blocks: a counter raised whenever GetLatencySamples takes another
+    // value, so that a reader keeping it reads it again only after a move; null for none.
+    // Borrowed: it outlives the filter's blocks.
+    void SetLatencyWatch(std::atomic<uint64_t>* watch) noexcept { latencyWatch = watch; }
     // RT: the offset given to the clock of the last block, in samples.
     [[nodiscard]] double GetClockOffsetSamples() const noexcept
     {
@@ -163,6 +167,9 @@ private:
     void ReadParameters(const IConstFilterProperties& inputs) noexcept;
     // RT: whether the latency is live, after every change of what it follows here.
     void UpdateLatencyLiveness() noexcept;
+    // RT: the latency GetLatencySamples reports, stored and announced to the watch only when it
+    // changes.
+    void StoreLatency(double samples) noexcept;
     bool ForwardInputs(const IConstFilterProperties& inputs) noexcept;
     void TriggerSender() noexcept;
     // RT: the in-process path; false when no buffer is attached.
@@ -241,6 +248,7 @@ private:
     std::atomic<double> receiverLatencyMs{0.0};
     std::atomic<int> receiverChannels{-1};
     std::atomic<double> latencySamples{0.0};
+    std::atomic<uint64_t>* latencyWatch = nullptr;
     // Worked out by every block and dropped by every input change, set-up and reset.
     bool passingThrough = false;
     std::atomic<double> clockOffsetSamples{0.0};

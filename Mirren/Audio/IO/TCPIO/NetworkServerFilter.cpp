@@ -214,9 +214,9 @@ void CNetworkServerFilter::OnInitialize(const CFilterInitConfig& config, bool ch
     smoothedLevel = 0.0;
     elapsedSeconds = 0.0;
     networkDelayMs = -1.0;
-    latencySamples.store(0.0);
+    StoreLatency(0.0);
     externalDelayMs.store(0.0);
-    isSynced.store(false);
+    StoreSynced(false);
     clockOffsetMs.store(0.0);
     UpdateLatencyLiveness();
     midiThruBuffer.Reserve(std::max(maxBlockSize, kMinMIDIThruEvents));
@@ -299,6 +299,26 @@ void CNetworkServerFilter::ReadParameters(const IConstFilterProperties& inputs) 
     if (isReceiveWanted.load() && controlTask.load() == nullptr)
         controlStart->Request();
     UpdateLatencyLiveness();
+}
+
+void CNetworkServerFilter::StoreLatency(double samples) noexcept
+{
+    // Compared by their bits, so that every value a reader could tell apart counts as a move.
+    if (std::bit_cast<uint64_t>(latencySamples.load(std::memory_order_relaxed)) ==
+        std::bit_cast<uint64_t>(samples))
+        return;
+    latencySamples.store(samples);
+    if (latencyWatch != nullptr)
+        latencyWatch->fetch_add(1, std::memory_order_relaxed);
+}
+
+void CNetworkServerFilter::StoreSynced(bool isSyncedNow) noexcept
+{
+    if (isSynced.load(std::memory_order_relaxed) == isSyncedNow)
+        return;
+    isSynced.store(isSyncedNow);
+    if (latencyWatch != nullptr)
+        latencyWatch->fetch_add(1, std::memory_order_relaxed);
 }
 
 void CNetworkServerFilter::UpdateLatencyLiveness() noexcept
@@ -405,8 +425,7 @@ void CNetworkServerFilter::RestWithoutServer() noexcept
     smoothedLevel = 0.0;
     // Written only when they change: an ordered store or an exchange locks the bus at every
     // block, and a filter at rest has neither a latency to withdraw nor a buffer to flush.
-    if (std::bit_cast<uint64_t>(latencySamples.load(std::memory_order_relaxed)) != 0)
-        latencySamples.store(0.0);
+    StoreLatency(0.0);
     if (isFlushPending.load(std::memory_order_relaxed))
         static_cast<void>(isFlushPending.exchange(false));
 }
@@ -417,13 +436,14 @@ bool CNetworkServerFilter::PullFromServer(const CProcessContext& context,
     IO::TCPIO::CRealTimeUsePass pass(audioServerUse);
     // Read again inside the use: the server may have gone since the caller looked.
     IO::TCPIO::AudioServerInterface* const active = audioServer.load();
-    latencySamples.store(0.0);
     IO::TCPIO::CAudioMIDIStreamBuffer* buffer =
         active != nullptr ? active->GetActiveStreamBuffer() : nullptr;
     // A reset of the filter flushes only the buffer playing at the time.
     const bool isFlushWanted = isFlushPending.exchange(false);
     if (buffer == nullptr)
     {
+        // A block pulled from a buffer stores its own latency at its end.
+        StoreLatency(0.0);
         smoothedLevel = 0.0;
         // The control command retries a start that failed.
         changed = changed || active != nullptr;
@@ -466,10 +486,10 @@ bool CNetworkServerFilter::PullBlock(IO::TCPIO::AudioServerInterface& activeServ
     networkDelayMs = activeServer.GetNetworkDelay();
     const double clientDelayMs =
         activeServer.GetClientDelay() + (networkDelayMs > 0.0 ? networkDelayMs : 0.0);
-    latencySamples.store(buffer.ComputeLatency(clientDelayMs));
+    StoreLatency(buffer.ComputeLatency(clientDelayMs));
     externalDelayMs.store(activeServer.GetExternalDelay());
     clockOffsetMs.store(activeServer.GetClockOffset());
-    isSynced.store(activeServer.IsSynced());
+    StoreSynced(activeServer.IsSynced());
     return isPlaying;
 }
 

@@ -110,6 +110,10 @@ public:
     }
     // RT: the sender's clock offset in samples.
     [[nodiscard]] double GetClockOffsetSamples() const noexcept;
+    // Not RT, before the blocks: a counter raised whenever the latency or the synced flag the
+    // server latency view reports takes another value, so that a reader keeping them reads them
+    // again only after a move; null for none. Borrowed: it outlives the filter's blocks.
+    void SetLatencyWatch(std::atomic<uint64_t>* watch) noexcept { latencyWatch = watch; }
     // Asks the current server to end (the mixer's shutdown).
     void StopServer();
     // RT: with enable, MIDI goes to target instead of the block's MIDI output.
@@ -173,6 +177,10 @@ private:
     void ReadParameters(const IConstFilterProperties& inputs) noexcept;
     // RT: whether the latency is live, after every change of what it follows here.
     void UpdateLatencyLiveness() noexcept;
+    // RT: the latency and the synced flag the view reports, stored and announced to the watch
+    // only when they change.
+    void StoreLatency(double samples) noexcept;
+    void StoreSynced(bool isSyncedNow) noexcept;
     // RT: reads and hands inputs over to the control command; whether it has something new.
     bool ForwardInputs(const IConstFilterProperties& inputs) noexcept;
     void TriggerControl() noexcept;
@@ -307,6 +315,7 @@ private:
     std::atomic<double> externalDelayMs{0.0};
     std::atomic<double> clockOffsetMs{0.0};
     std::atomic<bool> isSynced{false};
+    std::atomic<uint64_t>* latencyWatch = nullptr;
 
     CParamsValues outputValues{6};
     COutputTexts outputTexts;

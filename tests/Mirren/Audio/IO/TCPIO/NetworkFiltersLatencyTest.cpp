@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -42,6 +44,37 @@ private:
 {
     return static_cast<int32_t>(std::lround(samples));
 }
+
+// What a reader keeping a filter's reported latency (and synced flag) sees: after every block,
+// a value that differs, to the bit, from the one kept must come with a move of the watch, or
+// the reader would keep the stale one.
+class CWatchedValues
+{
+public:
+    void Check(double latency, bool isSynced)
+    {
+        const uint64_t moves = watch.load();
+        const bool isChanged = std::bit_cast<uint64_t>(latency) != std::bit_cast<uint64_t>(kept) ||
+                               isSynced != keptSynced;
+        if (isChanged)
+        {
+            EXPECT_NE(moves, keptMoves) << "latency " << kept << " -> " << latency << ", synced "
+                                        << keptSynced << " -> " << isSynced;
+            ++changes;
+        }
+        kept = latency;
+        keptSynced = isSynced;
+        keptMoves = moves;
+    }
+
+    std::atomic<uint64_t> watch{0};
+    int changes = 0;
+
+private:
+    double kept = 0.0;
+    bool keptSynced = false;
+    uint64_t keptMoves = 0;
+};
 
 TEST(NetworkFiltersLatencyTest, ReceiverIsLiveWhileItCompensatesAndReceives)
 {
@@ -106,6 +139,84 @@ TEST(NetworkFiltersLatencyTest, ReceiverIsLiveWhileItCompensatesAndReceives)
                                    [&] { return !bench.filter.HasLiveLatency(); }));
     EXPECT_EQ(view.GetLatency(), 0.0);
     EXPECT_EQ(kept.Read(), 0);
+}
+
+// The receiver's watch moves with every block that changes the latency or the synced flag its
+// view reports: a stream starting, its delays moving, synced timing on and off, the stream
+// ending.
+TEST(NetworkFiltersLatencyTest, ReceiverWatchMovesWithEveryChangeOfItsView)
+{
+    CReceiveBench bench(true);
+    CWatchedValues watched;
+    bench.filter.SetLatencyWatch(&watched.watch);
+    bench.Initialize(kNetworkFiltersLatencyBlock);
+    const auto& view = bench.filter.GetServerLatency();
+    const auto check = [&] { watched.Check(view.GetLatency(), view.IsSynced()); };
+    bench.driver.SetParam(kReceiveParam, 1.0);
+    bench.driver.SetParam(kScopeParam, 1.0);
+    bench.driver.SetParam(kBufferParam, 1024.0);
+    ASSERT_TRUE(bench.ProcessUntil(kNetworkFiltersLatencyBlock,
+                                   [&]
+                                   {
+                                       check();
+                                       CFakeAudioServer* fake = bench.GetLastFake();
+                                       return fake != nullptr && fake->isEnabled.load();
+                                   }));
+    CFakeAudioServer& server = *bench.GetLastFake();
+    DSP::CDynamicAudioStreams streams;
+    FillRamp(streams, 2, 1024, 0.0f);
+    server.buffer.Push(&streams, 1024, nullptr);
+    const auto block = [&]
+    {
+        server.buffer.Push(&streams, kNetworkFiltersLatencyBlock, nullptr);
+        bench.driver.Process(kNetworkFiltersLatencyBlock);
+        check();
+    };
+    for (int round = 0; round < 3; ++round)
+    {
+        block();
+        server.networkDelayMs.store(5.0 + round);
+        block();
+        server.clientDelayMs.store(40.0 * round);
+        block();
+        server.isSynced.store(round % 2 == 0);
+        block();
+        block();
+    }
+    bench.driver.SetParam(kReceiveParam, 0.0);
+    ASSERT_TRUE(bench.ProcessUntil(kNetworkFiltersLatencyBlock,
+                                   [&]
+                                   {
+                                       check();
+                                       return view.GetLatency() == 0.0;
+                                   }));
+    // The stream did move the view, so the checks above had something to see.
+    EXPECT_GE(watched.changes, 4);
+}
+
+// The sender's watch moves with every block that changes its latency: the stream starting, a
+// longer receive buffer, "Send" off and on again.
+TEST(NetworkFiltersLatencyTest, SenderWatchMovesWithEveryChangeOfItsLatency)
+{
+    CLocalPair pair(47243);
+    CWatchedValues watched;
+    pair.sender.filter.SetLatencyWatch(&watched.watch);
+    pair.receiver.driver.SetParam(kBufferParam, 1024.0);
+    const auto block = [&]
+    {
+        pair.Block();
+        watched.Check(pair.sender.filter.GetLatencySamples(), false);
+    };
+    ASSERT_TRUE(RunUntil(block, [&] { return pair.sender.filter.GetLatencySamples() > 0.0; }));
+    pair.receiver.driver.SetParam(kBufferParam, 4096.0);
+    const double before = pair.sender.filter.GetLatencySamples();
+    ASSERT_TRUE(RunUntil(block, [&] { return pair.sender.filter.GetLatencySamples() > before; }));
+    pair.sender.driver.SetParam(kSendParam, 0.0);
+    block();
+    EXPECT_EQ(pair.sender.filter.GetLatencySamples(), 0.0);
+    pair.sender.driver.SetParam(kSendParam, 1.0);
+    ASSERT_TRUE(RunUntil(block, [&] { return pair.sender.filter.GetLatencySamples() > 0.0; }));
+    EXPECT_GE(watched.changes, 4);
 }
 
 TEST(NetworkFiltersLatencyTest, SenderIsLiveWhileItCompensatesAndSends)
