@@ -116,6 +116,8 @@ CNetworkServerFilter::CNetworkServerFilter(const CNetworkServerFilter& other)
       isLatencyCompensated(other.isLatencyCompensated), isMIDIThru(other.isMIDIThru)
 {
     InitializeOutputs();
+    // The base class's copy carries the liveness over.
+    isLatencyLiveShown = HasLiveLatency();
     UpdateLatencyLiveness();
 }
 
@@ -325,8 +327,12 @@ void CNetworkServerFilter::UpdateLatencyLiveness() noexcept
 {
     // Without "Receive" a server may still play until the control command ends it: the latency
     // stays live until a block finds none.
-    SetLiveLatency(isLatencyCompensated &&
-                   (isReceiveWanted.load() || latencySamples.load() != 0.0));
+    const bool isLive =
+        isLatencyCompensated && (isReceiveWanted.load() || latencySamples.load() != 0.0);
+    if (isLive == isLatencyLiveShown)
+        return;
+    isLatencyLiveShown = isLive;
+    SetLiveLatency(isLive);
 }
 
 bool CNetworkServerFilter::ForwardInputs(const IConstFilterProperties& inputs) noexcept
@@ -386,10 +392,15 @@ void CNetworkServerFilter::ProcessBlock(const CProcessContext& context) noexcept
         changed = ForwardInputs(context.inputChanges->GetNext()) || changed;
     }
     const int32_t count = context.samplesCount;
-    MIDI::IMIDITarget* const target = isMixerMIDIThru ? mixerMIDITarget : context.midiOutput;
+    const bool isServed = audioServer.load() != nullptr;
+    const bool isThruWanted =
+        isMIDIThru && context.midiInput != nullptr && context.midiInput->GetCount() > 0;
+    // Only a server or MIDI going through needs the target: a block at rest leaves it unread.
+    MIDI::IMIDITarget* target = nullptr;
+    if (isServed || isThruWanted)
+        target = isMixerMIDIThru ? mixerMIDITarget : context.midiOutput;
     MIDI::IMIDITarget* pullTarget = target;
-    const bool isThruActive = isMIDIThru && target != nullptr && context.midiInput != nullptr &&
-                              context.midiInput->GetCount() > 0;
+    const bool isThruActive = isThruWanted && target != nullptr;
     if (isThruActive)
     {
         static_cast<void>(midiThruBuffer.ReceiveEvents(*context.midiInput));
@@ -399,7 +410,7 @@ void CNetworkServerFilter::ProcessBlock(const CProcessContext& context) noexcept
     midiActivity = 0.0;
     networkDelayMs = -1.0;
     bool isPlaying = false;
-    if (audioServer.load() == nullptr)
+    if (!isServed)
         RestWithoutServer();
     else
         isPlaying = PullFromServer(context, pullTarget, changed);

@@ -248,8 +248,6 @@ private:
     // the background state's worker.
     std::mutex controlStartLock;
     bool isBackgroundSetUp = false;
-    // The audio side's copy of "Receive", read by the start.
-    std::atomic<bool> isReceiveWanted{false};
     Core::TCommand<CNetworkServerFilter> startCommand{this, &CNetworkServerFilter::StartControl};
     // Withdrawn first on destruction, so that no start runs while the filter goes.
     std::unique_ptr<System::CDeferredCall> controlStart;
@@ -260,8 +258,6 @@ private:
     // replaces; never taken on the audio thread.
     System::CCriticalSection serverLock;
     std::unique_ptr<IO::TCPIO::AudioServerInterface> server;
-    // The audio thread's view of the server.
-    std::atomic<IO::TCPIO::AudioServerInterface*> audioServer{nullptr};
     IO::TCPIO::CRealTimeUse audioServerUse;
     // Guards the external address text.
     System::CCriticalSection upnpLock;
@@ -270,8 +266,6 @@ private:
     ServerFactory serverFactory;
     IO::TCPIO::IUPnPDiscovery* upnpDiscovery = nullptr;
     int upnpLeaseSeconds = 0;
-    // The steady clock's count at which the mapping is to be renewed; the maximum without one.
-    std::atomic<int64_t> mappingRenewalTicks{INT64_MAX};
 
     // Applied by the control command; only it writes them. The Receive flag and the gateway
     // status are also read elsewhere.
@@ -288,30 +282,21 @@ private:
     // The audio side's copies of the inputs.
     int requestedFill = 0;
     bool isDriftCompensated = false;
-    bool isLatencyCompensated = false;
-    bool isMIDIThru = false;
     // Set by the audio thread and by the command, taken by the audio thread when it has a
     // buffer to apply them to.
     std::atomic<bool> isBufferResetPending{false};
     std::atomic<bool> isDropoutsResetPending{false};
-    // A reset of the filter: the next block flushes the buffer.
-    std::atomic<bool> isFlushPending{false};
 
     MIDI::CBufferMIDITarget midiThruBuffer;
     MIDI::IMIDITarget* mixerMIDITarget = nullptr;
     bool isMixerMIDIThru = false;
 
     // Measurements of the audio thread; the ones other threads read are atomics.
-    double smoothedLevel = 0.0;
     double slowLevel = 0.0;
     double drift = 0.0;
     double totalDrift = 0.0;
     double driftFactor = 1.0;
     double elapsedSeconds = 0.0;
-    int dropouts = 0;
-    double midiActivity = 0.0;
-    double networkDelayMs = -1.0;
-    std::atomic<double> latencySamples{0.0};
     std::atomic<double> externalDelayMs{0.0};
     std::atomic<double> clockOffsetMs{0.0};
     std::atomic<bool> isSynced{false};
@@ -320,6 +305,28 @@ private:
     CParamsValues outputValues{6};
     COutputTexts outputTexts;
     CoreUtilities::TCollection<Core::CDirty, Core::IDirty> textsDirty{2};
+
+    // What a block without a server reads and writes here, together in one cache line: with
+    // many instances, each block finds the filter's state out of the caches, one line a time.
+    // The audio thread's view of the server.
+    alignas(64) std::atomic<IO::TCPIO::AudioServerInterface*> audioServer{nullptr};
+    // The steady clock's count at which the mapping is to be renewed; the maximum without one.
+    std::atomic<int64_t> mappingRenewalTicks{INT64_MAX};
+    std::atomic<double> latencySamples{0.0};
+    // Measurements of the audio thread.
+    double smoothedLevel = 0.0;
+    double midiActivity = 0.0;
+    double networkDelayMs = -1.0;
+    int dropouts = 0;
+    // The audio side's copies of the inputs; "Receive" is read by the start as well.
+    bool isLatencyCompensated = false;
+    bool isMIDIThru = false;
+    std::atomic<bool> isReceiveWanted{false};
+    // A reset of the filter: the next block flushes the buffer.
+    std::atomic<bool> isFlushPending{false};
+    // What this filter last handed SetLiveLatency, so that an unchanged liveness does not reach
+    // into the base class's state.
+    bool isLatencyLiveShown = false;
 };
 
 } // namespace Mirren::Audio::DSP::Filters
