@@ -17,6 +17,7 @@
 
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -63,7 +64,20 @@ void ClearChannel(float* channel, int32_t samples) noexcept
 
 bool IsSilentChannel(const float* channel, int32_t samples) noexcept
 {
-    for (int32_t index = 0; index < samples; ++index)
+    // Sixteen samples a step: any sample that is neither +0 nor -0 (a NaN included) ends the
+    // scan, as comparing one sample at a time does.
+    const __m128 zero = _mm_setzero_ps();
+    int32_t index = 0;
+    for (; index + 16 <= samples; index += 16)
+    {
+        const __m128 first = _mm_cmpneq_ps(_mm_loadu_ps(channel + index), zero);
+        const __m128 second = _mm_cmpneq_ps(_mm_loadu_ps(channel + index + 4), zero);
+        const __m128 third = _mm_cmpneq_ps(_mm_loadu_ps(channel + index + 8), zero);
+        const __m128 fourth = _mm_cmpneq_ps(_mm_loadu_ps(channel + index + 12), zero);
+        if (_mm_movemask_ps(_mm_or_ps(_mm_or_ps(first, second), _mm_or_ps(third, fourth))) != 0)
+            return false;
+    }
+    for (; index < samples; ++index)
     {
         if (channel[index] != 0.0f)
             return false;

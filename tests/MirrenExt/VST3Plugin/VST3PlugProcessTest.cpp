@@ -21,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -301,6 +303,42 @@ TEST_F(VST3PlugProcessTest, UndrivenOutputsComeBackSilentAndFlagged)
         }
     }
     ASSERT_EQ(plug->activateBus(kAudio, kOutput, 0, true), Steinberg::kResultOk);
+}
+
+// An output channel is flagged silent exactly when every sample of the block is +0 or -0: one
+// sample of sound anywhere, however small, or a NaN, keeps the flag off, for block lengths
+// with and without a remainder after whole steps of sixteen samples.
+TEST_F(VST3PlugProcessTest, SilenceFlagsFollowEverySampleOfTheBlock)
+{
+    const float kValues[] = {0.25f, 1e-30f, -0.0f, std::numeric_limits<float>::quiet_NaN()};
+    Settle();
+    for (const int samples : {64, 37, 16, 5})
+    {
+        for (const int position : {0, 4, 15, 16, 31, 36, 63})
+        {
+            if (position >= samples)
+                continue;
+            for (const float value : kValues)
+            {
+                SCOPED_TRACE(testing::Message()
+                             << samples << " samples, " << value << " at " << position);
+                // Channel 1 sounds throughout, so that the block is processed, not skipped as
+                // silence.
+                input.Resize(2, kMaxBlock, 0.5f);
+                std::fill(input.channels[0].begin(), input.channels[0].end(), 0.0f);
+                input.channels[0][static_cast<size_t>(position)] = value;
+                output.Resize(2, kMaxBlock, 7.0f);
+                Steinberg::Vst::ProcessData data = MakeBlock(samples);
+                ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
+                bool isSilent = true;
+                for (int index = 0; index < samples; ++index)
+                    isSilent = isSilent && output.channels[0][static_cast<size_t>(index)] == 0.0f;
+                EXPECT_EQ(isSilent, value == 0.0f);
+                EXPECT_EQ(output.buffers.silenceFlags & 1, isSilent ? 1u : 0u);
+                EXPECT_EQ(output.buffers.silenceFlags & 2, 0u);
+            }
+        }
+    }
 }
 
 TEST_F(VST3PlugProcessTest, ExtraHostChannelsAreSilenced)
