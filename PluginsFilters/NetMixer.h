@@ -231,6 +231,10 @@ private:
     // RT: the block's latency measures; the alignment is worked out and handed to the
     // sub-filters only when they differ from those it was last handed out for.
     void AlignLatencies() noexcept;
+    // RT: whether nothing the measures come from can have moved since they were last taken: no
+    // set-up, control change, move of the latency revision or of the network filters' values,
+    // live latency or new clock offset. The sub-filters then hold their alignment already.
+    [[nodiscard]] bool IsAlignmentSteady() const noexcept;
     void MeasureLatencies(CLatencyMeasures& measures) noexcept;
     void ApplyAlignment(const CLatencyAlignment& alignment) noexcept;
     // RT: when the switch or the routes changed, the groups' dependencies are declared again,
@@ -319,13 +323,21 @@ private:
     std::array<CKeptMixerLatency, kChainsCount> keptChainLatencies{};
     CKeptMixerLatency keptStripsLatency;
     CKeptMixerLatency keptBussesLatency;
+    // What the last measures were taken at, read together by IsAlignmentSteady at every block.
     uint64_t measuredRevision = 0;
+    uint64_t measuredNetworkMoves = 0;
+    uint64_t measuredControlChanges = 0;
+    double measuredClockOffset = 0.0;
     bool hasMeasuredRevision = false;
+    // Whether a chain or group the last measures read has a live latency, asked at every block.
+    bool isAnyMeasureLive = true;
+    // Raised by every ApplyControl, which alone sets the strips', busses' and timing values
+    // the measures take.
+    uint64_t controlChanges = 0;
     // Raised by the busses' send and receive filters whenever a latency or a receiver's synced
     // flag they report moves (on the audio thread and the groups' workers); their values, kept
     // for every bus, are read again only after a move or a move of the latency revision.
     std::atomic<uint64_t> networkLatencyMoves{0};
-    uint64_t measuredNetworkMoves = 0;
     struct CKeptNetworkLatency
     {
         double sendLatency = 0.0;

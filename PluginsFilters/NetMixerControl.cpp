@@ -113,6 +113,7 @@ void CNetMixer::ForceBranchParam(CMultiCoreFilterParallelizer& group, int32_t br
 
 void CNetMixer::ApplyControl(const IConstFilterProperties& inputs) noexcept
 {
+    ++controlChanges;
     const Values& values = inputs.GetParamsValues();
     activeInputs = std::clamp(NearestInteger(ValueAt(values, kInputsParam)), 0, kStripsCount);
     stripGroup->SetActiveBranchCount(activeInputs);
@@ -382,8 +383,20 @@ void CNetMixer::ReadTransport(const CProcessContext& context) noexcept
     clockOffset = offset;
 }
 
+bool CNetMixer::IsAlignmentSteady() const noexcept
+{
+    return hasAlignedMeasures && hasMeasuredRevision && !isAnyMeasureLive &&
+           controlChanges == measuredControlChanges &&
+           IsSameBits(clockOffset, measuredClockOffset) &&
+           GetLatencyRevision() == measuredRevision &&
+           networkLatencyMoves.load(std::memory_order_relaxed) == measuredNetworkMoves;
+}
+
 void CNetMixer::AlignLatencies() noexcept
 {
+    // The measures would be the last ones again, which the alignment handed out follows.
+    if (IsAlignmentSteady())
+        return;
     CLatencyMeasures measures;
     MeasureLatencies(measures);
     // The alignment follows from the measures alone, and nothing but this function sets what
@@ -418,6 +431,8 @@ void CNetMixer::MeasureLatencies(CLatencyMeasures& measures) noexcept
     const bool isNetworkMoved = isRevisionMoved || networkMoves != measuredNetworkMoves;
     measuredRevision = revision;
     measuredNetworkMoves = networkMoves;
+    measuredControlChanges = controlChanges;
+    measuredClockOffset = clockOffset;
     hasMeasuredRevision = true;
     measures.stripsLatency = ReadLatency(*stripGroup, keptStripsLatency, isRevisionMoved);
     measures.bussesLatency = ReadLatency(*busGroup, keptBussesLatency, isRevisionMoved);
@@ -464,6 +479,11 @@ void CNetMixer::MeasureLatencies(CLatencyMeasures& measures) noexcept
     measures.auxChainLatency =
         ReadLatency(*chains[kAuxChain], keptChainLatencies[kAuxChain], isRevisionMoved);
     measures.clockOffset = clockOffset;
+    bool isLive = keptStripsLatency.isLive || keptBussesLatency.isLive ||
+                  keptChainLatencies[kMasterChain].isLive || keptChainLatencies[kAuxChain].isLive;
+    for (int32_t strip = 0; strip < activeInputs; ++strip)
+        isLive = isLive || keptChainLatencies[static_cast<size_t>(strip)].isLive;
+    isAnyMeasureLive = isLive;
 }
 
 void CNetMixer::ApplyAlignment(const CLatencyAlignment& alignment) noexcept
