@@ -72,7 +72,8 @@ public:
     [[nodiscard]] CBufferMIDITarget* GetBus(int index) noexcept;
     // RT, while no writer runs: moves what is staged for bus index into it, sorts it and hands
     // every event it holds to target. True when there was nothing to send (empty bus, null
-    // target, index out of range), else the target's result.
+    // target, index out of range, nothing written since the last ClearAll), else the target's
+    // result.
     bool SendBus(IMIDITarget* target, int index) noexcept;
     [[nodiscard]] int GetBusCount() const noexcept { return buses.GetSize(); }
 
