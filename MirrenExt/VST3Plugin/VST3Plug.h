@@ -200,6 +200,8 @@ private:
     void SilenceUndrivenOutputs(Steinberg::Vst::ProcessData& data) noexcept;
     [[nodiscard]] bool IsDriven(const float* channel) const noexcept;
     void UpdateLatencyAfterBlock(int32_t samples) noexcept;
+    // RT: the "Bypass" parameter, read again only after the input parameters' revision moved.
+    [[nodiscard]] bool ReadBypass() noexcept;
     void SetZeroSource(Mirren::Audio::DSP::CAudioStream& stream, int32_t samples) noexcept;
     void SetScratch(size_t index, int32_t samples) noexcept;
 
@@ -238,6 +240,10 @@ private:
     CVST3Controller* controller = nullptr;
     // The input of channels the host gives no data for: one zero read at stride 0.
     float zeroSample = 0.0f;
+    // Audio thread: "Bypass" as last read, at the input parameters' revision then.
+    uint64_t bypassRevision = 0;
+    bool hasBypassRead = false;
+    bool isBypassed = false;
     bool active = false;
     bool hasTimer = false;
 };

@@ -140,7 +140,7 @@ Steinberg::tresult PLUGIN_API CVST3Plug::process(Steinberg::Vst::ProcessData& da
     blockEvents.Clear();
     static_cast<void>(TakeQueuedMIDIEvents(blockEvents, samples));
     ApplyParameterChanges(data.inputParameterChanges);
-    GetBypassManager().SetBypass(controller->IsBypassed());
+    GetBypassManager().SetBypass(ReadBypass());
     AddInputEvents(data.inputEvents);
     // Shows every event, sorted by time; events of equal time keep their order.
     blockEvents.Seek(-1.0);
@@ -185,6 +185,20 @@ Steinberg::tresult PLUGIN_API CVST3Plug::process(Steinberg::Vst::ProcessData& da
     midiOutput.Unbind();
     EndProcessBlock(samples);
     return Steinberg::kResultOk;
+}
+
+bool CVST3Plug::ReadBypass() noexcept
+{
+    // Read before the value: a change made meanwhile moves it again, and the next block reads
+    // the value once more. Every change of a plain value, from any side, moves it.
+    const uint64_t revision =
+        controller->GetInputAdapters().GetRevision().load(std::memory_order_acquire);
+    if (hasBypassRead && revision == bypassRevision)
+        return isBypassed;
+    bypassRevision = revision;
+    hasBypassRead = true;
+    isBypassed = controller->IsBypassed();
+    return isBypassed;
 }
 
 void CVST3Plug::OfferEventsToMIDIControl() noexcept

@@ -136,6 +136,67 @@ TEST_F(VST3PlugProcessTest, EveryChangeReachesTheCoreAfterBlocksWithoutChanges)
     }
 }
 
+// "Bypass" is read again only after some parameter moved: a switch made from any side after
+// blocks without changes still reaches the next block, and the switch back as well.
+TEST_F(VST3PlugProcessTest, EveryBypassSwitchReachesTheNextBlock)
+{
+    enum class ESide
+    {
+        kHostQueue,
+        kController,
+        kAdapter
+    };
+    const struct
+    {
+        ESide side;
+        bool isBypassed;
+    } steps[] = {{ESide::kHostQueue, true},  {ESide::kController, false}, {ESide::kAdapter, true},
+                 {ESide::kHostQueue, false}, {ESide::kController, true},  {ESide::kAdapter, false}};
+    constexpr Steinberg::Vst::ParamID kBypass = 0;
+    constexpr int kBlock = 256;
+    CVST3Controller& controller = plug->GetController();
+    controller.setParamNormalized(kVST3PlugProcessGain, 0.8);
+    const auto lastSample = [&]
+    {
+        Steinberg::Vst::ProcessData data = MakeBlock(kBlock);
+        EXPECT_EQ(plug->process(data), Steinberg::kResultOk);
+        return output.channels[0][kBlock - 1];
+    };
+    // Long enough for the bypass fade to end.
+    const auto settle = [&]
+    {
+        for (int block = 0; block < 16; ++block)
+            static_cast<void>(lastSample());
+        return lastSample();
+    };
+    EXPECT_FLOAT_EQ(settle(), 0.5f * 1.6f);
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(testing::Message() << "side " << static_cast<int>(step.side) << ", bypass "
+                                        << step.isBypassed);
+        const float before = lastSample();
+        CParameterChanges changes;
+        Steinberg::Vst::ProcessData data = MakeBlock(kBlock);
+        switch (step.side)
+        {
+        case ESide::kHostQueue:
+            changes.Add(kBypass, 0, step.isBypassed ? 1.0 : 0.0);
+            data.inputParameterChanges = &changes;
+            break;
+        case ESide::kController:
+            controller.setParamNormalized(kBypass, step.isBypassed ? 1.0 : 0.0);
+            break;
+        case ESide::kAdapter:
+            controller.GetInputAdapters().GetAdapter(kBypass).SetValue(step.isBypassed ? 1.0
+                                                                                       : 0.0);
+            break;
+        }
+        ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
+        EXPECT_NE(output.channels[0][kBlock - 1], before) << "the switch's block";
+        EXPECT_FLOAT_EQ(settle(), step.isBypassed ? 0.5f : 0.5f * 1.6f);
+    }
+}
+
 TEST_F(VST3PlugProcessTest, MIDIParametersBecomeMessages)
 {
     const struct
