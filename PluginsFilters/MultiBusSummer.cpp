@@ -169,6 +169,49 @@ void SumSourcesInOnePass(const float* const* data, const int* increments, int co
     (allowWide ? wide : SumContiguousSse2)(data, count, target, n);
 }
 
+// Where each list of the summer's block state starts, in bytes, each at a multiple of 8 so
+// that every list is aligned for its type; in the order a pass reads them.
+struct CBlockStateLayout
+{
+    CBlockStateLayout(uint32_t inputs, int32_t channelsPerBus, int32_t outputBuses, int32_t groups)
+    {
+        const size_t branchChannels = size_t{inputs} * static_cast<size_t>(channelsPerBus);
+        const size_t lists = static_cast<size_t>(outputBuses) * static_cast<size_t>(groups + 1);
+        // One more source for an audible output that the sum adds to.
+        const size_t sources = size_t{inputs} + 1;
+        size_t at = 0;
+        const auto place = [&at](size_t bytes)
+        {
+            const size_t start = at;
+            at += (bytes + 7) / 8 * 8;
+            return start;
+        };
+        isRouted = place(inputs);
+        routedCounts = place(lists * sizeof(uint32_t));
+        branchIncrements = place(branchChannels * sizeof(int));
+        sourceIncrements = place(sources * sizeof(int));
+        branchData = place(branchChannels * sizeof(const float*));
+        sourceData = place(sources * sizeof(const float*));
+        routedInputs = place(lists * inputs * sizeof(uint32_t));
+        bytes = at;
+    }
+
+    size_t isRouted = 0;
+    size_t routedCounts = 0;
+    size_t branchIncrements = 0;
+    size_t sourceIncrements = 0;
+    size_t branchData = 0;
+    size_t sourceData = 0;
+    size_t routedInputs = 0;
+    size_t bytes = 0;
+};
+
+[[nodiscard]] size_t BlockStateBytes(uint32_t inputs, int32_t channelsPerBus, int32_t outputBuses,
+                                     int32_t groups) noexcept
+{
+    return CBlockStateLayout(inputs, channelsPerBus, outputBuses, groups).bytes;
+}
+
 } // namespace
 
 CMultiBusSummer::CMultiBusSummer(const CConfig& config)
@@ -187,17 +230,10 @@ CMultiBusSummer::CMultiBusSummer(const CConfig& config)
     }
     if (groupsCount > 0)
         groups.assign(inputsCount, 0);
-    const size_t lists = static_cast<size_t>(outputBusesCount) * (groupsCount + 1);
-    routedInputs.assign(lists * inputsCount, 0);
-    routedCounts.assign(lists, 0);
-    isRouted.assign(inputsCount, 0);
+    blockState.assign(BlockStateBytes(inputsCount, channelsPerBus, outputBusesCount, groupsCount),
+                      std::byte{0});
+    PointIntoBlockState();
     ListRoutedInputs();
-    const size_t branchChannels = size_t{inputsCount} * static_cast<size_t>(channelsPerBus);
-    branchData.assign(branchChannels, nullptr);
-    branchIncrements.assign(branchChannels, 0);
-    // One more for an audible output that the sum adds to.
-    sourceData.assign(inputsCount + 1, nullptr);
-    sourceIncrements.assign(inputsCount + 1, 0);
     BuildParams();
 }
 
@@ -206,11 +242,22 @@ CMultiBusSummer::CMultiBusSummer(const CMultiBusSummer& other)
       inputsCount(other.inputsCount), outputBusesCount(other.outputBusesCount),
       groupsCount(other.groupsCount), allRoutesOn(other.allRoutesOn),
       allowWideSums(other.allowWideSums), routes(other.routes), groups(other.groups),
-      currentInput(0), processInfo(other.processInfo), routedInputs(other.routedInputs),
-      routedCounts(other.routedCounts), isRouted(other.isRouted), branchData(other.branchData),
-      branchIncrements(other.branchIncrements), sourceData(other.sourceData),
-      sourceIncrements(other.sourceIncrements)
+      currentInput(0), processInfo(other.processInfo), blockState(other.blockState)
 {
+    PointIntoBlockState();
+}
+
+void CMultiBusSummer::PointIntoBlockState() noexcept
+{
+    const CBlockStateLayout layout(inputsCount, channelsPerBus, outputBusesCount, groupsCount);
+    std::byte* const base = blockState.data();
+    isRouted = reinterpret_cast<uint8_t*>(base + layout.isRouted);
+    routedCounts = reinterpret_cast<uint32_t*>(base + layout.routedCounts);
+    branchIncrements = reinterpret_cast<int*>(base + layout.branchIncrements);
+    sourceIncrements = reinterpret_cast<int*>(base + layout.sourceIncrements);
+    branchData = reinterpret_cast<const float**>(base + layout.branchData);
+    sourceData = reinterpret_cast<const float**>(base + layout.sourceData);
+    routedInputs = reinterpret_cast<uint32_t*>(base + layout.routedInputs);
 }
 
 void CMultiBusSummer::BuildParams()
@@ -276,8 +323,9 @@ void CMultiBusSummer::OnInputsChanged(
 
 void CMultiBusSummer::ListRoutedInputs() noexcept
 {
-    std::fill(routedCounts.begin(), routedCounts.end(), 0u);
-    std::fill(isRouted.begin(), isRouted.end(), uint8_t{0});
+    const size_t lists = static_cast<size_t>(outputBusesCount) * (groupsCount + 1);
+    std::fill(routedCounts, routedCounts + lists, 0u);
+    std::fill(isRouted, isRouted + inputsCount, uint8_t{0});
     for (uint32_t input = 0; input < inputsCount; ++input)
     {
         const int32_t group = groups.empty() ? 0 : groups[input];
@@ -434,7 +482,7 @@ int CMultiBusSummer::CollectSources(uint32_t calls, int32_t bus, int32_t group,
 {
     namespace Detail = Mirren::Audio::DSP::AudioStreamDetail;
     const size_t list = static_cast<size_t>(bus * (groupsCount + 1) + group);
-    const uint32_t* routed = routedInputs.data() + list * inputsCount;
+    const uint32_t* routed = routedInputs + list * inputsCount;
     const uint32_t routedCount = routedCounts[list];
     // Slot 0 is kept for the target itself when it already holds audio.
     int count = 0;
@@ -471,9 +519,8 @@ void CMultiBusSummer::SumChannel(int count, bool clears, Mirren::Audio::DSP::IAu
     sourceIncrements[0] = increment;
     // A stride of 0 holds one float: the sum happens once, for sample 0.
     const int written = increment == 0 ? std::min(samplesCount, 1) : samplesCount;
-    SumSourcesInOnePass(sourceData.data() + first, sourceIncrements.data() + first,
-                        count + 1 - first, data, increment == 0 ? 1 : increment, written,
-                        allowWideSums);
+    SumSourcesInOnePass(sourceData + first, sourceIncrements + first, count + 1 - first, data,
+                        increment == 0 ? 1 : increment, written, allowWideSums);
 }
 
 } // namespace PluginsFilters

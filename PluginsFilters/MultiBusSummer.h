@@ -7,6 +7,7 @@
 #include "Mirren/Audio/DSP/BranchesSummer.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -112,17 +113,26 @@ private:
     std::vector<int32_t> groups;
     uint32_t currentInput = 0;
     Mirren::Audio::DSP::CProcessInfo processInfo;
+    // Not RT: points the lists below into blockState, sized for the layout.
+    void PointIntoBlockState() noexcept;
+
+    // The routing lists and the places a block reads, in one allocation laid out in the order
+    // a pass reads them (isRouted to routedInputs below), so that a pass touches few cache
+    // lines: with many instances, each block finds them out of the caches.
+    std::vector<std::byte> blockState;
+    // isRouted[i]: input i reaches some bus.
+    uint8_t* isRouted = nullptr;
     // routedCounts[b x (g + 1) + k] inputs reach group k of bus b, listed in input order at
-    // routedInputs[(b x (g + 1) + k) x K]; isRouted[i]: input i reaches some bus.
-    std::vector<uint32_t> routedInputs;
-    std::vector<uint32_t> routedCounts;
-    std::vector<uint8_t> isRouted;
+    // routedInputs[(b x (g + 1) + k) x K].
+    uint32_t* routedCounts = nullptr;
     // Where channel c of branch i is read in the current block, at i x channelsPerBus + c.
-    std::vector<const float*> branchData;
-    std::vector<int> branchIncrements;
-    // Where each audible source of one output channel is read (one per input), for SumChannel.
-    std::vector<const float*> sourceData;
-    std::vector<int> sourceIncrements;
+    int* branchIncrements = nullptr;
+    // Where each audible source of one output channel is read (one per input, after slot 0
+    // for the target), for SumChannel.
+    int* sourceIncrements = nullptr;
+    const float** branchData = nullptr;
+    const float** sourceData = nullptr;
+    uint32_t* routedInputs = nullptr;
 };
 
 } // namespace PluginsFilters

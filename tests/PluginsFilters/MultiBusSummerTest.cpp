@@ -227,6 +227,44 @@ TEST(MultiBusSummerTest, CloneKeepsRoutesAndStartsAtBranchZero)
     EXPECT_EQ(harness.Out(1), 0.0f);
 }
 
+// A copy's whole-block sums read routing lists of its own: a later route change of the
+// original, and the original's end, leave the copy's sums as the routes were when it was made.
+TEST(MultiBusSummerTest, ACopysWholeBlockSumsKeepItsOwnRoutes)
+{
+    auto original = std::make_unique<SummerHarness>(CMultiBusSummer::CConfig{1, 2, 2, 0, true});
+    original->SetParam(0 * 2 + 1, 0.0);
+    std::unique_ptr<Mirren::Audio::DSP::IFilter> copy(original->summer.Clone());
+    auto* summer = dynamic_cast<CMultiBusSummer*>(copy.get());
+    ASSERT_NE(summer, nullptr);
+    Mirren::Audio::DSP::CFilterInitConfig config;
+    summer->Initialize(CEffectTestDriver::kSampleRate, config);
+    original->SetParam(0 * 2 + 0, 0.0);
+    original->SetParam(1 * 2 + 1, 0.0);
+    original.reset();
+
+    CDynamicAudioStreams first;
+    CDynamicAudioStreams second;
+    CDynamicAudioStreams outputs;
+    for (auto* streams : {&first, &second})
+    {
+        streams->SetCount(1, false);
+        streams->GetVector()[0].SetSamplesCount(kMultiBusSummerBlock, false);
+        std::fill_n(streams->GetVector()[0].GetData(), kMultiBusSummerBlock,
+                    streams == &first ? 1.0f : 2.0f);
+    }
+    outputs.SetCount(2, false);
+    for (int channel = 0; channel < 2; ++channel)
+        outputs.GetVector()[channel].SetSamplesCount(kMultiBusSummerBlock, false);
+    const Mirren::Audio::DSP::IConstAudioStreams* branches[] = {&first, &second};
+    ASSERT_TRUE(summer->SumBranches(branches, 2, 1, outputs, kMultiBusSummerBlock));
+    for (const int sample : {0, kMultiBusSummerBlock - 1})
+    {
+        // Both inputs reach bus 0, only the second bus 1.
+        EXPECT_EQ(outputs.GetVector()[0].GetData()[sample], 3.0f);
+        EXPECT_EQ(outputs.GetVector()[1].GetData()[sample], 2.0f);
+    }
+}
+
 TEST(MultiBusSummerTest, SumsTheBranchesOfAParallelGroup)
 {
     // Two pass-through branches; without the all-routes-on flag both reach bus 0 only.
