@@ -252,8 +252,6 @@ private:
     int32_t stripGroupItem = -1;
     int32_t busGroupItem = -1;
     int32_t outputGroupItem = -1;
-    // Transport and recording names.
-    bool wasRecording = false;
     // A fixed buffer: the audio thread writes the stamp when the host starts recording.
     char recordingTimeStamp[kTimeStampCapacity] = {};
     // The local time's offset from UTC, read off the audio thread (at construction and where the
@@ -277,14 +275,11 @@ private:
     };
     // The params map, the MIDI map and Self, in property order.
     static constexpr size_t kWaitingPropertiesCount = 3;
-    std::array<CWaitingProperty, kWaitingPropertiesCount> waitingProperties{};
     // Every hosted slot, in building order, with the endpoint's null entry at 68.
     std::vector<Mirren::Audio::DSP::CHostedPluginSlot*> slotList;
     // The Self plug-in's connections and the router of the 18 chains' MIDI buses.
     std::unique_ptr<CNetMixerEndpoint> endpoint;
     bool multicore = false;
-    // The multicore switch or the routes changed since the groups were last decided.
-    bool multicoreDirty = true;
     // The groups, owned by the chain.
     Mirren::Audio::DSP::CMultiCoreFilterParallelizer* stripGroup = nullptr;
     Mirren::Audio::DSP::CMultiCoreFilterParallelizer* busGroup = nullptr;
@@ -301,7 +296,6 @@ private:
     // Run-time state.
     std::array<bool, kStripsCount> synced{};
     int32_t masterClock = -1;
-    double clockOffset = 0.0;
     bool masterRecording = false;
     bool latencyCompensation = false;
     bool anySynced = false;
@@ -323,21 +317,6 @@ private:
     std::array<CKeptMixerLatency, kChainsCount> keptChainLatencies{};
     CKeptMixerLatency keptStripsLatency;
     CKeptMixerLatency keptBussesLatency;
-    // What the last measures were taken at, read together by IsAlignmentSteady at every block.
-    uint64_t measuredRevision = 0;
-    uint64_t measuredNetworkMoves = 0;
-    uint64_t measuredControlChanges = 0;
-    double measuredClockOffset = 0.0;
-    bool hasMeasuredRevision = false;
-    // Whether a chain or group the last measures read has a live latency, asked at every block.
-    bool isAnyMeasureLive = true;
-    // Raised by every ApplyControl, which alone sets the strips', busses' and timing values
-    // the measures take.
-    uint64_t controlChanges = 0;
-    // Raised by the busses' send and receive filters whenever a latency or a receiver's synced
-    // flag they report moves (on the audio thread and the groups' workers); their values, kept
-    // for every bus, are read again only after a move or a move of the latency revision.
-    std::atomic<uint64_t> networkLatencyMoves{0};
     struct CKeptNetworkLatency
     {
         double sendLatency = 0.0;
@@ -346,12 +325,36 @@ private:
     };
     std::array<CKeptNetworkLatency, kNetworkBussesCount> keptNetworkLatencies{};
     // The measures the sub-filters' alignment was last worked out from; none before the first
-    // block after a set-up.
+    // block after a set-up (hasAlignedMeasures, below).
     CLatencyMeasures alignedMeasures;
     bool alignedSyncedToOthers = false;
-    bool hasAlignedMeasures = false;
     // Latency read-outs: the first own output index.
     int32_t firstLatencyOutput = -1;
+
+    // What every block reads and writes at the mixer's level before its chain, together in two
+    // cache lines: with many instances, each block finds the mixer's state out of the caches.
+    alignas(64) std::array<CWaitingProperty, kWaitingPropertiesCount> waitingProperties{};
+    // Transport and recording names.
+    bool wasRecording = false;
+    // The multicore switch or the routes changed since the groups were last decided.
+    bool multicoreDirty = true;
+    bool hasAlignedMeasures = false;
+    bool hasMeasuredRevision = false;
+    // Whether a chain or group the last measures read has a live latency, asked at every block.
+    bool isAnyMeasureLive = true;
+    double clockOffset = 0.0;
+    // What the last measures were taken at, read together by IsAlignmentSteady at every block.
+    double measuredClockOffset = 0.0;
+    uint64_t measuredRevision = 0;
+    uint64_t measuredNetworkMoves = 0;
+    uint64_t measuredControlChanges = 0;
+    // Raised by every ApplyControl, which alone sets the strips', busses' and timing values
+    // the measures take.
+    uint64_t controlChanges = 0;
+    // Raised by the busses' send and receive filters whenever a latency or a receiver's synced
+    // flag they report moves (on the audio thread and the groups' workers); their values, kept
+    // for every bus, are read again only after a move or a move of the latency revision.
+    std::atomic<uint64_t> networkLatencyMoves{0};
 };
 
 } // namespace PluginsFilters

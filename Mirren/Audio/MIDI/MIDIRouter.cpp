@@ -154,11 +154,11 @@ void CMIDIRouter::MoveStagedIntoBus(int index) noexcept
 
 bool CMIDIRouter::SendBus(IMIDITarget* target, int index) noexcept
 {
-    if (target == nullptr || !IsBus(index))
-        return true;
     // Nothing written since the last clear: every bus and staging room is empty, and the bus's
     // lines stay unread.
     if (!hasBusEvents && !hasStagedEvents.load(std::memory_order_relaxed))
+        return true;
+    if (target == nullptr || !IsBus(index))
         return true;
     if (locking)
         MoveStagedIntoBus(index);

@@ -115,13 +115,6 @@ private:
     void MarkWrite() noexcept;
 
     const IConstMIDIRoutingTable* routingTable = nullptr;
-    Core::Array<CBufferMIDITarget> buses;
-    // One per bus, placed before every slot: what GetTarget hands out.
-    Core::Array<CMIDIBusWriter> targets;
-    // One per bus when built thread-safe, else empty.
-    Core::Array<std::unique_ptr<CMIDIBusStaging>> staging;
-    // The audio thread's room for ordering a bus's staged events when moving them.
-    CMIDIOrderScratch moveScratch;
     // Switched only between blocks, before the workers are handed the block.
     bool locking = false;
     // Whether a bus may hold events since the last ClearAll: set by the writes outside the
@@ -130,6 +123,13 @@ private:
     // Whether a staging room may hold events since the last ClearAll: set by the writers of the
     // thread-safe mode, on any thread; ClearAll reads it once they have finished.
     std::atomic<bool> hasStagedEvents{false};
+    Core::Array<CBufferMIDITarget> buses;
+    // One per bus, placed before every slot: what GetTarget hands out.
+    Core::Array<CMIDIBusWriter> targets;
+    // One per bus when built thread-safe, else empty.
+    Core::Array<std::unique_ptr<CMIDIBusStaging>> staging;
+    // The audio thread's room for ordering a bus's staged events when moving them.
+    CMIDIOrderScratch moveScratch;
     std::atomic<int64_t> droppedEvents{0};
 };
 
