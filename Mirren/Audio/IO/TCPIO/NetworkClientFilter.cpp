@@ -10,6 +10,7 @@
 #include "Mirren/Audio/IO/TCPIO/LocalAppStreamRegistry.h"
 #include "Mirren/Audio/IO/TCPIO/NetworkServerLatency.h"
 #include "Mirren/Audio/IO/TCPIO/TCPClientConnection.h"
+#include "Mirren/Audio/IO/TCPIO/WatchedValue.h"
 #include "Mirren/Audio/IO/TCPIO/WavpackStreamBaseEncoder.h"
 #include "Mirren/Core/ScopedLock.h"
 #include "Mirren/DataModel/EnumToText.h"
@@ -22,7 +23,6 @@
 #include "Mirren/System/WorkerThreadsPool.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -289,13 +289,7 @@ void CNetworkClientFilter::ReadParameters(const IConstFilterProperties& inputs) 
 
 void CNetworkClientFilter::StoreLatency(double samples) noexcept
 {
-    // Compared by their bits, so that every value a reader could tell apart counts as a move.
-    if (std::bit_cast<uint64_t>(latencySamples.load(std::memory_order_relaxed)) ==
-        std::bit_cast<uint64_t>(samples))
-        return;
-    latencySamples.store(samples);
-    if (latencyWatch != nullptr)
-        latencyWatch->fetch_add(1, std::memory_order_relaxed);
+    StoreWatched(latencySamples, samples, latencyWatch);
 }
 
 void CNetworkClientFilter::UpdateLatencyLiveness() noexcept

@@ -10,6 +10,7 @@
 #include "Mirren/Audio/IO/TCPIO/AudioMIDIStreamBuffer.h"
 #include "Mirren/Audio/IO/TCPIO/AudioServerInterface.h"
 #include "Mirren/Audio/IO/TCPIO/UPnPPortMapping.h"
+#include "Mirren/Audio/IO/TCPIO/WatchedValue.h"
 #include "Mirren/Core/ScopedLock.h"
 #include "Mirren/DataModel/EnumToText.h"
 #include "Mirren/DataModel/ParamInfo.h"
@@ -23,7 +24,6 @@
 #include "Mirren/System/WorkerThreadsPool.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -305,13 +305,7 @@ void CNetworkServerFilter::ReadParameters(const IConstFilterProperties& inputs) 
 
 void CNetworkServerFilter::StoreLatency(double samples) noexcept
 {
-    // Compared by their bits, so that every value a reader could tell apart counts as a move.
-    if (std::bit_cast<uint64_t>(latencySamples.load(std::memory_order_relaxed)) ==
-        std::bit_cast<uint64_t>(samples))
-        return;
-    latencySamples.store(samples);
-    if (latencyWatch != nullptr)
-        latencyWatch->fetch_add(1, std::memory_order_relaxed);
+    StoreWatched(latencySamples, samples, latencyWatch);
 }
 
 void CNetworkServerFilter::StoreSynced(bool isSyncedNow) noexcept
