@@ -1,6 +1,7 @@
 // The limiter: parameters, linked envelope, knee law, ramps and the attenuation read-out.
 #include "Mirren/Audio/DSP/Filters/BrickwallLimiter.h"
 
+#include "Mirren/Audio/DSP/Algorithm/LinkedStereoLimit.h"
 #include "Mirren/Audio/DSP/AudioStream.h"
 #include "Mirren/Audio/DSP/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterInfos.h"
@@ -419,69 +420,22 @@ bool CBrickwallLimiter::LimitStereoFrames(const float* const* inputs, float* con
     // to the 0 it holds already: only the levels and the over flags move.
     if (envelope.holdSamples > 0 || left.holdCounter != 0 || right.holdCounter != 0)
         return false;
-    // PeakEnvelopeProc::Step per lane: |x|, the attack coefficient where |x| > level and the
-    // release coefficient elsewhere, (level - |x|) * coefficient + |x|, and a flush of levels
-    // below 2^-1021 to +0 (NaN stays).
-    const __m128d signBit = _mm_set1_pd(-0.0);
-    const __m128d smallestLevel = _mm_set1_pd(0x1p-1021);
-    const __m128d attack = _mm_set1_pd(envelope.attackCoeff);
-    const __m128d release = _mm_set1_pd(envelope.releaseCoeff);
-    const __m128 floatSignBit = _mm_set1_ps(-0.0f);
-    const __m128 smallestFloat = _mm_set1_ps(std::numeric_limits<float>::min());
-    __m128d level = _mm_set_pd(right.envelopeLevel, left.envelopeLevel);
-    // The largest magnitude of each lane; a NaN magnitude never replaces it.
-    __m128d largest = _mm_setzero_pd();
-    const float* leftInput = inputs[0];
-    const float* rightInput = inputs[1];
-    float* leftOutput = outputs[0];
-    float* rightOutput = outputs[1];
-    const double knee = kneeStart;
-    // The knee law's factors, as ProcessFrame computes them for every frame.
-    const double hardLimitFrom = 2.0 - knee;
-    const double kneeFactor = 0.25 / (1.0 - knee);
-    double gain = currentGain;
-    for (int32_t sample = 0; sample < samplesCount; ++sample)
-    {
-        // Both inputs are read before either output is written: a channel may work in place.
-        const __m128d frame = _mm_cvtps_pd(
-            _mm_unpacklo_ps(_mm_load_ss(leftInput + sample), _mm_load_ss(rightInput + sample)));
-        const __m128d magnitude = _mm_andnot_pd(signBit, frame);
-        // The selection and the flush are branches on their masks, which are mostly 0 and
-        // predicted: the level then waits only on the subtraction, multiplication and addition
-        // of the step before, as the scalar code's level does.
-        const __m128d rises = _mm_cmpgt_pd(magnitude, level);
-        __m128d coeff = release;
-        if (_mm_movemask_pd(rises) != 0)
-            coeff = _mm_or_pd(_mm_and_pd(rises, attack), _mm_andnot_pd(rises, release));
-        level = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(level, magnitude), coeff), magnitude);
-        const __m128d tiny = _mm_cmplt_pd(_mm_andnot_pd(signBit, level), smallestLevel);
-        if (_mm_movemask_pd(tiny) != 0)
-            level = _mm_andnot_pd(tiny, level);
-        largest = _mm_max_pd(magnitude, largest);
-        // The scalar peak: 0, then each level that lies above the peak so far, in channel order
-        // (MAXSD keeps its first operand only where it is greater: NaN and -0 leave the peak).
-        const double peak = _mm_cvtsd_f64(
-            _mm_max_sd(_mm_unpackhi_pd(level, level), _mm_max_sd(level, _mm_setzero_pd())));
-        gain = 1.0;
-        if (peak > hardLimitFrom)
-            gain = 1.0 / peak;
-        else if (peak > knee)
-            gain = (peak - kneeFactor * (peak - knee) * (peak - knee)) / peak;
-        // FlushDenormal on the float: the frame loop flushes the double product first, but a
-        // product below 2^-1021 becomes a zero or a subnormal float in any rounding mode, which
-        // the float's flush turns into +0 as well.
-        const __m128 narrow = _mm_cvtpd_ps(_mm_mul_pd(_mm_set1_pd(gain), frame));
-        const __m128 output =
-            _mm_andnot_ps(_mm_cmplt_ps(_mm_andnot_ps(floatSignBit, narrow), smallestFloat), narrow);
-        _mm_store_ss(leftOutput + sample, output);
-        _mm_store_ss(rightOutput + sample, _mm_shuffle_ps(output, output, _MM_SHUFFLE(1, 1, 1, 1)));
-    }
-    currentGain = gain;
-    left.envelopeLevel = _mm_cvtsd_f64(level);
-    right.envelopeLevel = _mm_cvtsd_f64(_mm_unpackhi_pd(level, level));
-    const int over = _mm_movemask_pd(_mm_cmpgt_pd(largest, _mm_set1_pd(1.0)));
-    left.overFlag = left.overFlag || (over & 1) != 0;
-    right.overFlag = right.overFlag || (over & 2) != 0;
+    Algorithm::CLinkedStereoLimit limit;
+    limit.attackCoeff = envelope.attackCoeff;
+    limit.releaseCoeff = envelope.releaseCoeff;
+    limit.knee = kneeStart;
+    limit.levels = {left.envelopeLevel, right.envelopeLevel};
+    limit.gain = currentGain;
+    limit.isOver = {left.overFlag, right.overFlag};
+    // The processor runs AVX2 where the follower does.
+    if (!Algorithm::LimitLinkedStereo(limit, {inputs[0], inputs[1]}, {outputs[0], outputs[1]},
+                                      samplesCount, blockEnvelope.UsesAvx2()))
+        return false;
+    left.envelopeLevel = limit.levels[0];
+    right.envelopeLevel = limit.levels[1];
+    left.overFlag = limit.isOver[0];
+    right.overFlag = limit.isOver[1];
+    currentGain = limit.gain;
     return true;
 }
 

@@ -108,9 +108,10 @@ private:
     template<int32_t kChannels>
     void LimitFixedFrames(const float* const* inputs, float* const* outputs,
                           int32_t samplesCount) noexcept;
-    // RT: LimitFixedFrames<2> with both envelopes stepped in one pair of doubles: the same
-    // operations on each channel in the same order, so the same bits. For envelopes without a
-    // hold, whose hold counters are 0 (as Setup leaves them); false, touching nothing, otherwise.
+    // RT: LimitFixedFrames<2> through Algorithm::LimitLinkedStereo: the same operations on each
+    // frame in the same order, so the same bits. For envelopes without a hold, whose hold
+    // counters are 0 (as Setup leaves them), and outputs that are their inputs or lie apart from
+    // the inputs; false, touching nothing, otherwise.
     [[nodiscard]] bool LimitStereoFrames(const float* const* inputs, float* const* outputs,
                                          int32_t samplesCount) noexcept;
     void ConvertInputs(const Containers::IConstValueVector<double>& values,
