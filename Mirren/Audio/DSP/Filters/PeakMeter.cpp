@@ -13,8 +13,11 @@
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/ParamValueToText.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -101,6 +104,26 @@ constexpr double kMaxTailSeconds = 10.0;
     if (stage.releaseSamples != 0)
         tail += static_cast<int64_t>(std::fabs(range) * 0.05 * stage.releaseSamples);
     return tail;
+}
+
+// RT: the first index below last whose sample has the magnitude magnitude, else last. Four
+// samples per comparison: a rise of the hold stage looks for its place in every block that
+// passes the held level.
+[[nodiscard]] int32_t FirstOfMagnitude(const float* data, int32_t last, float magnitude) noexcept
+{
+    const __m128 signBit = _mm_set1_ps(-0.0f);
+    const __m128 wanted = _mm_set1_ps(magnitude);
+    int32_t index = 0;
+    for (; index + 4 <= last; index += 4)
+    {
+        const __m128 magnitudes = _mm_andnot_ps(signBit, _mm_loadu_ps(data + index));
+        const int found = _mm_movemask_ps(_mm_cmpeq_ps(magnitudes, wanted));
+        if (found != 0)
+            return index + std::countr_zero(static_cast<unsigned>(found));
+    }
+    while (index < last && std::fabs(data[index]) != magnitude)
+        ++index;
+    return index;
 }
 
 } // namespace PeakMeterLocal
@@ -267,10 +290,7 @@ CPeakMeter::ApplyBlock(int32_t channel, const float* data,
     // the peak level to that magnitude exactly). Only a rise needs the place; a silent block's
     // largest level is its first.
     if (levels.maxLevel > holdState.envelopeLevel && levels.maxLevel > levels.firstLevel)
-    {
-        while (maxIndex < samplesCount - 1 && std::fabs(data[maxIndex]) != levels.maxMagnitude)
-            ++maxIndex;
-    }
+        maxIndex = PeakMeterLocal::FirstOfMagnitude(data, samplesCount - 1, levels.maxMagnitude);
     HoldBlock(holdState, levels, maxIndex, samplesCount);
 }
 
@@ -287,10 +307,69 @@ CPeakMeter::MeasureBlockPair(int32_t first, const float* firstData, int32_t seco
     ApplyBlock(second, secondData, levels[1], samplesCount);
 }
 
+[[gnu::always_inline]] inline CPeakMeter::CChannelRead
+CPeakMeter::ReadChannel(const IAudioStream& stream, int32_t channel) const noexcept
+{
+    // A silent stream whose levels lie at the floor has nothing to show: its samples are not
+    // even asked for.
+    const bool isSilent = stream.IsSilent();
+    if (isSilent && floorLevel >= peak.GetState(channel).envelopeLevel &&
+        floorLevel >= hold.GetState(channel).envelopeLevel)
+        return {};
+    const float* data = stream.GetData();
+    if (data == nullptr)
+        return {};
+    // A silent stream holds zeros: the levels only fall.
+    if (isSilent)
+        return {EChannelRead::kSilence, nullptr, 0};
+    const int32_t increment = stream.GetIncrement();
+    return {increment == 1 ? EChannelRead::kContiguous : EChannelRead::kStrided, data, increment};
+}
+
+void CPeakMeter::MeasureRead(int32_t channel, const CChannelRead& read,
+                             int32_t samplesCount) noexcept
+{
+    switch (read.kind)
+    {
+    case EChannelRead::kNothing:
+        return;
+    case EChannelRead::kSilence:
+    case EChannelRead::kContiguous:
+        MeasureBlock(channel, read.data, samplesCount);
+        return;
+    case EChannelRead::kStrided:
+        MeasureOne({read.data, read.increment, &peak.GetState(channel), &hold.GetState(channel),
+                    &maxValues[static_cast<size_t>(channel)]},
+                   samplesCount);
+        return;
+    }
+}
+
+[[gnu::always_inline]] inline void
+CPeakMeter::MeasureStereo(const CProcessContext& context) noexcept
+{
+    const int32_t samples = context.samplesCount;
+    const CChannelRead left = ReadChannel(context.inputs->GetAt(0), 0);
+    const CChannelRead right = ReadChannel(context.inputs->GetAt(1), 1);
+    if (left.kind == EChannelRead::kContiguous && right.kind == EChannelRead::kContiguous)
+    {
+        MeasureBlockPair(0, left.data, 1, right.data, samples);
+        return;
+    }
+    MeasureRead(0, left, samples);
+    MeasureRead(1, right, samples);
+}
+
 [[gnu::always_inline]] inline void CPeakMeter::Measure(const CProcessContext& context) noexcept
 {
     const double floor = floorLevel;
     const int32_t channels = std::min(inputChannels, peak.GetChannelsCount());
+    // The mixer's meters: two channels and the block-wise stages.
+    if (channels == 2 && isBlockWise)
+    {
+        MeasureStereo(context);
+        return;
+    }
     const int32_t samples = context.samplesCount;
     CChannelRun pending;
     bool hasPending = false;

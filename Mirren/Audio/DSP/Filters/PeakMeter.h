@@ -85,8 +85,34 @@ private:
         double* maxValue = nullptr;
     };
 
+    // How a block-wise measure takes a channel's stream.
+    enum class EChannelRead : uint8_t
+    {
+        // Silent at the floor, or without samples.
+        kNothing,
+        kSilence,
+        kContiguous,
+        // Samples apart: sample by sample.
+        kStrided,
+    };
+
+    struct CChannelRead
+    {
+        EChannelRead kind = EChannelRead::kNothing;
+        const float* data = nullptr;
+        int32_t increment = 0;
+    };
+
     // RT: every channel with something to measure, the stream's layout read once per block.
     void Measure(const CProcessContext& context) noexcept;
+    // RT: Measure for two channels and block-wise stages: each stream asked once, the pair
+    // measured at once where both are contiguous.
+    void MeasureStereo(const CProcessContext& context) noexcept;
+    // RT: how channel's stream is measured this block.
+    [[nodiscard]] CChannelRead ReadChannel(const IAudioStream& stream,
+                                           int32_t channel) const noexcept;
+    // RT: channel's block as read says.
+    void MeasureRead(int32_t channel, const CChannelRead& read, int32_t samplesCount) noexcept;
     // RT: one channel's block measured whole; data null for a silent stream.
     void MeasureBlock(int32_t channel, const float* data, int32_t samplesCount) noexcept;
     // RT: two channels' contiguous blocks measured whole at once, each with MeasureBlock's

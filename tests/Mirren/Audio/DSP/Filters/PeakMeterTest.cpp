@@ -2,12 +2,14 @@
 // tail lengths and the connection rule.
 #include "Mirren/Audio/DSP/Filters/PeakMeter.h"
 
+#include "Mirren/Audio/DSP/AudioStreams.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "tests/Support/EffectTestDriver.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -476,6 +478,163 @@ TEST(PeakMeterTest, BlockWiseMeterMatchesThePerSampleFollowers)
                 ASSERT_EQ(fixture.Out(kClipped), clipped ? 1.0 : 0.0) << start;
             }
         }
+    }
+}
+
+// The hold stage rises to a block's largest level where the peak stage first reached it, and
+// holds from there: after a block that rises from silence its counter has counted the samples
+// after the first sample of the largest magnitude, wherever that lies in the block, whatever
+// its sign and however often it recurs.
+TEST(PeakMeterTest, HoldCountsFromTheFirstLoudestSample)
+{
+    const struct
+    {
+        int samples;
+        std::vector<int> loudest;
+        int first;
+    } kCases[] = {
+        {64, {0}, 0},       {64, {1}, 1},       {64, {3}, 3},       {64, {4}, 4},
+        {64, {5, 40}, 5},   {64, {37, 12}, 12}, {64, {59}, 59},     {64, {60}, 60},
+        {64, {62}, 62},     {64, {63}, 63},     {64, {61, 63}, 61}, {67, {64}, 64},
+        {67, {66, 65}, 65}, {67, {66}, 66},     {7, {2, 5}, 2},     {2, {1}, 1},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.samples << " samples, first loudest " << c.first);
+        CMeterFixture fixture;
+        std::vector<float> block(static_cast<size_t>(c.samples));
+        for (int index = 0; index < c.samples; ++index)
+            block[static_cast<size_t>(index)] = 0.1f + 0.001f * static_cast<float>(index % 7);
+        for (size_t index = 0; index < c.loudest.size(); ++index)
+            block[static_cast<size_t>(c.loudest[index])] = index % 2 == 0 ? -0.8f : 0.8f;
+        fixture.Run(block);
+        const Algorithm::PeakEnvelopeState& hold = fixture.meter.GetHoldStage().GetState(0);
+        EXPECT_EQ(hold.envelopeLevel, 0.8f);
+        EXPECT_EQ(hold.holdCounter, c.samples - 1 - c.first);
+    }
+}
+
+// The mixer's meters are stereo: each channel's stream is asked once and the two are measured
+// as a pair where both are contiguous. Each channel of a stereo meter ends every block exactly
+// where a one-channel meter fed the same stream does, in every layout: contiguous, interleaved
+// (a stride of 2, sample by sample), and silent, while its levels fall and once they lie at the
+// floor.
+TEST(PeakMeterTest, StereoChannelsInEveryLayoutMatchSingleMeters)
+{
+    enum ELayout
+    {
+        kContiguous,
+        kInterleaved,
+        kSilent,
+    };
+    constexpr int kSamples = 64;
+    // A floor of -6 dB, which the silent channels reach within the blocks run.
+    CPeakMeter::Config config = MeterConfig(2);
+    config.minLevel = -6.0;
+    // Loud blocks first, for every channel, then the layout.
+    constexpr int kLoudBlocks = 4;
+    const struct
+    {
+        const char* name;
+        std::array<ELayout, 2> layouts;
+    } kCases[] = {
+        {"both contiguous", {kContiguous, kContiguous}},
+        {"left interleaved", {kInterleaved, kContiguous}},
+        {"right interleaved", {kContiguous, kInterleaved}},
+        {"both interleaved", {kInterleaved, kInterleaved}},
+        {"left silent", {kSilent, kContiguous}},
+        {"right silent", {kContiguous, kSilent}},
+        {"both silent", {kSilent, kSilent}},
+    };
+    // A meter on a driver, the blocks through streams the test lays out.
+    struct CStreamMeter
+    {
+        explicit CStreamMeter(const CPeakMeter::Config& config) : meter(config), driver(meter)
+        {
+            driver.SetParam(kHoldResetSpeed, 60.0);
+            driver.SetParam(kMeterHold, 10.0);
+            driver.Initialize();
+        }
+        void Run(CAudioStreams& streams)
+        {
+            CProcessContext context = driver.GetContext();
+            context.inputs = &streams;
+            context.outputs = &driver.GetOutputs();
+            context.samplesCount = kSamples;
+            context.inputChanges = nullptr;
+            meter.Process(context);
+        }
+        double Out(int32_t index)
+        {
+            meter.DispatchOutputUpdate();
+            return meter.GetSecondOutputParamsValues().GetAt(index);
+        }
+        CPeakMeter meter;
+        CEffectTestDriver driver;
+    };
+    CPeakMeter::Config single = config;
+    single.channelCount = 1;
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        CStreamMeter stereo(config);
+        std::array<std::unique_ptr<CStreamMeter>, 2> alone{std::make_unique<CStreamMeter>(single),
+                                                           std::make_unique<CStreamMeter>(single)};
+        std::vector<float> planar(2 * kSamples);
+        std::vector<float> frames(2 * kSamples);
+        for (int block = 0; block < 300; ++block)
+        {
+            SCOPED_TRACE(block);
+            for (int index = 0; index < 2 * kSamples; ++index)
+            {
+                const int channel = index / kSamples;
+                const int position = block * kSamples + index % kSamples;
+                const float value = static_cast<float>((0.4 + 0.3 * channel) *
+                                                       std::sin(0.05 * (channel + 1) * position));
+                planar[static_cast<size_t>(index)] = value;
+                frames[static_cast<size_t>(2 * (index % kSamples) + channel)] = value;
+            }
+            auto* pair = new CAudioStream[2];
+            std::array<std::unique_ptr<CAudioStreams>, 2> singleStreams;
+            for (int32_t channel = 0; channel < 2; ++channel)
+            {
+                const ELayout layout = block < kLoudBlocks ? kContiguous : c.layouts[channel];
+                const CAudioStream stream =
+                    layout == kInterleaved
+                        ? CAudioStream(frames.data(), kSamples, channel, 2)
+                        : CAudioStream(planar.data() + channel * kSamples, kSamples);
+                pair[channel] = stream;
+                auto* one = new CAudioStream[1]{stream};
+                if (layout == kSilent)
+                {
+                    pair[channel].SetSilent(true);
+                    one[0].SetSilent(true);
+                }
+                singleStreams[static_cast<size_t>(channel)] =
+                    std::make_unique<CAudioStreams>(1, one, true);
+            }
+            CAudioStreams both(2, pair, true);
+            stereo.Run(both);
+            for (int32_t channel = 0; channel < 2; ++channel)
+            {
+                SCOPED_TRACE(channel);
+                CStreamMeter& one = *alone[static_cast<size_t>(channel)];
+                one.Run(*singleStreams[static_cast<size_t>(channel)]);
+                const auto& peakStage = stereo.meter.GetPeakStage().GetState(channel);
+                const auto& holdStage = stereo.meter.GetHoldStage().GetState(channel);
+                ASSERT_EQ(peakStage.envelopeLevel,
+                          one.meter.GetPeakStage().GetState(0).envelopeLevel);
+                ASSERT_EQ(holdStage.envelopeLevel,
+                          one.meter.GetHoldStage().GetState(0).envelopeLevel);
+                ASSERT_EQ(holdStage.holdCounter, one.meter.GetHoldStage().GetState(0).holdCounter);
+                for (int output = kPeak; output <= kClipped; ++output)
+                    ASSERT_EQ(stereo.Out(channel * 4 + output), one.Out(output));
+            }
+        }
+        // The silent channels reached the floor.
+        for (int32_t channel = 0; channel < 2; ++channel)
+            if (c.layouts[static_cast<size_t>(channel)] == kSilent)
+                EXPECT_EQ(stereo.Out(channel * 4 + kPeakHold), -6.0);
     }
 }
 
