@@ -285,7 +285,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256 HorizontalMaxHalves
 // sums of the lanes before each lane stay within a half, and two independent lengths fill each
 // other's waits.
 __attribute__((target("avx2"), always_inline)) inline CPairSums
-PairSumsAvx2(const float* first, const float* second, const float* rowWeight, float fall) noexcept
+PairSumsAvx2(const float* first, const float* second, const float* pairRowWeight,
+             float fall) noexcept
 {
     const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
     const __m256 fallVector = _mm256_set1_ps(fall);
@@ -308,14 +309,10 @@ PairSumsAvx2(const float* first, const float* second, const float* rowWeight, fl
         }
         TransposeHalves(low[0], low[1], low[2], low[3]);
         TransposeHalves(high[0], high[1], high[2], high[3]);
-        for (int32_t row = 0; row < 4; ++row, rowWeight += 8)
+        for (int32_t row = 0; row < 4; ++row, pairRowWeight += 16)
         {
-            const __m256 lowWeight =
-                _mm256_broadcast_ps(reinterpret_cast<const __m128*>(rowWeight));
-            const __m256 highWeight =
-                _mm256_broadcast_ps(reinterpret_cast<const __m128*>(rowWeight + 4));
-            const __m256 lowWeighted = _mm256_mul_ps(low[row], lowWeight);
-            const __m256 highWeighted = _mm256_mul_ps(high[row], highWeight);
+            const __m256 lowWeighted = _mm256_mul_ps(low[row], _mm256_load_ps(pairRowWeight));
+            const __m256 highWeighted = _mm256_mul_ps(high[row], _mm256_load_ps(pairRowWeight + 8));
             lowSums = _mm256_add_ps(lowSums, lowWeighted);
             highSums = _mm256_add_ps(highSums, highWeighted);
             lowBest = _mm256_max_ps(lowBest,
@@ -348,6 +345,7 @@ struct CTables
     double lengthPower;
     const float* weights;
     const float* rowWeights;
+    const float* pairRowWeights;
     const double* powers;
 };
 
@@ -399,7 +397,7 @@ RunAvx2(const CTables& tables, double level, const float* data, int32_t count) n
     for (; start + 2 * kLength <= wholeSamples; start += 2 * kLength)
     {
         const CPairSums sums =
-            PairSumsAvx2(data + start, data + start + kLength, tables.rowWeights, fall);
+            PairSumsAvx2(data + start, data + start + kLength, tables.pairRowWeights, fall);
         AddLength(result, start == 0, data + start, kLength, tables.releaseCoeff,
                   tables.lengthPower, LengthOf<0>(sums));
         AddLength(result, false, data + start + kLength, kLength, tables.releaseCoeff,
@@ -499,13 +497,28 @@ RunPairAvx2(const CTables& tables, const std::array<double, 2>& levels,
     for (int32_t start = 0; start < wholeSamples; start += kLength)
     {
         const CPairSums sums =
-            PairSumsAvx2(data[0] + start, data[1] + start, tables.rowWeights, fall);
+            PairSumsAvx2(data[0] + start, data[1] + start, tables.pairRowWeights, fall);
         AddLengthPair(pair, start == 0, data[0] + start, data[1] + start, tables, sums);
     }
     std::array<CPeakBlockFollower::CBlockLevels, 2> results{LevelsOf<0>(pair), LevelsOf<1>(pair)};
     AddRest(results[0], tables, data[0], count, wholeSamples);
     AddRest(results[1], tables, data[1], count, wholeSamples);
     return results;
+}
+
+// RT: RunPairAvx2 for blocks of exactly one length (the mixer's 64 samples), with nothing
+// past it: without a loop of lengths, the compiler keeps no copy of the weights for the next
+// one, and no rest is looked for.
+__attribute__((target("avx2"))) std::array<CPeakBlockFollower::CBlockLevels, 2>
+RunPairLengthAvx2(const CTables& tables, const std::array<double, 2>& levels,
+                  const std::array<const float*, 2>& data) noexcept
+{
+    CPairLevels pair{_mm_set_pd(levels[1], levels[0]), _mm_setzero_pd(), _mm_setzero_pd(),
+                     _mm_setzero_ps()};
+    const float fall = static_cast<float>(1.0 - tables.releaseCoeff);
+    const CPairSums sums = PairSumsAvx2(data[0], data[1], tables.pairRowWeights, fall);
+    AddLengthPair(pair, true, data[0], data[1], tables, sums);
+    return {LevelsOf<0>(pair), LevelsOf<1>(pair)};
 }
 
 // RT: the tables of coeff into tables.
@@ -522,7 +535,13 @@ void FillTables(double coeff, CPeakBlockFollower::CReleaseTables& tables) noexce
             const int32_t sample = kLength - 1 - exponent;
             const float kept = weight < kSmallestWeight ? 0.0f : weight;
             tables.weights[static_cast<size_t>(sample)] = kept;
-            tables.rowWeights[static_cast<size_t>((sample % 8) * 8 + sample / 8)] = kept;
+            const int32_t row = sample % 8;
+            const int32_t lane = sample / 8;
+            tables.rowWeights[static_cast<size_t>(row * 8 + lane)] = kept;
+            // Lane l of a row stands at 4·(l / 4) + l and 4·(l / 4) + l + 4 of its 16.
+            const int32_t pairIndex = row * 16 + (lane / 4) * 8 + lane % 4;
+            tables.pairRowWeights[static_cast<size_t>(pairIndex)] = kept;
+            tables.pairRowWeights[static_cast<size_t>(pairIndex + 4)] = kept;
         }
         power *= coeff;
     }
@@ -636,8 +655,11 @@ CPeakBlockFollower::CBlockLevels CPeakBlockFollower::Run(double level, const flo
         result.level = level;
         return result;
     }
-    const PeakBlockFollowerLocal::CTables view{releaseCoeff, tables->powers[kPieceSamples],
-                                               tables->weights.data(), tables->rowWeights.data(),
+    const PeakBlockFollowerLocal::CTables view{releaseCoeff,
+                                               tables->powers[kPieceSamples],
+                                               tables->weights.data(),
+                                               tables->rowWeights.data(),
+                                               tables->pairRowWeights.data(),
                                                tables->powers.data()};
     return usesAvx2 ? PeakBlockFollowerLocal::RunAvx2(view, level, data, count)
                     : PeakBlockFollowerLocal::RunBaseline(view, level, data, count);
@@ -649,9 +671,14 @@ CPeakBlockFollower::RunPair(const std::array<double, 2>& levels,
 {
     if (!usesAvx2 || count <= 0)
         return {Run(levels[0], data[0], count), Run(levels[1], data[1], count)};
-    const PeakBlockFollowerLocal::CTables view{releaseCoeff, tables->powers[kPieceSamples],
-                                               tables->weights.data(), tables->rowWeights.data(),
+    const PeakBlockFollowerLocal::CTables view{releaseCoeff,
+                                               tables->powers[kPieceSamples],
+                                               tables->weights.data(),
+                                               tables->rowWeights.data(),
+                                               tables->pairRowWeights.data(),
                                                tables->powers.data()};
+    if (count == kPieceSamples)
+        return PeakBlockFollowerLocal::RunPairLengthAvx2(view, levels, data);
     return PeakBlockFollowerLocal::RunPairAvx2(view, levels, data, count);
 }
 

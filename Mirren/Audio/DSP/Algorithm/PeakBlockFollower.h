@@ -56,6 +56,10 @@ public:
         // The same weights in the order a whole length reads them: row t holds the weights of
         // samples t, 8 + t, …, 56 + t.
         alignas(16) std::array<float, kPieceSamples> rowWeights{};
+        // Each row's two vectors of rowWeights twice over, as the AVX2 pass of two lengths side
+        // by side multiplies them: row t holds weights 8t … 8t + 3 twice, then 8t + 4 … 8t + 7
+        // twice.
+        alignas(32) std::array<float, 2 * kPieceSamples> pairRowWeights{};
         // powers[p] = r^p in double precision, for the starting level's share.
         std::array<double, kPieceSamples + 1> powers{};
     };
