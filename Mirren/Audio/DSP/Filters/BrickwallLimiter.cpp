@@ -13,7 +13,7 @@
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/Math/FunctionsLibrary.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <array>
@@ -90,11 +90,30 @@ using CReadOutTable = Core::TLinearLookupTable<double>;
                                : static_cast<int32_t>(samples);
 }
 
+// RT: CopyFlushed's vector steps eight samples at a time, for a processor with AVX2; the index
+// of the first sample left.
+__attribute__((target("avx2"))) int32_t CopyFlushedAvx2(const float* input, float* output,
+                                                        int32_t count, bool isInPlace) noexcept
+{
+    const __m256 signBit = _mm256_set1_ps(-0.0f);
+    const __m256 smallest = _mm256_set1_ps(std::numeric_limits<float>::min());
+    int32_t sample = 0;
+    for (; sample + 8 <= count; sample += 8)
+    {
+        const __m256 value = _mm256_loadu_ps(input + sample);
+        const __m256 tiny = _mm256_cmp_ps(_mm256_andnot_ps(signBit, value), smallest, _CMP_LT_OQ);
+        if (!isInPlace || _mm256_movemask_ps(tiny) != 0)
+            _mm256_storeu_ps(output + sample, _mm256_andnot_ps(tiny, value));
+    }
+    return sample;
+}
+
 // RT: count samples from input to output through FlushDenormal, output either input itself
-// (the mixer's limiters work in place) or apart from it. Four at a time: a sample whose exponent
-// field is 0 is one whose magnitude lies below the smallest normal float, NaN aside. In place,
-// only vectors holding such a sample are written back.
-void CopyFlushed(const float* input, float* output, int32_t count) noexcept
+// (the mixer's limiters work in place) or apart from it. Four at a time, or eight where useAvx2
+// (the processor must have it): a sample whose exponent field is 0 is one whose magnitude lies
+// below the smallest normal float, NaN aside. In place, only vectors holding such a sample are
+// written back.
+void CopyFlushed(const float* input, float* output, int32_t count, bool useAvx2) noexcept
 {
     const auto from = reinterpret_cast<uintptr_t>(input);
     const auto to = reinterpret_cast<uintptr_t>(output);
@@ -109,7 +128,7 @@ void CopyFlushed(const float* input, float* output, int32_t count) noexcept
     }
     const __m128 signBit = _mm_set1_ps(-0.0f);
     const __m128 smallest = _mm_set1_ps(std::numeric_limits<float>::min());
-    int32_t sample = 0;
+    int32_t sample = useAvx2 ? CopyFlushedAvx2(input, output, count, isInPlace) : 0;
     for (; sample + 4 <= count; sample += 4)
     {
         const __m128 value = _mm_loadu_ps(input + sample);
@@ -328,7 +347,8 @@ bool CBrickwallLimiter::PassBelowKnee(const CBlockChannels& channels, int32_t sa
     {
         envelope.GetState(channel).envelopeLevel = levels[static_cast<size_t>(channel)];
         BrickwallLimiterLocal::CopyFlushed(channels.inputs[static_cast<size_t>(channel)],
-                                           channels.outputs[static_cast<size_t>(channel)], samples);
+                                           channels.outputs[static_cast<size_t>(channel)], samples,
+                                           blockEnvelope.UsesAvx2());
     }
     currentGain = 1.0;
     return true;
