@@ -356,8 +356,11 @@ CPeakMeter::MeasureStereo(const CProcessContext& context) noexcept
         MeasureBlockPair(0, left.data, 1, right.data, samples);
         return;
     }
-    MeasureRead(0, left, samples);
-    MeasureRead(1, right, samples);
+    // Silent channels at the floor, the mixer's idle strips, need no call.
+    if (left.kind != EChannelRead::kNothing)
+        MeasureRead(0, left, samples);
+    if (right.kind != EChannelRead::kNothing)
+        MeasureRead(1, right, samples);
 }
 
 [[gnu::always_inline]] inline void CPeakMeter::Measure(const CProcessContext& context) noexcept
