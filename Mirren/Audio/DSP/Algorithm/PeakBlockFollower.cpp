@@ -508,11 +508,20 @@ RunPairAvx2(const CTables& tables, const std::array<double, 2>& levels,
 
 // RT: RunPairAvx2 for blocks of exactly one length (the mixer's 64 samples), with nothing
 // past it: without a loop of lengths, the compiler keeps no copy of the weights for the next
-// one, and no rest is looked for.
+// one, and no rest is looked for. Given the follower's coefficient and tables as they are, so
+// that RunPair only passes them on.
 __attribute__((target("avx2"))) std::array<CPeakBlockFollower::CBlockLevels, 2>
-RunPairLengthAvx2(const CTables& tables, const std::array<double, 2>& levels,
+RunPairLengthAvx2(double releaseCoeff, const CPeakBlockFollower::CReleaseTables& releaseTables,
+                  const std::array<double, 2>& levels,
                   const std::array<const float*, 2>& data) noexcept
 {
+    constexpr int32_t kLength = CPeakBlockFollower::kPieceSamples;
+    const CTables tables{releaseCoeff,
+                         releaseTables.powers[kLength],
+                         releaseTables.weights.data(),
+                         releaseTables.rowWeights.data(),
+                         releaseTables.pairRowWeights.data(),
+                         releaseTables.powers.data()};
     CPairLevels pair{_mm_set_pd(levels[1], levels[0]), _mm_setzero_pd(), _mm_setzero_pd(),
                      _mm_setzero_ps()};
     const float fall = static_cast<float>(1.0 - tables.releaseCoeff);
@@ -669,6 +678,17 @@ std::array<CPeakBlockFollower::CBlockLevels, 2>
 CPeakBlockFollower::RunPair(const std::array<double, 2>& levels,
                             const std::array<const float*, 2>& data, int32_t count) const noexcept
 {
+    // The mixer's blocks: one length each, straight on to its pass.
+    if (usesAvx2 && count == kPieceSamples)
+        return PeakBlockFollowerLocal::RunPairLengthAvx2(releaseCoeff, *tables, levels, data);
+    return RunOtherPair(levels, data, count);
+}
+
+[[gnu::noinline]] std::array<CPeakBlockFollower::CBlockLevels, 2>
+CPeakBlockFollower::RunOtherPair(const std::array<double, 2>& levels,
+                                 const std::array<const float*, 2>& data,
+                                 int32_t count) const noexcept
+{
     if (!usesAvx2 || count <= 0)
         return {Run(levels[0], data[0], count), Run(levels[1], data[1], count)};
     const PeakBlockFollowerLocal::CTables view{releaseCoeff,
@@ -677,8 +697,6 @@ CPeakBlockFollower::RunPair(const std::array<double, 2>& levels,
                                                tables->rowWeights.data(),
                                                tables->pairRowWeights.data(),
                                                tables->powers.data()};
-    if (count == kPieceSamples)
-        return PeakBlockFollowerLocal::RunPairLengthAvx2(view, levels, data);
     return PeakBlockFollowerLocal::RunPairAvx2(view, levels, data, count);
 }
 

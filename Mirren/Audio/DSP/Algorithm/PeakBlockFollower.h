@@ -97,6 +97,11 @@ public:
 
 private:
     [[nodiscard]] double PowerOf(int32_t exponent) const noexcept;
+    // RT: RunPair for every block but one length through AVX2; apart, so that RunPair's own
+    // path keeps no registers for the others.
+    [[nodiscard]] std::array<CBlockLevels, 2> RunOtherPair(const std::array<double, 2>& levels,
+                                                           const std::array<const float*, 2>& data,
+                                                           int32_t count) const noexcept;
 
     double releaseCoeff = -1.0;
     // The tables of releaseCoeff: shared ones, or ownTables.
