@@ -92,25 +92,27 @@ struct CCarried
     return _mm_andnot_ps(_mm_set1_ps(-0.0f), v);
 }
 
+// RT: one frame of pass one from the frame's two magnitudes, up to the flush: the attack
+// coefficient where the magnitude rises above the level, the release coefficient elsewhere.
+[[gnu::always_inline]] inline __m128d Follow(__m128d level, __m128d magnitude, __m128d attack,
+                                             __m128d release) noexcept
+{
+    // The selection is a branch on its mask, which is mostly 0 and predicted: the level then
+    // waits only on the subtraction, multiplication and addition of the frame before.
+    const __m128d rises = _mm_cmpgt_pd(magnitude, level);
+    const __m128d difference = _mm_sub_pd(level, magnitude);
+    if (_mm_movemask_pd(rises) == 0)
+        return _mm_add_pd(_mm_mul_pd(difference, release), magnitude);
+    const __m128d coeff = _mm_or_pd(_mm_and_pd(rises, attack), _mm_andnot_pd(rises, release));
+    return _mm_add_pd(_mm_mul_pd(difference, coeff), magnitude);
+}
+
 // RT: one frame of pass one from the frame's two magnitudes; the new levels, also stored at
 // levels.
 [[gnu::always_inline]] inline __m128d StepFrame(__m128d level, __m128d magnitude, __m128d attack,
                                                 __m128d release, double* levels) noexcept
 {
-    // The selection and the flush are branches on their masks, which are mostly 0 and
-    // predicted: the level then waits only on the subtraction, multiplication and addition of
-    // the frame before.
-    const __m128d rises = _mm_cmpgt_pd(magnitude, level);
-    const __m128d difference = _mm_sub_pd(level, magnitude);
-    if (_mm_movemask_pd(rises) == 0)
-    {
-        level = _mm_add_pd(_mm_mul_pd(difference, release), magnitude);
-    }
-    else
-    {
-        const __m128d coeff = _mm_or_pd(_mm_and_pd(rises, attack), _mm_andnot_pd(rises, release));
-        level = _mm_add_pd(_mm_mul_pd(difference, coeff), magnitude);
-    }
+    level = Follow(level, magnitude, attack, release);
     const __m128d tiny =
         _mm_cmplt_pd(_mm_andnot_pd(_mm_set1_pd(-0.0), level), _mm_set1_pd(kSmallestLevel));
     if (_mm_movemask_pd(tiny) != 0)
@@ -124,6 +126,7 @@ struct CCarried
                                                     int32_t count, __m128d level, __m128d attack,
                                                     __m128d release, double* levels) noexcept
 {
+    const __m128d smallestLevel = _mm_set1_pd(kSmallestLevel);
     int32_t frame = 0;
     // The magnitudes of four frames at a time, in frame order.
     for (; frame + 4 <= count; frame += 4)
@@ -132,13 +135,32 @@ struct CCarried
         const __m128 rights = Magnitudes(_mm_loadu_ps(right + frame));
         const __m128 low = _mm_unpacklo_ps(lefts, rights);
         const __m128 high = _mm_unpackhi_ps(lefts, rights);
+        const std::array<__m128d, 4> magnitudes{
+            _mm_cvtps_pd(low), _mm_cvtps_pd(_mm_movehl_ps(low, low)), _mm_cvtps_pd(high),
+            _mm_cvtps_pd(_mm_movehl_ps(high, high))};
         double* const frameLevels = levels + 2 * frame;
-        level = StepFrame(level, _mm_cvtps_pd(low), attack, release, frameLevels);
-        level = StepFrame(level, _mm_cvtps_pd(_mm_movehl_ps(low, low)), attack, release,
-                          frameLevels + 2);
-        level = StepFrame(level, _mm_cvtps_pd(high), attack, release, frameLevels + 4);
-        level = StepFrame(level, _mm_cvtps_pd(_mm_movehl_ps(high, high)), attack, release,
-                          frameLevels + 6);
+        // The four frames first without the flush, which only levels below the smallest kept
+        // need, after a fall of some 6000 dB; a level never lies below 0 (NaN aside), so when
+        // none of the four lies below the smallest kept, each frame's flush would have left it
+        // as it is. Otherwise, zeros included, the four frames again, each flushed.
+        const __m128d first = Follow(level, magnitudes[0], attack, release);
+        const __m128d second = Follow(first, magnitudes[1], attack, release);
+        const __m128d third = Follow(second, magnitudes[2], attack, release);
+        const __m128d fourth = Follow(third, magnitudes[3], attack, release);
+        const __m128d below = _mm_or_pd(
+            _mm_or_pd(_mm_cmplt_pd(first, smallestLevel), _mm_cmplt_pd(second, smallestLevel)),
+            _mm_or_pd(_mm_cmplt_pd(third, smallestLevel), _mm_cmplt_pd(fourth, smallestLevel)));
+        if (_mm_movemask_pd(below) == 0)
+        {
+            _mm_store_pd(frameLevels, first);
+            _mm_store_pd(frameLevels + 2, second);
+            _mm_store_pd(frameLevels + 4, third);
+            _mm_store_pd(frameLevels + 6, fourth);
+            level = fourth;
+            continue;
+        }
+        for (size_t index = 0; index < 4; ++index)
+            level = StepFrame(level, magnitudes[index], attack, release, frameLevels + 2 * index);
     }
     for (; frame < count; ++frame)
     {

@@ -78,9 +78,9 @@ struct CFrameLaw
     double gain = 1.0;
 };
 
-// Over random blocks of every length up to four stretches, quiet, about the knee and far above
-// full scale, with odd samples (NaN, infinities, -0, subnormals, full scale), both vector passes
-// give the frame law's bits, in place and into streams of their own: every output, both
+// Over random blocks of every length up to four stretches, silent, quiet, about the knee and far
+// above full scale, with odd samples (NaN, infinities, -0, subnormals, full scale), both vector
+// passes give the frame law's bits, in place and into streams of their own: every output, both
 // envelope levels, the last gain and each block's over flags, block after block.
 TEST(LinkedStereoLimitTest, BothPassesKeepTheFrameLawBits)
 {
@@ -130,10 +130,12 @@ TEST(LinkedStereoLimitTest, BothPassesKeepTheFrameLawBits)
             const std::array<float, 2> range = ranges[static_cast<size_t>(uniform(3))];
             const float peak = std::uniform_real_distribution<float>(range[0], range[1])(generator);
             const bool hasOddSamples = uniform(6) == 0;
+            const bool isSilent = uniform(5) == 0;
             std::vector<float> samples(2 * static_cast<size_t>(count));
             for (float& sample : samples)
             {
-                sample = std::uniform_real_distribution<float>(-peak, peak)(generator);
+                sample =
+                    isSilent ? 0.0f : std::uniform_real_distribution<float>(-peak, peak)(generator);
                 if (hasOddSamples && uniform(40) == 0)
                     sample = oddSamples[static_cast<size_t>(uniform(8))];
             }
@@ -164,6 +166,42 @@ TEST(LinkedStereoLimitTest, BothPassesKeepTheFrameLawBits)
                 ASSERT_EQ(limit.isOver[channel], state.overFlag) << block;
             }
             ASSERT_EQ(BitsOf(limit.gain), BitsOf(law.gain)) << block;
+        }
+    }
+}
+
+// A fall of 200 dB per frame takes the levels from a loud frame to below 2^-1021 some thirty
+// frames into silence, where the frame law flushes them to 0; the block ends on each of the frames
+// about that point, in a vector's frames and past them, and the levels left, with every output,
+// are the frame law's to the bit.
+TEST(LinkedStereoLimitTest, LevelsBelowTheSmallestKeptAreFlushedWhereTheyArise)
+{
+    const bool hasAvx2 = CPeakBlockFollower().UsesAvx2();
+    for (const bool useAvx2 : {false, true})
+    {
+        if (useAvx2 && !hasAvx2)
+            continue;
+        for (int count = 28; count <= 40; ++count)
+        {
+            SCOPED_TRACE(testing::Message() << count << " frames, " << (useAvx2 ? "AVX2" : "SSE2"));
+            CFrameLaw law(0.0, 0.1, 0.5);
+            CLinkedStereoLimit limit;
+            limit.releaseCoeff = law.envelope.releaseCoeff;
+            limit.knee = 0.5;
+            std::vector<float> samples(2 * static_cast<size_t>(count), 0.0f);
+            samples[0] = 0.5f;
+            samples[static_cast<size_t>(count)] = -0.25f;
+            std::vector<float> expected(samples.size());
+            law.Run(samples.data(), samples.data() + count, expected.data(),
+                    expected.data() + count, count);
+            ASSERT_TRUE(LimitLinkedStereo(limit, {samples.data(), samples.data() + count},
+                                          {samples.data(), samples.data() + count}, count,
+                                          useAvx2));
+            for (int32_t channel = 0; channel < 2; ++channel)
+                EXPECT_EQ(BitsOf(limit.levels[channel]),
+                          BitsOf(law.envelope.GetState(channel).envelopeLevel));
+            for (size_t index = 0; index < expected.size(); ++index)
+                EXPECT_EQ(BitsOf(samples[index]), BitsOf(expected[index])) << index;
         }
     }
 }
