@@ -25,8 +25,9 @@ inline constexpr float kZeroSample = 0.0f;
 }
 
 // RT: the read view of a stream whose flag the caller has already tested; zeros when it has no
-// buffer.
-[[nodiscard]] inline CSourceView ReadBuffer(const IAudioStream& stream) noexcept
+// buffer. Stream is IAudioStream, or the work stream read inline.
+template<class Stream>
+[[nodiscard]] inline CSourceView ReadBuffer(const Stream& stream) noexcept
 {
     const float* data = stream.GetData();
     if (data == nullptr)
@@ -34,9 +35,13 @@ inline constexpr float kZeroSample = 0.0f;
     return {data, stream.GetIncrement()};
 }
 
-// RT: the read view of a stream, zeros when it is silent or has no buffer.
+// RT: the read view of a stream, zeros when it is silent or has no buffer. A work stream is
+// read through its own type: one type test instead of three calls through the interface, and
+// the same steps.
 [[nodiscard]] inline CSourceView Read(const IAudioStream& stream) noexcept
 {
+    if (const CDynamicAudioStream* work = AsDynamicAudioStream(stream))
+        return work->IsSilent() ? ReadZeros() : ReadBuffer(*work);
     return stream.IsSilent() ? ReadZeros() : ReadBuffer(stream);
 }
 

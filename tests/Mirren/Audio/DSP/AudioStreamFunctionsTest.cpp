@@ -143,6 +143,46 @@ TEST(AudioStreamFunctionsTest, WorkStreamCopiesAndClearsMatchTheInterfacePath)
     }
 }
 
+// Sums and cross-fades read a work source through its own type: whatever its flag says over
+// stale samples, they must take what the interface gives and leave the source as it would.
+TEST(AudioStreamFunctionsTest, WorkStreamReadsMatchTheInterfacePath)
+{
+    constexpr EWorkState kStates[] = {EWorkState::Audible, EWorkState::Silent,
+                                      EWorkState::SilentOverStale, EWorkState::AudibleOverStale};
+    constexpr int kSamples = 8;
+    for (const EWorkState sourceState : kStates)
+    {
+        for (const EWorkState targetState : {EWorkState::Audible, EWorkState::Silent})
+        {
+            SCOPED_TRACE(testing::Message() << "source " << static_cast<int>(sourceState)
+                                            << ", target " << static_cast<int>(targetState));
+            CDynamicAudioStream direct[3];
+            CDynamicAudioStream forwarded[3];
+            for (CDynamicAudioStream* streams : {direct, forwarded})
+            {
+                Prepare(streams[0], sourceState, kSamples, 0.5f);
+                Prepare(streams[1], targetState, kSamples, -0.25f);
+                Prepare(streams[2], EWorkState::Audible, kSamples, 0.125f);
+            }
+            AddAudioStream(direct[0], direct[1], kSamples);
+            CForwardingStream source(forwarded[0]);
+            CForwardingStream target(forwarded[1]);
+            AddAudioStream(source, target, kSamples);
+            ExpectSameStream(direct[1], forwarded[1]);
+            ExpectSameStream(direct[0], forwarded[0]);
+
+            float gain = 0.25f;
+            float forwardedGain = 0.25f;
+            (void)CrossfadeAudioStream(direct[0], direct[2], direct[2], kSamples, gain, 0.125f);
+            CForwardingStream fadeFrom(forwarded[0]);
+            CForwardingStream fadeTo(forwarded[2]);
+            (void)CrossfadeAudioStream(fadeFrom, fadeTo, fadeTo, kSamples, forwardedGain, 0.125f);
+            EXPECT_EQ(gain, forwardedGain);
+            ExpectSameStream(direct[2], forwarded[2]);
+        }
+    }
+}
+
 // Streams of other kinds next to work streams: strided views and one-value streams.
 TEST(AudioStreamFunctionsTest, CopiesBetweenWorkStreamsAndOtherKinds)
 {
