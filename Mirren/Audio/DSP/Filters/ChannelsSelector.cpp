@@ -287,6 +287,61 @@ void CChannelsSelector::ResolveSources() noexcept
         sources[output] = routing[output % activeCount];
 }
 
+CChannelsSelector::EWorkRoutes CChannelsSelector::RouteWorkStreams(const IConstAudioStreams& inputs,
+                                                                   IAudioStreams& outputs,
+                                                                   int32_t routed,
+                                                                   int32_t sourcesCount,
+                                                                   int32_t samplesCount) noexcept
+{
+    constexpr size_t kMost = ChannelsSelectorLocal::kMostDirectOutputs;
+    std::array<CDynamicAudioStream*, kMost> targets{};
+    std::array<const CDynamicAudioStream*, kMost> sources{};
+    // Left unset: the loop fills what a routed output uses.
+    std::array<float*, kMost> written;
+    // Null for a source that is none, silent or without buffer.
+    std::array<const float*, kMost> read;
+    // The addresses are taken in the general routes' order: each output's, then its source's.
+    for (int32_t index = 0; index < routed; ++index)
+    {
+        const size_t at = static_cast<size_t>(index);
+        targets[at] = AsDynamicAudioStream(outputs.GetAt(index));
+        const int32_t source = GetSource(index, sourcesCount);
+        sources[at] = source < 0 ? nullptr : AsDynamicAudioStream(inputs.GetAt(source));
+        if (targets[at] == nullptr || (source >= 0 && sources[at] == nullptr))
+            return EWorkRoutes::kOtherKinds;
+        if (targets[at]->IsSilent())
+            return EWorkRoutes::kRefused;
+        written[at] = targets[at]->GetData();
+        read[at] =
+            sources[at] == nullptr || sources[at]->IsSilent() ? nullptr : sources[at]->GetData();
+    }
+    // A route in place writes nothing; any other must not write a later route's source.
+    for (size_t first = 0; first < static_cast<size_t>(routed); ++first)
+    {
+        if (sources[first] == targets[first])
+            continue;
+        for (size_t second = first + 1; second < static_cast<size_t>(routed); ++second)
+        {
+            if (targets[first] == sources[second])
+                return EWorkRoutes::kRefused;
+        }
+    }
+    for (size_t index = 0; index < static_cast<size_t>(routed); ++index)
+    {
+        if (read[index] != nullptr && written[index] != nullptr)
+        {
+            if (written[index] != read[index])
+                std::memmove(written[index], read[index],
+                             sizeof(float) * static_cast<size_t>(samplesCount));
+        }
+        else if (sources[index] == nullptr)
+            ClearAudioStream(*targets[index], samplesCount);
+        else
+            CopyAudioStream(*sources[index], *targets[index], samplesCount);
+    }
+    return EWorkRoutes::kRouted;
+}
+
 bool CChannelsSelector::RouteDirectly(const IConstAudioStreams& inputs, IAudioStreams& outputs,
                                       int32_t samplesCount) noexcept
 {
@@ -297,6 +352,11 @@ bool CChannelsSelector::RouteDirectly(const IConstAudioStreams& inputs, IAudioSt
         outputs.GetCount() != routed)
         return false;
     const int32_t sourcesCount = std::min(inputChannels, inputs.GetCount());
+    // Work streams own their buffers: a stream is written or read by another only through the
+    // same object, which the work routes compare without addresses or spans.
+    const EWorkRoutes work = RouteWorkStreams(inputs, outputs, routed, sourcesCount, samplesCount);
+    if (work != EWorkRoutes::kOtherKinds)
+        return work == EWorkRoutes::kRouted;
     // Left unset: PointRoute fills what a routed output uses.
     std::array<CDirectRoute, ChannelsSelectorLocal::kMostDirectOutputs> routes;
     bool isWork = true;

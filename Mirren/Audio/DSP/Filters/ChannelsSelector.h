@@ -55,6 +55,16 @@ protected:
     void ProcessBlock(const CProcessContext& context) noexcept override;
 
 private:
+    // How a block on work streams alone went (RouteWorkStreams).
+    enum class EWorkRoutes
+    {
+        kRouted,
+        // A route would spoil another's read, or an output is silent: nothing written.
+        kRefused,
+        // A stream is of another kind: the general routes decide.
+        kOtherKinds,
+    };
+
     void BuildParams(int32_t inputsCount);
     // RT: the work streams hold the block's routed inputs; false when they cannot take it.
     [[nodiscard]] bool RouteIntoWorkStreams(const IConstAudioStreams& inputs,
@@ -66,6 +76,12 @@ private:
     // (same address and stride) and its own source. False, with nothing touched, otherwise.
     [[nodiscard]] bool RouteDirectly(const IConstAudioStreams& inputs, IAudioStreams& outputs,
                                      int32_t samplesCount) noexcept;
+    // RT: RouteDirectly's routes when every output and source is a work stream, read through
+    // their own type: the same streams' steps in the same order, the same refusals. kOtherKinds,
+    // with nothing written, when a stream is of another kind.
+    [[nodiscard]] EWorkRoutes RouteWorkStreams(const IConstAudioStreams& inputs,
+                                               IAudioStreams& outputs, int32_t routed,
+                                               int32_t sourcesCount, int32_t samplesCount) noexcept;
     // RT: output's source among the first sourcesCount inputs; -1 for none.
     [[nodiscard]] int32_t GetSource(int32_t output, int32_t sourcesCount) const noexcept;
     // RT: sources from routing and the active count, after either changed.

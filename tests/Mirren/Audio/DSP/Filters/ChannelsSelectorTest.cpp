@@ -390,5 +390,92 @@ TEST(ChannelsSelectorTest, OutputsLyingOnInputsGetTheSourcesBeforeTheBlock)
     }
 }
 
+// Work streams as both inputs and outputs, each output one of the inputs or a stream of its own,
+// in every order of reads and writes that matters, with silent sources and a silent output.
+// Every output must end as a copy of what its source held before the block would leave it:
+// the source's samples, or silent for none and for a silent source.
+TEST(ChannelsSelectorTest, RoutesAmongWorkStreamsReadEachSourceBeforeTheBlock)
+{
+    constexpr int kSamples = 8;
+    // Streams 0 .. 2 are the inputs, 3 and 4 streams of the outputs' own.
+    constexpr int kOwn = 3;
+    const struct
+    {
+        const char* name;
+        int outputs[2];
+        double sources[2];
+        // A stream flagged silent before the block, -1 for none.
+        int silentStream = -1;
+    } kCases[] = {
+        {"apart", {kOwn, kOwn + 1}, {2.0, 0.0}},
+        {"in place", {0, 1}, {0.0, 1.0}},
+        {"swapped in place", {0, 1}, {1.0, 0.0}},
+        {"on its own source twice read", {1, kOwn + 1}, {1.0, 1.0}},
+        {"on a later output's source", {2, kOwn + 1}, {0.0, 2.0}},
+        {"on an earlier output's source", {kOwn, 0}, {0.0, 2.0}},
+        {"none, on a later output's source", {1, kOwn + 1}, {-1.0, 1.0}},
+        {"none, apart", {kOwn, kOwn + 1}, {-1.0, 1.0}},
+        {"silent source", {kOwn, 2}, {1.0, 0.0}, 1},
+        {"silent source read twice", {kOwn, kOwn + 1}, {1.0, 1.0}, 1},
+        // A silent output may have a clear pending: the block goes through the work streams.
+        {"silent output", {kOwn, kOwn + 1}, {1.0, 2.0}, kOwn},
+        {"silent output in place", {0, 1}, {0.0, 1.0}, 0},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        CChannelsSelector selector({3, 2, false});
+        CEffectTestDriver driver(selector);
+        driver.Initialize();
+        driver.SetParam(0, c.sources[0]);
+        driver.SetParam(1, c.sources[1]);
+        driver.SetInputSignal([](int channel, int sample) { return 100.0f * channel + sample; });
+        driver.Process(kSamples);
+
+        CDynamicAudioStreams& inputs = driver.GetInputs();
+        CDynamicAudioStream own[2];
+        CDynamicAudioStream* streams[] = {&inputs.GetVector()[0], &inputs.GetVector()[1],
+                                          &inputs.GetVector()[2], &own[0], &own[1]};
+        for (int stream = 0; stream < 5; ++stream)
+        {
+            streams[stream]->SetSamplesCount(kSamples, false);
+            float* data = streams[stream]->GetData();
+            for (int sample = 0; sample < kSamples; ++sample)
+                data[sample] = 100.0f * stream + sample;
+        }
+        if (c.silentStream >= 0)
+            streams[c.silentStream]->SetSilent(true);
+        IAudioStream* outputStreams[] = {streams[c.outputs[0]], streams[c.outputs[1]]};
+        class CPointers : public virtual IAudioStreams
+        {
+        public:
+            explicit CPointers(IAudioStream** streams) : streams(streams) {}
+            [[nodiscard]] int GetCount() const override { return 2; }
+            [[nodiscard]] const IAudioStream& GetAt(int index) const override
+            {
+                return *streams[index];
+            }
+            [[nodiscard]] IAudioStream& GetAt(int index) override { return *streams[index]; }
+
+        private:
+            IAudioStream** streams;
+        } outputs(outputStreams);
+        selector.Process(CProcessContext{&inputs, &outputs, kSamples});
+        for (int output = 0; output < 2; ++output)
+        {
+            SCOPED_TRACE(output);
+            const int source = static_cast<int>(c.sources[output]);
+            const bool silent = source < 0 || source == c.silentStream;
+            const IAudioStream& stream = *outputStreams[output];
+            EXPECT_EQ(stream.IsSilent(), silent);
+            for (int sample = 0; sample < kSamples; ++sample)
+            {
+                const float expected = silent ? 0.0f : 100.0f * source + sample;
+                EXPECT_EQ(stream.GetData()[sample], expected) << sample;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace Mirren::Audio::DSP::Filters
