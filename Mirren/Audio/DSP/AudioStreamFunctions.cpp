@@ -2,6 +2,7 @@
 // loops the compiler vectorises; strided ones go four samples per iteration.
 #include "Mirren/Audio/DSP/AudioStreamFunctions.h"
 
+#include "Mirren/Audio/DSP/AudioStreamCopies.h"
 #include "Mirren/Audio/DSP/AudioStreamReading.h"
 
 #include <algorithm>
@@ -9,39 +10,19 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace Mirren::Audio::DSP
 {
 namespace
 {
 
+using AudioStreamDetail::ClearStream;
+using AudioStreamDetail::CopySamples;
+using AudioStreamDetail::CopyStream;
 using AudioStreamDetail::CSourceView;
+using AudioStreamDetail::GetWrittenCount;
 using AudioStreamDetail::Read;
 using AudioStreamDetail::ReadChannel;
-
-// RT: target[k x ti] = source[k x si] for k < n; n >= 1, ti != 0.
-void CopySamples(CSourceView source, float* target, int ti, int n) noexcept
-{
-    const float* data = source.data;
-    const std::ptrdiff_t si = source.increment;
-    if (si == 1 && ti == 1)
-    {
-        std::memmove(target, data, sizeof(float) * static_cast<size_t>(n));
-        return;
-    }
-    const std::ptrdiff_t stride = ti;
-    int k = 0;
-    for (; k + 4 <= n; k += 4)
-    {
-        target[k * stride] = data[k * si];
-        target[(k + 1) * stride] = data[(k + 1) * si];
-        target[(k + 2) * stride] = data[(k + 2) * si];
-        target[(k + 3) * stride] = data[(k + 3) * si];
-    }
-    for (; k < n; ++k)
-        target[k * stride] = data[k * si];
-}
 
 // RT: target[k x ti] += source[k x si] for k < n; n >= 1, ti != 0.
 void AddSamples(CSourceView source, float* target, int ti, int n) noexcept
@@ -67,53 +48,27 @@ void AddSamples(CSourceView source, float* target, int ti, int n) noexcept
         target[k * stride] += data[k * si];
 }
 
-// A stride of 0 holds one float: the operation happens once, for sample 0.
-[[nodiscard]] int GetWrittenCount(int increment, int n) noexcept
+// RT: CopyAudioStream, inline in the loops over vectors: work streams through their own type.
+[[gnu::always_inline]] inline void CopyAnyStream(const IAudioStream& source, IAudioStream& target,
+                                                 int n) noexcept
 {
-    return increment == 0 ? std::min(n, 1) : n;
+    if (&source == &target)
+        return;
+    const CDynamicAudioStream* dynamicSource = AsDynamicAudioStream(source);
+    CDynamicAudioStream* dynamicTarget = AsDynamicAudioStream(target);
+    if (dynamicSource != nullptr && dynamicTarget != nullptr)
+        CopyStream(*dynamicSource, *dynamicTarget, n);
+    else
+        CopyStream(source, target, n);
 }
 
-// RT: the copy for streams of either kind. With both dynamic streams (a final type) the calls
-// below are direct and inline; the steps are the same, so both kinds give the same samples and
-// flags.
-template<class Source, class Target>
-void CopyStream(const Source& source, Target& target, int n) noexcept
+// RT: ClearAudioStream, inline in the loops over vectors.
+[[gnu::always_inline]] inline void ClearAnyStream(IAudioStream& stream, int n) noexcept
 {
-    const bool sourceSilent = source.IsSilent();
-    if (sourceSilent && n <= source.GetSamplesCount() && n == target.GetSamplesCount())
-    {
-        target.SetSilent(true);
-        return;
-    }
-    if (n < 1)
-        return;
-    CSourceView view = AudioStreamDetail::ReadZeros();
-    if (!sourceSilent)
-    {
-        const float* sourceData = source.GetData();
-        if (sourceData != nullptr)
-            view = {sourceData, source.GetIncrement()};
-    }
-    const int ti = target.GetIncrement();
-    // A target that reads where the source is (the same buffer at the same stride) already
-    // holds the samples; taking its writable address there only confirms it is audible.
-    float* data = target.GetData();
-    if (data == nullptr || (data == view.data && ti == view.increment))
-        return;
-    CopySamples(view, data, ti == 0 ? 1 : ti, GetWrittenCount(ti, n));
-}
-
-// RT: the clear for a stream of either kind, as CopyStream.
-template<class Stream>
-void ClearStream(Stream& stream, int n) noexcept
-{
-    if (n == stream.GetSamplesCount())
-    {
-        stream.SetSilent(true);
-        return;
-    }
-    const int increment = stream.GetIncrement();
-    ZeroSamples(stream.GetData(), GetWrittenCount(increment, n), increment);
+    if (CDynamicAudioStream* dynamicStream = AsDynamicAudioStream(stream))
+        ClearStream(*dynamicStream, n);
+    else
+        ClearStream(stream, n);
 }
 
 void FlipSignBits(float* data, int increment, int n) noexcept
@@ -140,36 +95,31 @@ void FlipSignBits(float* data, int increment, int n) noexcept
 
 void CopyAudioStream(const IAudioStream& source, IAudioStream& target, int n) noexcept
 {
-    if (&source == &target)
-        return;
-    const CDynamicAudioStream* dynamicSource = AsDynamicAudioStream(source);
-    CDynamicAudioStream* dynamicTarget = AsDynamicAudioStream(target);
-    if (dynamicSource != nullptr && dynamicTarget != nullptr)
-        CopyStream(*dynamicSource, *dynamicTarget, n);
-    else
-        CopyStream(source, target, n);
+    CopyAnyStream(source, target, n);
 }
 
 void CopyAudioStreams(const IConstAudioStreams& source, IAudioStreams& target, int n) noexcept
 {
-    const int common = std::min(source.GetCount(), target.GetCount());
+    const int targets = target.GetCount();
+    const int common = std::min(source.GetCount(), targets);
     if (common < 1)
         return;
     for (int index = 0; index < common; ++index)
-        CopyAudioStream(source.GetAt(index), target.GetAt(index), n);
+        CopyAnyStream(source.GetAt(index), target.GetAt(index), n);
     const IAudioStream& last = source.GetAt(common - 1);
-    for (int index = common; index < target.GetCount(); ++index)
-        CopyAudioStream(last, target.GetAt(index), n);
+    for (int index = common; index < targets; ++index)
+        CopyAnyStream(last, target.GetAt(index), n);
 }
 
 void CopyAudioStreamsAndClearRest(const IConstAudioStreams& source, IAudioStreams& target,
                                   int n) noexcept
 {
-    const int common = std::min(source.GetCount(), target.GetCount());
+    const int targets = target.GetCount();
+    const int common = std::min(source.GetCount(), targets);
     for (int index = 0; index < common; ++index)
-        CopyAudioStream(source.GetAt(index), target.GetAt(index), n);
-    for (int index = std::max(common, 0); index < target.GetCount(); ++index)
-        ClearAudioStream(target.GetAt(index), n);
+        CopyAnyStream(source.GetAt(index), target.GetAt(index), n);
+    for (int index = std::max(common, 0); index < targets; ++index)
+        ClearAnyStream(target.GetAt(index), n);
 }
 
 void AddAudioStream(const IAudioStream& source, IAudioStream& target, int n) noexcept
@@ -209,16 +159,14 @@ void AddAudioStreams(const IConstAudioStreams& source, IAudioStreams& target, in
 
 void ClearAudioStream(IAudioStream& stream, int n) noexcept
 {
-    if (CDynamicAudioStream* dynamicStream = AsDynamicAudioStream(stream))
-        ClearStream(*dynamicStream, n);
-    else
-        ClearStream(stream, n);
+    ClearAnyStream(stream, n);
 }
 
 void ClearAudioStreams(IAudioStreams& streams, int n) noexcept
 {
-    for (int index = 0; index < streams.GetCount(); ++index)
-        ClearAudioStream(streams.GetAt(index), n);
+    const int count = streams.GetCount();
+    for (int index = 0; index < count; ++index)
+        ClearAnyStream(streams.GetAt(index), n);
 }
 
 void SilenceAudioStream(IAudioStream& stream) noexcept

@@ -1,6 +1,7 @@
 // Bus selection: parameter and block copy.
 #include "Mirren/Audio/DSP/Filters/BusSelector.h"
 
+#include "Mirren/Audio/DSP/AudioStreamCopies.h"
 #include "Mirren/Audio/DSP/AudioStreamFunctions.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
@@ -47,16 +48,28 @@ void CBusSelector::ProcessBlock(const CProcessContext& context) noexcept
         // initialized outputs: an instance with fewer outputs takes the first channels of the
         // bus. A source the block does not carry is silence.
         const int32_t first = busWidth * selectedBus;
-        const int32_t sourcesCount = std::min(inputChannels, context.inputs->GetCount());
-        const int32_t outputs = std::min(outputChannels, context.outputs->GetCount());
-        for (int32_t output = 0; output < outputs; ++output)
+        const IConstAudioStreams& inputs = *context.inputs;
+        IAudioStreams& outputs = *context.outputs;
+        const int32_t sourcesCount = std::min(inputChannels, inputs.GetCount());
+        const int32_t outputsCount = std::min(outputChannels, outputs.GetCount());
+        const int32_t samplesCount = context.samplesCount;
+        for (int32_t output = 0; output < outputsCount; ++output)
         {
-            IAudioStream& stream = context.outputs->GetAt(output);
+            IAudioStream& stream = outputs.GetAt(output);
             const int32_t source = first + output;
-            if (source >= 0 && source < sourcesCount)
-                CopyAudioStream(context.inputs->GetAt(source), stream, context.samplesCount);
+            if (source < 0 || source >= sourcesCount)
+            {
+                ClearAudioStream(stream, samplesCount);
+                continue;
+            }
+            // The mixer's buses are work streams: copied inline, without a call per channel.
+            const IAudioStream& sourceStream = inputs.GetAt(source);
+            const CDynamicAudioStream* workSource = AsDynamicAudioStream(sourceStream);
+            CDynamicAudioStream* workTarget = AsDynamicAudioStream(stream);
+            if (workSource != nullptr && workTarget != nullptr)
+                CopyWorkStream(*workSource, *workTarget, samplesCount);
             else
-                ClearAudioStream(stream, context.samplesCount);
+                CopyAudioStream(sourceStream, stream, samplesCount);
         }
     }
     if (context.inputChanges != nullptr)

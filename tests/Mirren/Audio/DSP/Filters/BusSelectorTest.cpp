@@ -1,11 +1,13 @@
 #include "Mirren/Audio/DSP/Filters/BusSelector.h"
 
+#include "Mirren/Audio/DSP/AudioStreams.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/DataModel/ParamValueToText.h"
 #include "tests/Support/EffectTestDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -94,6 +96,73 @@ TEST(BusSelectorTest, SilentSourceAndEmptyValueSet)
     driver.SetInputSignal([](int channel, int) { return channel + 1.0f; });
     driver.Process(8);
     EXPECT_EQ(driver.Output(0, 7), 2.0f);
+}
+
+// The mixer hands the selector work streams, which it copies through their own type; views on
+// plain buffers take the stream interface. Whatever the flags say over stale samples, both must
+// leave the outputs with the same samples and flags.
+TEST(BusSelectorTest, WorkStreamsAndViewsGiveTheSameOutputs)
+{
+    constexpr int kSamples = 8;
+    const struct
+    {
+        const char* name;
+        // Input 1, the selected bus, flagged silent over stale samples (deferred clearing).
+        bool silentSource;
+        // Output 0 flagged silent over stale samples.
+        bool silentTarget;
+        int n;
+    } kCases[] = {
+        {"audible", false, false, kSamples},
+        {"silent source", true, false, kSamples},
+        {"silent source into a silent target", true, true, kSamples},
+        {"audible into a silent target", false, true, kSamples},
+        {"silent source, part of the block", true, false, 5},
+        {"audible, part of the block", false, true, 5},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        CBusSelector selector({2, 1});
+        CEffectTestDriver driver(selector);
+        driver.SetParam(0, 1.0);
+        driver.Initialize();
+        driver.SetInputSignal([](int channel, int sample) { return channel + 0.5f * sample; });
+        driver.Process(kSamples);
+        CDynamicAudioStream& source = driver.GetInputs().GetVector()[1];
+        CDynamicAudioStream& target = driver.GetOutputs().GetVector()[0];
+        std::vector<float> sourceBuffer(source.GetData(), source.GetData() + kSamples);
+        std::vector<float> targetBuffer(kSamples, -2.0f);
+        std::copy(targetBuffer.begin(), targetBuffer.end(), target.GetData());
+        CAudioStream viewStreams[2] = {CAudioStream(sourceBuffer.data(), kSamples),
+                                       CAudioStream(sourceBuffer.data(), kSamples)};
+        CAudioStream targetView(targetBuffer.data(), kSamples);
+        for (CDynamicAudioStream* stream : {&source, &target})
+            stream->SetClearDeferred(true);
+        viewStreams[1].SetClearDeferred(true);
+        targetView.SetClearDeferred(true);
+        if (c.silentSource)
+        {
+            source.SetSilent(true);
+            viewStreams[1].SetSilent(true);
+        }
+        if (c.silentTarget)
+        {
+            target.SetSilent(true);
+            targetView.SetSilent(true);
+        }
+        CProcessContext context = driver.GetContext();
+        context.samplesCount = c.n;
+        selector.Process(context);
+        CAudioStreams viewInputs(2, viewStreams, false);
+        CAudioStreams viewOutputs(1, &targetView, false);
+        selector.Process(CProcessContext{&viewInputs, &viewOutputs, c.n});
+
+        EXPECT_EQ(target.IsSilent(), targetView.IsSilent());
+        EXPECT_EQ(source.IsSilent(), viewStreams[1].IsSilent());
+        for (int sample = 0; sample < kSamples; ++sample)
+            EXPECT_EQ(target.GetData()[sample], targetView.GetData()[sample]) << sample;
+    }
 }
 
 } // namespace
