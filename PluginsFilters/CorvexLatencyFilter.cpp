@@ -113,6 +113,19 @@ FirstWorkInput(const Mirren::Audio::DSP::CProcessContext& context, int32_t input
     return Mirren::Audio::DSP::AsDynamicAudioStream(context.inputs->GetAt(0));
 }
 
+// RT: stream is one of the first count of streams.
+[[nodiscard]] bool IsAmong(const Mirren::Audio::DSP::CDynamicAudioStream* stream,
+                           Mirren::Audio::DSP::CDynamicAudioStream* const* streams,
+                           int32_t count) noexcept
+{
+    for (int32_t index = 0; index < count; ++index)
+    {
+        if (streams[index] == stream)
+            return true;
+    }
+    return false;
+}
+
 // RT: how many of the count values end in +0 (all bits clear).
 [[nodiscard]] int32_t CountTrailingZeros(const float* values, int32_t count) noexcept
 {
@@ -226,6 +239,8 @@ void CCorvexLatencyFilter::MarkLinesCleared() noexcept
 void CCorvexLatencyFilter::ProcessBlock(const Mirren::Audio::DSP::CProcessContext& context) noexcept
 {
     using Loop = Mirren::Audio::DSP::TFrameLoop<float>;
+    if (ProcessQuietWorkBlock(context))
+        return;
     int32_t rampOrders = 0;
     bool isPlain = false;
     const Mirren::Audio::DSP::CDynamicAudioStream* firstInput =
@@ -254,6 +269,86 @@ void CCorvexLatencyFilter::ProcessBlock(const Mirren::Audio::DSP::CProcessContex
         }
     }
     Loop::FinishBlock(*this, context);
+}
+
+bool CCorvexLatencyFilter::ProcessQuietWorkBlock(
+    const Mirren::Audio::DSP::CProcessContext& context) noexcept
+{
+    using Mirren::Audio::DSP::AsDynamicAudioStream;
+    using Mirren::Audio::DSP::CDynamicAudioStream;
+    // Read once: the stream calls below could, for all the compiler knows, change them.
+    const int32_t outputs = outputsCount;
+    const int32_t inputs = area.GetInputsCount();
+    const int32_t samplesCount = context.samplesCount;
+    // The plain layout, as HasPlainStreams asks it, on streams of the block's length at least:
+    // a stream with samples has a buffer.
+    if (outputs == 0 || area.GetOutputsCount() != outputs || inputs != outputs + GetLinesCount() ||
+        inputs + outputs > kMostWorkStreams || samplesCount < 1 || !AreLinesZero() ||
+        context.inputs == nullptr || context.outputs == nullptr ||
+        context.inputs->GetCount() < inputs || context.outputs->GetCount() < outputs)
+        return false;
+    std::array<CDynamicAudioStream*, kMostWorkStreams> workOutputs;
+    for (int32_t index = 0; index < outputs; ++index)
+    {
+        CDynamicAudioStream* output = AsDynamicAudioStream(context.outputs->GetAt(index));
+        if (output == nullptr || output->GetSamplesCount() < samplesCount)
+            return false;
+        workOutputs[static_cast<size_t>(index)] = output;
+    }
+    std::array<const CDynamicAudioStream*, kMostWorkStreams> workInputs;
+    for (int32_t index = 0; index < inputs; ++index)
+    {
+        const CDynamicAudioStream* input = AsDynamicAudioStream(context.inputs->GetAt(index));
+        if (input == nullptr || input->GetSamplesCount() < samplesCount)
+            return false;
+        // A synced stream must stay silent once the outputs took their writable addresses,
+        // which turn a stream audible: it is silent and none of them.
+        if (index >= outputs && (!input->IsSilent() || IsAmong(input, workOutputs.data(), outputs)))
+            return false;
+        workInputs[static_cast<size_t>(index)] = input;
+    }
+    // The block leaves every line as it is, bar the write position: the frame loop's steps on
+    // the streams, in PrepareWorkStreams's order, then the live pair plus +0.
+    if (context.inputChanges != nullptr)
+        UpdateInputs(context.inputChanges->GetCurrent());
+    std::array<const float*, kMostWorkStreams> live;
+    for (int32_t index = 0; index < inputs; ++index)
+        live[static_cast<size_t>(index)] = workInputs[static_cast<size_t>(index)]->GetData();
+    std::array<float*, kMostWorkStreams> written;
+    for (int32_t index = 0; index < outputs; ++index)
+        written[static_cast<size_t>(index)] = workOutputs[static_cast<size_t>(index)]->GetData();
+    const size_t linesCount = static_cast<size_t>(inputs - outputs);
+    for (size_t line = 0; line < linesCount; ++line)
+    {
+        lineWatches[line].isSyncedSilent = true;
+        lineWatches[line].isQuiet = true;
+        Mirren::Core::TCircularBuffer<float>& ring = lines[line];
+        ring.SetPosition(ring.GetPosition() + (samplesCount & ring.GetMask()));
+    }
+    for (int32_t channel = 0; channel < outputs; ++channel)
+    {
+        const size_t at = static_cast<size_t>(channel);
+        // Every line is quiet: a channel that takes one takes +0, any other the live pair.
+        if (at < linesCount)
+            AddZeros(live[at], written[at], samplesCount);
+        else if (written[at] != live[at])
+            std::copy_n(live[at], samplesCount, written[at]);
+    }
+    if (context.inputChanges != nullptr)
+        UpdateInputs(context.inputChanges->GetNext());
+    return true;
+}
+
+bool CCorvexLatencyFilter::AreLinesZero() const noexcept
+{
+    // Every line has the same length.
+    const int32_t length = lineLength;
+    for (const CLineWatch& watch : lineWatches)
+    {
+        if (watch.zerosPushed < length)
+            return false;
+    }
+    return true;
 }
 
 bool CCorvexLatencyFilter::PrepareWorkStreams(

@@ -97,6 +97,15 @@ private:
     [[nodiscard]] bool PrepareWorkStreams(const Mirren::Audio::DSP::CProcessContext& context,
                                           const Mirren::Audio::DSP::CDynamicAudioStream& firstInput,
                                           int32_t& rampOrders, bool& isPlain) noexcept;
+    // RT: the whole block (input changes included) when every line holds nothing but zeros and
+    // stays so, the streams being work streams of the plain layout with the block's samples and
+    // every synced stream silent: the lines' positions move, and the live pair plus +0 goes
+    // out, the bits and flags PrepareWorkStreams and MoveSpans would give. False, touching
+    // nothing, otherwise.
+    [[nodiscard]] bool
+    ProcessQuietWorkBlock(const Mirren::Audio::DSP::CProcessContext& context) noexcept;
+    // RT: every line holds nothing but zeros.
+    [[nodiscard]] bool AreLinesZero() const noexcept;
     // RT: after the frame loop bound the block: every stream has samples one after the other,
     // and the block has the channel counts the lines were made for.
     [[nodiscard]] bool HasPlainStreams() noexcept;
