@@ -1,6 +1,7 @@
 // The latency compensation filter: delay lines and the per-frame mix-down.
 #include "PluginsFilters/CorvexLatencyFilter.h"
 
+#include "Mirren/Audio/DSP/AudioStreamReading.h"
 #include "Mirren/Audio/DSP/DynamicAudioStream.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
@@ -274,23 +275,41 @@ void CCorvexLatencyFilter::ProcessBlock(const Mirren::Audio::DSP::CProcessContex
 bool CCorvexLatencyFilter::ProcessQuietWorkBlock(
     const Mirren::Audio::DSP::CProcessContext& context) noexcept
 {
+    // The plain layout, as HasPlainStreams asks it, on a block with samples.
+    const int32_t outputs = outputsCount;
+    const int32_t inputs = area.GetInputsCount();
+    if (outputs == 0 || area.GetOutputsCount() != outputs || inputs != outputs + GetLinesCount() ||
+        inputs + outputs > kMostWorkStreams || context.samplesCount < 1 || !AreLinesZero() ||
+        context.inputs == nullptr || context.outputs == nullptr)
+        return false;
+    // A chain hands its views: their entries are read inline.
+    namespace Detail = Mirren::Audio::DSP::AudioStreamDetail;
+    const Mirren::Audio::DSP::CConstAudioStreamsView* inputView =
+        Detail::AsStreamsView(*context.inputs);
+    Mirren::Audio::DSP::CAudioStreamsView* outputView = Detail::AsStreamsView(*context.outputs);
+    if (inputView != nullptr && outputView != nullptr)
+        return ProcessQuietWorkBlock(context, *inputView, *outputView);
+    return ProcessQuietWorkBlock(context, *context.inputs, *context.outputs);
+}
+
+template<class Inputs, class Outputs>
+bool CCorvexLatencyFilter::ProcessQuietWorkBlock(const Mirren::Audio::DSP::CProcessContext& context,
+                                                 const Inputs& inputStreams,
+                                                 Outputs& outputStreams) noexcept
+{
     using Mirren::Audio::DSP::AsDynamicAudioStream;
     using Mirren::Audio::DSP::CDynamicAudioStream;
     // Read once: the stream calls below could, for all the compiler knows, change them.
     const int32_t outputs = outputsCount;
     const int32_t inputs = area.GetInputsCount();
     const int32_t samplesCount = context.samplesCount;
-    // The plain layout, as HasPlainStreams asks it, on streams of the block's length at least:
-    // a stream with samples has a buffer.
-    if (outputs == 0 || area.GetOutputsCount() != outputs || inputs != outputs + GetLinesCount() ||
-        inputs + outputs > kMostWorkStreams || samplesCount < 1 || !AreLinesZero() ||
-        context.inputs == nullptr || context.outputs == nullptr ||
-        context.inputs->GetCount() < inputs || context.outputs->GetCount() < outputs)
+    // On streams of the block's length at least: a stream with samples has a buffer.
+    if (inputStreams.GetCount() < inputs || outputStreams.GetCount() < outputs)
         return false;
     std::array<CDynamicAudioStream*, kMostWorkStreams> workOutputs;
     for (int32_t index = 0; index < outputs; ++index)
     {
-        CDynamicAudioStream* output = AsDynamicAudioStream(context.outputs->GetAt(index));
+        CDynamicAudioStream* output = AsDynamicAudioStream(outputStreams.GetAt(index));
         if (output == nullptr || output->GetSamplesCount() < samplesCount)
             return false;
         workOutputs[static_cast<size_t>(index)] = output;
@@ -298,7 +317,7 @@ bool CCorvexLatencyFilter::ProcessQuietWorkBlock(
     std::array<const CDynamicAudioStream*, kMostWorkStreams> workInputs;
     for (int32_t index = 0; index < inputs; ++index)
     {
-        const CDynamicAudioStream* input = AsDynamicAudioStream(context.inputs->GetAt(index));
+        const CDynamicAudioStream* input = AsDynamicAudioStream(inputStreams.GetAt(index));
         if (input == nullptr || input->GetSamplesCount() < samplesCount)
             return false;
         // A synced stream must stay silent once the outputs took their writable addresses,

@@ -104,6 +104,12 @@ private:
     // nothing, otherwise.
     [[nodiscard]] bool
     ProcessQuietWorkBlock(const Mirren::Audio::DSP::CProcessContext& context) noexcept;
+    // RT: the same on the block's vectors: the stream vector interfaces, or a chain's views read
+    // through their own type.
+    template<class Inputs, class Outputs>
+    [[nodiscard]] bool ProcessQuietWorkBlock(const Mirren::Audio::DSP::CProcessContext& context,
+                                             const Inputs& inputStreams,
+                                             Outputs& outputStreams) noexcept;
     // RT: every line holds nothing but zeros.
     [[nodiscard]] bool AreLinesZero() const noexcept;
     // RT: after the frame loop bound the block: every stream has samples one after the other,

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <typeinfo>
 
 namespace Mirren::Audio::DSP
 {
@@ -71,6 +72,44 @@ void AddSamples(CSourceView source, float* target, int ti, int n) noexcept
         ClearStream(stream, n);
 }
 
+// RT: ClearAudioStreams on a vector of its own type or the interface.
+template<class Streams>
+void ClearAll(Streams& streams, int n) noexcept
+{
+    const int count = streams.GetCount();
+    for (int index = 0; index < count; ++index)
+        ClearAnyStream(streams.GetAt(index), n);
+}
+
+// Work streams read through their own vector: no call per stream.
+struct CWorkStreamsReader
+{
+    const Core::TDynamicVector<CDynamicAudioStream>& streams;
+
+    [[nodiscard]] int GetCount() const noexcept { return streams.GetCount(); }
+    [[nodiscard]] const IAudioStream& GetAt(int index) const noexcept { return streams[index]; }
+};
+
+// RT: a vector of work streams as its own type, else null.
+[[nodiscard]] const CDynamicAudioStreams* AsWorkStreams(const IConstAudioStreams& streams) noexcept
+{
+    if (&typeid(streams) != &typeid(CDynamicAudioStreams))
+        return nullptr;
+    return static_cast<const CDynamicAudioStreams*>(dynamic_cast<const void*>(&streams));
+}
+
+// RT: CopyAudioStreamsAndClearRest on vectors of their own types or the interfaces.
+template<class Sources, class Targets>
+void CopyAndClearRest(const Sources& source, Targets& target, int n) noexcept
+{
+    const int targets = target.GetCount();
+    const int common = std::min(source.GetCount(), targets);
+    for (int index = 0; index < common; ++index)
+        CopyAnyStream(source.GetAt(index), target.GetAt(index), n);
+    for (int index = std::max(common, 0); index < targets; ++index)
+        ClearAnyStream(target.GetAt(index), n);
+}
+
 void FlipSignBits(float* data, int increment, int n) noexcept
 {
     constexpr uint32_t kSignBit = 0x80000000u;
@@ -114,12 +153,13 @@ void CopyAudioStreams(const IConstAudioStreams& source, IAudioStreams& target, i
 void CopyAudioStreamsAndClearRest(const IConstAudioStreams& source, IAudioStreams& target,
                                   int n) noexcept
 {
-    const int targets = target.GetCount();
-    const int common = std::min(source.GetCount(), targets);
-    for (int index = 0; index < common; ++index)
-        CopyAnyStream(source.GetAt(index), target.GetAt(index), n);
-    for (int index = std::max(common, 0); index < targets; ++index)
-        ClearAnyStream(target.GetAt(index), n);
+    // A parallel group's sums into a chain's view: both read on their own types.
+    const CDynamicAudioStreams* workSource = AsWorkStreams(source);
+    CAudioStreamsView* targetView = AudioStreamDetail::AsStreamsView(target);
+    if (workSource != nullptr && targetView != nullptr)
+        CopyAndClearRest(CWorkStreamsReader{workSource->GetVector()}, *targetView, n);
+    else
+        CopyAndClearRest(source, target, n);
 }
 
 void AddAudioStream(const IAudioStream& source, IAudioStream& target, int n) noexcept
@@ -164,9 +204,10 @@ void ClearAudioStream(IAudioStream& stream, int n) noexcept
 
 void ClearAudioStreams(IAudioStreams& streams, int n) noexcept
 {
-    const int count = streams.GetCount();
-    for (int index = 0; index < count; ++index)
-        ClearAnyStream(streams.GetAt(index), n);
+    if (CAudioStreamsView* view = AudioStreamDetail::AsStreamsView(streams))
+        ClearAll(*view, n);
+    else
+        ClearAll(streams, n);
 }
 
 void SilenceAudioStream(IAudioStream& stream) noexcept

@@ -3,9 +3,11 @@
 #pragma once
 
 #include "Mirren/Audio/DSP/AudioStreams.h"
+#include "Mirren/Audio/DSP/AudioStreamsView.h"
 
 #include <bit>
 #include <cstdint>
+#include <typeinfo>
 
 namespace Mirren::Audio::DSP::AudioStreamDetail
 {
@@ -51,6 +53,25 @@ template<class Stream>
     if (index < 0 || index >= streams.GetCount())
         return ReadZeros();
     return Read(streams.GetAt(index));
+}
+
+// RT: a chain's input view as its own type, whose entries are then read without calls through
+// the vector's interface; null for a vector of another kind. The test compares type
+// information by address, as AsDynamicAudioStream does.
+[[nodiscard]] inline const CConstAudioStreamsView*
+AsStreamsView(const IConstAudioStreams& streams) noexcept
+{
+    if (&typeid(streams) != &typeid(CConstAudioStreamsView))
+        return nullptr;
+    return static_cast<const CConstAudioStreamsView*>(dynamic_cast<const void*>(&streams));
+}
+
+// RT: a chain's output view as its own type, else null.
+[[nodiscard]] inline CAudioStreamsView* AsStreamsView(IAudioStreams& streams) noexcept
+{
+    if (&typeid(streams) != &typeid(CAudioStreamsView))
+        return nullptr;
+    return static_cast<CAudioStreamsView*>(dynamic_cast<void*>(&streams));
 }
 
 // RT: zeros and subnormals become +0, so that no stored result slows later arithmetic down.

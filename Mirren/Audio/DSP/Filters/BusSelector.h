@@ -42,6 +42,10 @@ protected:
     void ProcessBlock(const CProcessContext& context) noexcept override;
 
 private:
+    // RT: the block's copies, on the vectors' own types where a chain hands its views.
+    template<class Inputs, class Outputs>
+    void CopySelectedBus(const Inputs& inputs, Outputs& outputs, int32_t samplesCount) noexcept;
+
     CProcessInfo processInfo;
     int32_t busesCount;
     // M, the outputs of the one configuration: what a bus index steps by.

@@ -3,6 +3,7 @@
 #include "Mirren/Audio/DSP/Filters/ChannelsSelector.h"
 
 #include "Mirren/Audio/DSP/AudioStreamFunctions.h"
+#include "Mirren/Audio/DSP/AudioStreamReading.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
@@ -287,15 +288,14 @@ void CChannelsSelector::ResolveSources() noexcept
         sources[output] = routing[output % activeCount];
 }
 
-CChannelsSelector::EWorkRoutes CChannelsSelector::RouteWorkStreams(const IConstAudioStreams& inputs,
-                                                                   IAudioStreams& outputs,
-                                                                   int32_t routed,
-                                                                   int32_t sourcesCount,
-                                                                   int32_t samplesCount) noexcept
+template<class Inputs, class Outputs>
+CChannelsSelector::EWorkRoutes
+CChannelsSelector::RouteWorkStreams(const Inputs& inputs, Outputs& outputs, int32_t routed,
+                                    int32_t sourcesCount, int32_t samplesCount) noexcept
 {
     constexpr size_t kMost = ChannelsSelectorLocal::kMostDirectOutputs;
     std::array<CDynamicAudioStream*, kMost> targets{};
-    std::array<const CDynamicAudioStream*, kMost> sources{};
+    std::array<const CDynamicAudioStream*, kMost> sourceStreams{};
     // Left unset: the loop fills what a routed output uses.
     std::array<float*, kMost> written;
     // Null for a source that is none, silent or without buffer.
@@ -306,23 +306,24 @@ CChannelsSelector::EWorkRoutes CChannelsSelector::RouteWorkStreams(const IConstA
         const size_t at = static_cast<size_t>(index);
         targets[at] = AsDynamicAudioStream(outputs.GetAt(index));
         const int32_t source = GetSource(index, sourcesCount);
-        sources[at] = source < 0 ? nullptr : AsDynamicAudioStream(inputs.GetAt(source));
-        if (targets[at] == nullptr || (source >= 0 && sources[at] == nullptr))
+        sourceStreams[at] = source < 0 ? nullptr : AsDynamicAudioStream(inputs.GetAt(source));
+        if (targets[at] == nullptr || (source >= 0 && sourceStreams[at] == nullptr))
             return EWorkRoutes::kOtherKinds;
         if (targets[at]->IsSilent())
             return EWorkRoutes::kRefused;
         written[at] = targets[at]->GetData();
-        read[at] =
-            sources[at] == nullptr || sources[at]->IsSilent() ? nullptr : sources[at]->GetData();
+        read[at] = sourceStreams[at] == nullptr || sourceStreams[at]->IsSilent()
+                       ? nullptr
+                       : sourceStreams[at]->GetData();
     }
     // A route in place writes nothing; any other must not write a later route's source.
     for (size_t first = 0; first < static_cast<size_t>(routed); ++first)
     {
-        if (sources[first] == targets[first])
+        if (sourceStreams[first] == targets[first])
             continue;
         for (size_t second = first + 1; second < static_cast<size_t>(routed); ++second)
         {
-            if (targets[first] == sources[second])
+            if (targets[first] == sourceStreams[second])
                 return EWorkRoutes::kRefused;
         }
     }
@@ -334,10 +335,10 @@ CChannelsSelector::EWorkRoutes CChannelsSelector::RouteWorkStreams(const IConstA
                 std::memmove(written[index], read[index],
                              sizeof(float) * static_cast<size_t>(samplesCount));
         }
-        else if (sources[index] == nullptr)
+        else if (sourceStreams[index] == nullptr)
             ClearAudioStream(*targets[index], samplesCount);
         else
-            CopyAudioStream(*sources[index], *targets[index], samplesCount);
+            CopyAudioStream(*sourceStreams[index], *targets[index], samplesCount);
     }
     return EWorkRoutes::kRouted;
 }
@@ -354,7 +355,13 @@ bool CChannelsSelector::RouteDirectly(const IConstAudioStreams& inputs, IAudioSt
     const int32_t sourcesCount = std::min(inputChannels, inputs.GetCount());
     // Work streams own their buffers: a stream is written or read by another only through the
     // same object, which the work routes compare without addresses or spans.
-    const EWorkRoutes work = RouteWorkStreams(inputs, outputs, routed, sourcesCount, samplesCount);
+    // A chain hands its views: their entries are read inline.
+    const CConstAudioStreamsView* inputView = AudioStreamDetail::AsStreamsView(inputs);
+    CAudioStreamsView* outputView = AudioStreamDetail::AsStreamsView(outputs);
+    const EWorkRoutes work =
+        inputView != nullptr && outputView != nullptr
+            ? RouteWorkStreams(*inputView, *outputView, routed, sourcesCount, samplesCount)
+            : RouteWorkStreams(inputs, outputs, routed, sourcesCount, samplesCount);
     if (work != EWorkRoutes::kOtherKinds)
         return work == EWorkRoutes::kRouted;
     // Left unset: PointRoute fills what a routed output uses.

@@ -78,10 +78,12 @@ private:
                                      int32_t samplesCount) noexcept;
     // RT: RouteDirectly's routes when every output and source is a work stream, read through
     // their own type: the same streams' steps in the same order, the same refusals. kOtherKinds,
-    // with nothing written, when a stream is of another kind.
-    [[nodiscard]] EWorkRoutes RouteWorkStreams(const IConstAudioStreams& inputs,
-                                               IAudioStreams& outputs, int32_t routed,
-                                               int32_t sourcesCount, int32_t samplesCount) noexcept;
+    // with nothing written, when a stream is of another kind. Inputs and Outputs are the stream
+    // vector interfaces, or a chain's views read through their own type.
+    template<class Inputs, class Outputs>
+    [[nodiscard]] EWorkRoutes RouteWorkStreams(const Inputs& inputs, Outputs& outputs,
+                                               int32_t routed, int32_t sourcesCount,
+                                               int32_t samplesCount) noexcept;
     // RT: output's source among the first sourcesCount inputs; -1 for none.
     [[nodiscard]] int32_t GetSource(int32_t output, int32_t sourcesCount) const noexcept;
     // RT: sources from routing and the active count, after either changed.

@@ -1,9 +1,11 @@
 #include "Mirren/Audio/DSP/AudioStreamFunctions.h"
 
+#include "Mirren/Audio/DSP/AudioStreamsView.h"
 #include "Mirren/Audio/DSP/EmptyStream.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -183,6 +185,57 @@ TEST(AudioStreamFunctionsTest, WorkStreamReadsMatchTheInterfacePath)
     }
 }
 
+// A parallel group copies its work-stream sums into a chain's view, and filters clear the
+// views they are handed: both are read on their own types, whatever kinds of stream a view
+// holds. Each target must get its own source, the ones beyond the sources cleared.
+TEST(AudioStreamFunctionsTest, WorkStreamVectorsIntoViewsCopyAndClearEachChannel)
+{
+    constexpr int kSamples = 8;
+    CDynamicAudioStreams sources;
+    sources.SetCount(3, true);
+    for (int channel = 0; channel < 3; ++channel)
+        Prepare(sources.GetVector()[channel], EWorkState::Audible, kSamples, 10.0f * channel);
+    sources.GetVector()[1].SetSilent(true);
+    CDynamicAudioStream workTargets[3];
+    for (CDynamicAudioStream& target : workTargets)
+        Prepare(target, EWorkState::Audible, kSamples, -1.0f);
+    std::vector<float> plainBuffer(kSamples, -1.0f);
+    CAudioStream plainTarget(plainBuffer.data(), kSamples);
+    CAudioStreamsView targets;
+    targets.Reserve(4);
+    targets.SetCount(4);
+    targets.SetEntry(0, workTargets[0]);
+    targets.SetEntry(1, plainTarget);
+    targets.SetEntry(2, workTargets[1]);
+    targets.SetEntry(3, workTargets[2]);
+
+    CopyAudioStreamsAndClearRest(sources, targets, kSamples);
+    EXPECT_TRUE(plainTarget.IsSilent());
+    EXPECT_TRUE(workTargets[2].IsSilent());
+    for (int sample = 0; sample < kSamples; ++sample)
+    {
+        SCOPED_TRACE(sample);
+        const float step = static_cast<float>(sample) / 64.0f;
+        EXPECT_EQ(workTargets[0].GetData()[sample], step);
+        EXPECT_EQ(plainBuffer[sample], 0.0f);
+        EXPECT_EQ(workTargets[1].GetData()[sample], 20.0f + step);
+        EXPECT_EQ(workTargets[2].GetData()[sample], 0.0f);
+    }
+
+    // Part of a block: zeros written over the first samples, every stream audible.
+    Prepare(workTargets[0], EWorkState::Audible, kSamples, 1.0f);
+    std::fill(plainBuffer.begin(), plainBuffer.end(), 1.0f);
+    plainTarget.SetSilent(false);
+    ClearAudioStreams(targets, 5);
+    for (const IAudioStream* stream :
+         {static_cast<IAudioStream*>(&workTargets[0]), static_cast<IAudioStream*>(&plainTarget)})
+    {
+        EXPECT_FALSE(stream->IsSilent());
+        EXPECT_EQ(stream->GetData()[4], 0.0f);
+        EXPECT_EQ(stream->GetData()[5], 1.0f + (stream == &plainTarget ? 0.0f : 5.0f / 64.0f));
+    }
+}
+
 // Streams of other kinds next to work streams: strided views and one-value streams.
 TEST(AudioStreamFunctionsTest, CopiesBetweenWorkStreamsAndOtherKinds)
 {
@@ -278,8 +331,8 @@ TEST(AudioStreamFunctionsTest, CopiesAcrossChannelCounts)
 
 TEST(AudioStreamFunctionsTest, AdditionsSpreadTheLastChannel)
 {
-    CTestStreams stereo(2, 32, 1.0f);  // channels hold 1 and 2
-    CTestStreams four(4, 32, 10.0f);   // 10, 11, 12, 13
+    CTestStreams stereo(2, 32, 1.0f); // channels hold 1 and 2
+    CTestStreams four(4, 32, 10.0f);  // 10, 11, 12, 13
     AddAudioStreams(stereo.Get(), four.Get(), 32);
     const float kExpected[] = {11.0f, 13.0f, 14.0f, 15.0f};
     for (int channel = 0; channel < 4; ++channel)
@@ -348,8 +401,9 @@ TEST(AudioStreamFunctionsTest, StrideZero)
 TEST(AudioStreamFunctionsTest, StridedCopyAndAdd)
 {
     std::vector<float> interleaved(2 * 7, 0.0f);
-    CAudioStreams stereo(2, new CAudioStream[2]{CAudioStream(interleaved.data(), 7, 0, 2),
-                                                CAudioStream(interleaved.data(), 7, 1, 2)},
+    CAudioStreams stereo(2,
+                         new CAudioStream[2]{CAudioStream(interleaved.data(), 7, 0, 2),
+                                             CAudioStream(interleaved.data(), 7, 1, 2)},
                          true);
     CTestStreams planar(2, 7, 1.0f);
     CopyAudioStreams(planar.Get(), stereo, 7);
@@ -370,7 +424,7 @@ TEST(AudioStreamFunctionsTest, Clears)
     EXPECT_EQ(streams.Buffer(0)[0], 0.0f); // the view zeroes when it turns silent
 
     std::fill(streams.Buffer(0).begin(), streams.Buffer(0).end(), 0.5f);
-    ClearAudioStream(streams[0], 8);       // already silent: only the flag is asked
+    ClearAudioStream(streams[0], 8); // already silent: only the flag is asked
     EXPECT_EQ(streams.Buffer(0)[0], 0.5f);
 
     ClearAudioStream(streams[0], 3);
@@ -465,8 +519,7 @@ TEST(AudioStreamFunctionsTest, Overlap)
     {
         SCOPED_TRACE(c.name);
         const CAudioStream first(buffer.data(), c.firstCount, c.firstOffset, c.firstIncrement);
-        const CAudioStream second(buffer.data(), c.secondCount, c.secondOffset,
-                                  c.secondIncrement);
+        const CAudioStream second(buffer.data(), c.secondCount, c.secondOffset, c.secondIncrement);
         EXPECT_EQ(AudioStreamsOverlap(first, second), c.overlap);
         EXPECT_EQ(AudioStreamsOverlap(second, first), c.overlap);
     }
@@ -476,8 +529,9 @@ TEST(AudioStreamFunctionsTest, InterleaveDetection)
 {
     constexpr int kFrames = 10;
     std::vector<float> buffer(3 * kFrames);
-    CAudioStreams stereo(2, new CAudioStream[2]{CAudioStream(buffer.data(), kFrames, 0, 2),
-                                                CAudioStream(buffer.data(), kFrames, 1, 2)},
+    CAudioStreams stereo(2,
+                         new CAudioStream[2]{CAudioStream(buffer.data(), kFrames, 0, 2),
+                                             CAudioStream(buffer.data(), kFrames, 1, 2)},
                          true);
     int64_t length = -1;
     EXPECT_EQ(GetInterleavedBuffer(stereo, &length), buffer.data());
@@ -486,8 +540,9 @@ TEST(AudioStreamFunctionsTest, InterleaveDetection)
     EXPECT_EQ(GetInterleavedOffset(stereo, 2), -1);
 
     // Channels listed in another order still share one buffer.
-    CAudioStreams swapped(2, new CAudioStream[2]{CAudioStream(buffer.data(), kFrames, 2, 3),
-                                                 CAudioStream(buffer.data(), kFrames, 0, 3)},
+    CAudioStreams swapped(2,
+                          new CAudioStream[2]{CAudioStream(buffer.data(), kFrames, 2, 3),
+                                              CAudioStream(buffer.data(), kFrames, 0, 3)},
                           true);
     EXPECT_EQ(GetInterleavedBuffer(swapped, &length), buffer.data());
     EXPECT_EQ(length, 2 + 3 * (kFrames - 1) + 1);
@@ -518,8 +573,9 @@ TEST(AudioStreamFunctionsTest, InvertAndSanitize)
     EXPECT_EQ(streams.Buffer(1)[2], 1.0f);
     EXPECT_FALSE(streams[1].IsSilent());
 
-    const float kDirty[] = {std::numeric_limits<float>::infinity(), std::nanf(""), 1e-40f, -0.0f,
-                            0.5f, -std::numeric_limits<float>::infinity()};
+    const float kDirty[] = {
+        std::numeric_limits<float>::infinity(), std::nanf(""), 1e-40f, -0.0f, 0.5f,
+        -std::numeric_limits<float>::infinity()};
     std::vector<float> buffer(std::begin(kDirty), std::end(kDirty));
     CAudioStreams dirty(1, new CAudioStream[1]{CAudioStream(buffer.data(), 6)}, true);
     SanitizeAudioStreams(dirty);

@@ -1,6 +1,7 @@
 #include "Mirren/Audio/DSP/Filters/BusSelector.h"
 
 #include "Mirren/Audio/DSP/AudioStreams.h"
+#include "Mirren/Audio/DSP/AudioStreamsView.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/DataModel/ParamValueToText.h"
 #include "tests/Support/EffectTestDriver.h"
@@ -163,6 +164,63 @@ TEST(BusSelectorTest, WorkStreamsAndViewsGiveTheSameOutputs)
         for (int sample = 0; sample < kSamples; ++sample)
             EXPECT_EQ(target.GetData()[sample], targetView.GetData()[sample]) << sample;
     }
+}
+
+// A chain hands the selector its views, whose entries it reads on the views' own type; the
+// entries may be streams of any kind, each copied as its kind asks. Every output must show its
+// own source's samples, and the one beyond the inputs silence.
+TEST(BusSelectorTest, ChainViewsOverStreamsOfEveryKind)
+{
+    constexpr int kSamples = 8;
+    CBusSelector selector({2, 3});
+    CEffectTestDriver driver(selector);
+    driver.SetParam(0, 1.0);
+    driver.Initialize(5, 3);
+    driver.Process(kSamples);
+
+    // Inputs 3 and 4 (bus 1's first two channels) are a work stream and a plain buffer; bus 1's
+    // third channel lies beyond the five inputs.
+    CDynamicAudioStream workInputs[4];
+    std::vector<float> plainInput(kSamples);
+    for (int input = 0; input < 4; ++input)
+    {
+        workInputs[input].SetSamplesCount(kSamples, false);
+        for (int sample = 0; sample < kSamples; ++sample)
+            workInputs[input].GetData()[sample] = 10.0f * input + sample;
+    }
+    for (int sample = 0; sample < kSamples; ++sample)
+        plainInput[sample] = 40.0f + sample;
+    CAudioStream plain(plainInput.data(), kSamples);
+    CConstAudioStreamsView inputs;
+    inputs.Reserve(5);
+    inputs.SetCount(5);
+    for (int input = 0; input < 4; ++input)
+        inputs.SetEntry(input, workInputs[input]);
+    inputs.SetEntry(4, plain);
+
+    CDynamicAudioStream workOutputs[2];
+    std::vector<float> plainOutput(kSamples, -1.0f);
+    CAudioStream plainTarget(plainOutput.data(), kSamples);
+    for (CDynamicAudioStream& output : workOutputs)
+    {
+        output.SetSamplesCount(kSamples, false);
+        std::fill_n(output.GetData(), kSamples, -1.0f);
+    }
+    CAudioStreamsView outputs;
+    outputs.Reserve(3);
+    outputs.SetCount(3);
+    outputs.SetEntry(0, plainTarget);
+    outputs.SetEntry(1, workOutputs[0]);
+    outputs.SetEntry(2, workOutputs[1]);
+
+    selector.Process(CProcessContext{&inputs, &outputs, kSamples});
+    for (int sample = 0; sample < kSamples; ++sample)
+    {
+        EXPECT_EQ(plainOutput[sample], 30.0f + sample) << sample;
+        EXPECT_EQ(workOutputs[0].GetData()[sample], 40.0f + sample) << sample;
+    }
+    EXPECT_TRUE(workOutputs[1].IsSilent());
+    EXPECT_FALSE(workOutputs[0].IsSilent());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Mirren/Audio/DSP/AudioStreamFunctions.h"
 #include "Mirren/Audio/DSP/AudioStreams.h"
+#include "Mirren/Audio/DSP/AudioStreamsView.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/DataModel/ParamValueToText.h"
 #include "tests/Support/EffectTestDriver.h"
@@ -423,55 +424,73 @@ TEST(ChannelsSelectorTest, RoutesAmongWorkStreamsReadEachSourceBeforeTheBlock)
     };
     for (const auto& c : kCases)
     {
-        SCOPED_TRACE(c.name);
-        CChannelsSelector selector({3, 2, false});
-        CEffectTestDriver driver(selector);
-        driver.Initialize();
-        driver.SetParam(0, c.sources[0]);
-        driver.SetParam(1, c.sources[1]);
-        driver.SetInputSignal([](int channel, int sample) { return 100.0f * channel + sample; });
-        driver.Process(kSamples);
+        // The vector interfaces, then a chain's views, whose entries are read on their own type.
+        for (const bool throughViews : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << c.name << (throughViews ? ", views" : ""));
+            CChannelsSelector selector({3, 2, false});
+            CEffectTestDriver driver(selector);
+            driver.Initialize();
+            driver.SetParam(0, c.sources[0]);
+            driver.SetParam(1, c.sources[1]);
+            driver.SetInputSignal([](int channel, int sample)
+                                  { return 100.0f * channel + sample; });
+            driver.Process(kSamples);
 
-        CDynamicAudioStreams& inputs = driver.GetInputs();
-        CDynamicAudioStream own[2];
-        CDynamicAudioStream* streams[] = {&inputs.GetVector()[0], &inputs.GetVector()[1],
-                                          &inputs.GetVector()[2], &own[0], &own[1]};
-        for (int stream = 0; stream < 5; ++stream)
-        {
-            streams[stream]->SetSamplesCount(kSamples, false);
-            float* data = streams[stream]->GetData();
-            for (int sample = 0; sample < kSamples; ++sample)
-                data[sample] = 100.0f * stream + sample;
-        }
-        if (c.silentStream >= 0)
-            streams[c.silentStream]->SetSilent(true);
-        IAudioStream* outputStreams[] = {streams[c.outputs[0]], streams[c.outputs[1]]};
-        class CPointers : public virtual IAudioStreams
-        {
-        public:
-            explicit CPointers(IAudioStream** streams) : streams(streams) {}
-            [[nodiscard]] int GetCount() const override { return 2; }
-            [[nodiscard]] const IAudioStream& GetAt(int index) const override
+            CDynamicAudioStreams& inputs = driver.GetInputs();
+            CDynamicAudioStream own[2];
+            CDynamicAudioStream* streams[] = {&inputs.GetVector()[0], &inputs.GetVector()[1],
+                                              &inputs.GetVector()[2], &own[0], &own[1]};
+            for (int stream = 0; stream < 5; ++stream)
             {
-                return *streams[index];
+                streams[stream]->SetSamplesCount(kSamples, false);
+                float* data = streams[stream]->GetData();
+                for (int sample = 0; sample < kSamples; ++sample)
+                    data[sample] = 100.0f * stream + sample;
             }
-            [[nodiscard]] IAudioStream& GetAt(int index) override { return *streams[index]; }
-
-        private:
-            IAudioStream** streams;
-        } outputs(outputStreams);
-        selector.Process(CProcessContext{&inputs, &outputs, kSamples});
-        for (int output = 0; output < 2; ++output)
-        {
-            SCOPED_TRACE(output);
-            const int source = static_cast<int>(c.sources[output]);
-            const bool silent = source < 0 || source == c.silentStream;
-            const IAudioStream& stream = *outputStreams[output];
-            EXPECT_EQ(stream.IsSilent(), silent);
-            for (int sample = 0; sample < kSamples; ++sample)
+            if (c.silentStream >= 0)
+                streams[c.silentStream]->SetSilent(true);
+            IAudioStream* outputStreams[] = {streams[c.outputs[0]], streams[c.outputs[1]]};
+            class CPointers : public virtual IAudioStreams
             {
-                const float expected = silent ? 0.0f : 100.0f * source + sample;
-                EXPECT_EQ(stream.GetData()[sample], expected) << sample;
+            public:
+                explicit CPointers(IAudioStream** streams) : streams(streams) {}
+                [[nodiscard]] int GetCount() const override { return 2; }
+                [[nodiscard]] const IAudioStream& GetAt(int index) const override
+                {
+                    return *streams[index];
+                }
+                [[nodiscard]] IAudioStream& GetAt(int index) override { return *streams[index]; }
+
+            private:
+                IAudioStream** streams;
+            } pointers(outputStreams);
+            CConstAudioStreamsView inputView;
+            inputView.Reserve(3);
+            inputView.SetCount(3);
+            CAudioStreamsView outputView;
+            outputView.Reserve(2);
+            outputView.SetCount(2);
+            for (int index = 0; index < 3; ++index)
+                inputView.SetEntry(index, *streams[index]);
+            for (int index = 0; index < 2; ++index)
+                outputView.SetEntry(index, *outputStreams[index]);
+            if (throughViews)
+                selector.Process(CProcessContext{&inputView, &outputView, kSamples});
+            else
+                selector.Process(CProcessContext{&inputs, &pointers, kSamples});
+            for (int output = 0; output < 2; ++output)
+            {
+                SCOPED_TRACE(output);
+                const int source = static_cast<int>(c.sources[output]);
+                const bool silent = source < 0 || source == c.silentStream;
+                const IAudioStream& stream = *outputStreams[output];
+                EXPECT_EQ(stream.IsSilent(), silent);
+                for (int sample = 0; sample < kSamples; ++sample)
+                {
+                    const float expected = silent ? 0.0f : 100.0f * source + sample;
+                    EXPECT_EQ(stream.GetData()[sample], expected) << sample;
+                }
             }
         }
     }
