@@ -97,10 +97,4 @@ inline void CopyWorkStream(const CDynamicAudioStream& source, CDynamicAudioStrea
         AudioStreamDetail::CopyStream(source, target, n);
 }
 
-// RT: ClearAudioStream on a work stream, inline: the same samples and flag.
-inline void ClearWorkStream(CDynamicAudioStream& stream, int n) noexcept
-{
-    AudioStreamDetail::ClearStream(stream, n);
-}
-
 } // namespace Mirren::Audio::DSP

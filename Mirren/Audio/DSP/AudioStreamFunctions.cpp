@@ -67,7 +67,7 @@ void AddSamples(CSourceView source, float* target, int ti, int n) noexcept
 [[gnu::always_inline]] inline void ClearAnyStream(IAudioStream& stream, int n) noexcept
 {
     if (CDynamicAudioStream* dynamicStream = AsDynamicAudioStream(stream))
-        ClearStream(*dynamicStream, n);
+        ClearAudioStream(*dynamicStream, n);
     else
         ClearStream(stream, n);
 }

@@ -43,6 +43,17 @@ void AddAudioStreams(const IConstAudioStreams& source, IAudioStreams& target, in
 // RT: n equal to the stream's length only marks it silent; otherwise n zeros are written and
 // the stream is no longer silent.
 void ClearAudioStream(IAudioStream& stream, int n) noexcept;
+// RT: the same on a work stream held by its own type, inline (the owners of work streams clear
+// them block after block): its one contiguous channel.
+inline void ClearAudioStream(CDynamicAudioStream& stream, int n) noexcept
+{
+    if (n == stream.GetSamplesCount())
+    {
+        stream.SetSilent(true);
+        return;
+    }
+    ZeroSamples(stream.GetData(), n, 1);
+}
 void ClearAudioStreams(IAudioStreams& streams, int n) noexcept;
 // RT: zeroes every sample, then marks the stream silent.
 void SilenceAudioStream(IAudioStream& stream) noexcept;

@@ -331,8 +331,8 @@ TEST(AudioStreamFunctionsTest, CopiesAcrossChannelCounts)
 
 TEST(AudioStreamFunctionsTest, AdditionsSpreadTheLastChannel)
 {
-    CTestStreams stereo(2, 32, 1.0f); // channels hold 1 and 2
-    CTestStreams four(4, 32, 10.0f);  // 10, 11, 12, 13
+    CTestStreams stereo(2, 32, 1.0f);  // channels hold 1 and 2
+    CTestStreams four(4, 32, 10.0f);   // 10, 11, 12, 13
     AddAudioStreams(stereo.Get(), four.Get(), 32);
     const float kExpected[] = {11.0f, 13.0f, 14.0f, 15.0f};
     for (int channel = 0; channel < 4; ++channel)
@@ -401,9 +401,8 @@ TEST(AudioStreamFunctionsTest, StrideZero)
 TEST(AudioStreamFunctionsTest, StridedCopyAndAdd)
 {
     std::vector<float> interleaved(2 * 7, 0.0f);
-    CAudioStreams stereo(2,
-                         new CAudioStream[2]{CAudioStream(interleaved.data(), 7, 0, 2),
-                                             CAudioStream(interleaved.data(), 7, 1, 2)},
+    CAudioStreams stereo(2, new CAudioStream[2]{CAudioStream(interleaved.data(), 7, 0, 2),
+                                                CAudioStream(interleaved.data(), 7, 1, 2)},
                          true);
     CTestStreams planar(2, 7, 1.0f);
     CopyAudioStreams(planar.Get(), stereo, 7);
@@ -424,7 +423,7 @@ TEST(AudioStreamFunctionsTest, Clears)
     EXPECT_EQ(streams.Buffer(0)[0], 0.0f); // the view zeroes when it turns silent
 
     std::fill(streams.Buffer(0).begin(), streams.Buffer(0).end(), 0.5f);
-    ClearAudioStream(streams[0], 8); // already silent: only the flag is asked
+    ClearAudioStream(streams[0], 8);       // already silent: only the flag is asked
     EXPECT_EQ(streams.Buffer(0)[0], 0.5f);
 
     ClearAudioStream(streams[0], 3);
@@ -519,7 +518,8 @@ TEST(AudioStreamFunctionsTest, Overlap)
     {
         SCOPED_TRACE(c.name);
         const CAudioStream first(buffer.data(), c.firstCount, c.firstOffset, c.firstIncrement);
-        const CAudioStream second(buffer.data(), c.secondCount, c.secondOffset, c.secondIncrement);
+        const CAudioStream second(buffer.data(), c.secondCount, c.secondOffset,
+                                  c.secondIncrement);
         EXPECT_EQ(AudioStreamsOverlap(first, second), c.overlap);
         EXPECT_EQ(AudioStreamsOverlap(second, first), c.overlap);
     }
@@ -529,9 +529,8 @@ TEST(AudioStreamFunctionsTest, InterleaveDetection)
 {
     constexpr int kFrames = 10;
     std::vector<float> buffer(3 * kFrames);
-    CAudioStreams stereo(2,
-                         new CAudioStream[2]{CAudioStream(buffer.data(), kFrames, 0, 2),
-                                             CAudioStream(buffer.data(), kFrames, 1, 2)},
+    CAudioStreams stereo(2, new CAudioStream[2]{CAudioStream(buffer.data(), kFrames, 0, 2),
+                                                CAudioStream(buffer.data(), kFrames, 1, 2)},
                          true);
     int64_t length = -1;
     EXPECT_EQ(GetInterleavedBuffer(stereo, &length), buffer.data());
@@ -540,9 +539,8 @@ TEST(AudioStreamFunctionsTest, InterleaveDetection)
     EXPECT_EQ(GetInterleavedOffset(stereo, 2), -1);
 
     // Channels listed in another order still share one buffer.
-    CAudioStreams swapped(2,
-                          new CAudioStream[2]{CAudioStream(buffer.data(), kFrames, 2, 3),
-                                              CAudioStream(buffer.data(), kFrames, 0, 3)},
+    CAudioStreams swapped(2, new CAudioStream[2]{CAudioStream(buffer.data(), kFrames, 2, 3),
+                                                 CAudioStream(buffer.data(), kFrames, 0, 3)},
                           true);
     EXPECT_EQ(GetInterleavedBuffer(swapped, &length), buffer.data());
     EXPECT_EQ(length, 2 + 3 * (kFrames - 1) + 1);
@@ -573,9 +571,8 @@ TEST(AudioStreamFunctionsTest, InvertAndSanitize)
     EXPECT_EQ(streams.Buffer(1)[2], 1.0f);
     EXPECT_FALSE(streams[1].IsSilent());
 
-    const float kDirty[] = {
-        std::numeric_limits<float>::infinity(), std::nanf(""), 1e-40f, -0.0f, 0.5f,
-        -std::numeric_limits<float>::infinity()};
+    const float kDirty[] = {std::numeric_limits<float>::infinity(), std::nanf(""), 1e-40f, -0.0f,
+                            0.5f, -std::numeric_limits<float>::infinity()};
     std::vector<float> buffer(std::begin(kDirty), std::end(kDirty));
     CAudioStreams dirty(1, new CAudioStream[1]{CAudioStream(buffer.data(), 6)}, true);
     SanitizeAudioStreams(dirty);
