@@ -97,7 +97,9 @@ const bool kHasAVX2 = []
 // be output.
 void AddZeros(const float* live, float* output, int32_t count) noexcept
 {
-    if (output == live && !CCorvexLatencyFilter::ChangesWithZeroAdded(live, count, kHasAVX2))
+    // The vector loops straight, as ChangesWithZeroAdded picks them.
+    if (output == live &&
+        !(kHasAVX2 ? ChangesWithZeroAddedAVX2(live, count) : ChangesWithZeroAddedSSE2(live, count)))
         return;
     for (int32_t index = 0; index < count; ++index)
         output[index] = live[index] + 0.0f;

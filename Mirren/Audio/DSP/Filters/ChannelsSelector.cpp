@@ -346,7 +346,6 @@ CChannelsSelector::RouteWorkStreams(const Inputs& inputs, Outputs& outputs, int3
 bool CChannelsSelector::RouteDirectly(const IConstAudioStreams& inputs, IAudioStreams& outputs,
                                       int32_t samplesCount) noexcept
 {
-    using ChannelsSelectorLocal::CDirectRoute;
     const int32_t routed = std::min(outputChannels, workStreams.GetCount());
     // An empty block leaves an output as the work stream's earlier flag would have.
     if (samplesCount < 1 || routed < 1 || routed > ChannelsSelectorLocal::kMostDirectOutputs ||
@@ -364,6 +363,16 @@ bool CChannelsSelector::RouteDirectly(const IConstAudioStreams& inputs, IAudioSt
             : RouteWorkStreams(inputs, outputs, routed, sourcesCount, samplesCount);
     if (work != EWorkRoutes::kOtherKinds)
         return work == EWorkRoutes::kRouted;
+    return RouteAnyStreams(inputs, outputs, routed, sourcesCount, samplesCount);
+}
+
+// Out of line: its route records would make every block set up their room on the stack.
+[[gnu::noinline]] bool CChannelsSelector::RouteAnyStreams(const IConstAudioStreams& inputs,
+                                                          IAudioStreams& outputs, int32_t routed,
+                                                          int32_t sourcesCount,
+                                                          int32_t samplesCount) noexcept
+{
+    using ChannelsSelectorLocal::CDirectRoute;
     // Left unset: PointRoute fills what a routed output uses.
     std::array<CDirectRoute, ChannelsSelectorLocal::kMostDirectOutputs> routes;
     bool isWork = true;

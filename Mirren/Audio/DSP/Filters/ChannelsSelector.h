@@ -76,6 +76,11 @@ private:
     // (same address and stride) and its own source. False, with nothing touched, otherwise.
     [[nodiscard]] bool RouteDirectly(const IConstAudioStreams& inputs, IAudioStreams& outputs,
                                      int32_t samplesCount) noexcept;
+    // RT: RouteDirectly's routes for streams of any kind, after the work routes found one of
+    // another kind: route records with the addresses each writes and reads.
+    [[nodiscard]] bool RouteAnyStreams(const IConstAudioStreams& inputs, IAudioStreams& outputs,
+                                       int32_t routed, int32_t sourcesCount,
+                                       int32_t samplesCount) noexcept;
     // RT: RouteDirectly's routes when every output and source is a work stream, read through
     // their own type: the same streams' steps in the same order, the same refusals. kOtherKinds,
     // with nothing written, when a stream is of another kind. Inputs and Outputs are the stream
