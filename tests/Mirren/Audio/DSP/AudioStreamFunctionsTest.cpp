@@ -222,7 +222,7 @@ TEST(AudioStreamFunctionsTest, WorkStreamVectorsIntoViewsCopyAndClearEachChannel
         EXPECT_EQ(workTargets[2].GetData()[sample], 0.0f);
     }
 
-    // Part of a block: zeros written over the first samples, every stream audible.
+    // Fewer samples than the streams hold: zeros over the first ones, every stream audible.
     Prepare(workTargets[0], EWorkState::Audible, kSamples, 1.0f);
     std::fill(plainBuffer.begin(), plainBuffer.end(), 1.0f);
     plainTarget.SetSilent(false);

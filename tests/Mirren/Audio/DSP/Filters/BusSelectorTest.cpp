@@ -118,8 +118,8 @@ TEST(BusSelectorTest, WorkStreamsAndViewsGiveTheSameOutputs)
         {"silent source", true, false, kSamples},
         {"silent source into a silent target", true, true, kSamples},
         {"audible into a silent target", false, true, kSamples},
-        {"silent source, part of the block", true, false, 5},
-        {"audible, part of the block", false, true, 5},
+        {"silent source, a shorter block", true, false, 5},
+        {"audible, a shorter block", false, true, 5},
     };
     for (const auto& c : kCases)
     {
