@@ -3,6 +3,7 @@
 
 #include "Mirren/Audio/DSP/AudioStreamFunctions.h"
 #include "Mirren/Audio/DSP/AudioStreamReading.h"
+#include "Mirren/Audio/DSP/DynamicAudioStream.h"
 #include "Mirren/Audio/DSP/FilterParallelizer.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
@@ -137,8 +138,11 @@ __attribute__((target("avx2"))) void SumContiguousAvx2(const float* const* data,
 
 using SumContiguousFunction = void (*)(const float* const*, int, float*, int) noexcept;
 
-[[nodiscard]] SumContiguousFunction ChooseSumContiguous() noexcept
+// Not RT: the contiguous sum for this processor, or the SSE2 one when wide sums are not allowed.
+[[nodiscard]] SumContiguousFunction ChooseSumContiguous(bool allowWide) noexcept
 {
+    if (!allowWide)
+        return SumContiguousSse2;
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") ? SumContiguousAvx2 : SumContiguousSse2;
 }
@@ -146,27 +150,83 @@ using SumContiguousFunction = void (*)(const float* const*, int, float*, int) no
 // RT: target[k x stride] = data[0][k] + data[1][k] + ... for k < n, each addition rounded to
 // float in source order, as a copy of the first source followed by one addition per source
 // would leave it. count >= 1. No source but data[0] may be the target: the group's sum streams
-// are its own, never a branch's.
+// are its own, never a branch's. contiguous: stride and every increment are 1, so that
+// sumContiguous (one of the SumContiguous functions, with the same bits) may take it.
 void SumSourcesInOnePass(const float* const* data, const int* increments, int count, float* target,
-                         std::ptrdiff_t stride, int n, bool allowWide) noexcept
+                         std::ptrdiff_t stride, int n, bool contiguous,
+                         SumContiguousFunction sumContiguous) noexcept
 {
-    bool contiguous = stride == 1;
-    for (int source = 0; source < count; ++source)
-        contiguous = contiguous && increments[source] == 1;
-    if (!contiguous)
+    if (contiguous)
     {
-        for (int k = 0; k < n; ++k)
-        {
-            float sum = data[0][static_cast<std::ptrdiff_t>(k) * increments[0]];
-            for (int source = 1; source < count; ++source)
-                sum += data[source][static_cast<std::ptrdiff_t>(k) * increments[source]];
-            target[k * stride] = sum;
-        }
+        sumContiguous(data, count, target, n);
         return;
     }
-    // Read once: the processor does not change while the program runs.
-    static const SumContiguousFunction wide = ChooseSumContiguous();
-    (allowWide ? wide : SumContiguousSse2)(data, count, target, n);
+    for (int k = 0; k < n; ++k)
+    {
+        float sum = data[0][static_cast<std::ptrdiff_t>(k) * increments[0]];
+        for (int source = 1; source < count; ++source)
+            sum += data[source][static_cast<std::ptrdiff_t>(k) * increments[source]];
+        target[k * stride] = sum;
+    }
+}
+
+// RT: Read for a stream of either kind: a work stream's flag and buffer are read inline, any
+// other stream through its interface, with the same result.
+[[nodiscard]] Mirren::Audio::DSP::AudioStreamDetail::CSourceView
+ReadSource(const Mirren::Audio::DSP::IAudioStream& stream) noexcept
+{
+    namespace Detail = Mirren::Audio::DSP::AudioStreamDetail;
+    const Mirren::Audio::DSP::CDynamicAudioStream* workStream =
+        Mirren::Audio::DSP::AsDynamicAudioStream(stream);
+    if (workStream == nullptr)
+        return Detail::Read(stream);
+    if (workStream->IsSilent())
+        return Detail::ReadZeros();
+    const float* data = workStream->GetData();
+    return data == nullptr ? Detail::ReadZeros() : Detail::CSourceView{data, 1};
+}
+
+// Where the count collected sources of one output channel are read: slot 0 is the target's,
+// the sources follow from slot 1.
+struct CCollectedSources
+{
+    const float** data;
+    int* increments;
+    int count;
+    // Every source is read with increment 1.
+    bool contiguous;
+};
+
+// RT: target becomes the sum of the collected sources, added in branch order to what it holds,
+// or to nothing when it is silent or clears is set (the pass clears its outputs). Stream is
+// the target's own type when it is a work stream (its calls are then inline), else the
+// interface.
+template<class Stream>
+void SumIntoTarget(Stream& target, const CCollectedSources& sources, bool clears,
+                   int32_t samplesCount, SumContiguousFunction sumContiguous) noexcept
+{
+    // A target that the clear would make silent would start from a copy of the first source:
+    // the copy goes straight over it, neither zeroing it first nor reading it. A clear that
+    // stops short of the stream's end leaves zeros that stay audible and are added to.
+    const bool overwrites = clears && target.GetSamplesCount() == samplesCount;
+    if (clears && !overwrites)
+        Mirren::Audio::DSP::ClearAudioStream(target, samplesCount);
+    const bool wasSilent = overwrites || target.IsSilent();
+    const int increment = target.GetIncrement();
+    float* data = target.GetData();
+    if (data == nullptr)
+        return;
+    // A silent target starts from a copy of the first source; an audible one is added to.
+    const int first = wasSilent ? 1 : 0;
+    sources.data[0] = data;
+    sources.increments[0] = increment;
+    // A stride of 0 holds one float: the sum happens once, for sample 0.
+    const int written = increment == 0 ? std::min(samplesCount, 1) : samplesCount;
+    const std::ptrdiff_t stride = increment == 0 ? 1 : increment;
+    const bool contiguous = stride == 1 && sources.contiguous && (first == 1 || increment == 1);
+    SumSourcesInOnePass(sources.data + first, sources.increments + first,
+                        sources.count + 1 - first, data, stride, written, contiguous,
+                        sumContiguous);
 }
 
 // Where each list of the summer's block state starts, in bytes, each at a multiple of 8 so
@@ -218,7 +278,7 @@ CMultiBusSummer::CMultiBusSummer(const CConfig& config)
     : channelsPerBus(NonNegative(config.channelsPerBus)), inputsCount(config.inputsCount),
       outputBusesCount(NonNegative(config.outputBusesCount)),
       groupsCount(NonNegative(config.groupsCount)), allRoutesOn(config.allRoutesOn),
-      allowWideSums(config.allowWideSums),
+      allowWideSums(config.allowWideSums), sumContiguous(ChooseSumContiguous(allowWideSums)),
       processInfo(
           OneConfiguration(channelsPerBus, channelsPerBus * (groupsCount + 1) * outputBusesCount))
 {
@@ -241,8 +301,9 @@ CMultiBusSummer::CMultiBusSummer(const CMultiBusSummer& other)
     : CBaseCoreDSPFilter(other), channelsPerBus(other.channelsPerBus),
       inputsCount(other.inputsCount), outputBusesCount(other.outputBusesCount),
       groupsCount(other.groupsCount), allRoutesOn(other.allRoutesOn),
-      allowWideSums(other.allowWideSums), routes(other.routes), groups(other.groups),
-      currentInput(0), processInfo(other.processInfo), blockState(other.blockState)
+      allowWideSums(other.allowWideSums), sumContiguous(other.sumContiguous), routes(other.routes),
+      groups(other.groups), currentInput(0), processInfo(other.processInfo),
+      blockState(other.blockState)
 {
     PointIntoBlockState();
 }
@@ -437,19 +498,33 @@ bool CMultiBusSummer::SumBranches(const Mirren::Audio::DSP::IConstAudioStreams* 
     const int32_t channels = std::min({channelsPerBus, inputChannels, branchWidth});
     ReadBranches(branches, calls, channels);
     const int32_t outputCount = outputs.GetCount();
+    // Output index = list x channelsPerBus + channel, list = bus x (g + 1) + group, counted
+    // along.
+    int32_t bus = 0;
+    int32_t group = 0;
+    size_t list = 0;
+    int32_t channel = 0;
     for (int32_t index = 0; index < outputCount; ++index)
     {
         Mirren::Audio::DSP::IAudioStream& target = outputs.GetAt(index);
-        const int32_t bus = index / busWidth;
-        const int32_t channel = index % busWidth % channelsPerBus;
+        bool contiguous = false;
+        // A group that no input reaches is only cleared.
         const int count =
-            bus < busesPresent && channel < channels
-                ? CollectSources(calls, bus, index % busWidth / channelsPerBus, channel)
+            bus < busesPresent && channel < channels && routedCounts[list] != 0
+                ? CollectSources(calls, list, channel, contiguous)
                 : 0;
         if (count > 0)
-            SumChannel(count, clears, target, samplesCount);
+            SumChannel(count, contiguous, clears, target, samplesCount);
         else if (clears)
             Mirren::Audio::DSP::ClearAudioStream(target, samplesCount);
+        if (++channel < channelsPerBus)
+            continue;
+        channel = 0;
+        ++list;
+        if (++group <= groupsCount)
+            continue;
+        group = 0;
+        ++bus;
     }
     return true;
 }
@@ -458,69 +533,72 @@ void CMultiBusSummer::ReadBranches(const Mirren::Audio::DSP::IConstAudioStreams*
                                    uint32_t calls, int32_t channels) noexcept
 {
     namespace Detail = Mirren::Audio::DSP::AudioStreamDetail;
+    // In locals, as in CollectSources.
+    const uint8_t* const routedFlags = isRouted;
+    const float** const readData = branchData;
+    int* const readIncrements = branchIncrements;
+    const size_t branchStride = static_cast<size_t>(channelsPerBus);
     for (uint32_t input = 0; input < calls; ++input)
     {
         // An input routed nowhere is never read.
-        if (isRouted[input] == 0)
+        if (routedFlags[input] == 0)
             continue;
         const Mirren::Audio::DSP::IConstAudioStreams* branch = branches[input];
         const int32_t present = branch == nullptr ? 0 : std::min(channels, branch->GetCount());
-        const size_t first = size_t{input} * static_cast<size_t>(channelsPerBus);
+        const size_t first = size_t{input} * branchStride;
         for (int32_t channel = 0; channel < channels; ++channel)
         {
             // A silent source, or one without buffer, adds nothing, as in AddAudioStream.
             const Detail::CSourceView view =
-                channel < present ? Detail::Read(branch->GetAt(channel)) : Detail::ReadZeros();
-            branchData[first + static_cast<size_t>(channel)] = view.data;
-            branchIncrements[first + static_cast<size_t>(channel)] = view.increment;
+                channel < present ? ReadSource(branch->GetAt(channel)) : Detail::ReadZeros();
+            readData[first + static_cast<size_t>(channel)] = view.data;
+            readIncrements[first + static_cast<size_t>(channel)] = view.increment;
         }
     }
 }
 
-int CMultiBusSummer::CollectSources(uint32_t calls, int32_t bus, int32_t group,
-                                    int32_t channel) noexcept
+int CMultiBusSummer::CollectSources(uint32_t calls, size_t list, int32_t channel,
+                                    bool& contiguous) noexcept
 {
     namespace Detail = Mirren::Audio::DSP::AudioStreamDetail;
-    const size_t list = static_cast<size_t>(bus * (groupsCount + 1) + group);
     const uint32_t* routed = routedInputs + list * inputsCount;
     const uint32_t routedCount = routedCounts[list];
+    // In locals: the lists are written through pointers that, as far as the compiler knows,
+    // might point at these members, which it would then read again for every source.
+    const float* const* const channelData = branchData + channel;
+    const int* const channelIncrements = branchIncrements + channel;
+    const float** const collectedData = sourceData;
+    int* const collectedIncrements = sourceIncrements;
+    const size_t branchStride = static_cast<size_t>(channelsPerBus);
     // Slot 0 is kept for the target itself when it already holds audio.
     int count = 0;
+    bool allContiguous = true;
     for (uint32_t index = 0; index < routedCount && routed[index] < calls; ++index)
     {
-        const size_t at = size_t{routed[index]} * static_cast<size_t>(channelsPerBus) +
-                          static_cast<size_t>(channel);
-        if (branchData[at] == &Detail::kZeroSample)
+        const size_t at = size_t{routed[index]} * branchStride;
+        const float* const data = channelData[at];
+        if (data == &Detail::kZeroSample)
             continue;
+        const int increment = channelIncrements[at];
         ++count;
-        sourceData[static_cast<size_t>(count)] = branchData[at];
-        sourceIncrements[static_cast<size_t>(count)] = branchIncrements[at];
+        collectedData[count] = data;
+        collectedIncrements[count] = increment;
+        allContiguous = allContiguous && increment == 1;
     }
+    contiguous = allContiguous;
     return count;
 }
 
-void CMultiBusSummer::SumChannel(int count, bool clears, Mirren::Audio::DSP::IAudioStream& target,
+void CMultiBusSummer::SumChannel(int count, bool contiguous, bool clears,
+                                 Mirren::Audio::DSP::IAudioStream& target,
                                  int32_t samplesCount) noexcept
 {
-    // A target that the clear would make silent would start from a copy of the first source:
-    // the copy goes straight over it, neither zeroing it first nor reading it. A clear that
-    // stops short of the stream's end leaves zeros that stay audible and are added to.
-    const bool overwrites = clears && target.GetSamplesCount() == samplesCount;
-    if (clears && !overwrites)
-        Mirren::Audio::DSP::ClearAudioStream(target, samplesCount);
-    const bool wasSilent = overwrites || target.IsSilent();
-    const int increment = target.GetIncrement();
-    float* data = target.GetData();
-    if (data == nullptr)
-        return;
-    // A silent target starts from a copy of the first source; an audible one is added to.
-    const int first = wasSilent ? 1 : 0;
-    sourceData[0] = data;
-    sourceIncrements[0] = increment;
-    // A stride of 0 holds one float: the sum happens once, for sample 0.
-    const int written = increment == 0 ? std::min(samplesCount, 1) : samplesCount;
-    SumSourcesInOnePass(sourceData + first, sourceIncrements + first, count + 1 - first, data,
-                        increment == 0 ? 1 : increment, written, allowWideSums);
+    const CCollectedSources sources{sourceData, sourceIncrements, count, contiguous};
+    if (Mirren::Audio::DSP::CDynamicAudioStream* workStream =
+            Mirren::Audio::DSP::AsDynamicAudioStream(target))
+        SumIntoTarget(*workStream, sources, clears, samplesCount, sumContiguous);
+    else
+        SumIntoTarget(target, sources, clears, samplesCount, sumContiguous);
 }
 
 } // namespace PluginsFilters

@@ -91,15 +91,16 @@ private:
     // missing branch or channel and a silent stream, once per block for every output channel.
     void ReadBranches(const Mirren::Audio::DSP::IConstAudioStreams* const* branches, uint32_t calls,
                       int32_t channels) noexcept;
-    // RT: the audible sources (read by ReadBranches) of output channel (bus, group, channel) of
-    // a pass over the first calls branches, into sourceData from slot 1 in branch order; their
-    // count.
-    [[nodiscard]] int CollectSources(uint32_t calls, int32_t bus, int32_t group,
-                                     int32_t channel) noexcept;
+    // RT: the audible sources (read by ReadBranches) of channel channel of routing list list
+    // (bus x (g + 1) + group) in a pass over the first calls branches, into sourceData from slot
+    // 1 in branch order; their count. contiguous: whether every one is read with increment 1.
+    [[nodiscard]] int CollectSources(uint32_t calls, size_t list, int32_t channel,
+                                     bool& contiguous) noexcept;
     // RT: target becomes the sum of the count collected sources, added in branch order to what
     // it holds, or to nothing when it is silent or clears is set (the pass clears its outputs).
-    void SumChannel(int count, bool clears, Mirren::Audio::DSP::IAudioStream& target,
-                    int32_t samplesCount) noexcept;
+    // contiguous: as CollectSources left it.
+    void SumChannel(int count, bool contiguous, bool clears,
+                    Mirren::Audio::DSP::IAudioStream& target, int32_t samplesCount) noexcept;
 
     int32_t channelsPerBus;
     uint32_t inputsCount;
@@ -107,6 +108,9 @@ private:
     int32_t groupsCount;
     bool allRoutesOn;
     bool allowWideSums;
+    // The contiguous sum chosen for this processor at construction (the SSE2 one without
+    // allowWideSums): the blocks neither ask nor test a guard.
+    void (*sumContiguous)(const float* const*, int, float*, int) noexcept;
     // routes[i][j]: input i reaches output bus j.
     std::vector<std::vector<uint8_t>> routes;
     // Empty without groups.

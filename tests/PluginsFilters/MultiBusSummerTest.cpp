@@ -2,6 +2,7 @@
 
 #include "Mirren/Audio/DSP/AudioStreamFunctions.h"
 #include "Mirren/Audio/DSP/AudioStreams.h"
+#include "Mirren/Audio/DSP/AudioStreamsView.h"
 #include "Mirren/Audio/DSP/FilterParallelizer.h"
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
 #include "Mirren/Audio/DSP/MultiCoreFilterParallelizer.h"
@@ -21,6 +22,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace PluginsFilters
@@ -546,6 +548,169 @@ TEST(MultiBusSummerTest, WholeBlockSumsOverwriteOnlyTargetsTheClearSilences)
         ExpectSameBits(perBranchOut, wholeOut, targetSamples);
         const float first = wholeOut.GetAt(0).GetData()[0];
         EXPECT_EQ(std::signbit(first), targetSamples == kBlock);
+    }
+}
+
+// A stream seen only through the interface, over a work stream or over every second float of an
+// interleaved buffer: the whole-block sum reads work streams' fields inline and must read any
+// other kind through the interface to the same result.
+class CInterfaceStream : public virtual Mirren::Audio::DSP::IAudioStream
+{
+public:
+    explicit CInterfaceStream(Mirren::Audio::DSP::IAudioStream& stream) : stream(stream) {}
+
+    [[nodiscard]] float* GetData() noexcept override { return stream.GetData(); }
+    [[nodiscard]] const float* GetData() const noexcept override
+    {
+        return std::as_const(stream).GetData();
+    }
+    [[nodiscard]] int GetSamplesCount() const noexcept override { return stream.GetSamplesCount(); }
+    [[nodiscard]] int GetIncrement() const noexcept override { return stream.GetIncrement(); }
+    [[nodiscard]] bool IsSilent() const noexcept override { return stream.IsSilent(); }
+    void SetSilent(bool silent) noexcept override { stream.SetSilent(silent); }
+
+private:
+    Mirren::Audio::DSP::IAudioStream& stream;
+};
+
+// How the whole-block sum meets a branch's streams and its own outputs.
+enum class EStreamKind
+{
+    Work,
+    Interface,
+    // Branch channels every second float of an interleaved buffer (read with increment 2).
+    Interleaved,
+};
+
+// The per-branch calls over work streams against the whole-block sum over streams of each kind:
+// the same bits and silent flags, with branch channels audible, silent, and flagged silent or
+// audible over samples that a deferred clear has yet to zero, and targets the clear silences
+// (written over) or leaves audible (added to).
+TEST(MultiBusSummerTest, WholeBlockSumsOfAnyStreamKindMatchThePerBranchCalls)
+{
+    using Mirren::Audio::DSP::CAudioStream;
+    using Mirren::Audio::DSP::CAudioStreamsView;
+    using Mirren::Audio::DSP::CConstAudioStreamsView;
+    using Mirren::Audio::DSP::CDynamicAudioStream;
+    constexpr int kBlock = 37;
+    constexpr int kChannels = 2;
+    constexpr uint32_t kBranches = 3;
+    constexpr int kOutputs = kChannels * 2 * 2;
+    for (const EStreamKind kind :
+         {EStreamKind::Work, EStreamKind::Interface, EStreamKind::Interleaved})
+    {
+        for (const int targetSamples : {kBlock, kBlock + 3})
+        {
+            for (int rotation = 0; rotation < 4; ++rotation)
+            {
+                SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + " kind, " +
+                             std::to_string(targetSamples) + " target samples, rotation " +
+                             std::to_string(rotation));
+                // Branch 1 in the second group of each bus, the others in the first.
+                CMultiBusSummer whole({kChannels, kBranches, 2, 1, true});
+                CMultiBusSummer perBranch({kChannels, kBranches, 2, 1, true});
+                CEffectTestDriver wholeDriver(whole);
+                CEffectTestDriver perBranchDriver(perBranch);
+                wholeDriver.Initialize();
+                perBranchDriver.Initialize();
+                for (CEffectTestDriver* driver : {&wholeDriver, &perBranchDriver})
+                {
+                    driver->SetParam(static_cast<int>(kBranches) * 2 + 1, 1.0);
+                    driver->Process(0);
+                }
+                std::mt19937 random(static_cast<unsigned>(rotation + 1));
+                std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+                CDynamicAudioStreams branches[kBranches];
+                std::vector<float> interleaved[kBranches];
+                for (uint32_t branch = 0; branch < kBranches; ++branch)
+                {
+                    branches[branch].SetCount(kChannels, false);
+                    interleaved[branch].assign(2 * kBlock, 0.0f);
+                    for (int channel = 0; channel < kChannels; ++channel)
+                    {
+                        CDynamicAudioStream& stream = branches[branch].GetVector()[channel];
+                        stream.SetSamplesCount(kBlock, false);
+                        float* data = stream.GetData();
+                        for (int sample = 0; sample < kBlock; ++sample)
+                            data[sample] = noise(random);
+                        const int state =
+                            (rotation + static_cast<int>(branch) * kChannels + channel) % 4;
+                        // 1: silent; 2: silent over stale samples; 3: audible over them.
+                        stream.SetClearDeferred(state >= 2);
+                        if (state != 0)
+                            stream.SetSilent(true);
+                        if (state == 3)
+                            stream.SetSilent(false);
+                        // As the per-branch calls read it (a pending clear zeroes first).
+                        const float* read = std::as_const(stream).GetData();
+                        for (int sample = 0; sample < kBlock; ++sample)
+                            interleaved[branch][2 * sample + channel] = read[sample];
+                    }
+                }
+                std::vector<std::unique_ptr<Mirren::Audio::DSP::IAudioStream>> wrappers;
+                CConstAudioStreamsView views[kBranches];
+                const Mirren::Audio::DSP::IConstAudioStreams* pointers[kBranches];
+                for (uint32_t branch = 0; branch < kBranches; ++branch)
+                {
+                    pointers[branch] = &branches[branch];
+                    if (kind == EStreamKind::Work)
+                        continue;
+                    views[branch].Reserve(kChannels);
+                    views[branch].SetCount(kChannels);
+                    for (int channel = 0; channel < kChannels; ++channel)
+                    {
+                        CDynamicAudioStream& stream = branches[branch].GetVector()[channel];
+                        if (kind == EStreamKind::Interleaved && !stream.IsSilent())
+                            wrappers.push_back(std::make_unique<CAudioStream>(
+                                interleaved[branch].data(), kBlock, channel, 2));
+                        else
+                            wrappers.push_back(std::make_unique<CInterfaceStream>(stream));
+                        views[branch].SetEntry(channel, *wrappers.back());
+                    }
+                    pointers[branch] = &views[branch];
+                }
+                CDynamicAudioStreams wholeOut;
+                CDynamicAudioStreams perBranchOut;
+                for (CDynamicAudioStreams* outputs : {&wholeOut, &perBranchOut})
+                {
+                    outputs->SetCount(kOutputs, false);
+                    for (int channel = 0; channel < kOutputs; ++channel)
+                    {
+                        outputs->GetVector()[channel].SetSamplesCount(targetSamples, false);
+                        std::fill_n(outputs->GetVector()[channel].GetData(), targetSamples,
+                                    kStale);
+                    }
+                }
+                CAudioStreamsView outputView;
+                outputView.Reserve(kOutputs);
+                outputView.SetCount(kOutputs);
+                std::vector<CInterfaceStream> targets;
+                targets.reserve(kOutputs);
+                for (int channel = 0; channel < kOutputs; ++channel)
+                {
+                    targets.emplace_back(wholeOut.GetVector()[channel]);
+                    outputView.SetEntry(channel, targets.back());
+                }
+                Mirren::Audio::DSP::IAudioStreams& wholeTargets =
+                    kind == EStreamKind::Work ? static_cast<Mirren::Audio::DSP::IAudioStreams&>(
+                                                    wholeOut)
+                                              : outputView;
+                ASSERT_TRUE(whole.SumBranches(pointers, static_cast<int32_t>(kBranches), kChannels,
+                                              wholeTargets, kBlock));
+                CProcessContext marker;
+                marker.samplesCount = -1;
+                perBranch.Process(marker);
+                for (CDynamicAudioStreams& branch : branches)
+                {
+                    CProcessContext context;
+                    context.inputs = &branch;
+                    context.outputs = &perBranchOut;
+                    context.samplesCount = kBlock;
+                    perBranch.Process(context);
+                }
+                ExpectSameBits(perBranchOut, wholeOut, targetSamples);
+            }
+        }
     }
 }
 
