@@ -239,11 +239,8 @@ void CFilterBypassManagerBase::NoteSteadyBlock(int32_t samplesCount) noexcept
     lastResult = active;
 }
 
-void CFilterBypassManagerBase::CheckLatency() noexcept
+void CFilterBypassManagerBase::FollowLatency(int32_t filterLatency) noexcept
 {
-    const int32_t filterLatency = keptLatency.Read(*filter);
-    if (filterLatency == latency)
-        return;
     latency = filterLatency;
     SetFadeTime(fadeTimeMs);
 }
@@ -391,12 +388,11 @@ void CFilterBypassManagerBase::Process(const CProcessContext& context) noexcept
     processed = processed || samplesCount != 0;
     if (filter == nullptr)
         return;
-    // The filter is not touched at all: what it would compute is silence that nobody hears.
-    if (IsRestingIdle(context))
+    // The filter is not touched at all: what it would compute is silence that nobody hears. An
+    // active filter never rests.
+    if (!active && IsRestingIdle(context))
     {
-        lastResult = false;
-        PrepareSilentInputs(samplesCount);
-        MixBypassed(BuildDry(context.inputs, samplesCount), context.outputs, samplesCount, false);
+        RestIdle(context);
         return;
     }
     lastResult = true;
@@ -417,6 +413,20 @@ void CFilterBypassManagerBase::Process(const CProcessContext& context) noexcept
             return;
         }
     }
+    ProcessWithDry(context);
+}
+
+void CFilterBypassManagerBase::RestIdle(const CProcessContext& context) noexcept
+{
+    const int32_t samplesCount = context.samplesCount;
+    lastResult = false;
+    PrepareSilentInputs(samplesCount);
+    MixBypassed(BuildDry(context.inputs, samplesCount), context.outputs, samplesCount, false);
+}
+
+void CFilterBypassManagerBase::ProcessWithDry(const CProcessContext& context) noexcept
+{
+    const int32_t samplesCount = context.samplesCount;
     CProcessContext copy = PrepareContext(context);
     int32_t inputs = 0;
     int32_t outputs = 0;

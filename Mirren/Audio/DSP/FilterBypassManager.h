@@ -131,8 +131,22 @@ private:
     [[nodiscard]] CProcessContext PrepareContext(const CProcessContext& context) noexcept;
     // A settled bypass of an idle filter, in a block with nothing for the filter.
     [[nodiscard]] bool IsRestingIdle(const CProcessContext& context) const noexcept;
+    // RT: Process of a resting idle filter: the dry signal only.
+    void RestIdle(const CProcessContext& context) noexcept;
+    // RT: the rest of Process, for a fade, a bypass or a latency: the dry path is built. Out of
+    // line, so that the common blocks above do not pay for its frame.
+    void ProcessWithDry(const CProcessContext& context) noexcept;
     void PrepareSilentInputs(int32_t samplesCount) noexcept;
-    void CheckLatency() noexcept;
+    // RT: follows a change of the filter's latency. Inline: every block checks, and a steady
+    // latency costs a load and two compares.
+    void CheckLatency() noexcept
+    {
+        const int32_t filterLatency = keptLatency.Read(*filter);
+        if (filterLatency != latency)
+            FollowLatency(filterLatency);
+    }
+    // RT: the fade step follows the new latency.
+    void FollowLatency(int32_t filterLatency) noexcept;
     [[nodiscard]] const IConstAudioStreams& BuildDry(const IConstAudioStreams* inputs,
                                                      int32_t samplesCount) noexcept;
     void DelayInput(const IConstAudioStreams* inputs, int32_t samplesCount) noexcept;

@@ -2,27 +2,16 @@
 // delay), so a change anywhere may make every aggregate sum its steady sub-filters once more.
 #include "Mirren/Audio/DSP/LatencyRevision.h"
 
-#include <atomic>
-
 namespace Mirren::Audio::DSP
-{
-namespace
 {
 
 // Relaxed: a filter and the aggregate that reads its latency run on one thread at a time, and
 // whatever hands a filter from one thread to another orders its fields as well.
-constinit std::atomic<uint64_t> latencyRevision{0};
-
-} // namespace
-
-uint64_t GetLatencyRevision() noexcept
-{
-    return latencyRevision.load(std::memory_order_relaxed);
-}
+constinit std::atomic<uint64_t> LatencyRevisionDetail::latencyRevision{0};
 
 void NoteLatencyChange() noexcept
 {
-    latencyRevision.fetch_add(1, std::memory_order_relaxed);
+    LatencyRevisionDetail::latencyRevision.fetch_add(1, std::memory_order_relaxed);
 }
 
 } // namespace Mirren::Audio::DSP
