@@ -217,11 +217,6 @@ bool CFilterBypassManagerBase::HasBypassSpillover() const noexcept
     return spilloverAlways || (filter != nullptr && filter->HasBypassSpillover());
 }
 
-bool CFilterBypassManagerBase::IsFullyBypassed() const noexcept
-{
-    return !active && fadeState == kSettled && (!HasBypassSpillover() || !lastResult);
-}
-
 CFilterBypassManagerBase::ESteadyPath CFilterBypassManagerBase::GetSteadyPath() const noexcept
 {
     if (filter == nullptr || fadeState != kSettled || latency != 0)

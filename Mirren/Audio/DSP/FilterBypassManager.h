@@ -80,8 +80,12 @@ public:
     [[nodiscard]] int32_t GetLatency() const noexcept { return latency; }
     [[nodiscard]] bool HasBypassSpillover() const noexcept;
     // Bypassed, settled, and adding nothing of the filter's own (no spill-over, or the filter's
-    // silent processing produced nothing in the last block).
-    [[nodiscard]] bool IsFullyBypassed() const noexcept;
+    // silent processing produced nothing in the last block). Inline: a parallel group asks for
+    // every branch in every block, and an active filter answers with one load.
+    [[nodiscard]] bool IsFullyBypassed() const noexcept
+    {
+        return !active && fadeState == kSettled && (!lastResult || !HasBypassSpillover());
+    }
     [[nodiscard]] bool IsBypassed() const noexcept { return !active; }
     [[nodiscard]] bool IsFading() const noexcept { return fadeState == kFading; }
     [[nodiscard]] float GetGain() const noexcept { return gain; }

@@ -46,7 +46,7 @@ bool CInputsHandOver::ForwardBlock(CBackgroundProcessingState& state,
     return isChanged;
 }
 
-bool CInputsHandOver::ForwardHeld(CBackgroundProcessingState& state) noexcept
+bool CInputsHandOver::OfferHeld(CBackgroundProcessingState& state) noexcept
 {
     if (!retired.IsEmpty())
         static_cast<void>(state.TakeRetiredValues(retired));

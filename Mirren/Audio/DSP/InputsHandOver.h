@@ -36,8 +36,11 @@ public:
     [[nodiscard]] bool ForwardBlock(CBackgroundProcessingState& state,
                                     const IConstFilterPropertiesVariations* changes) noexcept;
     // RT: offers the held changes again, and the replaced held values; true when the changes
-    // reached the state.
-    [[nodiscard]] bool ForwardHeld(CBackgroundProcessingState& state) noexcept;
+    // reached the state. Inline: every block asks, and there is seldom anything to offer.
+    [[nodiscard]] bool ForwardHeld(CBackgroundProcessingState& state) noexcept
+    {
+        return !IsIdle() && OfferHeld(state);
+    }
     [[nodiscard]] bool IsHolding() const noexcept { return isHolding; }
     // Nothing held and no replaced values waiting: ForwardHeld would do nothing.
     [[nodiscard]] bool IsIdle() const noexcept { return !isHolding && retired.IsEmpty(); }
@@ -45,6 +48,8 @@ public:
     void Forget() noexcept { isHolding = false; }
 
 private:
+    // RT: ForwardHeld with something held or waiting.
+    [[nodiscard]] bool OfferHeld(CBackgroundProcessingState& state) noexcept;
     // RT: merges the flagged entries of inputs into the held ones, keeping the held values they
     // replace while there is room for them; true when something is held.
     [[nodiscard]] bool Hold(const IConstFilterProperties& inputs) noexcept;

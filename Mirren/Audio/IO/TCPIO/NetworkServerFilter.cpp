@@ -317,14 +317,8 @@ void CNetworkServerFilter::StoreSynced(bool isSyncedNow) noexcept
         latencyWatch->fetch_add(1, std::memory_order_relaxed);
 }
 
-void CNetworkServerFilter::UpdateLatencyLiveness() noexcept
+void CNetworkServerFilter::ShowLatencyLiveness(bool isLive) noexcept
 {
-    // Without "Receive" a server may still play until the control command ends it: the latency
-    // stays live until a block finds none.
-    const bool isLive =
-        isLatencyCompensated && (isReceiveWanted.load() || latencySamples.load() != 0.0);
-    if (isLive == isLatencyLiveShown)
-        return;
     isLatencyLiveShown = isLive;
     SetLiveLatency(isLive);
 }

@@ -175,8 +175,19 @@ private:
     void InitializeOutputs();
     // RT: the audio side's copies of the values flagged in inputs.
     void ReadParameters(const IConstFilterProperties& inputs) noexcept;
-    // RT: whether the latency is live, after every change of what it follows here.
-    void UpdateLatencyLiveness() noexcept;
+    // RT: whether the latency is live, after every change of what it follows here. Inline:
+    // every block asks, and the answer seldom changes.
+    void UpdateLatencyLiveness() noexcept
+    {
+        // Without "Receive" a server may still play until the control command ends it: the
+        // latency stays live until a block finds none.
+        const bool isLive =
+            isLatencyCompensated && (isReceiveWanted.load() || latencySamples.load() != 0.0);
+        if (isLive != isLatencyLiveShown)
+            ShowLatencyLiveness(isLive);
+    }
+    // RT: tells the base filter a new liveness.
+    void ShowLatencyLiveness(bool isLive) noexcept;
     // RT: the latency and the synced flag the view reports, stored and announced to the watch
     // only when they change.
     void StoreLatency(double samples) noexcept;
@@ -217,8 +228,16 @@ private:
     // Shows the mapping's state (status, address) and when blocks are to wake the worker for
     // its renewal.
     void PublishMapping();
-    // RT: whether the mapping's renewal is due; reads the clock only.
-    [[nodiscard]] bool IsMappingRenewalDue() const noexcept;
+    // RT: whether the mapping's renewal is due; reads the clock only. Inline: every block asks,
+    // and without a mapping no renewal is ever due, so the clock (a call out of the process on
+    // some machines) is left unread.
+    [[nodiscard]] bool IsMappingRenewalDue() const noexcept
+    {
+        const int64_t renewalTicks = mappingRenewalTicks.load(std::memory_order_relaxed);
+        return renewalTicks != INT64_MAX && HasClockReached(renewalTicks);
+    }
+    // RT: whether the steady clock reads ticks or later.
+    [[nodiscard]] static bool HasClockReached(int64_t ticks) noexcept;
     void ReplaceServerIfNeeded(bool isReceiving, int scope, int port, int quality);
     void StartServer();
     void DestroyServerAndMapping();

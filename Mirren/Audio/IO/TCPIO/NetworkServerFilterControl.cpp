@@ -188,15 +188,10 @@ void CNetworkServerFilter::PublishMapping()
                                   : static_cast<int64_t>(renewal.time_since_epoch().count()));
 }
 
-bool CNetworkServerFilter::IsMappingRenewalDue() const noexcept
+bool CNetworkServerFilter::HasClockReached(int64_t ticks) noexcept
 {
-    // Without a mapping no renewal is ever due: the clock, a call out of the process on some
-    // machines, is left unread.
-    const int64_t renewalTicks = mappingRenewalTicks.load(std::memory_order_relaxed);
-    if (renewalTicks == INT64_MAX)
-        return false;
     return static_cast<int64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) >=
-           renewalTicks;
+           ticks;
 }
 
 void CNetworkServerFilter::ReplaceServerIfNeeded(bool isReceiving, int scope, int port, int quality)
