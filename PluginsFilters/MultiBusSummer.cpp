@@ -3,6 +3,7 @@
 
 #include "Mirren/Audio/DSP/AudioStreamFunctions.h"
 #include "Mirren/Audio/DSP/AudioStreamReading.h"
+#include "Mirren/Audio/DSP/AudioStreamsView.h"
 #include "Mirren/Audio/DSP/DynamicAudioStream.h"
 #include "Mirren/Audio/DSP/FilterParallelizer.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
@@ -18,6 +19,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <type_traits>
+#include <typeinfo>
 
 namespace PluginsFilters
 {
@@ -171,8 +174,9 @@ void SumSourcesInOnePass(const float* const* data, const int* increments, int co
 }
 
 // RT: Read for a stream of either kind: a work stream's flag and buffer are read inline, any
-// other stream through its interface, with the same result.
-[[nodiscard]] Mirren::Audio::DSP::AudioStreamDetail::CSourceView
+// other stream through its interface, with the same result. Always inline: a call would cost
+// as much as the reads it saves.
+[[nodiscard, gnu::always_inline]] inline Mirren::Audio::DSP::AudioStreamDetail::CSourceView
 ReadSource(const Mirren::Audio::DSP::IAudioStream& stream) noexcept
 {
     namespace Detail = Mirren::Audio::DSP::AudioStreamDetail;
@@ -184,6 +188,39 @@ ReadSource(const Mirren::Audio::DSP::IAudioStream& stream) noexcept
         return Detail::ReadZeros();
     const float* data = workStream->GetData();
     return data == nullptr ? Detail::ReadZeros() : Detail::CSourceView{data, 1};
+}
+
+// RT: streams as the exact type Streams when that is their type, else null: then their calls
+// are direct and inline. The type information is compared by address, as AsDynamicAudioStream
+// does; a copy of it elsewhere only sends the streams through their interface.
+template<class Streams, class Interface>
+[[nodiscard]] Streams* AsExactly(Interface& streams) noexcept
+{
+    if (&typeid(streams) != &typeid(Streams))
+        return nullptr;
+    if constexpr (std::is_const_v<Interface>)
+        return static_cast<Streams*>(dynamic_cast<const void*>(&streams));
+    else
+        return static_cast<Streams*>(dynamic_cast<void*>(&streams));
+}
+
+// RT: where the first channels channels of branch are read, zeros for a missing channel, into
+// data and increments. Streams is the branch's own type when known (a parallel group hands its
+// branches' output views), else the interface.
+template<class Streams>
+void ReadBranchChannels(const Streams& branch, int32_t channels, const float** data,
+                        int* increments) noexcept
+{
+    namespace Detail = Mirren::Audio::DSP::AudioStreamDetail;
+    const int32_t present = std::min(channels, branch.GetCount());
+    for (int32_t channel = 0; channel < channels; ++channel)
+    {
+        // A silent source, or one without buffer, adds nothing, as in AddAudioStream.
+        const Detail::CSourceView view =
+            channel < present ? ReadSource(branch.GetAt(channel)) : Detail::ReadZeros();
+        data[channel] = view.data;
+        increments[channel] = view.increment;
+    }
 }
 
 // Where the count collected sources of one output channel are read: slot 0 is the target's,
@@ -497,6 +534,8 @@ bool CMultiBusSummer::SumBranches(const Mirren::Audio::DSP::IConstAudioStreams* 
     const int32_t busesPresent = std::min(outputBusesCount, outputChannels / busWidth);
     const int32_t channels = std::min({channelsPerBus, inputChannels, branchWidth});
     ReadBranches(branches, calls, channels);
+    // A group's sum streams are work streams: read without virtual calls.
+    auto* const workOutputs = AsExactly<Mirren::Audio::DSP::CDynamicAudioStreams>(outputs);
     const int32_t outputCount = outputs.GetCount();
     // Output index = list x channelsPerBus + channel, list = bus x (g + 1) + group, counted
     // along.
@@ -506,17 +545,16 @@ bool CMultiBusSummer::SumBranches(const Mirren::Audio::DSP::IConstAudioStreams* 
     int32_t channel = 0;
     for (int32_t index = 0; index < outputCount; ++index)
     {
-        Mirren::Audio::DSP::IAudioStream& target = outputs.GetAt(index);
         bool contiguous = false;
         // A group that no input reaches is only cleared.
         const int count =
             bus < busesPresent && channel < channels && routedCounts[list] != 0
                 ? CollectSources(calls, list, channel, contiguous)
                 : 0;
-        if (count > 0)
-            SumChannel(count, contiguous, clears, target, samplesCount);
-        else if (clears)
-            Mirren::Audio::DSP::ClearAudioStream(target, samplesCount);
+        if (workOutputs != nullptr)
+            SumChannel(count, contiguous, clears, workOutputs->GetVector()[index], samplesCount);
+        else
+            SumChannel(count, contiguous, clears, outputs.GetAt(index), samplesCount);
         if (++channel < channelsPerBus)
             continue;
         channel = 0;
@@ -544,15 +582,22 @@ void CMultiBusSummer::ReadBranches(const Mirren::Audio::DSP::IConstAudioStreams*
         if (routedFlags[input] == 0)
             continue;
         const Mirren::Audio::DSP::IConstAudioStreams* branch = branches[input];
-        const int32_t present = branch == nullptr ? 0 : std::min(channels, branch->GetCount());
         const size_t first = size_t{input} * branchStride;
-        for (int32_t channel = 0; channel < channels; ++channel)
+        if (branch == nullptr)
         {
-            // A silent source, or one without buffer, adds nothing, as in AddAudioStream.
-            const Detail::CSourceView view =
-                channel < present ? ReadSource(branch->GetAt(channel)) : Detail::ReadZeros();
-            readData[first + static_cast<size_t>(channel)] = view.data;
-            readIncrements[first + static_cast<size_t>(channel)] = view.increment;
+            for (int32_t channel = 0; channel < channels; ++channel)
+            {
+                readData[first + static_cast<size_t>(channel)] = &Detail::kZeroSample;
+                readIncrements[first + static_cast<size_t>(channel)] = 0;
+            }
+        }
+        else if (const auto* view = AsExactly<const Mirren::Audio::DSP::CAudioStreamsView>(*branch))
+        {
+            ReadBranchChannels(*view, channels, readData + first, readIncrements + first);
+        }
+        else
+        {
+            ReadBranchChannels(*branch, channels, readData + first, readIncrements + first);
         }
     }
 }
@@ -589,16 +634,29 @@ int CMultiBusSummer::CollectSources(uint32_t calls, size_t list, int32_t channel
     return count;
 }
 
-void CMultiBusSummer::SumChannel(int count, bool contiguous, bool clears,
-                                 Mirren::Audio::DSP::IAudioStream& target,
+template<class Stream>
+void CMultiBusSummer::SumChannel(int count, bool contiguous, bool clears, Stream& target,
                                  int32_t samplesCount) noexcept
 {
+    if (count == 0)
+    {
+        if (clears)
+            Mirren::Audio::DSP::ClearAudioStream(target, samplesCount);
+        return;
+    }
     const CCollectedSources sources{sourceData, sourceIncrements, count, contiguous};
-    if (Mirren::Audio::DSP::CDynamicAudioStream* workStream =
-            Mirren::Audio::DSP::AsDynamicAudioStream(target))
-        SumIntoTarget(*workStream, sources, clears, samplesCount, sumContiguous);
-    else
+    if constexpr (std::is_same_v<Stream, Mirren::Audio::DSP::CDynamicAudioStream>)
+    {
         SumIntoTarget(target, sources, clears, samplesCount, sumContiguous);
+    }
+    else if (auto* workStream = Mirren::Audio::DSP::AsDynamicAudioStream(target))
+    {
+        SumIntoTarget(*workStream, sources, clears, samplesCount, sumContiguous);
+    }
+    else
+    {
+        SumIntoTarget(target, sources, clears, samplesCount, sumContiguous);
+    }
 }
 
 } // namespace PluginsFilters

@@ -97,10 +97,12 @@ private:
     [[nodiscard]] int CollectSources(uint32_t calls, size_t list, int32_t channel,
                                      bool& contiguous) noexcept;
     // RT: target becomes the sum of the count collected sources, added in branch order to what
-    // it holds, or to nothing when it is silent or clears is set (the pass clears its outputs).
-    // contiguous: as CollectSources left it.
-    void SumChannel(int count, bool contiguous, bool clears,
-                    Mirren::Audio::DSP::IAudioStream& target, int32_t samplesCount) noexcept;
+    // it holds, or to nothing when it is silent or clears is set (the pass clears its outputs);
+    // without sources it is only cleared when clears is set. contiguous: as CollectSources left
+    // it. Stream: a work stream, or the interface (defined in the source, its only user).
+    template<class Stream>
+    void SumChannel(int count, bool contiguous, bool clears, Stream& target,
+                    int32_t samplesCount) noexcept;
 
     int32_t channelsPerBus;
     uint32_t inputsCount;

@@ -577,6 +577,8 @@ private:
 enum class EStreamKind
 {
     Work,
+    // Branches seen through output views over work streams, as a parallel group hands them.
+    OutputView,
     Interface,
     // Branch channels every second float of an interleaved buffer (read with increment 2).
     Interleaved,
@@ -596,8 +598,8 @@ TEST(MultiBusSummerTest, WholeBlockSumsOfAnyStreamKindMatchThePerBranchCalls)
     constexpr int kChannels = 2;
     constexpr uint32_t kBranches = 3;
     constexpr int kOutputs = kChannels * 2 * 2;
-    for (const EStreamKind kind :
-         {EStreamKind::Work, EStreamKind::Interface, EStreamKind::Interleaved})
+    for (const EStreamKind kind : {EStreamKind::Work, EStreamKind::OutputView,
+                                   EStreamKind::Interface, EStreamKind::Interleaved})
     {
         for (const int targetSamples : {kBlock, kBlock + 3})
         {
@@ -648,6 +650,7 @@ TEST(MultiBusSummerTest, WholeBlockSumsOfAnyStreamKindMatchThePerBranchCalls)
                     }
                 }
                 std::vector<std::unique_ptr<Mirren::Audio::DSP::IAudioStream>> wrappers;
+                CAudioStreamsView outputViews[kBranches];
                 CConstAudioStreamsView views[kBranches];
                 const Mirren::Audio::DSP::IConstAudioStreams* pointers[kBranches];
                 for (uint32_t branch = 0; branch < kBranches; ++branch)
@@ -655,6 +658,16 @@ TEST(MultiBusSummerTest, WholeBlockSumsOfAnyStreamKindMatchThePerBranchCalls)
                     pointers[branch] = &branches[branch];
                     if (kind == EStreamKind::Work)
                         continue;
+                    if (kind == EStreamKind::OutputView)
+                    {
+                        outputViews[branch].Reserve(kChannels);
+                        outputViews[branch].SetCount(kChannels);
+                        for (int channel = 0; channel < kChannels; ++channel)
+                            outputViews[branch].SetEntry(channel,
+                                                         branches[branch].GetVector()[channel]);
+                        pointers[branch] = &outputViews[branch];
+                        continue;
+                    }
                     views[branch].Reserve(kChannels);
                     views[branch].SetCount(kChannels);
                     for (int channel = 0; channel < kChannels; ++channel)
@@ -691,10 +704,11 @@ TEST(MultiBusSummerTest, WholeBlockSumsOfAnyStreamKindMatchThePerBranchCalls)
                     targets.emplace_back(wholeOut.GetVector()[channel]);
                     outputView.SetEntry(channel, targets.back());
                 }
+                const bool workTargets =
+                    kind == EStreamKind::Work || kind == EStreamKind::OutputView;
                 Mirren::Audio::DSP::IAudioStreams& wholeTargets =
-                    kind == EStreamKind::Work ? static_cast<Mirren::Audio::DSP::IAudioStreams&>(
-                                                    wholeOut)
-                                              : outputView;
+                    workTargets ? static_cast<Mirren::Audio::DSP::IAudioStreams&>(wholeOut)
+                                : outputView;
                 ASSERT_TRUE(whole.SumBranches(pointers, static_cast<int32_t>(kBranches), kChannels,
                                               wholeTargets, kBlock));
                 CProcessContext marker;
