@@ -204,23 +204,15 @@ template<class Streams, class Interface>
         return static_cast<Streams*>(dynamic_cast<void*>(&streams));
 }
 
-// RT: where the first channels channels of branch are read, zeros for a missing channel, into
-// data and increments. Streams is the branch's own type when known (a parallel group hands its
-// branches' output views), else the interface.
-template<class Streams>
-void ReadBranchChannels(const Streams& branch, int32_t channels, const float** data,
-                        int* increments) noexcept
+// RT: hands add(channel, view) where each of the first channels channels of branch is read, for
+// the channels the branch has. Streams is the branch's own type when known (a parallel group
+// hands its branches' output views), else the interface.
+template<class Streams, class Add>
+void ReadBranchChannels(const Streams& branch, int32_t channels, const Add& add) noexcept
 {
-    namespace Detail = Mirren::Audio::DSP::AudioStreamDetail;
     const int32_t present = std::min(channels, branch.GetCount());
-    for (int32_t channel = 0; channel < channels; ++channel)
-    {
-        // A silent source, or one without buffer, adds nothing, as in AddAudioStream.
-        const Detail::CSourceView view =
-            channel < present ? ReadSource(branch.GetAt(channel)) : Detail::ReadZeros();
-        data[channel] = view.data;
-        increments[channel] = view.increment;
-    }
+    for (int32_t channel = 0; channel < present; ++channel)
+        add(channel, ReadSource(branch.GetAt(channel)));
 }
 
 // Where the count collected sources of one output channel are read: slot 0 is the target's,
@@ -266,16 +258,45 @@ void SumIntoTarget(Stream& target, const CCollectedSources& sources, bool clears
                         sumContiguous);
 }
 
+// RT: target becomes the sum of the collected sources, added in branch order to what it holds,
+// or to nothing when it is silent or clears is set (the pass clears its outputs); without
+// sources it is only cleared when clears is set. Stream: a work stream, or the interface.
+template<class Stream>
+void SumChannel(const CCollectedSources& sources, bool clears, Stream& target,
+                int32_t samplesCount, SumContiguousFunction sumContiguous) noexcept
+{
+    if (sources.count == 0)
+    {
+        if (clears)
+            Mirren::Audio::DSP::ClearAudioStream(target, samplesCount);
+        return;
+    }
+    if constexpr (std::is_same_v<Stream, Mirren::Audio::DSP::CDynamicAudioStream>)
+    {
+        SumIntoTarget(target, sources, clears, samplesCount, sumContiguous);
+    }
+    else if (auto* workStream = Mirren::Audio::DSP::AsDynamicAudioStream(target))
+    {
+        SumIntoTarget(*workStream, sources, clears, samplesCount, sumContiguous);
+    }
+    else
+    {
+        SumIntoTarget(target, sources, clears, samplesCount, sumContiguous);
+    }
+}
+
 // Where each list of the summer's block state starts, in bytes, each at a multiple of 8 so
 // that every list is aligned for its type; in the order a pass reads them.
 struct CBlockStateLayout
 {
     CBlockStateLayout(uint32_t inputs, int32_t channelsPerBus, int32_t outputBuses, int32_t groups)
     {
-        const size_t branchChannels = size_t{inputs} * static_cast<size_t>(channelsPerBus);
         const size_t lists = static_cast<size_t>(outputBuses) * static_cast<size_t>(groups + 1);
-        // One more source for an audible output that the sum adds to.
-        const size_t sources = size_t{inputs} + 1;
+        const size_t listChannels = lists * static_cast<size_t>(channelsPerBus);
+        // An input reaches at most one list per bus, in each channel; one more entry per slot
+        // for an audible output that the sum adds to.
+        const size_t sources = listChannels + size_t{inputs} * static_cast<size_t>(outputBuses) *
+                                                  static_cast<size_t>(channelsPerBus);
         size_t at = 0;
         const auto place = [&at](size_t bytes)
         {
@@ -283,23 +304,23 @@ struct CBlockStateLayout
             at += (bytes + 7) / 8 * 8;
             return start;
         };
-        isRouted = place(inputs);
-        routedCounts = place(lists * sizeof(uint32_t));
-        branchIncrements = place(branchChannels * sizeof(int));
+        inputListCounts = place(inputs * sizeof(uint32_t));
+        inputLists = place(size_t{inputs} * lists * sizeof(uint32_t));
+        sourceStarts = place(listChannels * sizeof(uint32_t));
+        sourceCounts = place(listChannels * sizeof(int));
+        sourcesContiguous = place(listChannels);
         sourceIncrements = place(sources * sizeof(int));
-        branchData = place(branchChannels * sizeof(const float*));
         sourceData = place(sources * sizeof(const float*));
-        routedInputs = place(lists * inputs * sizeof(uint32_t));
         bytes = at;
     }
 
-    size_t isRouted = 0;
-    size_t routedCounts = 0;
-    size_t branchIncrements = 0;
+    size_t inputListCounts = 0;
+    size_t inputLists = 0;
+    size_t sourceStarts = 0;
+    size_t sourceCounts = 0;
+    size_t sourcesContiguous = 0;
     size_t sourceIncrements = 0;
-    size_t branchData = 0;
     size_t sourceData = 0;
-    size_t routedInputs = 0;
     size_t bytes = 0;
 };
 
@@ -349,13 +370,13 @@ void CMultiBusSummer::PointIntoBlockState() noexcept
 {
     const CBlockStateLayout layout(inputsCount, channelsPerBus, outputBusesCount, groupsCount);
     std::byte* const base = blockState.data();
-    isRouted = reinterpret_cast<uint8_t*>(base + layout.isRouted);
-    routedCounts = reinterpret_cast<uint32_t*>(base + layout.routedCounts);
-    branchIncrements = reinterpret_cast<int*>(base + layout.branchIncrements);
+    inputListCounts = reinterpret_cast<uint32_t*>(base + layout.inputListCounts);
+    inputLists = reinterpret_cast<uint32_t*>(base + layout.inputLists);
+    sourceStarts = reinterpret_cast<uint32_t*>(base + layout.sourceStarts);
+    sourceCounts = reinterpret_cast<int*>(base + layout.sourceCounts);
+    sourcesContiguous = reinterpret_cast<uint8_t*>(base + layout.sourcesContiguous);
     sourceIncrements = reinterpret_cast<int*>(base + layout.sourceIncrements);
-    branchData = reinterpret_cast<const float**>(base + layout.branchData);
     sourceData = reinterpret_cast<const float**>(base + layout.sourceData);
-    routedInputs = reinterpret_cast<uint32_t*>(base + layout.routedInputs);
 }
 
 void CMultiBusSummer::BuildParams()
@@ -422,19 +443,37 @@ void CMultiBusSummer::OnInputsChanged(
 void CMultiBusSummer::ListRoutedInputs() noexcept
 {
     const size_t lists = static_cast<size_t>(outputBusesCount) * (groupsCount + 1);
-    std::fill(routedCounts, routedCounts + lists, 0u);
-    std::fill(isRouted, isRouted + inputsCount, uint8_t{0});
     for (uint32_t input = 0; input < inputsCount; ++input)
     {
         const int32_t group = groups.empty() ? 0 : groups[input];
+        uint32_t count = 0;
         for (int32_t bus = 0; bus < outputBusesCount; ++bus)
         {
             if (routes[input][static_cast<size_t>(bus)] == 0)
                 continue;
-            const size_t list = static_cast<size_t>(bus * (groupsCount + 1) + group);
-            routedInputs[list * inputsCount + routedCounts[list]] = input;
-            ++routedCounts[list];
-            isRouted[input] = 1;
+            inputLists[input * lists + count] =
+                static_cast<uint32_t>(bus * (groupsCount + 1) + group);
+            ++count;
+        }
+        inputListCounts[input] = count;
+    }
+    // Each slot's sources lie after the previous slot's, with room for every input routed to
+    // its list: the entries a pass writes stay together.
+    uint32_t start = 0;
+    for (size_t list = 0; list < lists; ++list)
+    {
+        uint32_t routedCount = 0;
+        for (uint32_t input = 0; input < inputsCount; ++input)
+        {
+            const uint32_t* const reached = inputLists + input * lists;
+            routedCount += static_cast<uint32_t>(
+                std::count(reached, reached + inputListCounts[input], static_cast<uint32_t>(list)));
+        }
+        for (int32_t channel = 0; channel < channelsPerBus; ++channel)
+        {
+            sourceStarts[list * static_cast<size_t>(channelsPerBus) +
+                         static_cast<size_t>(channel)] = start;
+            start += routedCount + 1;
         }
     }
 }
@@ -533,7 +572,7 @@ bool CMultiBusSummer::SumBranches(const Mirren::Audio::DSP::IConstAudioStreams* 
     const int32_t busWidth = channelsPerBus * (groupsCount + 1);
     const int32_t busesPresent = std::min(outputBusesCount, outputChannels / busWidth);
     const int32_t channels = std::min({channelsPerBus, inputChannels, branchWidth});
-    ReadBranches(branches, calls, channels);
+    CollectSources(branches, calls, channels);
     // A group's sum streams are work streams: read without virtual calls.
     auto* const workOutputs = AsExactly<Mirren::Audio::DSP::CDynamicAudioStreams>(outputs);
     const int32_t outputCount = outputs.GetCount();
@@ -541,24 +580,22 @@ bool CMultiBusSummer::SumBranches(const Mirren::Audio::DSP::IConstAudioStreams* 
     // along.
     int32_t bus = 0;
     int32_t group = 0;
-    size_t list = 0;
     int32_t channel = 0;
     for (int32_t index = 0; index < outputCount; ++index)
     {
-        bool contiguous = false;
-        // A group that no input reaches is only cleared.
-        const int count =
-            bus < busesPresent && channel < channels && routedCounts[list] != 0
-                ? CollectSources(calls, list, channel, contiguous)
-                : 0;
+        const size_t slot = static_cast<size_t>(index);
+        const CCollectedSources sources{
+            sourceData + sourceStarts[slot], sourceIncrements + sourceStarts[slot],
+            bus < busesPresent && channel < channels ? sourceCounts[slot] : 0,
+            sourcesContiguous[slot] != 0};
         if (workOutputs != nullptr)
-            SumChannel(count, contiguous, clears, workOutputs->GetVector()[index], samplesCount);
+            SumChannel(sources, clears, workOutputs->GetVector()[index], samplesCount,
+                       sumContiguous);
         else
-            SumChannel(count, contiguous, clears, outputs.GetAt(index), samplesCount);
+            SumChannel(sources, clears, outputs.GetAt(index), samplesCount, sumContiguous);
         if (++channel < channelsPerBus)
             continue;
         channel = 0;
-        ++list;
         if (++group <= groupsCount)
             continue;
         group = 0;
@@ -567,95 +604,52 @@ bool CMultiBusSummer::SumBranches(const Mirren::Audio::DSP::IConstAudioStreams* 
     return true;
 }
 
-void CMultiBusSummer::ReadBranches(const Mirren::Audio::DSP::IConstAudioStreams* const* branches,
-                                   uint32_t calls, int32_t channels) noexcept
+void CMultiBusSummer::CollectSources(
+    const Mirren::Audio::DSP::IConstAudioStreams* const* branches, uint32_t calls,
+    int32_t channels) noexcept
 {
     namespace Detail = Mirren::Audio::DSP::AudioStreamDetail;
-    // In locals, as in CollectSources.
-    const uint8_t* const routedFlags = isRouted;
-    const float** const readData = branchData;
-    int* const readIncrements = branchIncrements;
-    const size_t branchStride = static_cast<size_t>(channelsPerBus);
-    for (uint32_t input = 0; input < calls; ++input)
-    {
-        // An input routed nowhere is never read.
-        if (routedFlags[input] == 0)
-            continue;
-        const Mirren::Audio::DSP::IConstAudioStreams* branch = branches[input];
-        const size_t first = size_t{input} * branchStride;
-        if (branch == nullptr)
-        {
-            for (int32_t channel = 0; channel < channels; ++channel)
-            {
-                readData[first + static_cast<size_t>(channel)] = &Detail::kZeroSample;
-                readIncrements[first + static_cast<size_t>(channel)] = 0;
-            }
-        }
-        else if (const auto* view = AsExactly<const Mirren::Audio::DSP::CAudioStreamsView>(*branch))
-        {
-            ReadBranchChannels(*view, channels, readData + first, readIncrements + first);
-        }
-        else
-        {
-            ReadBranchChannels(*branch, channels, readData + first, readIncrements + first);
-        }
-    }
-}
-
-int CMultiBusSummer::CollectSources(uint32_t calls, size_t list, int32_t channel,
-                                    bool& contiguous) noexcept
-{
-    namespace Detail = Mirren::Audio::DSP::AudioStreamDetail;
-    const uint32_t* routed = routedInputs + list * inputsCount;
-    const uint32_t routedCount = routedCounts[list];
+    const size_t lists = static_cast<size_t>(outputBusesCount) * (groupsCount + 1);
+    const size_t listChannels = lists * static_cast<size_t>(channelsPerBus);
     // In locals: the lists are written through pointers that, as far as the compiler knows,
     // might point at these members, which it would then read again for every source.
-    const float* const* const channelData = branchData + channel;
-    const int* const channelIncrements = branchIncrements + channel;
+    const uint32_t* const starts = sourceStarts;
+    int* const counts = sourceCounts;
+    uint8_t* const contiguous = sourcesContiguous;
     const float** const collectedData = sourceData;
     int* const collectedIncrements = sourceIncrements;
-    const size_t branchStride = static_cast<size_t>(channelsPerBus);
-    // Slot 0 is kept for the target itself when it already holds audio.
-    int count = 0;
-    bool allContiguous = true;
-    for (uint32_t index = 0; index < routedCount && routed[index] < calls; ++index)
+    const size_t listStride = static_cast<size_t>(channelsPerBus);
+    std::fill(counts, counts + listChannels, 0);
+    std::fill(contiguous, contiguous + listChannels, uint8_t{1});
+    for (uint32_t input = 0; input < calls; ++input)
     {
-        const size_t at = size_t{routed[index]} * branchStride;
-        const float* const data = channelData[at];
-        if (data == &Detail::kZeroSample)
+        const uint32_t listCount = inputListCounts[input];
+        // An input routed nowhere is never read.
+        if (listCount == 0)
             continue;
-        const int increment = channelIncrements[at];
-        ++count;
-        collectedData[count] = data;
-        collectedIncrements[count] = increment;
-        allContiguous = allContiguous && increment == 1;
-    }
-    contiguous = allContiguous;
-    return count;
-}
-
-template<class Stream>
-void CMultiBusSummer::SumChannel(int count, bool contiguous, bool clears, Stream& target,
-                                 int32_t samplesCount) noexcept
-{
-    if (count == 0)
-    {
-        if (clears)
-            Mirren::Audio::DSP::ClearAudioStream(target, samplesCount);
-        return;
-    }
-    const CCollectedSources sources{sourceData, sourceIncrements, count, contiguous};
-    if constexpr (std::is_same_v<Stream, Mirren::Audio::DSP::CDynamicAudioStream>)
-    {
-        SumIntoTarget(target, sources, clears, samplesCount, sumContiguous);
-    }
-    else if (auto* workStream = Mirren::Audio::DSP::AsDynamicAudioStream(target))
-    {
-        SumIntoTarget(*workStream, sources, clears, samplesCount, sumContiguous);
-    }
-    else
-    {
-        SumIntoTarget(target, sources, clears, samplesCount, sumContiguous);
+        const uint32_t* const inputListsOf = inputLists + input * lists;
+        // Inputs are read in order: each list's sources stay in branch order.
+        const auto add = [&](int32_t channel, const Detail::CSourceView& view)
+        {
+            // A silent source, or one without buffer, adds nothing, as in AddAudioStream.
+            if (view.data == &Detail::kZeroSample)
+                return;
+            for (uint32_t index = 0; index < listCount; ++index)
+            {
+                const size_t slot = inputListsOf[index] * listStride + static_cast<size_t>(channel);
+                const size_t at = starts[slot] + static_cast<size_t>(++counts[slot]);
+                collectedData[at] = view.data;
+                collectedIncrements[at] = view.increment;
+                contiguous[slot] = contiguous[slot] & (view.increment == 1 ? 1 : 0);
+            }
+        };
+        const Mirren::Audio::DSP::IConstAudioStreams* branch = branches[input];
+        if (branch == nullptr)
+            continue;
+        if (const auto* view = AsExactly<const Mirren::Audio::DSP::CAudioStreamsView>(*branch))
+            ReadBranchChannels(*view, channels, add);
+        else
+            ReadBranchChannels(*branch, channels, add);
     }
 }
 

@@ -84,25 +84,15 @@ private:
     [[nodiscard]] bool
     HasStreamsFor(const Mirren::Audio::DSP::CProcessContext& context) const noexcept;
     void AddBranch(const Mirren::Audio::DSP::CProcessContext& context, uint32_t input) noexcept;
-    // RT: the routed inputs of each bus and group, in input order, after a change of the routes
-    // or the groups; allocates nothing.
+    // RT: the routing lists each input reaches, after a change of the routes or the groups;
+    // allocates nothing.
     void ListRoutedInputs() noexcept;
-    // RT: where the first channels channels of the first calls branches are read, zeros for a
-    // missing branch or channel and a silent stream, once per block for every output channel.
-    void ReadBranches(const Mirren::Audio::DSP::IConstAudioStreams* const* branches, uint32_t calls,
-                      int32_t channels) noexcept;
-    // RT: the audible sources (read by ReadBranches) of channel channel of routing list list
-    // (bus x (g + 1) + group) in a pass over the first calls branches, into sourceData from slot
-    // 1 in branch order; their count. contiguous: whether every one is read with increment 1.
-    [[nodiscard]] int CollectSources(uint32_t calls, size_t list, int32_t channel,
-                                     bool& contiguous) noexcept;
-    // RT: target becomes the sum of the count collected sources, added in branch order to what
-    // it holds, or to nothing when it is silent or clears is set (the pass clears its outputs);
-    // without sources it is only cleared when clears is set. contiguous: as CollectSources left
-    // it. Stream: a work stream, or the interface (defined in the source, its only user).
-    template<class Stream>
-    void SumChannel(int count, bool contiguous, bool clears, Stream& target,
-                    int32_t samplesCount) noexcept;
+    // RT: the audible sources of every output channel in a pass over the first calls branches,
+    // in branch order: each branch's first channels channels are read once (zeros for a missing
+    // branch or channel and a silent stream add nothing) and listed for every routing list the
+    // branch reaches.
+    void CollectSources(const Mirren::Audio::DSP::IConstAudioStreams* const* branches,
+                        uint32_t calls, int32_t channels) noexcept;
 
     int32_t channelsPerBus;
     uint32_t inputsCount;
@@ -123,22 +113,26 @@ private:
     void PointIntoBlockState() noexcept;
 
     // The routing lists and the places a block reads, in one allocation laid out in the order
-    // a pass reads them (isRouted to routedInputs below), so that a pass touches few cache
-    // lines: with many instances, each block finds them out of the caches.
+    // a pass reads them (inputListCounts to sourceData below), so that a pass touches few cache
+    // lines: with many instances, each block finds them out of the caches. A routing list is
+    // group k of bus b, at b x (g + 1) + k; its channel c is slot list x channelsPerBus + c,
+    // which is also the output it sums into.
     std::vector<std::byte> blockState;
-    // isRouted[i]: input i reaches some bus.
-    uint8_t* isRouted = nullptr;
-    // routedCounts[b x (g + 1) + k] inputs reach group k of bus b, listed in input order at
-    // routedInputs[(b x (g + 1) + k) x K].
-    uint32_t* routedCounts = nullptr;
-    // Where channel c of branch i is read in the current block, at i x channelsPerBus + c.
-    int* branchIncrements = nullptr;
-    // Where each audible source of one output channel is read (one per input, after slot 0
-    // for the target), for SumChannel.
+    // Input i reaches inputListCounts[i] routing lists, listed in bus order at
+    // inputLists[i x lists]; 0: routed nowhere, never read.
+    uint32_t* inputListCounts = nullptr;
+    uint32_t* inputLists = nullptr;
+    // Where each slot's entries start in sourceIncrements and sourceData, set after a change of
+    // the routes: each slot has room for the target and every input routed to its list.
+    uint32_t* sourceStarts = nullptr;
+    // Per slot, in the current block: how many audible sources it sums, and whether every one
+    // is read with increment 1.
+    int* sourceCounts = nullptr;
+    uint8_t* sourcesContiguous = nullptr;
+    // Where the sources of each slot are read, from its start + 1 in branch order; the entry at
+    // its start is for the target itself when it already holds audio.
     int* sourceIncrements = nullptr;
-    const float** branchData = nullptr;
     const float** sourceData = nullptr;
-    uint32_t* routedInputs = nullptr;
 };
 
 } // namespace PluginsFilters
