@@ -452,7 +452,7 @@ void CMultiBusSummer::ListRoutedInputs() noexcept
             if (routes[input][static_cast<size_t>(bus)] == 0)
                 continue;
             inputLists[input * lists + count] =
-                static_cast<uint32_t>(bus * (groupsCount + 1) + group);
+                static_cast<uint32_t>((bus * (groupsCount + 1) + group) * channelsPerBus);
             ++count;
         }
         inputListCounts[input] = count;
@@ -467,7 +467,8 @@ void CMultiBusSummer::ListRoutedInputs() noexcept
         {
             const uint32_t* const reached = inputLists + input * lists;
             routedCount += static_cast<uint32_t>(
-                std::count(reached, reached + inputListCounts[input], static_cast<uint32_t>(list)));
+                std::count(reached, reached + inputListCounts[input],
+                           static_cast<uint32_t>(list * static_cast<size_t>(channelsPerBus))));
         }
         for (int32_t channel = 0; channel < channelsPerBus; ++channel)
         {
@@ -618,7 +619,6 @@ void CMultiBusSummer::CollectSources(
     uint8_t* const contiguous = sourcesContiguous;
     const float** const collectedData = sourceData;
     int* const collectedIncrements = sourceIncrements;
-    const size_t listStride = static_cast<size_t>(channelsPerBus);
     std::fill(counts, counts + listChannels, 0);
     std::fill(contiguous, contiguous + listChannels, uint8_t{1});
     for (uint32_t input = 0; input < calls; ++input)
@@ -627,7 +627,7 @@ void CMultiBusSummer::CollectSources(
         // An input routed nowhere is never read.
         if (listCount == 0)
             continue;
-        const uint32_t* const inputListsOf = inputLists + input * lists;
+        const uint32_t* const firstSlots = inputLists + input * lists;
         // Inputs are read in order: each list's sources stay in branch order.
         const auto add = [&](int32_t channel, const Detail::CSourceView& view)
         {
@@ -636,11 +636,12 @@ void CMultiBusSummer::CollectSources(
                 return;
             for (uint32_t index = 0; index < listCount; ++index)
             {
-                const size_t slot = inputListsOf[index] * listStride + static_cast<size_t>(channel);
+                const size_t slot = firstSlots[index] + static_cast<size_t>(channel);
                 const size_t at = starts[slot] + static_cast<size_t>(++counts[slot]);
                 collectedData[at] = view.data;
                 collectedIncrements[at] = view.increment;
-                contiguous[slot] = contiguous[slot] & (view.increment == 1 ? 1 : 0);
+                if (view.increment != 1)
+                    contiguous[slot] = 0;
             }
         };
         const Mirren::Audio::DSP::IConstAudioStreams* branch = branches[input];

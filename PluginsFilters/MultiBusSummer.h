@@ -118,8 +118,8 @@ private:
     // group k of bus b, at b x (g + 1) + k; its channel c is slot list x channelsPerBus + c,
     // which is also the output it sums into.
     std::vector<std::byte> blockState;
-    // Input i reaches inputListCounts[i] routing lists, listed in bus order at
-    // inputLists[i x lists]; 0: routed nowhere, never read.
+    // Input i reaches inputListCounts[i] routing lists, whose first slots are listed in bus
+    // order at inputLists[i x lists]; 0: routed nowhere, never read.
     uint32_t* inputListCounts = nullptr;
     uint32_t* inputLists = nullptr;
     // Where each slot's entries start in sourceIncrements and sourceData, set after a change of
