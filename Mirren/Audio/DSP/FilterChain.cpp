@@ -39,7 +39,8 @@ CFilterChain::CFilterChain(const CFilterChain& other)
       workBuffersInPlace(other.workBuffersInPlace), outputViewReach(other.outputViewReach),
       firstInputViewReach(other.firstInputViewReach), laterInputViewReach(other.laterInputViewReach)
 {
-    // The views are rebuilt at every block; they only need their room.
+    // The views are pointed at the first block; they only need their room.
+    firstInputView.Reserve(channelCount);
     inputView.Reserve(channelCount);
     outputView.Reserve(channelCount);
     // The gain stages are other's sub-filters: the copy finds its own at Initialize.
@@ -96,6 +97,7 @@ void CFilterChain::Initialize(double newSampleRate, const CFilterInitConfig& con
     GetChainChannels(inputs, outputs);
     const int32_t widest = GetWidestChannelCount();
     channelCount = widest;
+    firstInputView.Reserve(widest);
     inputView.Reserve(widest);
     outputView.Reserve(widest);
     const int32_t samples =
@@ -106,6 +108,8 @@ void CFilterChain::Initialize(double newSampleRate, const CFilterInitConfig& con
     PlanChannels(inputs, outputs);
     PlanGainRuns();
     PlanPassThroughs();
+    // The work buffers may have moved, and the reaches changed.
+    ForgetViewSources();
     outputProduced = false;
     keptLatency.StartPlan();
     for (int32_t index = 0; index < GetFiltersCount(); ++index)
@@ -308,23 +312,60 @@ int32_t CFilterChain::GetViewReach(int32_t planned) const noexcept
     return plannedItems == GetFiltersCount() ? planned : channelCount;
 }
 
-void CFilterChain::PointInputViewAt(const IConstAudioStreams& streams, int32_t count,
-                                    int32_t reach) noexcept
+void CFilterChain::CViewSource::Note(const IConstAudioStreams& newStreams, int32_t newCount,
+                                     int32_t newReach) noexcept
 {
-    inputView.SetCount(channelCount);
-    const int32_t fromStreams = std::min(count, reach);
-    for (int32_t channel = 0; channel < fromStreams; ++channel)
-        inputView.SetEntry(channel, streams.GetAt(channel));
-    for (int32_t channel = std::max(count, 0); channel < reach; ++channel)
-        inputView.SetEntry(channel, workBuffers.GetVector()[channel - count]);
+    streams = &newStreams;
+    // Vectors of another type than a view (a host's buffers) come back every block: their type
+    // is compared with the views' only when it changes.
+    const std::type_info* newType = &typeid(newStreams);
+    if (newType != type)
+    {
+        type = newType;
+        isViewType = FindViewRevision(newStreams) != nullptr;
+    }
+    revision = isViewType ? FindViewRevision(newStreams) : nullptr;
+    pointedRevision = revision != nullptr ? *revision : 0;
+    count = newCount;
+    reach = newReach;
 }
 
-void CFilterChain::PointInputViewAtOutputs(const IConstAudioStreams& streams, int32_t count,
-                                           int32_t reach) noexcept
+void CFilterChain::ForgetViewSources() noexcept
 {
+    firstInputSource.streams = nullptr;
+    inputSource.streams = nullptr;
+    outputSource.streams = nullptr;
+}
+
+// Inline, as the two below: the walk of every block calls them, and they mostly find the views
+// pointed already.
+[[gnu::always_inline]] inline void CFilterChain::PointInputViewAt(CConstAudioStreamsView& view,
+                                                                  CViewSource& source,
+                                                                  const IConstAudioStreams& streams,
+                                                                  int32_t count,
+                                                                  int32_t reach) noexcept
+{
+    view.SetCount(channelCount);
+    if (source.Holds(streams, count, reach))
+        return;
+    source.Note(streams, count, reach);
+    const int32_t fromStreams = std::min(count, reach);
+    for (int32_t channel = 0; channel < fromStreams; ++channel)
+        view.SetEntry(channel, streams.GetAt(channel));
+    for (int32_t channel = std::max(count, 0); channel < reach; ++channel)
+        view.SetEntry(channel, workBuffers.GetVector()[channel - count]);
+}
+
+[[gnu::always_inline]] inline void
+CFilterChain::PointInputViewAtOutputs(const IConstAudioStreams& streams, int32_t count,
+                                      int32_t reach) noexcept
+{
+    inputView.SetCount(channelCount);
+    if (inputSource.Holds(streams, count, reach))
+        return;
+    inputSource.Note(streams, count, reach);
     // The output view already points at these streams and work buffers as far as it reaches;
     // its entries are taken over instead of asking the streams again.
-    inputView.SetCount(channelCount);
     const int32_t shared = std::min(reach, GetViewReach(outputViewReach));
     for (int32_t channel = 0; channel < shared; ++channel)
         inputView.SetEntry(channel, outputView.GetEntry(channel));
@@ -335,10 +376,13 @@ void CFilterChain::PointInputViewAtOutputs(const IConstAudioStreams& streams, in
         inputView.SetEntry(channel, workBuffers.GetVector()[channel - count]);
 }
 
-void CFilterChain::PointOutputViewAt(IAudioStreams& streams, int32_t count,
-                                     int32_t reach) noexcept
+[[gnu::always_inline]] inline void
+CFilterChain::PointOutputViewAt(IAudioStreams& streams, int32_t count, int32_t reach) noexcept
 {
     outputView.SetCount(channelCount);
+    if (outputSource.Holds(streams, count, reach))
+        return;
+    outputSource.Note(streams, count, reach);
     const int32_t fromStreams = std::min(count, reach);
     for (int32_t channel = 0; channel < fromStreams; ++channel)
         outputView.SetEntry(channel, streams.GetAt(channel));
@@ -376,9 +420,10 @@ inline void CFilterChain::ProcessItem(int32_t index, CItemStep& step,
     if (step.isPassingKept)
         step.isPassingKept = false;
     subContext.inputChanges = changes;
+    CConstAudioStreamsView& itemInputs = index == 0 ? firstInputView : inputView;
     if (channelCount != 0)
     {
-        inputView.SetCount(step.inputCount);
+        itemInputs.SetCount(step.inputCount);
         outputView.SetCount(step.outputCount);
     }
     if (step.filter != nullptr)
@@ -392,7 +437,7 @@ inline void CFilterChain::ProcessItem(int32_t index, CItemStep& step,
         branchInputScratch.ReleaseValues();
     if (channelCount == 0)
         return;
-    inputView.SetCount(channelCount);
+    itemInputs.SetCount(channelCount);
     outputView.SetCount(channelCount);
     // Channels the sub-filter does not write carry on what reached it, as far as anything reads
     // them. From the second planned sub-filter on, both views point at the same streams over
@@ -407,7 +452,7 @@ inline void CFilterChain::ProcessItem(int32_t index, CItemStep& step,
     {
         // From the second sub-filter on both views point at the same stream, which then
         // already holds what it carries.
-        const IAudioStream& source = inputView.GetEntry(channel);
+        const IAudioStream& source = itemInputs.GetEntry(channel);
         IAudioStream& target = outputView.GetEntry(channel);
         if (&source != &target)
             CopyAudioStream(source, target, samplesCount);
@@ -513,12 +558,13 @@ void CFilterChain::NoteGainRunBlock(int32_t index, int32_t samplesCount) noexcep
     }
 }
 
-CProcessContext CFilterChain::MakeSubContext(const CProcessContext& context) noexcept
+CProcessContext CFilterChain::MakeSubContext(const CProcessContext& context,
+                                             const CConstAudioStreamsView& inputs) noexcept
 {
     CProcessContext subContext = context;
     if (channelCount != 0)
     {
-        subContext.inputs = &inputView;
+        subContext.inputs = &inputs;
         subContext.outputs = &outputView;
     }
     else
@@ -542,19 +588,22 @@ void CFilterChain::Process(const CProcessContext& context) noexcept
     {
         // Without input streams the chain works in place on its outputs.
         const int32_t firstReach = GetViewReach(firstInputViewReach);
-        if (context.inputs != nullptr)
-            PointInputViewAt(*context.inputs, inputs, firstReach);
-        else
-            PointInputViewAt(*context.outputs, outputs, firstReach);
+        const bool hasInputs = context.inputs != nullptr;
+        PointInputViewAt(firstInputView, firstInputSource,
+                         hasInputs ? *context.inputs : *context.outputs,
+                         hasInputs ? inputs : outputs, firstReach);
         PointOutputViewAt(*context.outputs, outputs, GetViewReach(outputViewReach));
     }
-    CProcessContext subContext = MakeSubContext(context);
+    CProcessContext subContext = MakeSubContext(context, firstInputView);
     const bool isQuiet = IsQuietBlock(context);
     const int32_t count = GetFiltersCount();
     for (int32_t index = 0; index < count;)
     {
         if (index == 1 && channelCount != 0)
+        {
             PointInputViewAtOutputs(*context.outputs, outputs, GetViewReach(laterInputViewReach));
+            subContext.inputs = &inputView;
+        }
         index += ProcessItemOrRun(index, context, subContext, isQuiet);
     }
     outputProduced = true;
@@ -578,7 +627,8 @@ bool CFilterChain::ProcessSilence(const CProcessContext& context) noexcept
     if (channelCount != 0)
     {
         // Only the sub-filters from the second on read the input view here.
-        PointInputViewAt(*context.outputs, outputs, GetViewReach(laterInputViewReach));
+        PointInputViewAt(inputView, inputSource, *context.outputs, outputs,
+                         GetViewReach(laterInputViewReach));
         PointOutputViewAt(*context.outputs, outputs, GetViewReach(outputViewReach));
     }
     outputProduced = false;
@@ -610,7 +660,7 @@ bool CFilterChain::ProcessSilence(const CProcessContext& context) noexcept
         for (int channel = std::max(GetSubFilterOutputCount(0), 0); channel < cleared; ++channel)
             ClearAudioStream(written.GetAt(channel), context.samplesCount);
     }
-    CProcessContext subContext = MakeSubContext(context);
+    CProcessContext subContext = MakeSubContext(context, inputView);
     const bool isQuiet = IsQuietBlock(context);
     while (index < GetFiltersCount())
         index += ProcessItemOrRun(index, context, subContext, isQuiet);

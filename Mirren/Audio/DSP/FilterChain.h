@@ -9,6 +9,7 @@
 #include "Mirren/Audio/DSP/KeptLatency.h"
 
 #include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 namespace Mirren::Audio::DSP
@@ -63,15 +64,44 @@ private:
     // Not RT: from the sub-filters' layouts, which channels each block carries and prepares.
     void PlanChannels(int32_t inputs, int32_t outputs);
     void PrepareWorkBuffers(int32_t count, int32_t samplesCount) noexcept;
-    // The first reach entries of a view at streams, those from count on at the work buffers;
-    // the view's count becomes channelCount.
-    void PointInputViewAt(const IConstAudioStreams& streams, int32_t count,
-                          int32_t reach) noexcept;
+    // What a view was last pointed at: the streams, where their revision lies when they are a
+    // view (FindViewRevision) and its value then, and the count and reach pointed with.
+    struct CViewSource
+    {
+        const IConstAudioStreams* streams = nullptr;
+        const std::type_info* type = nullptr;
+        const uint64_t* revision = nullptr;
+        uint64_t pointedRevision = 0;
+        int32_t count = 0;
+        int32_t reach = 0;
+        // Whether type is one of the views' types.
+        bool isViewType = false;
+
+        // RT: whether pointing the view at streams would give what it holds: the same view,
+        // unchanged, with the same count and reach. The type is compared first, so that the
+        // revision is read only where such a view lies.
+        [[nodiscard]] bool Holds(const IConstAudioStreams& newStreams, int32_t newCount,
+                                 int32_t newReach) const noexcept
+        {
+            return &newStreams == streams && revision != nullptr && &typeid(newStreams) == type &&
+                   *revision == pointedRevision && newCount == count && newReach == reach;
+        }
+        // RT: the view is being pointed at newStreams.
+        void Note(const IConstAudioStreams& newStreams, int32_t newCount,
+                  int32_t newReach) noexcept;
+    };
+    // The first reach entries of view at streams, those from count on at the work buffers;
+    // the view's count becomes channelCount. Streams that source holds leave the entries as
+    // they are.
+    void PointInputViewAt(CConstAudioStreamsView& view, CViewSource& source,
+                          const IConstAudioStreams& streams, int32_t count, int32_t reach) noexcept;
     void PointOutputViewAt(IAudioStreams& streams, int32_t count, int32_t reach) noexcept;
-    // As PointInputViewAt, for the streams and count the output view was last pointed at:
-    // the entries the output view holds are taken from it.
+    // As PointInputViewAt for the later sub-filters' view, at the streams and count the output
+    // view was just pointed at: the entries the output view holds are taken from it.
     void PointInputViewAtOutputs(const IConstAudioStreams& streams, int32_t count,
                                  int32_t reach) noexcept;
+    // Not RT: every view is pointed again at the next block.
+    void ForgetViewSources() noexcept;
     // A planned reach, or every channel while sub-filters added since Initialize have no plan.
     [[nodiscard]] int32_t GetViewReach(int32_t planned) const noexcept;
     // Input changes of item index into the branch scratch; the scratch or null.
@@ -113,8 +143,10 @@ private:
     int32_t ProcessItemOrRun(int32_t index, const CProcessContext& context,
                              CProcessContext& subContext, bool isQuiet) noexcept;
     // The context every sub-filter of a block receives but for its own input changes: the
-    // block's over the views, or in place on the outputs for a chain without channels.
-    [[nodiscard]] CProcessContext MakeSubContext(const CProcessContext& context) noexcept;
+    // block's over inputs and the output view, or in place on the outputs for a chain without
+    // channels.
+    [[nodiscard]] CProcessContext MakeSubContext(const CProcessContext& context,
+                                                 const CConstAudioStreamsView& inputs) noexcept;
     // Not RT: from the sub-filters, which ones form gain-stage runs.
     void PlanGainRuns();
     // The gain stages from index to the end of their run, computed at once, in place on the
@@ -145,8 +177,15 @@ private:
     void CopyItemRun(int32_t index) noexcept;
 
     CDynamicAudioStreams workBuffers;
+    // The first sub-filter reads the chain's inputs through firstInputView; the later ones read
+    // the outputs through inputView. Each view keeps its entries from block to block while its
+    // source stays the same view, unchanged.
+    CConstAudioStreamsView firstInputView;
     CConstAudioStreamsView inputView;
     CAudioStreamsView outputView;
+    CViewSource firstInputSource;
+    CViewSource inputSource;
+    CViewSource outputSource;
     int32_t channelCount = 0;
     // What the walk reads of a sub-filter's plan only now and then, in sub-filter order.
     struct CItemPlan

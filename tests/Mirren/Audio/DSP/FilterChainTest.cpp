@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -288,6 +290,86 @@ TEST(FilterChainTest, NarrowLaterFilterWorksInPlaceAndOtherChannelsPassThrough)
     chain.Process({&in, &out, kSamples});
     EXPECT_FLOAT_EQ(SampleAt(out.GetAt(0), 7), 2.5f);
     EXPECT_FLOAT_EQ(SampleAt(out.GetAt(1), 7), 6.0f);
+}
+
+TEST(FilterChainTest, ViewsHandedInAreFollowedWhateverChangesBetweenBlocks)
+{
+    // A chain keeps its views pointed from block to block while the views it is handed stay the
+    // same: anything that changes what they hold must reach the sub-filters, the first (which
+    // reads the inputs) and the later ones (which work in place on the outputs).
+    CFilterChain chain(2);
+    chain.AddFilter(new CProbeTestFilter(2, 2, {2.0}));
+    chain.AddFilter(new CProbeTestFilter(2, 2, {1.0}, 0.5));
+    chain.Initialize(48000.0, FilterChainMakeConfig());
+    CDynamicAudioStreams inA;
+    CDynamicAudioStreams inB;
+    CDynamicAudioStreams outA;
+    CDynamicAudioStreams outB;
+    FillStreams(inA, 2, kSamples, 1.0f);
+    FillStreams(inB, 2, kSamples, [](int channel, int) { return channel == 0 ? 3.0f : 4.0f; });
+    FillStreams(outA, 2, kSamples, 0.0f);
+    FillStreams(outB, 2, kSamples, 0.0f);
+    std::optional<CConstAudioStreamsView> inputs;
+    std::optional<CAudioStreamsView> outputs;
+    const auto pointInputs = [&](CDynamicAudioStreams& streams)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            inputs->SetEntry(channel, streams.GetAt(channel));
+    };
+    const auto pointOutputs = [&](CDynamicAudioStreams& streams)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            outputs->SetEntry(channel, streams.GetAt(channel));
+    };
+    // A view made anew where the last one lay, pointed with as many changes.
+    const auto remakeInputs = [&](CDynamicAudioStreams& streams)
+    {
+        inputs.emplace();
+        inputs->Reserve(2);
+        inputs->SetCount(2);
+        pointInputs(streams);
+    };
+    const auto remakeOutputs = [&](CDynamicAudioStreams& streams)
+    {
+        outputs.emplace();
+        outputs->Reserve(2);
+        outputs->SetCount(2);
+        pointOutputs(streams);
+    };
+    // What reaches the outputs: inA holds 1 on both channels, inB 3 and 4; the sub-filters make
+    // x * 2 + 0.5 of them.
+    const struct
+    {
+        const char* change;
+        std::function<void()> apply;
+        float expected[2];
+        bool writesB;
+    } kCases[] = {
+        {"nothing", [] {}, {2.5f, 2.5f}, false},
+        {"input entries", [&] { pointInputs(inB); }, {6.5f, 8.5f}, false},
+        {"output entries", [&] { pointOutputs(outB); }, {2.5f, 2.5f}, true},
+        {"one input entry", [&] { inputs->SetEntry(1, inB.GetAt(1)); }, {2.5f, 8.5f}, false},
+        {"a new input view", [&] { remakeInputs(inB); }, {6.5f, 8.5f}, false},
+        {"a new output view", [&] { remakeOutputs(outB); }, {2.5f, 2.5f}, true},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.change);
+        remakeInputs(inA);
+        remakeOutputs(outA);
+        FillStreams(outA, 2, kSamples, 0.0f);
+        chain.Process({&*inputs, &*outputs, kSamples});
+        ASSERT_FLOAT_EQ(SampleAt(outA.GetAt(1), 3), 2.5f);
+        c.apply();
+        FillStreams(outA, 2, kSamples, 0.0f);
+        FillStreams(outB, 2, kSamples, 0.0f);
+        chain.Process({&*inputs, &*outputs, kSamples});
+        const CDynamicAudioStreams& written = c.writesB ? outB : outA;
+        const CDynamicAudioStreams& untouched = c.writesB ? outA : outB;
+        EXPECT_FLOAT_EQ(SampleAt(written.GetAt(0), 3), c.expected[0]);
+        EXPECT_FLOAT_EQ(SampleAt(written.GetAt(1), 3), c.expected[1]);
+        EXPECT_FLOAT_EQ(SampleAt(untouched.GetAt(1), 3), 0.0f);
+    }
 }
 
 TEST(FilterChainTest, SubFiltersAddedAfterInitializeRunUntilTheNextInitializePlansThem)
