@@ -123,6 +123,7 @@ void CFilterParallelizer::SizeWorkBuffers(int32_t blockLength)
     sumSamples = -1;
     summingInputs.Reserve(workChannelCount);
     blockInputs.assign(static_cast<size_t>(std::max(workChannelCount, 0)), nullptr);
+    ++blockInputsRevision;
 }
 
 void CFilterParallelizer::Initialize(double newSampleRate, const CFilterInitConfig& config)
@@ -287,12 +288,24 @@ void CFilterParallelizer::PrepareCommands(const CProcessContext& context) noexce
     {
         inputCount = context.inputs->GetCount();
         resolved = std::min(inputCount, static_cast<int32_t>(blockInputs.size()));
+        if (inputCount != blockInputsCount)
+        {
+            blockInputsCount = inputCount;
+            ++blockInputsRevision;
+        }
         for (int channel = 0; channel < inputCount; ++channel)
         {
             const IAudioStream& stream = context.inputs->GetAt(channel);
             (void)stream.GetData();
-            if (channel < resolved)
-                blockInputs[static_cast<size_t>(channel)] = &stream;
+            if (channel >= resolved)
+                continue;
+            // The branches point their views again only after the streams changed.
+            const IAudioStream*& entry = blockInputs[static_cast<size_t>(channel)];
+            if (entry != &stream)
+            {
+                entry = &stream;
+                ++blockInputsRevision;
+            }
         }
     }
     for (int32_t index = 0; index < GetCommandCount(); ++index)
@@ -302,7 +315,7 @@ void CFilterParallelizer::PrepareCommands(const CProcessContext& context) noexce
             continue;
         command->SetBlock(&context, targetLatency, index < end);
         if (context.inputs != nullptr)
-            command->SetBlockInputs(blockInputs.data(), resolved, inputCount);
+            command->SetBlockInputs(blockInputs.data(), resolved, inputCount, blockInputsRevision);
     }
 }
 

@@ -123,8 +123,11 @@ private:
     // What the summing sub-filter reads for each branch call.
     CConstAudioStreamsView summingInputs;
     // The block's input streams as PrepareCommands found them, for the branches' views. Sized
-    // at Initialize.
+    // at Initialize. The revision moves whenever an entry or the inputs' count changes (never
+    // 0 once sized), so that a branch leaves its view as it is while the revision stands.
     std::vector<const IAudioStream*> blockInputs;
+    int32_t blockInputsCount = -1;
+    uint64_t blockInputsRevision = 0;
     int32_t workChannelCount = 0;
     int32_t sumChannelCount = 0;
     int32_t activeBranchCount = -1;

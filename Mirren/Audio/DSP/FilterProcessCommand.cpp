@@ -2,7 +2,6 @@
 // group's inputs and writes the branch's own streams, and the alignment delay run in place.
 #include "Mirren/Audio/DSP/FilterProcessCommand.h"
 
-#include "Mirren/Audio/DSP/EmptyStream.h"
 #include "Mirren/Audio/DSP/IOConfigurationQueries.h"
 #include "Mirren/Audio/DSP/LatencyDelayProcessing.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
@@ -58,6 +57,7 @@ void CFilterParallelizer::CFilterProcessCommand::Prepare(int32_t channels, int32
     run = itemRun;
     filterLatency.Forget();
     outputSamples = -1;
+    pointedInputsRevision = 0;
     branchInputs.Reserve(channels);
     branchOutputs.Reserve(channels);
     // Only the outputs the branch writes are delayed: rings for the rest would hold a second
@@ -70,25 +70,6 @@ void CFilterParallelizer::CFilterProcessCommand::Prepare(int32_t channels, int32
     appliedDelay = -1;
     isAlignmentSettled = false;
     produced = false;
-}
-
-void CFilterParallelizer::CFilterProcessCommand::SetBlock(const CProcessContext* newContext,
-                                                          int32_t newTargetLatency,
-                                                          bool isActive) noexcept
-{
-    context = newContext;
-    targetLatency = newTargetLatency;
-    active = isActive;
-    blockInputs = nullptr;
-}
-
-void CFilterParallelizer::CFilterProcessCommand::SetBlockInputs(const IAudioStream* const* streams,
-                                                                int32_t resolvedCount,
-                                                                int32_t inputCount) noexcept
-{
-    blockInputs = streams;
-    blockInputsResolved = resolvedCount;
-    blockInputsCount = inputCount;
 }
 
 const IConstFilterPropertiesVariations*
@@ -127,36 +108,48 @@ void CFilterParallelizer::CFilterProcessCommand::PassChangesOnly(
         filter->UpdateInputs(changes->GetNext());
 }
 
-void CFilterParallelizer::CFilterProcessCommand::ProcessActive(
-    const IConstFilterPropertiesVariations* changes) noexcept
+void CFilterParallelizer::CFilterProcessCommand::PointInputs() noexcept
 {
-    const int32_t samplesCount = context->samplesCount;
     // The views hold at most the group's widest layout, which includes this branch's.
     const int32_t inputCount = std::min(run.layoutInputs, branchInputs.GetCapacity());
-    CEmptyStreams silentInputs(inputCount, samplesCount);
     const int32_t fromGroup =
         blockInputs != nullptr ? std::min(inputCount, blockInputsCount) : inputCount;
-    if (context->inputs != nullptr && blockInputs != nullptr && fromGroup <= blockInputsResolved)
+    if (blockInputs != nullptr && fromGroup <= blockInputsResolved)
     {
         branchInputs.SetCount(inputCount);
         for (int32_t channel = 0; channel < fromGroup; ++channel)
             branchInputs.SetEntry(channel, *blockInputs[channel]);
         for (int32_t channel = std::max(fromGroup, 0); channel < inputCount; ++channel)
             branchInputs.SetEntry(channel, silentInputs.GetAt(channel));
+        pointedInputsRevision = blockInputsRevision;
+        return;
     }
-    else if (context->inputs != nullptr)
+    const IConstAudioStreams& groupInputs = *context->inputs;
+    branchInputs.SetCount(inputCount);
+    for (int32_t channel = 0; channel < inputCount; ++channel)
     {
-        const IConstAudioStreams& groupInputs = *context->inputs;
-        branchInputs.SetCount(inputCount);
-        for (int32_t channel = 0; channel < inputCount; ++channel)
-        {
-            if (channel < groupInputs.GetCount())
-                branchInputs.SetEntry(channel, groupInputs.GetAt(channel));
-            else
-                branchInputs.SetEntry(channel, silentInputs.GetAt(channel));
-        }
+        if (channel < groupInputs.GetCount())
+            branchInputs.SetEntry(channel, groupInputs.GetAt(channel));
+        else
+            branchInputs.SetEntry(channel, silentInputs.GetAt(channel));
     }
-    PointOutputs(samplesCount);
+    pointedInputsRevision = 0;
+}
+
+void CFilterParallelizer::CFilterProcessCommand::ProcessActive(
+    const IConstFilterPropertiesVariations* changes) noexcept
+{
+    const int32_t samplesCount = context->samplesCount;
+    silentInputs.SetSamplesCount(samplesCount);
+    // The group's inputs at the revision the view was pointed at: the same streams, at the same
+    // count (which the revision follows), give the same entries.
+    const bool isPointed = blockInputs != nullptr && blockInputsRevision == pointedInputsRevision;
+    if (context->inputs != nullptr && !isPointed)
+        PointInputs();
+    // Streams of our own still hold the count given at the last block, and the view still
+    // points at them.
+    if (!ownsOutputStreams || samplesCount != outputSamples)
+        PointOutputs(samplesCount);
     const IFilter* const filter = run.filter;
     const int32_t wantedDelay = filter == nullptr
                                     ? targetLatency
@@ -186,10 +179,6 @@ void CFilterParallelizer::CFilterProcessCommand::ProcessActive(
 
 void CFilterParallelizer::CFilterProcessCommand::PointOutputs(int32_t samplesCount) noexcept
 {
-    // Streams of our own still hold the count given at the last block, and the view still
-    // points at them.
-    if (ownsOutputStreams && samplesCount == outputSamples)
-        return;
     const int32_t outputCount =
         std::min({run.layoutOutputs, branchOutputs.GetCapacity(), outputStreams->GetCount()});
     branchOutputs.SetCount(outputCount);
@@ -205,10 +194,6 @@ void CFilterParallelizer::CFilterProcessCommand::PointOutputs(int32_t samplesCou
 
 void CFilterParallelizer::CFilterProcessCommand::Align() noexcept
 {
-    CProcessContext delayContext = *context;
-    delayContext.inputs = &branchOutputs;
-    delayContext.outputs = &branchOutputs;
-    delayContext.inputChanges = nullptr;
     // The slowest branch, or one as slow: the delay in place would leave every sample as it is.
     // Settled once, it stays so until the delay is set again or runs.
     if (produced && appliedDelay == 0)
@@ -219,6 +204,10 @@ void CFilterParallelizer::CFilterProcessCommand::Align() noexcept
         return;
     }
     isAlignmentSettled = false;
+    CProcessContext delayContext = *context;
+    delayContext.inputs = &branchOutputs;
+    delayContext.outputs = &branchOutputs;
+    delayContext.inputChanges = nullptr;
     if (produced)
         ProcessLatencyDelay(alignmentDelay, delayContext);
     else

@@ -5,6 +5,7 @@
 
 #include "Mirren/Audio/DSP/Algorithm/MultiChannelLatencyDelay.h"
 #include "Mirren/Audio/DSP/AudioStreamsView.h"
+#include "Mirren/Audio/DSP/EmptyStream.h"
 #include "Mirren/Audio/DSP/FilterParallelizer.h"
 #include "Mirren/Audio/DSP/KeptLatency.h"
 #include "Mirren/Core/Command.h"
@@ -37,14 +38,28 @@ public:
                  const CItemRun& itemRun);
     // RT: the block the next Execute processes (null: Execute does nothing), the latency every
     // branch is aligned to, and whether the branch is processed or only takes its changes.
+    // Inline, as SetBlockInputs: the group sets every branch at every block.
     void SetBlock(const CProcessContext* newContext, int32_t newTargetLatency,
-                  bool isActive) noexcept;
+                  bool isActive) noexcept
+    {
+        context = newContext;
+        targetLatency = newTargetLatency;
+        active = isActive;
+        blockInputs = nullptr;
+    }
     // RT: after SetBlock, the first resolvedCount of the block's inputCount input streams, as
     // the group found them (borrowed until the next SetBlock, which forgets them); the branch
     // points its input view at these instead of asking the block's inputs again. Without it
-    // the branch asks them itself.
+    // the branch asks them itself. revision never repeats for other streams or counts, so that
+    // a branch that pointed its view at the same revision leaves it as it is.
     void SetBlockInputs(const IAudioStream* const* streams, int32_t resolvedCount,
-                        int32_t inputCount) noexcept;
+                        int32_t inputCount, uint64_t revision) noexcept
+    {
+        blockInputs = streams;
+        blockInputsResolved = resolvedCount;
+        blockInputsCount = inputCount;
+        blockInputsRevision = revision;
+    }
     // RT: after the block: Execute does nothing until the next SetBlock, and the block's
     // inputs are forgotten.
     void ForgetBlock() noexcept
@@ -72,6 +87,8 @@ private:
     [[nodiscard]] const IConstFilterPropertiesVariations* MapChanges() noexcept;
     void PassChangesOnly(const IConstFilterPropertiesVariations* changes) noexcept;
     void ProcessActive(const IConstFilterPropertiesVariations* changes) noexcept;
+    // RT: the input view over the block's inputs, silent beyond them.
+    void PointInputs() noexcept;
     // RT: the output view over streams of the block's samples count.
     void PointOutputs(int32_t samplesCount) noexcept;
     void Align() noexcept;
@@ -88,6 +105,9 @@ private:
     int32_t targetLatency = 0;
     int32_t blockInputsResolved = 0;
     int32_t blockInputsCount = 0;
+    uint64_t blockInputsRevision = 0;
+    // The revision of the group's inputs the input view points at; 0 when it points elsewhere.
+    uint64_t pointedInputsRevision = 0;
     // The samples count the output view's streams were last given; -1 after Prepare. Only kept
     // for streams this command owns.
     int32_t outputSamples = -1;
@@ -104,6 +124,9 @@ private:
     CDynamicAudioStreams* const outputStreams;
     CConstAudioStreamsView branchInputs;
     CAudioStreamsView branchOutputs;
+    // What the input view holds beyond the group's inputs: one silent stream, kept here so that
+    // the view stays pointed at it from block to block.
+    CEmptyStreams silentInputs{0, 0};
     Algorithm::CMultiChannelLatencyDelay alignmentDelay{1};
 };
 

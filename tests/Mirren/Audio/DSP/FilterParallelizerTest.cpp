@@ -165,6 +165,66 @@ TEST(FilterParallelizerTest, BranchesReadTheStreamsOfEachBlocksOwnInputs)
     }
 }
 
+// A probe that notes the samples count of its second input.
+class CInputLengthProbe : public CProbeTestFilter
+{
+public:
+    using CProbeTestFilter::CProbeTestFilter;
+    [[nodiscard]] IFilter* Clone() const override { return new CInputLengthProbe(*this); }
+    void Process(const CProcessContext& context) noexcept override
+    {
+        secondInputSamples = context.inputs->GetAt(1).GetSamplesCount();
+        CProbeTestFilter::Process(context);
+    }
+
+    int secondInputSamples = -1;
+};
+
+TEST(FilterParallelizerTest, BranchesFollowTheInputStreamsAndTheirCountFromBlockToBlock)
+{
+    // The same input streams come back block after block, now fewer, now more, or others: a
+    // channel the block lacks reads silence of the block's length, even though the stream that
+    // was there still holds its samples.
+    CDynamicAudioStreams ones;
+    CDynamicAudioStreams twos;
+    FillStreams(ones, 2, kFilterParallelizerSamples, 1.0f);
+    FillStreams(twos, 2, kFilterParallelizerSamples, 2.0f);
+    constexpr int kHalf = kFilterParallelizerSamples / 2;
+    const struct
+    {
+        const char* what;
+        CDynamicAudioStreams* in;
+        int inputs;
+        int samples;
+        float left;
+        float right;
+    } kBlocks[] = {
+        {"both inputs", &ones, 2, kFilterParallelizerSamples, 3.0f, 3.0f},
+        {"one input", &ones, 1, kFilterParallelizerSamples, 3.0f, 0.0f},
+        {"both again", &ones, 2, kFilterParallelizerSamples, 3.0f, 3.0f},
+        {"other streams", &twos, 2, kFilterParallelizerSamples, 6.0f, 6.0f},
+        {"one input in a shorter block", &twos, 1, kHalf, 6.0f, 0.0f},
+        {"one input in a full block", &twos, 1, kFilterParallelizerSamples, 6.0f, 0.0f},
+    };
+    CLayoutGroup group(2, 2);
+    auto* probe = new CInputLengthProbe(2, 2, {1.0});
+    group.AddFilter(probe);
+    group.AddFilter(new CProbeTestFilter(2, 2, {2.0}));
+    group.Finish();
+    group.Initialize(48000.0, FilterParallelizerMakeConfig());
+    CDynamicAudioStreams out;
+    for (const auto& block : kBlocks)
+    {
+        SCOPED_TRACE(block.what);
+        block.in->SetCount(block.inputs, false);
+        FillStreams(out, 2, block.samples, 0.5f);
+        group.Process({block.in, &out, block.samples});
+        EXPECT_FLOAT_EQ(SampleAt(out.GetAt(0), block.samples - 1), block.left);
+        EXPECT_FLOAT_EQ(SampleAt(out.GetAt(1), block.samples - 1), block.right);
+        EXPECT_EQ(probe->secondInputSamples, block.samples);
+    }
+}
+
 TEST(FilterParallelizerTest, BranchesAreAlignedOnTheSlowestBranch)
 {
     CFilterParallelizer group(2);
