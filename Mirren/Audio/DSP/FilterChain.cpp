@@ -488,11 +488,16 @@ int32_t CFilterChain::GetCarryCount(int32_t index) const noexcept
     CItemStep& step = itemSteps[static_cast<size_t>(index)];
     if (step.gainRunLength > 0)
     {
-        // Input changes and MIDI events go to the sub-filters themselves.
-        if (isQuiet && ProcessGainRun(index, context.samplesCount))
+        CGainStageRun& run = gainRuns[static_cast<size_t>(step.gainRun)];
+        // Input changes and MIDI events go to the sub-filters themselves. Nothing has reached
+        // the stages of a whole run kept since their actions were read: the stages and
+        // bypasses are left alone, their objects unread.
+        if (isQuiet &&
+            (step.isRunStart && run.IsKept() ? run.Apply(outputView, context.samplesCount)
+                                             : ProcessGainRun(index, context.samplesCount)))
             return step.gainRunLength;
         // The sub-filter's own block changes the state its run's actions were read from.
-        gainRuns[static_cast<size_t>(step.gainRun)].Clear();
+        run.Clear();
     }
     // A kept pass-through in a block that brings it nothing: its step alone is read.
     if (step.isPassingKept && isQuiet)
@@ -506,10 +511,6 @@ bool CFilterChain::ProcessGainRun(int32_t index, int32_t samplesCount) noexcept
     const CItemStep& step = itemSteps[static_cast<size_t>(index)];
     CGainStageRun& run = gainRuns[static_cast<size_t>(step.gainRun)];
     const bool isWholeRun = step.isRunStart;
-    // Nothing has reached the stages since their actions were read: the stages and bypasses
-    // are left alone, their objects unread.
-    if (isWholeRun && run.IsKept())
-        return run.Apply(outputView, samplesCount);
     if (!GatherGainRun(index, run) || !run.Apply(outputView, samplesCount))
         return false;
     NoteGainRunBlock(index, samplesCount);

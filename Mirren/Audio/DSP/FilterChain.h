@@ -150,7 +150,8 @@ private:
     // Not RT: from the sub-filters, which ones form gain-stage runs.
     void PlanGainRuns();
     // The gain stages from index to the end of their run, computed at once, in place on the
-    // outputs; false, with nothing changed, when a stage or bypass does not hold still.
+    // outputs, from the actions they give now (a whole run kept is the walk's to apply);
+    // false, with nothing changed, when a stage or bypass does not hold still.
     [[nodiscard]] bool ProcessGainRun(int32_t index, int32_t samplesCount) noexcept;
     // The steady actions of the stages from index to the end of their run into run; false when
     // one of them or its bypass does not hold still.

@@ -55,6 +55,7 @@ void CGainStageRun::Reserve(int32_t stagesCount, int32_t channelsCount)
     silenced.assign(channels, 0);
     factorCounts.assign(channels, 0);
     factors.assign(channels * static_cast<size_t>(maxStages), 0.0);
+    streamData.assign(channels, nullptr);
     stageFactors.assign(channels, 0.0);
     touchedChannels = 0;
     isKept = false;
@@ -99,8 +100,9 @@ bool CGainStageRun::Add(const IGainStage& stage, int32_t width) noexcept
     return true;
 }
 
+// Inline in ApplyTo, its only caller: every block of a run goes through both.
 template<class Streams>
-bool CGainStageRun::CanApply(Streams& streams) const noexcept
+inline bool CGainStageRun::CanApply(Streams& streams) noexcept
 {
     if (streams.GetCount() < touchedChannels)
         return false;
@@ -109,15 +111,15 @@ bool CGainStageRun::CanApply(Streams& streams) const noexcept
         const bool isScaled = factorCounts[static_cast<size_t>(channel)] > 0;
         const IAudioStream& stream = streams.GetAt(channel);
         const float* data = stream.GetData();
+        // The streams before this one were read above; their samples stay where they lie.
+        streamData[static_cast<size_t>(channel)] = data;
         if (isScaled && (data == nullptr || stream.GetIncrement() != 1))
             return false;
         if (data == nullptr || (!isScaled && silenced[static_cast<size_t>(channel)] == 0))
             continue;
-        for (int32_t other = 0; other < channel; ++other)
-        {
-            if (static_cast<const IAudioStream&>(streams.GetAt(other)).GetData() == data)
-                return false;
-        }
+        const auto earlier = streamData.begin();
+        if (std::find(earlier, earlier + channel, data) != earlier + channel)
+            return false;
     }
     return true;
 }

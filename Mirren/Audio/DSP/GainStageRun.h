@@ -41,8 +41,10 @@ public:
 private:
     template<class Streams>
     [[nodiscard]] bool ApplyTo(Streams& streams, int32_t samplesCount) noexcept;
+    // Whether every touched stream can be written as Apply says, noting their samples in
+    // streamData on the way.
     template<class Streams>
-    [[nodiscard]] bool CanApply(Streams& streams) const noexcept;
+    [[nodiscard]] bool CanApply(Streams& streams) noexcept;
     [[nodiscard]] double* GetFactors(int32_t channel) noexcept
     {
         return factors.data() + static_cast<size_t>(channel) * static_cast<size_t>(maxStages);
@@ -58,6 +60,8 @@ private:
     std::vector<uint8_t> silenced;
     std::vector<int32_t> factorCounts;
     std::vector<double> factors;
+    // Per stream, while Apply checks them: where its samples lie.
+    std::vector<const float*> streamData;
     // One stage's factors as it reports them.
     std::vector<double> stageFactors;
 };
