@@ -400,10 +400,11 @@ CFilterChain::MapItemChanges(int32_t index, const CProcessContext& context) noex
     return &branchInputScratch;
 }
 
-// Inline: ProcessItemOrRun, its only caller, runs it for every sub-filter of every block.
-inline void CFilterChain::ProcessItem(int32_t index, CItemStep& step,
-                                      const CProcessContext& context,
-                                      CProcessContext& subContext) noexcept
+// Inline in ProcessItemOrRun, its only caller, which runs it for every working sub-filter of
+// every block: what only the first sub-filter needs (CarryUnwritten) stays out of line.
+[[gnu::always_inline]] inline void CFilterChain::ProcessItem(int32_t index, CItemStep& step,
+                                                             const CProcessContext& context,
+                                                             CProcessContext& subContext) noexcept
 {
     const IConstFilterPropertiesVariations* changes = MapItemChanges(index, context);
     // From the second sub-filter on the views hand the same streams in and out: a filter that
@@ -445,7 +446,12 @@ inline void CFilterChain::ProcessItem(int32_t index, CItemStep& step,
     // well): there is nothing to copy.
     if (index != 0 && index < plannedItems)
         return;
-    const int32_t samplesCount = context.samplesCount;
+    CarryUnwritten(index, itemInputs, context.samplesCount);
+}
+
+void CFilterChain::CarryUnwritten(int32_t index, const CConstAudioStreamsView& itemInputs,
+                                  int32_t samplesCount) noexcept
+{
     const int32_t carried = GetCarryCount(index);
     for (int32_t channel = std::max(GetSubFilterOutputCount(index), 0); channel < carried;
          ++channel)

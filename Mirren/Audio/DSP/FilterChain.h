@@ -137,6 +137,10 @@ private:
     // channels), its input changes left to each sub-filter.
     void ProcessItem(int32_t index, CItemStep& step, const CProcessContext& context,
                      CProcessContext& subContext) noexcept;
+    // After sub-filter index, which read itemInputs: the channels it does not write carry on
+    // what reached it, as far as anything reads them.
+    void CarryUnwritten(int32_t index, const CConstAudioStreamsView& itemInputs,
+                        int32_t samplesCount) noexcept;
     // The sub-filter at index, or the rest of the gain-stage run it belongs to when the block
     // allows it; how many sub-filters went. isQuiet: the block brings no input changes and no
     // MIDI events.
