@@ -360,19 +360,20 @@ bool CFilterParallelizer::ProcessBranches(const CProcessContext& context, bool s
         }
         if (silent)
             outputProduced = outputProduced || command->HasProduced();
+        // No command keeps a context that ends with this block; the sum reads only what the
+        // command produced.
+        command->ForgetBlock();
     }
     if (sumsAtOnce)
         SumCollectedBranches(context, collected);
-    for (int32_t index = end; !ran && index < GetCommandCount(); ++index)
+    for (int32_t index = end; index < GetCommandCount(); ++index)
     {
-        if (CFilterProcessCommand* command = GetCommand(index))
+        CFilterProcessCommand* command = GetCommand(index);
+        if (command == nullptr)
+            continue;
+        if (!ran)
             command->Execute();
-    }
-    // No command keeps a context that ends with this block.
-    for (int32_t index = 0; index < GetCommandCount(); ++index)
-    {
-        if (CFilterProcessCommand* command = GetCommand(index))
-            command->ForgetBlock();
+        command->ForgetBlock();
     }
     if (context.outputs != nullptr)
         CopyAudioStreamsAndClearRest(sumStreams, *context.outputs, samplesCount);

@@ -19,7 +19,7 @@ namespace Mirren::Audio::DSP
 // group (or its branch data) and outlive the command. Between two executions the group sets the
 // block (SetBlock) from its own thread; Execute reads the block's context and input streams, which
 // nothing writes while branches run.
-class CFilterParallelizer::CFilterProcessCommand : public virtual Core::ICommand
+class CFilterParallelizer::CFilterProcessCommand final : public virtual Core::ICommand
 {
 public:
     // ownsOutputStreams: no other command and nothing but the group's Initialize resizes the

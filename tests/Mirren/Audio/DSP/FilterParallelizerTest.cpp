@@ -2,6 +2,7 @@
 // calls, active branches, bypassed branches, silent blocks, tails and spill-over.
 #include "Mirren/Audio/DSP/FilterParallelizer.h"
 
+#include "Mirren/Audio/DSP/FilterProcessCommand.h"
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
 
 #include "GainTestFilter.h"
@@ -222,6 +223,57 @@ TEST(FilterParallelizerTest, BranchesFollowTheInputStreamsAndTheirCountFromBlock
         EXPECT_FLOAT_EQ(SampleAt(out.GetAt(0), block.samples - 1), block.left);
         EXPECT_FLOAT_EQ(SampleAt(out.GetAt(1), block.samples - 1), block.right);
         EXPECT_EQ(probe->secondInputSamples, block.samples);
+    }
+}
+
+// A group whose branch commands a test may run again, as a worker running a task late would.
+class CCommandsGroup : public CFilterParallelizer
+{
+public:
+    CCommandsGroup() : CFilterParallelizer(4) {}
+    void ExecuteEveryCommand()
+    {
+        for (int32_t index = 0; index < GetCommandCount(); ++index)
+        {
+            if (CFilterProcessCommand* command = GetCommand(index))
+                command->Execute();
+        }
+    }
+};
+
+TEST(FilterParallelizerTest, BranchCommandsRunAfterTheirBlockDoNothing)
+{
+    // Every branch forgets the block once it ends, active or not, summed at once or one by
+    // one: a command run later must not process a block whose context is gone.
+    const struct
+    {
+        const char* what;
+        int activeBranches;
+        bool withSummer;
+    } kCases[] = {
+        {"every branch active", -1, false},
+        {"one branch active", 1, false},
+        {"through a summing sub-filter", -1, true},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.what);
+        CCommandsGroup group;
+        auto* first = new CProbeTestFilter(2, 2, {1.0});
+        auto* second = new CProbeTestFilter(2, 2, {2.0});
+        group.AddFilter(first);
+        group.AddFilter(second);
+        if (c.withSummer)
+            group.AddSummingFilter(new CSummingTestFilter(2, 2), true);
+        group.Initialize(48000.0, FilterParallelizerMakeConfig());
+        group.SetActiveBranchCount(c.activeBranches);
+        CImpulseBlock block;
+        group.Process(block.Context());
+        const int firstCalls = first->processCalls;
+        const int secondCalls = second->processCalls;
+        group.ExecuteEveryCommand();
+        EXPECT_EQ(first->processCalls, firstCalls);
+        EXPECT_EQ(second->processCalls, secondCalls);
     }
 }
 
