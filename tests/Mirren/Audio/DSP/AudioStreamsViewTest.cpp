@@ -71,7 +71,7 @@ TEST(AudioStreamsViewTest, AViewMadeWhereAnotherLayOrCopiedNeverRepeatsItsRevisi
     EXPECT_NE(assigned.GetRevision(), second);
 }
 
-// A view of another type than the two, whose whole object need not start where its view part
+// A view of another type than the two, whose whole object need not start where the view
 // does: taken for a view, its revision would be read from elsewhere.
 class CDerivedView : public virtual Containers::IConstCount, public CConstAudioStreamsView
 {
