@@ -349,6 +349,18 @@ struct CTables
     const double* powers;
 };
 
+// The view of a follower's stored tables at releaseCoeff that a block reads.
+template <typename TStored>
+[[nodiscard]] CTables ViewTables(double releaseCoeff, const TStored& stored) noexcept
+{
+    return {releaseCoeff,
+            stored.powers[CPeakBlockFollower::kPieceSamples],
+            stored.weights.data(),
+            stored.rowWeights.data(),
+            stored.pairRowWeights.data(),
+            stored.powers.data()};
+}
+
 // RT: the samples past the block's last whole length, if any.
 [[gnu::always_inline]] inline void AddRest(CPeakBlockFollower::CBlockLevels& result,
                                            const CTables& tables, const float* data, int32_t count,
@@ -664,12 +676,8 @@ CPeakBlockFollower::CBlockLevels CPeakBlockFollower::Run(double level, const flo
         result.level = level;
         return result;
     }
-    const PeakBlockFollowerLocal::CTables view{releaseCoeff,
-                                               tables->powers[kPieceSamples],
-                                               tables->weights.data(),
-                                               tables->rowWeights.data(),
-                                               tables->pairRowWeights.data(),
-                                               tables->powers.data()};
+    const PeakBlockFollowerLocal::CTables view =
+        PeakBlockFollowerLocal::ViewTables(releaseCoeff, *tables);
     return usesAvx2 ? PeakBlockFollowerLocal::RunAvx2(view, level, data, count)
                     : PeakBlockFollowerLocal::RunBaseline(view, level, data, count);
 }
@@ -691,12 +699,8 @@ CPeakBlockFollower::RunOtherPair(const std::array<double, 2>& levels,
 {
     if (!usesAvx2 || count <= 0)
         return {Run(levels[0], data[0], count), Run(levels[1], data[1], count)};
-    const PeakBlockFollowerLocal::CTables view{releaseCoeff,
-                                               tables->powers[kPieceSamples],
-                                               tables->weights.data(),
-                                               tables->rowWeights.data(),
-                                               tables->pairRowWeights.data(),
-                                               tables->powers.data()};
+    const PeakBlockFollowerLocal::CTables view =
+        PeakBlockFollowerLocal::ViewTables(releaseCoeff, *tables);
     return PeakBlockFollowerLocal::RunPairAvx2(view, levels, data, count);
 }
 
