@@ -74,7 +74,7 @@ CAggregateFilter::CAggregateFilter(int32_t expectedFilterCount)
 }
 
 CAggregateFilter::CAggregateFilter(const CAggregateFilter& other)
-    : IFilter(other), branchInputScratch(other.branchInputScratch), outputProduced(false),
+    : IFilter(other), outputProduced(false), branchInputScratch(other.branchInputScratch),
       inputScratch(other.inputScratch), stateFlag(other.stateFlag),
       bypassFadeTimeMs(other.bypassFadeTimeMs), ownParams(other.ownParams),
       ownStrings(other.ownStrings), ownCurves(other.ownCurves), ownSurfaces(other.ownSurfaces),

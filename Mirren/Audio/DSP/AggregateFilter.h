@@ -317,10 +317,18 @@ protected:
         outputs = layoutOutputs;
     }
 
-    // Per block: the input changes of one sub-filter at a time.
-    CFilterPropertiesVariations branchInputScratch;
+private:
+    // What every block reads of the aggregate comes first, in the cache line of the object's
+    // virtual table pointer, which every call through the interface reads: the items, their
+    // runs and whether the last block produced output. The input scratch (1 KB) follows.
+    std::vector<std::unique_ptr<CFilterItem>> items;
+    std::vector<CItemRun> itemRuns;
+
+protected:
     // The last block produced output; kept by the processing classes.
     bool outputProduced = false;
+    // Per block: the input changes of one sub-filter at a time.
+    CFilterPropertiesVariations branchInputScratch;
 
 private:
     [[nodiscard]] CFilterItem* GetLastItem();
@@ -351,8 +359,6 @@ private:
     // Not RT: the copy alone.
     void CopyItemRuns();
 
-    std::vector<std::unique_ptr<CFilterItem>> items;
-    std::vector<CItemRun> itemRuns;
     CFilterProperties inputScratch;
     bool stateFlag = false;
     double bypassFadeTimeMs = 20.0;

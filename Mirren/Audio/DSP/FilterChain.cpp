@@ -33,11 +33,13 @@ constexpr int32_t kMostItemsWithRuns = std::numeric_limits<int16_t>::max();
 CFilterChain::CFilterChain(int32_t expectedFilterCount) : CAggregateFilter(expectedFilterCount) {}
 
 CFilterChain::CFilterChain(const CFilterChain& other)
-    : IFilter(other), CAggregateFilter(other), workBuffers(other.workBuffers),
-      channelCount(other.channelCount), itemSteps(other.itemSteps), itemPlans(other.itemPlans),
-      plannedItems(other.plannedItems), workBuffersWithInputs(other.workBuffersWithInputs),
+    : IFilter(other), CAggregateFilter(other), channelCount(other.channelCount),
+      plannedItems(other.plannedItems), chainInputs(other.chainInputs),
+      chainOutputs(other.chainOutputs), workBuffersWithInputs(other.workBuffersWithInputs),
       workBuffersInPlace(other.workBuffersInPlace), outputViewReach(other.outputViewReach),
-      firstInputViewReach(other.firstInputViewReach), laterInputViewReach(other.laterInputViewReach)
+      firstInputViewReach(other.firstInputViewReach),
+      laterInputViewReach(other.laterInputViewReach), firstCarryCount(other.firstCarryCount),
+      itemSteps(other.itemSteps), itemPlans(other.itemPlans), workBuffers(other.workBuffers)
 {
     // The views are pointed at the first block; they only need their room.
     firstInputView.Reserve(channelCount);
@@ -69,6 +71,8 @@ void CFilterChain::CopyItemRun(int32_t index) noexcept
     step.bypassManager = run.bypassManager;
     step.inputCount = std::min(run.layoutInputs, channelCount);
     step.outputCount = std::min(run.layoutOutputs, channelCount);
+    if (index == 0)
+        firstOutputChannels = run.outputChannels;
 }
 
 void CFilterChain::OnItemRunsRefreshed()
@@ -86,12 +90,14 @@ CFilterChain::~CFilterChain() = default;
 
 void CFilterChain::GetChainChannels(int32_t& inputs, int32_t& outputs) const noexcept
 {
-    GetOwnLayoutChannels(inputs, outputs);
+    inputs = chainInputs;
+    outputs = chainOutputs;
 }
 
 void CFilterChain::Initialize(double newSampleRate, const CFilterInitConfig& config)
 {
     CAggregateFilter::Initialize(newSampleRate, config);
+    GetOwnLayoutChannels(chainInputs, chainOutputs);
     int32_t inputs = 0;
     int32_t outputs = 0;
     GetChainChannels(inputs, outputs);
@@ -132,6 +138,7 @@ void CFilterChain::PlanChannels(int32_t inputs, int32_t outputs)
         const CItemRun& run = GetItemRun(index);
         later = std::max({later, run.layoutInputs, run.layoutOutputs});
     }
+    firstCarryCount = count > 0 ? itemPlans[0].carryCount : 0;
     outputViewReach = 0;
     firstInputViewReach = 0;
     laterInputViewReach = 0;
@@ -289,6 +296,9 @@ int32_t CFilterChain::GetTailLength() const noexcept
 
 int32_t CFilterChain::GetSubFilterOutputCount(int32_t index) noexcept
 {
+    // The first sub-filter's is asked at every block: it is kept beside the walk's fields.
+    if (index == 0 && plannedItems > 0)
+        return firstOutputChannels;
     return GetItemRun(index).outputChannels;
 }
 
@@ -319,11 +329,9 @@ void CFilterChain::CViewSource::Note(const IConstAudioStreams& newStreams, int32
     // Vectors of another type than a view (a host's buffers) come back every block: their type
     // is compared with the views' only when it changes.
     const std::type_info* newType = &typeid(newStreams);
-    if (newType != type)
-    {
-        type = newType;
-        isViewType = FindViewRevision(newStreams) != nullptr;
-    }
+    const bool isViewType =
+        newType == type ? revision != nullptr : FindViewRevision(newStreams) != nullptr;
+    type = newType;
     revision = isViewType ? FindViewRevision(newStreams) : nullptr;
     pointedRevision = revision != nullptr ? *revision : 0;
     count = newCount;
@@ -470,7 +478,7 @@ int32_t CFilterChain::GetCarryCount(int32_t index) const noexcept
     // A sub-filter added since the last Initialize has no plan yet: everything is carried.
     if (index >= plannedItems)
         return channelCount;
-    return itemPlans[static_cast<size_t>(index)].carryCount;
+    return index == 0 ? firstCarryCount : itemPlans[static_cast<size_t>(index)].carryCount;
 }
 
 // Inline in the walk's loops: a sub-filter that is left alone costs the read of its step.

@@ -65,7 +65,8 @@ private:
     void PlanChannels(int32_t inputs, int32_t outputs);
     void PrepareWorkBuffers(int32_t count, int32_t samplesCount) noexcept;
     // What a view was last pointed at: the streams, where their revision lies when they are a
-    // view (FindViewRevision) and its value then, and the count and reach pointed with.
+    // view (FindViewRevision) and its value then, and the count and reach pointed with. Once
+    // noted, the revision is null exactly when the type is not one of the views' types.
     struct CViewSource
     {
         const IConstAudioStreams* streams = nullptr;
@@ -74,8 +75,6 @@ private:
         uint64_t pointedRevision = 0;
         int32_t count = 0;
         int32_t reach = 0;
-        // Whether type is one of the views' types.
-        bool isViewType = false;
 
         // RT: whether pointing the view at streams would give what it holds: the same view,
         // unchanged, with the same count and reach. The type is compared first, so that the
@@ -181,17 +180,42 @@ private:
     // Not RT: step index's copy of the item's run.
     void CopyItemRun(int32_t index) noexcept;
 
-    CDynamicAudioStreams workBuffers;
+    // What every block reads of the chain lies together, from the start of a cache line: the
+    // counts and plans of the walk, the step and run arrays, the views and what they were last
+    // pointed at. The chain's own layout and the first sub-filter's carry and outputs are kept
+    // here, so that the walk reads neither the aggregate's fields beyond its first cache line
+    // nor the item runs and plans.
+    alignas(64) int32_t channelCount = 0;
+    // How many sub-filters the plans cover, read by every step of the walk.
+    int32_t plannedItems = 0;
+    // The chain's own selected layout as the last Initialize read it.
+    int32_t chainInputs = 0;
+    int32_t chainOutputs = 0;
+    // The work buffers a block uses, with the chain's inputs and working in place on its
+    // outputs: those beyond hold channels nothing reads, and are neither cleared nor sized.
+    int32_t workBuffersWithInputs = 0;
+    int32_t workBuffersInPlace = 0;
+    // How many entries of each view a block reads: of the output view, of the input view for
+    // the first sub-filter, and of the input view for the later ones. Entries beyond are left
+    // unpointed, so that a block does not touch the work buffers that nothing reads.
+    int32_t outputViewReach = 0;
+    int32_t firstInputViewReach = 0;
+    int32_t laterInputViewReach = 0;
+    // The first sub-filter's carry count (as its plan) and output channels (as its item run),
+    // while the plans cover it.
+    int32_t firstCarryCount = 0;
+    int32_t firstOutputChannels = 0;
+    std::vector<CItemStep> itemSteps;
+    std::vector<CGainStageRun> gainRuns;
     // The first sub-filter reads the chain's inputs through firstInputView; the later ones read
     // the outputs through inputView. Each view keeps its entries from block to block while its
     // source stays the same view, unchanged.
+    CAudioStreamsView outputView;
     CConstAudioStreamsView firstInputView;
     CConstAudioStreamsView inputView;
-    CAudioStreamsView outputView;
+    CViewSource outputSource;
     CViewSource firstInputSource;
     CViewSource inputSource;
-    CViewSource outputSource;
-    int32_t channelCount = 0;
     // What the walk reads of a sub-filter's plan only now and then, in sub-filter order.
     struct CItemPlan
     {
@@ -203,21 +227,8 @@ private:
         // Set from the second sub-filter on, which work in place.
         IPassThroughStage* passThrough = nullptr;
     };
-    std::vector<CItemStep> itemSteps;
     std::vector<CItemPlan> itemPlans;
-    // How many sub-filters the plans cover, read by every step of the walk.
-    int32_t plannedItems = 0;
-    std::vector<CGainStageRun> gainRuns;
-    // The work buffers a block uses, with the chain's inputs and working in place on its
-    // outputs: those beyond hold channels nothing reads, and are neither cleared nor sized.
-    int32_t workBuffersWithInputs = 0;
-    int32_t workBuffersInPlace = 0;
-    // How many entries of each view a block reads: of the output view, of the input view for
-    // the first sub-filter, and of the input view for the later ones. Entries beyond are left
-    // unpointed, so that a block does not touch the work buffers that nothing reads.
-    int32_t outputViewReach = 0;
-    int32_t firstInputViewReach = 0;
-    int32_t laterInputViewReach = 0;
+    CDynamicAudioStreams workBuffers;
     // The latency is read several times in every block and changes seldom.
     mutable CKeptLatency keptLatency{CKeptLatency::ECombination::kSum};
 };

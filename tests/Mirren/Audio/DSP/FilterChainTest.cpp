@@ -454,6 +454,35 @@ TEST(FilterChainTest, ChannelsBeyondTheOutputsReachTheLaterFilterThatReadsThem)
     EXPECT_FLOAT_EQ(SampleAt(out.GetAt(0), 9), 3.0f);
 }
 
+TEST(FilterChainTest, WhatTheFirstFilterLeavesUnwrittenFollowsEveryInitialize)
+{
+    // The first filter computes both channels but is configured to write one or both: what it
+    // does not write carries the input on. The same chain, initialised again and again, follows
+    // each configuration (the walk keeps the first filter's count between Initializes).
+    struct CCase
+    {
+        int32_t outputChannels;
+        float expectedSecond;
+    };
+    const CCase cases[] = {{1, 3.0f}, {2, 6.0f}, {1, 3.0f}};
+    CFilterChain chain(1);
+    chain.AddFilter(new CProbeTestFilter(2, 2, {2.0}));
+    CDynamicAudioStreams in;
+    CDynamicAudioStreams out;
+    FillStreams(in, 2, kSamples, [](int channel, int) { return channel == 0 ? 1.0f : 3.0f; });
+    for (const CCase& test : cases)
+    {
+        SCOPED_TRACE(test.outputChannels);
+        CFilterInitConfig config = FilterChainMakeConfig();
+        config.outputChannels = test.outputChannels;
+        chain.Initialize(48000.0, config);
+        FillStreams(out, 2, kSamples, -5.0f);
+        chain.Process({&in, &out, kSamples});
+        EXPECT_FLOAT_EQ(SampleAt(out.GetAt(0), 4), 2.0f);
+        EXPECT_FLOAT_EQ(SampleAt(out.GetAt(1), 4), test.expectedSecond);
+    }
+}
+
 TEST(FilterChainTest, EveryChannelASubFilterReadsOrWritesReachesItThroughTheViews)
 {
     // Four inputs, one output, input channel c at (c + 1): the views point only at the channels
