@@ -152,7 +152,8 @@ void CFilterParallelizer::Initialize(double newSampleRate, const CFilterInitConf
     for (int32_t index = 0; index < GetCommandCount(); ++index)
     {
         if (CFilterProcessCommand* command = GetCommand(index))
-            command->Prepare(workChannelCount, groupOutputs, newSampleRate, GetItemRun(index));
+            command->Prepare(workChannelCount, groupOutputs, newSampleRate, GetItemRun(index),
+                             branchBlock);
     }
     FindBranchesSummer();
     outputProduced = false;
@@ -308,14 +309,16 @@ void CFilterParallelizer::PrepareCommands(const CProcessContext& context) noexce
             }
         }
     }
+    branchBlock.context = &context;
+    branchBlock.inputs = context.inputs != nullptr ? blockInputs.data() : nullptr;
+    branchBlock.resolvedCount = resolved;
+    branchBlock.inputCount = inputCount;
+    branchBlock.revision = blockInputsRevision;
+    branchBlock.targetLatency = targetLatency;
     for (int32_t index = 0; index < GetCommandCount(); ++index)
     {
-        CFilterProcessCommand* command = GetCommand(index);
-        if (command == nullptr)
-            continue;
-        command->SetBlock(&context, targetLatency, index < end);
-        if (context.inputs != nullptr)
-            command->SetBlockInputs(blockInputs.data(), resolved, inputCount, blockInputsRevision);
+        if (CFilterProcessCommand* command = GetCommand(index))
+            command->SetBlock(index < end);
     }
 }
 

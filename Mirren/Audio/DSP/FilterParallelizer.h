@@ -92,6 +92,23 @@ protected:
     [[nodiscard]] bool IsSummingIndexValid() const noexcept;
 
 private:
+    // What every branch command reads of a block, set by the group before the branches run and
+    // left alone until they have all finished: one record that all commands point at (Prepare),
+    // instead of a copy written into each command at every block.
+    struct CBranchBlock
+    {
+        const CProcessContext* context = nullptr;
+        // The first resolvedCount of the block's inputCount input streams, as the group found
+        // them; null when the block has no inputs. revision never repeats for other streams or
+        // counts, so that a branch that pointed its view at the same revision leaves it as is.
+        const IAudioStream* const* inputs = nullptr;
+        int32_t resolvedCount = 0;
+        int32_t inputCount = 0;
+        uint64_t revision = 0;
+        // The latency every branch is aligned to.
+        int32_t targetLatency = 0;
+    };
+
     // The active branches end below this index.
     [[nodiscard]] int32_t GetActiveEnd() const noexcept;
     // RT: the largest branch latency, active or not.
@@ -115,6 +132,7 @@ private:
     int32_t summingFilterIndex = -1;
     // One per sub-filter index; null at the summing index.
     std::vector<std::unique_ptr<CFilterProcessCommand>> commands;
+    CBranchBlock branchBlock;
     // The branches' outputs in sequential mode, shared by all branches one after another.
     CDynamicAudioStreams branchStreams;
     CDynamicAudioStreams sumStreams;

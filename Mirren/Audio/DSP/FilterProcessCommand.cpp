@@ -52,8 +52,11 @@ CFilterParallelizer::CFilterProcessCommand::CFilterProcessCommand(
 }
 
 void CFilterParallelizer::CFilterProcessCommand::Prepare(int32_t channels, int32_t groupOutputs,
-                                                         double sampleRate, const CItemRun& itemRun)
+                                                         double sampleRate, const CItemRun& itemRun,
+                                                         const CBranchBlock& newBlock)
 {
+    block = &newBlock;
+    hasBlock = false;
     run = itemRun;
     filterLatency.Forget();
     outputSamples = -1;
@@ -75,23 +78,24 @@ void CFilterParallelizer::CFilterProcessCommand::Prepare(int32_t channels, int32
 const IConstFilterPropertiesVariations*
 CFilterParallelizer::CFilterProcessCommand::MapChanges() noexcept
 {
-    if (context->inputChanges == nullptr)
+    const CProcessContext& context = *block->context;
+    if (context.inputChanges == nullptr)
         return nullptr;
-    if (!item->MapInputChanges(*context->inputChanges, *inputScratch))
+    if (!item->MapInputChanges(*context.inputChanges, *inputScratch))
         return nullptr;
     return inputScratch;
 }
 
 void CFilterParallelizer::CFilterProcessCommand::Execute() noexcept
 {
-    if (context == nullptr)
+    if (!hasBlock)
         return;
     const IConstFilterPropertiesVariations* changes = MapChanges();
     if (active)
         ProcessActive(changes);
     else
         PassChangesOnly(changes);
-    if (context->inputChanges != nullptr)
+    if (block->context->inputChanges != nullptr)
         inputScratch->ReleaseValues();
 }
 
@@ -112,19 +116,20 @@ void CFilterParallelizer::CFilterProcessCommand::PointInputs() noexcept
 {
     // The views hold at most the group's widest layout, which includes this branch's.
     const int32_t inputCount = std::min(run.layoutInputs, branchInputs.GetCapacity());
+    const IAudioStream* const* blockInputs = block->inputs;
     const int32_t fromGroup =
-        blockInputs != nullptr ? std::min(inputCount, blockInputsCount) : inputCount;
-    if (blockInputs != nullptr && fromGroup <= blockInputsResolved)
+        blockInputs != nullptr ? std::min(inputCount, block->inputCount) : inputCount;
+    if (blockInputs != nullptr && fromGroup <= block->resolvedCount)
     {
         branchInputs.SetCount(inputCount);
         for (int32_t channel = 0; channel < fromGroup; ++channel)
             branchInputs.SetEntry(channel, *blockInputs[channel]);
         for (int32_t channel = std::max(fromGroup, 0); channel < inputCount; ++channel)
             branchInputs.SetEntry(channel, silentInputs.GetAt(channel));
-        pointedInputsRevision = blockInputsRevision;
+        pointedInputsRevision = block->revision;
         return;
     }
-    const IConstAudioStreams& groupInputs = *context->inputs;
+    const IConstAudioStreams& groupInputs = *block->context->inputs;
     branchInputs.SetCount(inputCount);
     for (int32_t channel = 0; channel < inputCount; ++channel)
     {
@@ -139,18 +144,25 @@ void CFilterParallelizer::CFilterProcessCommand::PointInputs() noexcept
 void CFilterParallelizer::CFilterProcessCommand::ProcessActive(
     const IConstFilterPropertiesVariations* changes) noexcept
 {
-    const int32_t samplesCount = context->samplesCount;
-    silentInputs.SetSamplesCount(samplesCount);
+    const CProcessContext& context = *block->context;
+    const int32_t samplesCount = context.samplesCount;
+    // Written only when the count moves: the silent stream lies outside what a block reads.
+    if (samplesCount != silentSamples)
+    {
+        silentInputs.SetSamplesCount(samplesCount);
+        silentSamples = samplesCount;
+    }
     // The group's inputs at the revision the view was pointed at: the same streams, at the same
     // count (which the revision follows), give the same entries.
-    const bool isPointed = blockInputs != nullptr && blockInputsRevision == pointedInputsRevision;
-    if (context->inputs != nullptr && !isPointed)
+    const bool isPointed = block->inputs != nullptr && block->revision == pointedInputsRevision;
+    if (context.inputs != nullptr && !isPointed)
         PointInputs();
     // Streams of our own still hold the count given at the last block, and the view still
     // points at them.
     if (!ownsOutputStreams || samplesCount != outputSamples)
         PointOutputs(samplesCount);
     const IFilter* const filter = run.filter;
+    const int32_t targetLatency = block->targetLatency;
     const int32_t wantedDelay = filter == nullptr
                                     ? targetLatency
                                     : std::max(targetLatency - filterLatency.Read(*filter), 0);
@@ -161,11 +173,11 @@ void CFilterParallelizer::CFilterProcessCommand::ProcessActive(
         appliedDelay = wantedDelay;
         isAlignmentSettled = false;
     }
-    CProcessContext branchContext = *context;
-    branchContext.inputs = context->inputs != nullptr ? &branchInputs : nullptr;
+    CProcessContext branchContext = context;
+    branchContext.inputs = context.inputs != nullptr ? &branchInputs : nullptr;
     branchContext.outputs = &branchOutputs;
     branchContext.inputChanges = changes;
-    if (context->inputs != nullptr)
+    if (context.inputs != nullptr)
     {
         run.Process(branchContext);
         produced = true;
@@ -204,7 +216,7 @@ void CFilterParallelizer::CFilterProcessCommand::Align() noexcept
         return;
     }
     isAlignmentSettled = false;
-    CProcessContext delayContext = *context;
+    CProcessContext delayContext = *block->context;
     delayContext.inputs = &branchOutputs;
     delayContext.outputs = &branchOutputs;
     delayContext.inputChanges = nullptr;

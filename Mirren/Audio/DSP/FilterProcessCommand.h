@@ -33,40 +33,21 @@ public:
     // Not RT: room for channels entries in both views and one aligned channel per output the
     // branch writes within the group's outputs, with cleared rings long enough for the longest
     // alignment at sampleRate; itemRun is what a block reads of the item, as the group's last
-    // Initialize left it. The output streams are read again at the next block.
+    // Initialize left it, and block the group's record of each block (borrowed; it outlives
+    // the command). The output streams are read again at the next block.
     void Prepare(int32_t channels, int32_t groupOutputs, double sampleRate,
-                 const CItemRun& itemRun);
-    // RT: the block the next Execute processes (null: Execute does nothing), the latency every
-    // branch is aligned to, and whether the branch is processed or only takes its changes.
-    // Inline, as SetBlockInputs: the group sets every branch at every block.
-    void SetBlock(const CProcessContext* newContext, int32_t newTargetLatency,
-                  bool isActive) noexcept
+                 const CItemRun& itemRun, const CBranchBlock& block);
+    // RT: the next Execute processes the block the group's record holds now, the branch
+    // processed or only taking its changes. Inline: the group sets every branch at every
+    // block. The record's context and input streams stay the group's to keep until then; a
+    // branch whose record has no input streams asks the block's inputs itself.
+    void SetBlock(bool isActive) noexcept
     {
-        context = newContext;
-        targetLatency = newTargetLatency;
+        hasBlock = true;
         active = isActive;
-        blockInputs = nullptr;
     }
-    // RT: after SetBlock, the first resolvedCount of the block's inputCount input streams, as
-    // the group found them (borrowed until the next SetBlock, which forgets them); the branch
-    // points its input view at these instead of asking the block's inputs again. Without it
-    // the branch asks them itself. revision never repeats for other streams or counts, so that
-    // a branch that pointed its view at the same revision leaves it as it is.
-    void SetBlockInputs(const IAudioStream* const* streams, int32_t resolvedCount,
-                        int32_t inputCount, uint64_t revision) noexcept
-    {
-        blockInputs = streams;
-        blockInputsResolved = resolvedCount;
-        blockInputsCount = inputCount;
-        blockInputsRevision = revision;
-    }
-    // RT: after the block: Execute does nothing until the next SetBlock, and the block's
-    // inputs are forgotten.
-    void ForgetBlock() noexcept
-    {
-        context = nullptr;
-        blockInputs = nullptr;
-    }
+    // RT: after the block: Execute does nothing until the next SetBlock.
+    void ForgetBlock() noexcept { hasBlock = false; }
 
     // RT: processes the branch for the block set; see the class comment for the threads.
     void Execute() noexcept override;
@@ -93,19 +74,16 @@ private:
     void PointOutputs(int32_t samplesCount) noexcept;
     void Align() noexcept;
 
-    // What a block reads and writes comes first, within the object's first two cache lines.
-    const CProcessContext* context = nullptr;
-    const IAudioStream* const* blockInputs = nullptr;
+    // What a block reads and writes comes first: with the virtual table pointer, the group's
+    // record, the item's run and the kept latency fill the first cache line; the rest, and the
+    // two views (whose revisions the branch's own chain reads at every block), the next two.
+    const CBranchBlock* block = nullptr;
     // The item's sub-filter, bypass manager and layout, copied at Prepare: a block then reads
     // them here instead of in the item's own record, which the block would fetch from memory.
     CItemRun run;
     // The sub-filter's latency, not asked again while it is steady and the latency revision
     // stands.
     CKeptFilterLatency filterLatency;
-    int32_t targetLatency = 0;
-    int32_t blockInputsResolved = 0;
-    int32_t blockInputsCount = 0;
-    uint64_t blockInputsRevision = 0;
     // The revision of the group's inputs the input view points at; 0 when it points elsewhere.
     uint64_t pointedInputsRevision = 0;
     // The samples count the output view's streams were last given; -1 after Prepare. Only kept
@@ -113,20 +91,23 @@ private:
     int32_t outputSamples = -1;
     // The delay the rings were last sized for; -1 forces SetDelay after Prepare.
     int32_t appliedDelay = -1;
+    // The samples count silentInputs holds.
+    int32_t silentSamples = 0;
+    bool hasBlock = false;
     bool produced = false;
     bool active = true;
     // The alignment settled without delay and nothing has reached it since: settling it again
     // would leave it as it is.
     bool isAlignmentSettled = false;
     const bool ownsOutputStreams;
-    CFilterItem* const item;
-    CFilterPropertiesVariations* const inputScratch;
-    CDynamicAudioStreams* const outputStreams;
     CConstAudioStreamsView branchInputs;
     CAudioStreamsView branchOutputs;
     // What the input view holds beyond the group's inputs: one silent stream, kept here so that
     // the view stays pointed at it from block to block.
     CEmptyStreams silentInputs{0, 0};
+    CFilterItem* const item;
+    CFilterPropertiesVariations* const inputScratch;
+    CDynamicAudioStreams* const outputStreams;
     Algorithm::CMultiChannelLatencyDelay alignmentDelay{1};
 };
 
