@@ -17,7 +17,9 @@ namespace Mirren::Audio::DSP
 // allocate nothing. Calls follow the rules of IFilter; the base holds no lock. A filter with
 // outputs of a kind overrides that kind's value and dirty operations; the base answers shared
 // empty ones.
-class CBaseCoreDSPFilter : public virtual IFilter
+// Aligned to a cache line: a block reads the pointer to the virtual table and the fields after
+// it, which then lie in one line.
+class alignas(64) CBaseCoreDSPFilter : public virtual IFilter
 {
 public:
     CBaseCoreDSPFilter() = default;
@@ -202,11 +204,28 @@ protected:
         silenceMode = false;
     }
 
-    double sampleRate = 0.0;
-    int32_t tail = 0;
+    // First, beside the pointer to the virtual table, the fields a block reads: the filter's
+    // object starts a cache line (see the class's alignment), so that a block of many filters
+    // touches one line of each base instead of two.
+    int64_t silenceCounter = 0;
+    bool silenceMode = false;
+    bool signalSeen = false;
     bool bypassed = false;
+
+private:
+    // Written through SetLatency and SetLiveLatency only: aggregates keep what their
+    // sub-filters report.
+    bool liveLatency = false;
+    int32_t latency = 0;
+
+protected:
     int32_t inputChannels = 0;
     int32_t outputChannels = 0;
+    int32_t tail = 0;
+    int32_t selectedConfiguration = -1;
+    int32_t maxBlockSize = 0;
+    double sampleRate = 0.0;
+    // The descriptions: read when the configuration or the display changes, not by blocks.
     CParamInfos inputParams;
     CStringInfos inputStrings;
     CCurveInfos inputCurves;
@@ -218,18 +237,9 @@ protected:
     CCurveInfos outputCurves;
     CSurfaceInfos outputSurfaces;
     CCustomPropertyInfos outputCustomProperties;
-    int64_t silenceCounter = 0;
-    bool silenceMode = false;
-    bool signalSeen = false;
-    int32_t selectedConfiguration = -1;
-    int32_t maxBlockSize = 0;
 
 private:
     void PushDefaults();
-    // Written through SetLatency and SetLiveLatency only: aggregates keep what their
-    // sub-filters report.
-    int32_t latency = 0;
-    bool liveLatency = false;
     [[nodiscard]] int32_t GetConfigurationInputsCount() const noexcept;
     void AdvanceSilenceCounter(int32_t samplesCount) noexcept;
 };
