@@ -624,16 +624,18 @@ std::array<CSharedTables, kSharedTablesCount> sharedTables;
 } // namespace PeakBlockFollowerLocal
 } // namespace
 
-CPeakBlockFollower::CPeakBlockFollower(EPeakFollowerKernels allowed) noexcept
-    : usesAvx2(allowed == EPeakFollowerKernels::kWidest && PeakBlockFollowerLocal::HasAvx2())
+CPeakBlockFollower::CPeakBlockFollower(EPeakFollowerKernels allowed)
+    : usesAvx2(allowed == EPeakFollowerKernels::kWidest && PeakBlockFollowerLocal::HasAvx2()),
+      ownTables(std::make_unique<CReleaseTables>())
 {
     SetReleaseCoeff(0.0);
 }
 
-CPeakBlockFollower::CPeakBlockFollower(const CPeakBlockFollower& other) noexcept
-    : releaseCoeff(other.releaseCoeff), tables(other.HasSharedTables() ? other.tables : &ownTables),
-      usesAvx2(other.usesAvx2), ownTables(other.ownTables)
+CPeakBlockFollower::CPeakBlockFollower(const CPeakBlockFollower& other)
+    : releaseCoeff(other.releaseCoeff), usesAvx2(other.usesAvx2),
+      ownTables(std::make_unique<CReleaseTables>(*other.ownTables))
 {
+    tables = other.HasSharedTables() ? other.tables : ownTables.get();
 }
 
 CPeakBlockFollower& CPeakBlockFollower::operator=(const CPeakBlockFollower& other) noexcept
@@ -641,9 +643,9 @@ CPeakBlockFollower& CPeakBlockFollower::operator=(const CPeakBlockFollower& othe
     if (this == &other)
         return *this;
     releaseCoeff = other.releaseCoeff;
-    tables = other.HasSharedTables() ? other.tables : &ownTables;
+    tables = other.HasSharedTables() ? other.tables : ownTables.get();
     usesAvx2 = other.usesAvx2;
-    ownTables = other.ownTables;
+    *ownTables = *other.ownTables;
     return *this;
 }
 
@@ -655,8 +657,8 @@ void CPeakBlockFollower::SetReleaseCoeff(double coeff) noexcept
     tables = PeakBlockFollowerLocal::FindSharedTables(coeff);
     if (tables != nullptr)
         return;
-    PeakBlockFollowerLocal::FillTables(coeff, ownTables);
-    tables = &ownTables;
+    PeakBlockFollowerLocal::FillTables(coeff, *ownTables);
+    tables = ownTables.get();
 }
 
 double CPeakBlockFollower::PowerOf(int32_t exponent) const noexcept

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace Mirren::Audio::DSP::Algorithm
 {
@@ -64,10 +65,12 @@ public:
         std::array<double, kPieceSamples + 1> powers{};
     };
 
-    explicit CPeakBlockFollower(
-        EPeakFollowerKernels allowed = EPeakFollowerKernels::kWidest) noexcept;
-    // A copy reads the same tables: the shared ones, or its own copy of the source's own.
-    CPeakBlockFollower(const CPeakBlockFollower& other) noexcept;
+    // Not RT: allocates the follower's own tables.
+    explicit CPeakBlockFollower(EPeakFollowerKernels allowed = EPeakFollowerKernels::kWidest);
+    // Not RT: a copy reads the same tables: the shared ones, or its own copy of the source's
+    // own.
+    CPeakBlockFollower(const CPeakBlockFollower& other);
+    // RT: the same, into the tables this follower already has.
     CPeakBlockFollower& operator=(const CPeakBlockFollower& other) noexcept;
     ~CPeakBlockFollower() = default;
 
@@ -81,7 +84,7 @@ public:
     // each meter's own. Once the store is full, new coefficients get tables of their own.
     void SetReleaseCoeff(double coeff) noexcept;
     // True when the tables are the process's shared ones (for tests).
-    [[nodiscard]] bool HasSharedTables() const noexcept { return tables != &ownTables; }
+    [[nodiscard]] bool HasSharedTables() const noexcept { return tables != ownTables.get(); }
     [[nodiscard]] double GetReleaseCoeff() const noexcept { return releaseCoeff; }
 
     // RT: count contiguous samples from data, the follower starting at level (not negative);
@@ -105,10 +108,12 @@ private:
 
     double releaseCoeff = -1.0;
     // The tables of releaseCoeff: shared ones, or ownTables.
-    const CReleaseTables* tables = &ownTables;
+    const CReleaseTables* tables = nullptr;
     bool usesAvx2 = false;
-    // Last: no block reads them while the tables are shared.
-    CReleaseTables ownTables;
+    // Apart from the follower, which is then a few words its owner's block reads beside its
+    // other fields: no block reads them while the tables are shared. Filled only when the
+    // process's store has no room for the coefficient.
+    std::unique_ptr<CReleaseTables> ownTables;
 };
 
 } // namespace Mirren::Audio::DSP::Algorithm

@@ -130,13 +130,13 @@ constexpr double kMaxTailSeconds = 10.0;
 } // namespace
 
 CPeakMeter::CPeakMeter(const Config& config)
-    : processInfo(CreateWithConfigurations(std::max(config.channelCount, 0), 0, 0)),
+    : connectedOnly(config.connectedOnly), useSecondOutputGroup(config.useSecondOutputGroup),
+      floorLevel(std::pow(10.0, config.minLevel * 0.05)),
+      maxValues(static_cast<size_t>(std::max(config.channelCount, 0)), 0.0),
+      peak(config.channelCount), hold(config.channelCount), minLevel(config.minLevel),
+      maxLevel(config.maxLevel), maxPeakLevel(config.maxPeakLevel),
       outputValues(std::max(config.channelCount, 0) * PeakMeterLocal::kOutputsPerChannel),
-      minLevel(config.minLevel), maxLevel(config.maxLevel), maxPeakLevel(config.maxPeakLevel),
-      useSecondOutputGroup(config.useSecondOutputGroup), connectedOnly(config.connectedOnly),
-      floorLevel(std::pow(10.0, config.minLevel * 0.05)), peak(config.channelCount),
-      hold(config.channelCount),
-      maxValues(static_cast<size_t>(std::max(config.channelCount, 0)), 0.0)
+      processInfo(CreateWithConfigurations(std::max(config.channelCount, 0), 0, 0))
 {
     SetInputParamsInfo(PeakMeterLocal::GetParamsInfo());
     const CParamInfos outputs = PeakMeterLocal::MakeOutputInfos(config);
@@ -189,6 +189,8 @@ void CPeakMeter::OnInputsChanged(const Containers::IConstValueVector<double>& va
     const double fallSpeed = values.GetAt(4) * (0.05 / sampleRate);
     hold.SetHoldAndFallSpeed(PeakMeterLocal::SaturateToInt32(values.GetAt(3) * samplesPerMs),
                              std::isfinite(fallSpeed) && fallSpeed > 0.0 ? fallSpeed : 0.0);
+    // The fall over a whole block is computed again at the next block.
+    blockFallSamples = -1;
 
     const bool clip = values.GetAt(5) > 0.5;
     if (clip != clipReset)
@@ -255,9 +257,8 @@ CPeakMeter::HoldBlock(Algorithm::PeakEnvelopeState& state,
     double factor = 0.0;
     if (steps == samplesCount)
     {
-        if (blockFallCoeff != hold.releaseCoeff || blockFallSamples != samplesCount)
+        if (blockFallSamples != samplesCount)
         {
-            blockFallCoeff = hold.releaseCoeff;
             blockFallSamples = samplesCount;
             blockFallFactor = std::pow(hold.releaseCoeff, static_cast<double>(samplesCount));
         }

@@ -135,36 +135,33 @@ private:
     void MeasurePair(const CChannelRun& first, const CChannelRun& second,
                      int32_t samplesCount) const noexcept;
 
-    // Read when the configuration, the settings or the display change.
-    CProcessInfo processInfo;
-    CParamsValues outputValues;
-    double minLevel;
-    double maxLevel;
-    double maxPeakLevel;
-    bool useSecondOutputGroup;
-    bool clipReset = false;
-    bool maxPeakReset = false;
-
-    // Read by every block, side by side in the order a block reads them, so that a block of
-    // many meters touches few cache lines of each.
+    // Read by every block (its measure, then its outputs), side by side right after the base's
+    // fields: a block of many meters touches four cache lines of each meter's object.
     bool connectedOnly;
     // An instant attack and no hold on the peak stage: blocks are measured whole. Set with the
     // stages.
     bool isBlockWise = true;
+    bool useSecondOutputGroup;
+    // The hold stage's fall over a whole block of blockFallSamples samples, so that a steady
+    // block size costs no power per block; -1 after a change of the hold stage.
+    int32_t blockFallSamples = -1;
     // minLevel as a linear level: below it a silent stream has nothing left to fall.
     double floorLevel;
+    double blockFallFactor = 1.0;
+    std::vector<double> maxValues;
     Algorithm::PeakEnvelopeProc peak;
     Algorithm::PeakEnvelopeProc hold;
-    std::vector<double> maxValues;
-    // The hold stage's fall over a whole block, kept for the block length and coefficient it
-    // was computed for, so that a steady block size costs no power per block.
-    double blockFallCoeff = -1.0;
-    int32_t blockFallSamples = -1;
-    double blockFallFactor = 1.0;
-    // The peak stage taken a block at a time, following the peak stage's release; last, so
-    // that its own tables, unread while it shares the process's, stand after the values every
-    // block reads.
+    // The peak stage taken a block at a time, following the peak stage's release.
     Algorithm::CPeakBlockFollower blockPeak;
+    double minLevel;
+    double maxLevel;
+    double maxPeakLevel;
+    CParamsValues outputValues;
+
+    // Read when the settings or the configuration change.
+    bool clipReset = false;
+    bool maxPeakReset = false;
+    CProcessInfo processInfo;
 };
 
 } // namespace Mirren::Audio::DSP::Filters

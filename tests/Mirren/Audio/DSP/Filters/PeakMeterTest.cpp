@@ -195,6 +195,31 @@ TEST(PeakMeterTest, HoldStageHoldsThenFallsAtItsSpeed)
     EXPECT_EQ(fixture.Out(kPeak), -60.0);
 }
 
+// The fall over a whole block is kept for the block size: a new fall speed between two blocks
+// of the same size must still take effect at the second.
+TEST(PeakMeterTest, HoldStageTakesANewFallSpeedBetweenBlocksOfOneSize)
+{
+    struct CCase
+    {
+        double firstSpeed;
+        double secondSpeed;
+    };
+    // 480 samples at 48 kHz: a fall of speed / 100 dB per block.
+    const CCase cases[] = {{60.0, 15.0}, {15.0, 60.0}, {30.0, 0.0}, {0.0, 45.0}};
+    for (const CCase& c : cases)
+    {
+        CMeterFixture fixture(
+            {{kAttack, 0.0}, {kRelease, 0.0}, {kMeterHold, 0.0}, {kHoldResetSpeed, c.firstSpeed}});
+        fixture.Run({1.0f});
+        fixture.Run(std::vector<float>(480, 0.0f));
+        EXPECT_NEAR(fixture.Out(kPeakHold), -c.firstSpeed / 100.0, 1e-9) << c.firstSpeed;
+        fixture.driver.SetParam(kHoldResetSpeed, c.secondSpeed);
+        fixture.Run(std::vector<float>(480, 0.0f));
+        EXPECT_NEAR(fixture.Out(kPeakHold), -(c.firstSpeed + c.secondSpeed) / 100.0, 1e-9)
+            << c.firstSpeed << " then " << c.secondSpeed;
+    }
+}
+
 TEST(PeakMeterTest, HoldStageWithoutFallSpeedNeverFalls)
 {
     CMeterFixture fixture(
