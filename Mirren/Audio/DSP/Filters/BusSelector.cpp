@@ -17,9 +17,8 @@ namespace Mirren::Audio::DSP::Filters
 {
 
 CBusSelector::CBusSelector(const Create& create)
-    : processInfo(std::max(create.busesCount, 0) * std::max(create.busWidth, 0),
-                  std::max(create.busWidth, 0)),
-      busesCount(std::max(create.busesCount, 0)), busWidth(std::max(create.busWidth, 0))
+    : busesCount(std::max(create.busesCount, 0)), busWidth(std::max(create.busWidth, 0)),
+      processInfo(busesCount * busWidth, busWidth)
 {
     inputParams.Add(DataModel::Objects::CParamInfo(
         DataModel::Objects::kParamTypeInteger, 0.0, busesCount, 0.0, "Bus", nullptr, nullptr,

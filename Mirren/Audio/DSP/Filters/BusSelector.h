@@ -46,11 +46,12 @@ private:
     template<class Inputs, class Outputs>
     void CopySelectedBus(const Inputs& inputs, Outputs& outputs, int32_t samplesCount) noexcept;
 
-    CProcessInfo processInfo;
+    // What a block reads first, just after the base filter's fields it reads too.
     int32_t busesCount;
     // M, the outputs of the one configuration: what a bus index steps by.
     int32_t busWidth;
     int32_t selectedBus = 0;
+    CProcessInfo processInfo;
 };
 
 } // namespace Mirren::Audio::DSP::Filters

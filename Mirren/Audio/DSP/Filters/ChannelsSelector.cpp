@@ -50,9 +50,7 @@ constexpr int32_t kDefaultWorkSamples = 128;
     return list;
 }
 
-// The most outputs a block routes straight from the inputs; wider selectors take the work
-// streams.
-constexpr int32_t kMostDirectOutputs = 8;
+constexpr int32_t kMostDirectOutputs = CChannelsSelector::kMostDirectOutputs;
 
 // The addresses a block covers in a stream, from its lowest sample to one past its highest;
 // empty for a stream without buffer or one whose samples are not read (silent). Compared as
@@ -206,11 +204,13 @@ CChannelsSelector::CChannelsSelector(const Create& create)
     for (int32_t output = 0; output < outputsCount; ++output)
         routing[output] = -1;
     sources = routing;
+    ResolveSources();
     BuildParams(std::max(create.inputsCount, 0));
 }
 
 CChannelsSelector::CChannelsSelector(const CChannelsSelector& other)
-    : CBaseCoreDSPFilter(other), routing(other.routing), sources(other.sources),
+    : CBaseCoreDSPFilter(other), workStreamsCount(other.workStreamsCount),
+      directSources(other.directSources), routing(other.routing), sources(other.sources),
       workStreams(other.workStreams), processInfo(other.processInfo),
       hasChannelsParam(other.hasChannelsParam), activeCount(other.activeCount)
 {
@@ -274,6 +274,7 @@ void CChannelsSelector::Setup(const CFilterInitConfig& config, bool)
         stream.SetSamplesCount(samples, true);
         stream.Clear();
     }
+    workStreamsCount = workStreams.GetCount();
 }
 
 int32_t CChannelsSelector::GetSource(int32_t output, int32_t sourcesCount) const noexcept
@@ -282,10 +283,21 @@ int32_t CChannelsSelector::GetSource(int32_t output, int32_t sourcesCount) const
     return source < 0 || source >= sourcesCount ? -1 : source;
 }
 
+int32_t CChannelsSelector::GetDirectSource(int32_t output, int32_t sourcesCount) const noexcept
+{
+    const int32_t source = directSources[static_cast<size_t>(output)];
+    return source < 0 || source >= sourcesCount ? -1 : source;
+}
+
 void CChannelsSelector::ResolveSources() noexcept
 {
     for (int32_t output = 0; output < sources.GetCount(); ++output)
         sources[output] = routing[output % activeCount];
+    for (int32_t output = 0; output < kMostDirectOutputs; ++output)
+    {
+        directSources[static_cast<size_t>(output)] =
+            output < sources.GetCount() ? sources[output] : -1;
+    }
 }
 
 template<class Inputs, class Outputs>
@@ -305,7 +317,7 @@ CChannelsSelector::RouteWorkStreams(const Inputs& inputs, Outputs& outputs, int3
     {
         const size_t at = static_cast<size_t>(index);
         targets[at] = AsDynamicAudioStream(outputs.GetAt(index));
-        const int32_t source = GetSource(index, sourcesCount);
+        const int32_t source = GetDirectSource(index, sourcesCount);
         sourceStreams[at] = source < 0 ? nullptr : AsDynamicAudioStream(inputs.GetAt(source));
         if (targets[at] == nullptr || (source >= 0 && sourceStreams[at] == nullptr))
             return EWorkRoutes::kOtherKinds;
@@ -346,7 +358,7 @@ CChannelsSelector::RouteWorkStreams(const Inputs& inputs, Outputs& outputs, int3
 bool CChannelsSelector::RouteDirectly(const IConstAudioStreams& inputs, IAudioStreams& outputs,
                                       int32_t samplesCount) noexcept
 {
-    const int32_t routed = std::min(outputChannels, workStreams.GetCount());
+    const int32_t routed = std::min(outputChannels, workStreamsCount);
     // An empty block leaves an output as the work stream's earlier flag would have.
     if (samplesCount < 1 || routed < 1 || routed > ChannelsSelectorLocal::kMostDirectOutputs ||
         outputs.GetCount() != routed)
@@ -378,7 +390,7 @@ bool CChannelsSelector::RouteDirectly(const IConstAudioStreams& inputs, IAudioSt
     bool isWork = true;
     for (int32_t index = 0; index < routed; ++index)
     {
-        const int32_t source = GetSource(index, sourcesCount);
+        const int32_t source = GetDirectSource(index, sourcesCount);
         CDirectRoute& route = routes[static_cast<size_t>(index)];
         if (!ChannelsSelectorLocal::PointRoute(outputs.GetAt(index),
                                                source < 0 ? nullptr : &inputs.GetAt(source), route))

@@ -7,6 +7,8 @@
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Core/DynamicVector.h"
 
+#include <array>
+
 namespace Mirren::Audio::DSP::Filters
 {
 
@@ -20,6 +22,10 @@ namespace Mirren::Audio::DSP::Filters
 class CChannelsSelector : public CBaseCoreDSPFilter
 {
 public:
+    // The most outputs a block routes straight from the inputs; wider selectors take the work
+    // streams.
+    static constexpr int32_t kMostDirectOutputs = 8;
+
     struct Create
     {
         // N: channels offered as sources.
@@ -91,9 +97,16 @@ private:
                                                int32_t samplesCount) noexcept;
     // RT: output's source among the first sourcesCount inputs; -1 for none.
     [[nodiscard]] int32_t GetSource(int32_t output, int32_t sourcesCount) const noexcept;
+    // RT: the same for one of the first kMostDirectOutputs outputs, from the copy a block reads.
+    [[nodiscard]] int32_t GetDirectSource(int32_t output, int32_t sourcesCount) const noexcept;
     // RT: sources from routing and the active count, after either changed.
     void ResolveSources() noexcept;
 
+    // What every block reads, together just after the base filter's fields rather than in
+    // storage of their own: the work streams' count as Setup left it, and the sources of the
+    // first outputs (sources' entries), which the direct routes take.
+    int32_t workStreamsCount = 0;
+    std::array<int32_t, kMostDirectOutputs> directSources{};
     // Per output: the source input index, -1 for none.
     Core::TDynamicVector<int32_t> routing;
     // Per output: the source it takes with the active count, routing's entry for the output

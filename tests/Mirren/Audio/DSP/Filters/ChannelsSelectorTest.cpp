@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <memory>
@@ -152,6 +153,39 @@ TEST(ChannelsSelectorTest, ChangedSelectionReachesTheNextBlock)
     clone->Process(CProcessContext{&driver.GetInputs(), &outputs, 8});
     EXPECT_EQ(driver.Output(0, 7), 4.0f);
     EXPECT_EQ(driver.Output(1, 7), 4.0f);
+}
+
+// Audible outputs are written straight from the inputs: a clone must take its original's
+// sources there as well, on a block without values of its own.
+TEST(ChannelsSelectorTest, ACloneRoutesAudibleOutputsAsItsOriginal)
+{
+    const struct
+    {
+        std::initializer_list<double> values;
+        float first;
+        float second;
+    } kCases[] = {
+        {{2.0, 3.0, -1.0}, 4.0f, 0.0f}, // input 3, then none
+        {{1.0, 2.0, 0.0}, 3.0f, 3.0f},  // mono from input 2
+        {{2.0, 1.0, 0.0}, 2.0f, 1.0f},  // crossed
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << *c.values.begin() << ", " << *(c.values.begin() + 1));
+        CChannelsSelector selector({4, 2, true});
+        CEffectTestDriver driver(selector);
+        driver.Initialize();
+        driver.SetInputSignal([](int channel, int) { return channel + 1.0f; });
+        SetValues(driver, c.values);
+        driver.Process(8);
+        std::unique_ptr<IFilter> clone(selector.Clone());
+        CDynamicAudioStreams& outputs = driver.GetOutputs();
+        for (int channel = 0; channel < outputs.GetCount(); ++channel)
+            std::fill_n(outputs.GetAt(channel).GetData(), 8, -7.0f);
+        clone->Process(CProcessContext{&driver.GetInputs(), &outputs, 8});
+        EXPECT_EQ(driver.Output(0, 7), c.first);
+        EXPECT_EQ(driver.Output(1, 7), c.second);
+    }
 }
 
 TEST(ChannelsSelectorTest, SilentSourceGivesSilentOutput)
