@@ -146,12 +146,14 @@ CCorvexLatencyFilter::CCorvexLatencyFilter(int32_t outputsCount, int32_t busesCo
           OnlyConfiguration(this->outputsCount * std::max(busesCount, 0), this->outputsCount))
 {
     area.Construct<float>({processInfo.GetInputsInfo().GetCount(), this->outputsCount, 0});
+    UpdateQuietLayout();
 }
 
 CCorvexLatencyFilter::CCorvexLatencyFilter(const CCorvexLatencyFilter& other)
-    : CBaseCoreDSPFilter(other), area(other.area), outputsCount(other.outputsCount),
+    : CBaseCoreDSPFilter(other), outputsCount(other.outputsCount), area(other.area),
       processInfo(other.processInfo)
 {
+    UpdateQuietLayout();
 }
 
 const Mirren::Audio::DSP::IConstFilterProductInfo* CCorvexLatencyFilter::GetProductInfo() const
@@ -186,6 +188,7 @@ void CCorvexLatencyFilter::SetDelay(int32_t delaySamples) noexcept
     const int32_t newDelay = std::clamp(delaySamples, 0, maxDelay);
     if (newDelay == delay)
         return;
+    MoveQuietPositions();
     delay = newDelay;
     const int32_t length = LineLengthFor(delay);
     if (length == lineLength)
@@ -223,13 +226,17 @@ void CCorvexLatencyFilter::Setup(const Mirren::Audio::DSP::CFilterInitConfig&, b
     }
     lineWatches.resize(linesCount);
     lineWatches.shrink_to_fit();
+    // Every ring starts again at position 0.
+    quietSamples = 0;
     MarkLinesCleared();
+    UpdateQuietLayout();
 }
 
 void CCorvexLatencyFilter::ResetState() noexcept
 {
     for (Mirren::Core::TCircularBuffer<float>& line : lines)
         line.Clear();
+    quietSamples = 0;
     MarkLinesCleared();
 }
 
@@ -237,6 +244,28 @@ void CCorvexLatencyFilter::MarkLinesCleared() noexcept
 {
     for (CLineWatch& watch : lineWatches)
         watch.zerosPushed = lineLength;
+    areLinesZero = true;
+}
+
+void CCorvexLatencyFilter::UpdateQuietLayout() noexcept
+{
+    inputsCount = area.GetInputsCount();
+    isQuietLayout = outputsCount != 0 && area.GetOutputsCount() == outputsCount &&
+                    inputsCount == outputsCount + GetLinesCount() &&
+                    inputsCount + outputsCount <= kMostWorkStreams;
+}
+
+void CCorvexLatencyFilter::MoveQuietPositions() noexcept
+{
+    if (quietSamples == 0)
+        return;
+    // A ring's length divides 2^32: the sum taken modulo 2^32 moves each as the blocks would.
+    for (Mirren::Core::TCircularBuffer<float>& ring : lines)
+    {
+        const uint32_t mask = static_cast<uint32_t>(ring.GetMask());
+        ring.SetPosition(ring.GetPosition() + static_cast<int32_t>(quietSamples & mask));
+    }
+    quietSamples = 0;
 }
 
 void CCorvexLatencyFilter::ProcessBlock(const Mirren::Audio::DSP::CProcessContext& context) noexcept
@@ -244,6 +273,7 @@ void CCorvexLatencyFilter::ProcessBlock(const Mirren::Audio::DSP::CProcessContex
     using Loop = Mirren::Audio::DSP::TFrameLoop<float>;
     if (ProcessQuietWorkBlock(context))
         return;
+    MoveQuietPositions();
     int32_t rampOrders = 0;
     bool isPlain = false;
     const Mirren::Audio::DSP::CDynamicAudioStream* firstInput =
@@ -271,6 +301,7 @@ void CCorvexLatencyFilter::ProcessBlock(const Mirren::Audio::DSP::CProcessContex
                 watch.zerosPushed = 0;
         }
     }
+    areLinesZero = AreLinesZero();
     Loop::FinishBlock(*this, context);
 }
 
@@ -278,10 +309,7 @@ bool CCorvexLatencyFilter::ProcessQuietWorkBlock(
     const Mirren::Audio::DSP::CProcessContext& context) noexcept
 {
     // The plain layout, as HasPlainStreams asks it, on a block with samples.
-    const int32_t outputs = outputsCount;
-    const int32_t inputs = area.GetInputsCount();
-    if (outputs == 0 || area.GetOutputsCount() != outputs || inputs != outputs + GetLinesCount() ||
-        inputs + outputs > kMostWorkStreams || context.samplesCount < 1 || !AreLinesZero() ||
+    if (!isQuietLayout || context.samplesCount < 1 || !areLinesZero ||
         context.inputs == nullptr || context.outputs == nullptr)
         return false;
     // A chain hands its views: their entries are read inline.
@@ -303,7 +331,7 @@ bool CCorvexLatencyFilter::ProcessQuietWorkBlock(const Mirren::Audio::DSP::CProc
     using Mirren::Audio::DSP::CDynamicAudioStream;
     // Read once: the stream calls below could, for all the compiler knows, change them.
     const int32_t outputs = outputsCount;
-    const int32_t inputs = area.GetInputsCount();
+    const int32_t inputs = inputsCount;
     const int32_t samplesCount = context.samplesCount;
     // On streams of the block's length at least: a stream with samples has a buffer.
     if (inputStreams.GetCount() < inputs || outputStreams.GetCount() < outputs)
@@ -338,14 +366,9 @@ bool CCorvexLatencyFilter::ProcessQuietWorkBlock(const Mirren::Audio::DSP::CProc
     std::array<float*, kMostWorkStreams> written;
     for (int32_t index = 0; index < outputs; ++index)
         written[static_cast<size_t>(index)] = workOutputs[static_cast<size_t>(index)]->GetData();
+    // The lines' watches are left as they are: a block that reads their marks sets them first.
     const size_t linesCount = static_cast<size_t>(inputs - outputs);
-    for (size_t line = 0; line < linesCount; ++line)
-    {
-        lineWatches[line].isSyncedSilent = true;
-        lineWatches[line].isQuiet = true;
-        Mirren::Core::TCircularBuffer<float>& ring = lines[line];
-        ring.SetPosition(ring.GetPosition() + (samplesCount & ring.GetMask()));
-    }
+    quietSamples += static_cast<uint32_t>(samplesCount);
     for (int32_t channel = 0; channel < outputs; ++channel)
     {
         const size_t at = static_cast<size_t>(channel);

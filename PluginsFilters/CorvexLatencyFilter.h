@@ -112,6 +112,11 @@ private:
                                              Outputs& outputStreams) noexcept;
     // RT: every line holds nothing but zeros.
     [[nodiscard]] bool AreLinesZero() const noexcept;
+    // After the area or the lines were made: whether they have the plain layout.
+    void UpdateQuietLayout() noexcept;
+    // RT: moves every line's write position as far as the quiet blocks since the last move
+    // would have moved it, before anything reads or changes the positions.
+    void MoveQuietPositions() noexcept;
     // RT: after the frame loop bound the block: every stream has samples one after the other,
     // and the block has the channel counts the lines were made for.
     [[nodiscard]] bool HasPlainStreams() noexcept;
@@ -134,8 +139,21 @@ private:
     // RT: every line holds nothing but zeros (after a clear).
     void MarkLinesCleared() noexcept;
 
-    Mirren::Audio::DSP::CFilterChannelWorkArea area;
+    // What a block at rest reads and writes, together just after the base filter's fields
+    // rather than spread over the area and the lines. The layout as the set-up left it:
     int32_t outputsCount;
+    // the area's inputs,
+    int32_t inputsCount = 0;
+    // and whether it is the plain one (HasPlainStreams), with at most kMostWorkStreams
+    // streams.
+    bool isQuietLayout = false;
+    // Every line holds nothing but zeros (AreLinesZero), as of the last change of their
+    // content.
+    bool areLinesZero = true;
+    // The samples the quiet blocks took since the lines' write positions last moved: the
+    // positions move by it, modulo each ring's length, only when read or changed.
+    uint32_t quietSamples = 0;
+    Mirren::Audio::DSP::CFilterChannelWorkArea area;
     int32_t delay = 0;
     int32_t maxDelay = kMaxDelaySamples;
     // The lines' ring length for the delay; their storage holds the ring of the longest delay,

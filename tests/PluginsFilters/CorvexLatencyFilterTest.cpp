@@ -214,6 +214,77 @@ TEST(CorvexLatencyFilterTest, CloneStartsWithoutDelay)
     EXPECT_EQ(ImpulseArrival(cloneDriver, 1), (std::vector<int>{0, 0}));
 }
 
+// Blocks of work streams with silent synced streams leave the lines alone while they hold
+// nothing but zeros. An impulse between such blocks must still arrive exactly delay samples
+// late, the blocks after it must play it (its line no longer holds zeros only), and once the
+// line has drained, a second impulse must arrive exactly late too.
+TEST(CorvexLatencyFilterTest, ImpulsesBetweenQuietBlocksArriveExactlyLate)
+{
+    using Mirren::Audio::DSP::CDynamicAudioStream;
+    using Mirren::Audio::DSP::CDynamicAudioStreams;
+    const struct
+    {
+        int32_t delay;
+        int block;
+        // Blocks before the impulse; the second comes once the line has drained.
+        int quietBlocks;
+    } kCases[] = {{0, 64, 3}, {100, 64, 5}, {1500, 64, 2}, {700, 256, 1}, {2047, 128, 4}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.delay << " / " << c.block);
+        CCorvexLatencyFilter filter(2, 2);
+        CEffectTestDriver driver(filter);
+        driver.Initialize(-1, -1, c.block);
+        filter.SetDelay(c.delay);
+        CDynamicAudioStreams inputs;
+        CDynamicAudioStreams outputs;
+        inputs.SetCount(4, true);
+        outputs.SetCount(2, true);
+        const int drained = (filter.GetLineLength() + c.delay) / c.block + 2;
+        const int first = c.quietBlocks * c.block + 3;
+        const int second = first + drained * c.block + c.block / 2;
+        const int blocks = second / c.block + c.delay / c.block + 3;
+        for (int block = 0; block < blocks; ++block)
+        {
+            const int start = block * c.block;
+            for (int index = 0; index < 4; ++index)
+            {
+                CDynamicAudioStream& stream = inputs.GetVector()[index];
+                stream.SetSamplesCount(c.block, true);
+                const bool hasImpulse = index >= 2 && ((first >= start && first < start + c.block) ||
+                                                       (second >= start && second < start + c.block));
+                if (index >= 2 && !hasImpulse)
+                {
+                    stream.SetSilent(true);
+                    continue;
+                }
+                float* data = stream.GetData();
+                for (int sample = 0; sample < c.block; ++sample)
+                {
+                    const int at = start + sample;
+                    data[sample] = index < 2 ? 0.5f : (at == first || at == second ? 1.0f : 0.0f);
+                }
+            }
+            for (int index = 0; index < 2; ++index)
+            {
+                outputs.GetVector()[index].SetSamplesCount(c.block, true);
+                outputs.GetVector()[index].SetSilent(false);
+            }
+            filter.Process(Mirren::Audio::DSP::CProcessContext{&inputs, &outputs, c.block});
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                const float* data = outputs.GetAt(channel).GetData();
+                for (int sample = 0; sample < c.block; ++sample)
+                {
+                    const int late = start + sample - c.delay;
+                    const float expected = late == first || late == second ? 1.5f : 0.5f;
+                    ASSERT_EQ(data[sample], expected) << block << " " << channel << " " << sample;
+                }
+            }
+        }
+    }
+}
+
 // Any block length, from a few samples to several times the room a line has beyond the delay,
 // and delay changes that keep the lines: every output is the live sample plus each synced
 // sample exactly delay samples late, summed in channel order as one frame at a time would.
