@@ -359,8 +359,8 @@ CMultiBusSummer::CMultiBusSummer(const CMultiBusSummer& other)
     : CBaseCoreDSPFilter(other), channelsPerBus(other.channelsPerBus),
       inputsCount(other.inputsCount), outputBusesCount(other.outputBusesCount),
       groupsCount(other.groupsCount), allRoutesOn(other.allRoutesOn),
-      allowWideSums(other.allowWideSums), sumContiguous(other.sumContiguous), routes(other.routes),
-      groups(other.groups), currentInput(0), processInfo(other.processInfo),
+      allowWideSums(other.allowWideSums), currentInput(0), sumContiguous(other.sumContiguous),
+      routes(other.routes), groups(other.groups), processInfo(other.processInfo),
       blockState(other.blockState)
 {
     PointIntoBlockState();

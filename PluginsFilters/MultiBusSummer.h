@@ -94,30 +94,23 @@ private:
     void CollectSources(const Mirren::Audio::DSP::IConstAudioStreams* const* branches,
                         uint32_t calls, int32_t channels) noexcept;
 
+    // Read by every pass, together after the base's fields, ahead of what only a change of the
+    // routes or the configuration reads.
     int32_t channelsPerBus;
     uint32_t inputsCount;
     int32_t outputBusesCount;
     int32_t groupsCount;
     bool allRoutesOn;
     bool allowWideSums;
+    uint32_t currentInput = 0;
     // The contiguous sum chosen for this processor at construction (the SSE2 one without
     // allowWideSums): the blocks neither ask nor test a guard.
     void (*sumContiguous)(const float* const*, int, float*, int) noexcept;
-    // routes[i][j]: input i reaches output bus j.
-    std::vector<std::vector<uint8_t>> routes;
-    // Empty without groups.
-    std::vector<int32_t> groups;
-    uint32_t currentInput = 0;
-    Mirren::Audio::DSP::CProcessInfo processInfo;
-    // Not RT: points the lists below into blockState, sized for the layout.
-    void PointIntoBlockState() noexcept;
-
-    // The routing lists and the places a block reads, in one allocation laid out in the order
-    // a pass reads them (inputListCounts to sourceData below), so that a pass touches few cache
-    // lines: with many instances, each block finds them out of the caches. A routing list is
-    // group k of bus b, at b x (g + 1) + k; its channel c is slot list x channelsPerBus + c,
-    // which is also the output it sums into.
-    std::vector<std::byte> blockState;
+    // The routing lists and the places a block reads, in one allocation (blockState) laid out
+    // in the order a pass reads them (inputListCounts to sourceData below), so that a pass
+    // touches few cache lines: with many instances, each block finds them out of the caches. A
+    // routing list is group k of bus b, at b x (g + 1) + k; its channel c is slot list x
+    // channelsPerBus + c, which is also the output it sums into.
     // Input i reaches inputListCounts[i] routing lists, whose first slots are listed in bus
     // order at inputLists[i x lists]; 0: routed nowhere, never read.
     uint32_t* inputListCounts = nullptr;
@@ -133,6 +126,15 @@ private:
     // its start is for the target itself when it already holds audio.
     int* sourceIncrements = nullptr;
     const float** sourceData = nullptr;
+
+    // routes[i][j]: input i reaches output bus j.
+    std::vector<std::vector<uint8_t>> routes;
+    // Empty without groups.
+    std::vector<int32_t> groups;
+    Mirren::Audio::DSP::CProcessInfo processInfo;
+    // Not RT: points the lists above into blockState, sized for the layout.
+    void PointIntoBlockState() noexcept;
+    std::vector<std::byte> blockState;
 };
 
 } // namespace PluginsFilters
