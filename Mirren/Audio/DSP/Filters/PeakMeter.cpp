@@ -131,13 +131,14 @@ constexpr double kMaxTailSeconds = 10.0;
 
 CPeakMeter::CPeakMeter(const Config& config)
     : connectedOnly(config.connectedOnly), useSecondOutputGroup(config.useSecondOutputGroup),
-      floorLevel(std::pow(10.0, config.minLevel * 0.05)),
-      maxValues(static_cast<size_t>(std::max(config.channelCount, 0)), 0.0),
-      peak(config.channelCount), hold(config.channelCount), minLevel(config.minLevel),
+      floorLevel(std::pow(10.0, config.minLevel * 0.05)), minLevel(config.minLevel),
       maxLevel(config.maxLevel), maxPeakLevel(config.maxPeakLevel),
       outputValues(std::max(config.channelCount, 0) * PeakMeterLocal::kOutputsPerChannel),
+      maxValues(static_cast<size_t>(std::max(config.channelCount, 0)), 0.0),
+      peak(config.channelCount), hold(config.channelCount),
       processInfo(CreateWithConfigurations(std::max(config.channelCount, 0), 0, 0))
 {
+    PointChannelStates();
     SetInputParamsInfo(PeakMeterLocal::GetParamsInfo());
     const CParamInfos outputs = PeakMeterLocal::MakeOutputInfos(config);
     if (useSecondOutputGroup)
@@ -146,6 +147,27 @@ CPeakMeter::CPeakMeter(const Config& config)
         SetOutputParamsInfo(outputs);
     for (int32_t index = 0; index < outputValues.GetCount(); ++index)
         outputValues.SetAt(index, index % PeakMeterLocal::kOutputsPerChannel == 3 ? 0.0 : minLevel);
+}
+
+CPeakMeter::CPeakMeter(const CPeakMeter& other)
+    : CBaseCoreDSPFilter(other), connectedOnly(other.connectedOnly), isBlockWise(other.isBlockWise),
+      useSecondOutputGroup(other.useSecondOutputGroup), blockFallSamples(other.blockFallSamples),
+      floorLevel(other.floorLevel), blockFallFactor(other.blockFallFactor),
+      holdSamples(other.holdSamples), holdFallCoeff(other.holdFallCoeff),
+      blockPeak(other.blockPeak), minLevel(other.minLevel), maxLevel(other.maxLevel),
+      maxPeakLevel(other.maxPeakLevel), outputValues(other.outputValues),
+      maxValues(other.maxValues), peak(other.peak), hold(other.hold), clipReset(other.clipReset),
+      maxPeakReset(other.maxPeakReset), processInfo(other.processInfo)
+{
+    PointChannelStates();
+}
+
+void CPeakMeter::PointChannelStates() noexcept
+{
+    channelsCount = peak.GetChannelsCount();
+    peakStates = channelsCount > 0 ? &peak.GetState(0) : nullptr;
+    holdStates = channelsCount > 0 ? &hold.GetState(0) : nullptr;
+    maxData = maxValues.data();
 }
 
 const IConstFilterProductInfo* CPeakMeter::GetProductInfo() const
@@ -189,6 +211,8 @@ void CPeakMeter::OnInputsChanged(const Containers::IConstValueVector<double>& va
     const double fallSpeed = values.GetAt(4) * (0.05 / sampleRate);
     hold.SetHoldAndFallSpeed(PeakMeterLocal::SaturateToInt32(values.GetAt(3) * samplesPerMs),
                              std::isfinite(fallSpeed) && fallSpeed > 0.0 ? fallSpeed : 0.0);
+    holdSamples = hold.holdSamples;
+    holdFallCoeff = hold.releaseCoeff;
     // The fall over a whole block is computed again at the next block.
     blockFallSamples = -1;
 
@@ -214,13 +238,13 @@ void CPeakMeter::UpdateOutputValues() noexcept
         const double db = value > 0.0 ? std::max(20.0 * std::log10(value), minLevel) : minLevel;
         return std::max(std::min(ceiling, db), minLevel);
     };
-    for (int32_t channel = 0; channel < peak.GetChannelsCount(); ++channel)
+    for (int32_t channel = 0; channel < channelsCount; ++channel)
     {
         const int32_t base = channel * PeakMeterLocal::kOutputsPerChannel;
-        const Algorithm::PeakEnvelopeState& state = peak.GetState(channel);
+        const Algorithm::PeakEnvelopeState& state = peakStates[channel];
         outputValues.SetAt(base, toDb(state.envelopeLevel, maxLevel));
-        outputValues.SetAt(base + 1, toDb(hold.GetState(channel).envelopeLevel, maxLevel));
-        outputValues.SetAt(base + 2, toDb(maxValues[static_cast<size_t>(channel)], maxPeakLevel));
+        outputValues.SetAt(base + 1, toDb(holdStates[channel].envelopeLevel, maxLevel));
+        outputValues.SetAt(base + 2, toDb(maxData[channel], maxPeakLevel));
         outputValues.SetAt(base + 3, state.overFlag ? 1.0 : 0.0);
     }
 }
@@ -246,9 +270,9 @@ CPeakMeter::HoldBlock(Algorithm::PeakEnvelopeState& state,
         state.holdCounter = 0;
         steps = samplesCount - 1 - maxIndex;
     }
-    if (state.holdCounter < hold.holdSamples)
+    if (state.holdCounter < holdSamples)
     {
-        const int64_t held = std::min<int64_t>(steps, hold.holdSamples - state.holdCounter);
+        const int64_t held = std::min<int64_t>(steps, holdSamples - state.holdCounter);
         state.holdCounter += static_cast<int32_t>(held);
         steps -= held;
     }
@@ -260,13 +284,13 @@ CPeakMeter::HoldBlock(Algorithm::PeakEnvelopeState& state,
         if (blockFallSamples != samplesCount)
         {
             blockFallSamples = samplesCount;
-            blockFallFactor = std::pow(hold.releaseCoeff, static_cast<double>(samplesCount));
+            blockFallFactor = std::pow(holdFallCoeff, static_cast<double>(samplesCount));
         }
         factor = blockFallFactor;
     }
     else
     {
-        factor = std::pow(hold.releaseCoeff, static_cast<double>(steps));
+        factor = std::pow(holdFallCoeff, static_cast<double>(steps));
     }
     const double target = levels.level;
     const double level = target + (state.envelopeLevel - target) * factor;
@@ -279,9 +303,9 @@ CPeakMeter::ApplyBlock(int32_t channel, const float* data,
                        const Algorithm::CPeakBlockFollower::CBlockLevels& levels,
                        int32_t samplesCount) noexcept
 {
-    Algorithm::PeakEnvelopeState& peakState = peak.GetState(channel);
-    Algorithm::PeakEnvelopeState& holdState = hold.GetState(channel);
-    double& maxValue = maxValues[static_cast<size_t>(channel)];
+    Algorithm::PeakEnvelopeState& peakState = peakStates[channel];
+    Algorithm::PeakEnvelopeState& holdState = holdStates[channel];
+    double& maxValue = maxData[channel];
     peakState.envelopeLevel = levels.level;
     peakState.overFlag = peakState.overFlag || levels.maxMagnitude > 1.0f;
     maxValue = std::max(maxValue, levels.maxLevel);
@@ -302,7 +326,7 @@ CPeakMeter::MeasureBlockPair(int32_t first, const float* firstData, int32_t seco
     if (samplesCount <= 0)
         return;
     const std::array<Algorithm::CPeakBlockFollower::CBlockLevels, 2> levels =
-        blockPeak.RunPair({peak.GetState(first).envelopeLevel, peak.GetState(second).envelopeLevel},
+        blockPeak.RunPair({peakStates[first].envelopeLevel, peakStates[second].envelopeLevel},
                           {firstData, secondData}, samplesCount);
     ApplyBlock(first, firstData, levels[0], samplesCount);
     ApplyBlock(second, secondData, levels[1], samplesCount);
@@ -314,8 +338,8 @@ CPeakMeter::ReadChannel(const IAudioStream& stream, int32_t channel) const noexc
     // A silent stream whose levels lie at the floor has nothing to show: its samples are not
     // even asked for.
     const bool isSilent = stream.IsSilent();
-    if (isSilent && floorLevel >= peak.GetState(channel).envelopeLevel &&
-        floorLevel >= hold.GetState(channel).envelopeLevel)
+    if (isSilent && floorLevel >= peakStates[channel].envelopeLevel &&
+        floorLevel >= holdStates[channel].envelopeLevel)
         return {};
     const float* data = stream.GetData();
     if (data == nullptr)
@@ -339,8 +363,8 @@ void CPeakMeter::MeasureRead(int32_t channel, const CChannelRead& read,
         MeasureBlock(channel, read.data, samplesCount);
         return;
     case EChannelRead::kStrided:
-        MeasureOne({read.data, read.increment, &peak.GetState(channel), &hold.GetState(channel),
-                    &maxValues[static_cast<size_t>(channel)]},
+        MeasureOne({read.data, read.increment, &peakStates[channel], &holdStates[channel],
+                    &maxData[channel]},
                    samplesCount);
         return;
     }
@@ -367,7 +391,7 @@ CPeakMeter::MeasureStereo(const CProcessContext& context) noexcept
 [[gnu::always_inline]] inline void CPeakMeter::Measure(const CProcessContext& context) noexcept
 {
     const double floor = floorLevel;
-    const int32_t channels = std::min(inputChannels, peak.GetChannelsCount());
+    const int32_t channels = std::min(inputChannels, channelsCount);
     // The mixer's meters: two channels and the block-wise stages.
     if (channels == 2 && isBlockWise)
     {
@@ -384,8 +408,8 @@ CPeakMeter::MeasureStereo(const CProcessContext& context) noexcept
     for (int32_t channel = 0; channel < channels; ++channel)
     {
         const IAudioStream& stream = context.inputs->GetAt(channel);
-        Algorithm::PeakEnvelopeState& peakState = peak.GetState(channel);
-        Algorithm::PeakEnvelopeState& holdState = hold.GetState(channel);
+        Algorithm::PeakEnvelopeState& peakState = peakStates[channel];
+        Algorithm::PeakEnvelopeState& holdState = holdStates[channel];
         // A silent stream whose levels lie at the floor has nothing to show: its samples are
         // not even asked for.
         const bool isSilent = stream.IsSilent();
@@ -413,8 +437,7 @@ CPeakMeter::MeasureStereo(const CProcessContext& context) noexcept
             pendingBlock = -1;
             continue;
         }
-        const CChannelRun run{data, increment, &peakState, &holdState,
-                              &maxValues[static_cast<size_t>(channel)]};
+        const CChannelRun run{data, increment, &peakState, &holdState, &maxData[channel]};
         if (!hasPending)
         {
             pending = run;
@@ -439,10 +462,10 @@ void CPeakMeter::ProcessBlock(const CProcessContext& context) noexcept
         UpdateInputs(context.inputChanges->GetCurrent());
     if (connectedOnly && context.connected == 0)
     {
-        for (int32_t channel = 0; channel < peak.GetChannelsCount(); ++channel)
+        for (int32_t channel = 0; channel < channelsCount; ++channel)
         {
-            peak.GetState(channel).envelopeLevel = 0.0;
-            hold.GetState(channel).envelopeLevel = 0.0;
+            peakStates[channel].envelopeLevel = 0.0;
+            holdStates[channel].envelopeLevel = 0.0;
         }
     }
     else
@@ -457,7 +480,7 @@ void CPeakMeter::MeasureBlock(int32_t channel, const float* data, int32_t sample
 {
     if (samplesCount <= 0)
         return;
-    const double level = peak.GetState(channel).envelopeLevel;
+    const double level = peakStates[channel].envelopeLevel;
     ApplyBlock(channel, data,
                data == nullptr ? blockPeak.RunSilence(level, samplesCount)
                                : blockPeak.Run(level, data, samplesCount),

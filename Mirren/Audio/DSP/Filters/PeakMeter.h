@@ -45,7 +45,8 @@ public:
     };
 
     explicit CPeakMeter(const Config& config);
-    CPeakMeter(const CPeakMeter& other) = default;
+    // Not RT: the settings, states and outputs of other, in states of its own.
+    CPeakMeter(const CPeakMeter& other);
     CPeakMeter& operator=(const CPeakMeter&) = delete;
     ~CPeakMeter() override = default;
 
@@ -135,8 +136,11 @@ private:
     void MeasurePair(const CChannelRun& first, const CChannelRun& second,
                      int32_t samplesCount) const noexcept;
 
+    // Not RT: points the block's views at the stages' states and the maxima.
+    void PointChannelStates() noexcept;
+
     // Read by every block (its measure, then its outputs), side by side right after the base's
-    // fields: a block of many meters touches four cache lines of each meter's object.
+    // fields: a block of many meters touches three cache lines of each meter's object.
     bool connectedOnly;
     // An instant attack and no hold on the peak stage: blocks are measured whole. Set with the
     // stages.
@@ -148,9 +152,15 @@ private:
     // minLevel as a linear level: below it a silent stream has nothing left to fall.
     double floorLevel;
     double blockFallFactor = 1.0;
-    std::vector<double> maxValues;
-    Algorithm::PeakEnvelopeProc peak;
-    Algorithm::PeakEnvelopeProc hold;
+    // The channels' states in the stages and maxValues below, which never resize: a block reads
+    // where they are here instead of in the containers.
+    Algorithm::PeakEnvelopeState* peakStates = nullptr;
+    Algorithm::PeakEnvelopeState* holdStates = nullptr;
+    double* maxData = nullptr;
+    int32_t channelsCount = 0;
+    // The hold stage's hold length and fall coefficient, set with the stage.
+    int32_t holdSamples = 0;
+    double holdFallCoeff = 0.0;
     // The peak stage taken a block at a time, following the peak stage's release.
     Algorithm::CPeakBlockFollower blockPeak;
     double minLevel;
@@ -158,7 +168,10 @@ private:
     double maxPeakLevel;
     CParamsValues outputValues;
 
-    // Read when the settings or the configuration change.
+    // Read when the settings or the configuration change, and where the views above point.
+    std::vector<double> maxValues;
+    Algorithm::PeakEnvelopeProc peak;
+    Algorithm::PeakEnvelopeProc hold;
     bool clipReset = false;
     bool maxPeakReset = false;
     CProcessInfo processInfo;
