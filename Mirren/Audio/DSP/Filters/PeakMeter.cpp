@@ -131,14 +131,14 @@ constexpr double kMaxTailSeconds = 10.0;
 
 CPeakMeter::CPeakMeter(const Config& config)
     : connectedOnly(config.connectedOnly), useSecondOutputGroup(config.useSecondOutputGroup),
-      floorLevel(std::pow(10.0, config.minLevel * 0.05)), minLevel(config.minLevel),
+      floorLevel(std::pow(10.0, config.minLevel * 0.05)),
+      channelsCount(std::max(config.channelCount, 0)), minLevel(config.minLevel),
       maxLevel(config.maxLevel), maxPeakLevel(config.maxPeakLevel),
-      outputValues(std::max(config.channelCount, 0) * PeakMeterLocal::kOutputsPerChannel),
-      maxValues(static_cast<size_t>(std::max(config.channelCount, 0)), 0.0),
-      peak(config.channelCount), hold(config.channelCount),
-      processInfo(CreateWithConfigurations(std::max(config.channelCount, 0), 0, 0))
+      outputValues(channelsCount * PeakMeterLocal::kOutputsPerChannel),
+      moreLevels(channelsCount > 2 ? static_cast<size_t>(channelsCount) : 0),
+      processInfo(CreateWithConfigurations(channelsCount, 0, 0))
 {
-    PointChannelStates();
+    PointChannelLevels();
     SetInputParamsInfo(PeakMeterLocal::GetParamsInfo());
     const CParamInfos outputs = PeakMeterLocal::MakeOutputInfos(config);
     if (useSecondOutputGroup)
@@ -153,21 +153,19 @@ CPeakMeter::CPeakMeter(const CPeakMeter& other)
     : CBaseCoreDSPFilter(other), connectedOnly(other.connectedOnly), isBlockWise(other.isBlockWise),
       useSecondOutputGroup(other.useSecondOutputGroup), blockFallSamples(other.blockFallSamples),
       floorLevel(other.floorLevel), blockFallFactor(other.blockFallFactor),
-      holdSamples(other.holdSamples), holdFallCoeff(other.holdFallCoeff),
-      blockPeak(other.blockPeak), minLevel(other.minLevel), maxLevel(other.maxLevel),
-      maxPeakLevel(other.maxPeakLevel), outputValues(other.outputValues),
-      maxValues(other.maxValues), peak(other.peak), hold(other.hold), clipReset(other.clipReset),
-      maxPeakReset(other.maxPeakReset), processInfo(other.processInfo)
+      channelsCount(other.channelsCount), holdSamples(other.holdSamples),
+      holdFallCoeff(other.holdFallCoeff), blockPeak(other.blockPeak), ownLevels(other.ownLevels),
+      minLevel(other.minLevel), maxLevel(other.maxLevel), maxPeakLevel(other.maxPeakLevel),
+      outputValues(other.outputValues), moreLevels(other.moreLevels), peak(other.peak),
+      hold(other.hold), clipReset(other.clipReset), maxPeakReset(other.maxPeakReset),
+      processInfo(other.processInfo)
 {
-    PointChannelStates();
+    PointChannelLevels();
 }
 
-void CPeakMeter::PointChannelStates() noexcept
+void CPeakMeter::PointChannelLevels() noexcept
 {
-    channelsCount = peak.GetChannelsCount();
-    peakStates = channelsCount > 0 ? &peak.GetState(0) : nullptr;
-    holdStates = channelsCount > 0 ? &hold.GetState(0) : nullptr;
-    maxData = maxValues.data();
+    channelLevels = moreLevels.empty() ? ownLevels.data() : moreLevels.data();
 }
 
 const IConstFilterProductInfo* CPeakMeter::GetProductInfo() const
@@ -220,14 +218,15 @@ void CPeakMeter::OnInputsChanged(const Containers::IConstValueVector<double>& va
     if (clip != clipReset)
     {
         clipReset = clip;
-        for (int32_t channel = 0; channel < peak.GetChannelsCount(); ++channel)
-            peak.GetState(channel).overFlag = false;
+        for (int32_t channel = 0; channel < channelsCount; ++channel)
+            channelLevels[channel].peak.overFlag = false;
     }
     const bool max = values.GetAt(6) > 0.5;
     if (max != maxPeakReset)
     {
         maxPeakReset = max;
-        std::fill(maxValues.begin(), maxValues.end(), 0.0);
+        for (int32_t channel = 0; channel < channelsCount; ++channel)
+            channelLevels[channel].maxValue = 0.0;
     }
 }
 
@@ -241,18 +240,25 @@ void CPeakMeter::UpdateOutputValues() noexcept
     for (int32_t channel = 0; channel < channelsCount; ++channel)
     {
         const int32_t base = channel * PeakMeterLocal::kOutputsPerChannel;
-        const Algorithm::PeakEnvelopeState& state = peakStates[channel];
+        const Algorithm::PeakEnvelopeState& state = channelLevels[channel].peak;
         outputValues.SetAt(base, toDb(state.envelopeLevel, maxLevel));
-        outputValues.SetAt(base + 1, toDb(holdStates[channel].envelopeLevel, maxLevel));
-        outputValues.SetAt(base + 2, toDb(maxData[channel], maxPeakLevel));
+        outputValues.SetAt(base + 1, toDb(channelLevels[channel].hold.envelopeLevel, maxLevel));
+        outputValues.SetAt(base + 2, toDb(channelLevels[channel].maxValue, maxPeakLevel));
         outputValues.SetAt(base + 3, state.overFlag ? 1.0 : 0.0);
     }
 }
 
 void CPeakMeter::ResetState() noexcept
 {
-    peak.ResetEnvelopes();
-    hold.ResetEnvelopes();
+    for (int32_t channel = 0; channel < channelsCount; ++channel)
+    {
+        for (Algorithm::PeakEnvelopeState* state :
+             {&channelLevels[channel].peak, &channelLevels[channel].hold})
+        {
+            state->envelopeLevel = 0.0;
+            state->holdCounter = 0;
+        }
+    }
 }
 
 // The block-wise steps are defined ahead of their callers and inlined into them, down to the
@@ -303,9 +309,9 @@ CPeakMeter::ApplyBlock(int32_t channel, const float* data,
                        const Algorithm::CPeakBlockFollower::CBlockLevels& levels,
                        int32_t samplesCount) noexcept
 {
-    Algorithm::PeakEnvelopeState& peakState = peakStates[channel];
-    Algorithm::PeakEnvelopeState& holdState = holdStates[channel];
-    double& maxValue = maxData[channel];
+    Algorithm::PeakEnvelopeState& peakState = channelLevels[channel].peak;
+    Algorithm::PeakEnvelopeState& holdState = channelLevels[channel].hold;
+    double& maxValue = channelLevels[channel].maxValue;
     peakState.envelopeLevel = levels.level;
     peakState.overFlag = peakState.overFlag || levels.maxMagnitude > 1.0f;
     maxValue = std::max(maxValue, levels.maxLevel);
@@ -325,9 +331,9 @@ CPeakMeter::MeasureBlockPair(int32_t first, const float* firstData, int32_t seco
 {
     if (samplesCount <= 0)
         return;
-    const std::array<Algorithm::CPeakBlockFollower::CBlockLevels, 2> levels =
-        blockPeak.RunPair({peakStates[first].envelopeLevel, peakStates[second].envelopeLevel},
-                          {firstData, secondData}, samplesCount);
+    const std::array<Algorithm::CPeakBlockFollower::CBlockLevels, 2> levels = blockPeak.RunPair(
+        {channelLevels[first].peak.envelopeLevel, channelLevels[second].peak.envelopeLevel},
+        {firstData, secondData}, samplesCount);
     ApplyBlock(first, firstData, levels[0], samplesCount);
     ApplyBlock(second, secondData, levels[1], samplesCount);
 }
@@ -338,8 +344,8 @@ CPeakMeter::ReadChannel(const IAudioStream& stream, int32_t channel) const noexc
     // A silent stream whose levels lie at the floor has nothing to show: its samples are not
     // even asked for.
     const bool isSilent = stream.IsSilent();
-    if (isSilent && floorLevel >= peakStates[channel].envelopeLevel &&
-        floorLevel >= holdStates[channel].envelopeLevel)
+    if (isSilent && floorLevel >= channelLevels[channel].peak.envelopeLevel &&
+        floorLevel >= channelLevels[channel].hold.envelopeLevel)
         return {};
     const float* data = stream.GetData();
     if (data == nullptr)
@@ -363,8 +369,8 @@ void CPeakMeter::MeasureRead(int32_t channel, const CChannelRead& read,
         MeasureBlock(channel, read.data, samplesCount);
         return;
     case EChannelRead::kStrided:
-        MeasureOne({read.data, read.increment, &peakStates[channel], &holdStates[channel],
-                    &maxData[channel]},
+        MeasureOne({read.data, read.increment, &channelLevels[channel].peak,
+                    &channelLevels[channel].hold, &channelLevels[channel].maxValue},
                    samplesCount);
         return;
     }
@@ -408,8 +414,8 @@ CPeakMeter::MeasureStereo(const CProcessContext& context) noexcept
     for (int32_t channel = 0; channel < channels; ++channel)
     {
         const IAudioStream& stream = context.inputs->GetAt(channel);
-        Algorithm::PeakEnvelopeState& peakState = peakStates[channel];
-        Algorithm::PeakEnvelopeState& holdState = holdStates[channel];
+        Algorithm::PeakEnvelopeState& peakState = channelLevels[channel].peak;
+        Algorithm::PeakEnvelopeState& holdState = channelLevels[channel].hold;
         // A silent stream whose levels lie at the floor has nothing to show: its samples are
         // not even asked for.
         const bool isSilent = stream.IsSilent();
@@ -437,7 +443,8 @@ CPeakMeter::MeasureStereo(const CProcessContext& context) noexcept
             pendingBlock = -1;
             continue;
         }
-        const CChannelRun run{data, increment, &peakState, &holdState, &maxData[channel]};
+        const CChannelRun run{data, increment, &peakState, &holdState,
+                              &channelLevels[channel].maxValue};
         if (!hasPending)
         {
             pending = run;
@@ -464,8 +471,8 @@ void CPeakMeter::ProcessBlock(const CProcessContext& context) noexcept
     {
         for (int32_t channel = 0; channel < channelsCount; ++channel)
         {
-            peakStates[channel].envelopeLevel = 0.0;
-            holdStates[channel].envelopeLevel = 0.0;
+            channelLevels[channel].peak.envelopeLevel = 0.0;
+            channelLevels[channel].hold.envelopeLevel = 0.0;
         }
     }
     else
@@ -480,7 +487,7 @@ void CPeakMeter::MeasureBlock(int32_t channel, const float* data, int32_t sample
 {
     if (samplesCount <= 0)
         return;
-    const double level = peakStates[channel].envelopeLevel;
+    const double level = channelLevels[channel].peak.envelopeLevel;
     ApplyBlock(channel, data,
                data == nullptr ? blockPeak.RunSilence(level, samplesCount)
                                : blockPeak.Run(level, data, samplesCount),

@@ -9,6 +9,7 @@
 #include "Mirren/Audio/DSP/ParamsValues.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -61,9 +62,36 @@ public:
     [[nodiscard]] const IConstOutputParamsValues& GetOutputParamsValues() const override;
     [[nodiscard]] const IConstOutputParamsValues& GetSecondOutputParamsValues() const override;
 
+    // One channel's levels: both stages' states and the maximum, side by side.
+    struct CChannelLevels
+    {
+        Algorithm::PeakEnvelopeState peak;
+        Algorithm::PeakEnvelopeState hold;
+        double maxValue = 0.0;
+    };
+
+    // A stage as the tests read it: its hold length, and the meter's states for it.
+    struct CStageView
+    {
+        const CChannelLevels* levels = nullptr;
+        bool isHoldStage = false;
+        int32_t holdSamples = 0;
+
+        [[nodiscard]] const Algorithm::PeakEnvelopeState& GetState(int32_t channel) const noexcept
+        {
+            return isHoldStage ? levels[channel].hold : levels[channel].peak;
+        }
+    };
+
     // For tests: the two stages.
-    [[nodiscard]] const Algorithm::PeakEnvelopeProc& GetPeakStage() const noexcept { return peak; }
-    [[nodiscard]] const Algorithm::PeakEnvelopeProc& GetHoldStage() const noexcept { return hold; }
+    [[nodiscard]] CStageView GetPeakStage() const noexcept
+    {
+        return {channelLevels, false, peak.holdSamples};
+    }
+    [[nodiscard]] CStageView GetHoldStage() const noexcept
+    {
+        return {channelLevels, true, hold.holdSamples};
+    }
 
 protected:
     // RT: with a sample rate, a set of all seven values sets both stages; a change of either
@@ -136,11 +164,12 @@ private:
     void MeasurePair(const CChannelRun& first, const CChannelRun& second,
                      int32_t samplesCount) const noexcept;
 
-    // Not RT: points the block's views at the stages' states and the maxima.
-    void PointChannelStates() noexcept;
+    // Not RT: points channelLevels at ownLevels, or at moreLevels for more than two channels.
+    void PointChannelLevels() noexcept;
 
     // Read by every block (its measure, then its outputs), side by side right after the base's
-    // fields: a block of many meters touches three cache lines of each meter's object.
+    // fields, the channels' levels among them: a block of many meters touches four cache lines
+    // of each meter and nothing else of it.
     bool connectedOnly;
     // An instant attack and no hold on the peak stage: blocks are measured whole. Set with the
     // stages.
@@ -152,24 +181,24 @@ private:
     // minLevel as a linear level: below it a silent stream has nothing left to fall.
     double floorLevel;
     double blockFallFactor = 1.0;
-    // The channels' states in the stages and maxValues below, which never resize: a block reads
-    // where they are here instead of in the containers.
-    Algorithm::PeakEnvelopeState* peakStates = nullptr;
-    Algorithm::PeakEnvelopeState* holdStates = nullptr;
-    double* maxData = nullptr;
+    // channelsCount levels: ownLevels for up to two channels (the mixer's meters), else
+    // moreLevels.
+    CChannelLevels* channelLevels = nullptr;
     int32_t channelsCount = 0;
     // The hold stage's hold length and fall coefficient, set with the stage.
     int32_t holdSamples = 0;
     double holdFallCoeff = 0.0;
     // The peak stage taken a block at a time, following the peak stage's release.
     Algorithm::CPeakBlockFollower blockPeak;
+    std::array<CChannelLevels, 2> ownLevels{};
     double minLevel;
     double maxLevel;
     double maxPeakLevel;
     CParamsValues outputValues;
 
-    // Read when the settings or the configuration change, and where the views above point.
-    std::vector<double> maxValues;
+    // Read when the settings or the configuration change. The stages keep the settings; their
+    // own states are not used.
+    std::vector<CChannelLevels> moreLevels;
     Algorithm::PeakEnvelopeProc peak;
     Algorithm::PeakEnvelopeProc hold;
     bool clipReset = false;

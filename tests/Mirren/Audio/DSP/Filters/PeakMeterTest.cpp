@@ -233,30 +233,35 @@ TEST(PeakMeterTest, HoldStageWithoutFallSpeedNeverFalls)
 }
 
 // A clone starts from its source's levels, then measures into states of its own: the source's
-// levels stay where they were, and the clone's outputs follow the clone's blocks.
+// levels stay where they were, and the clone's outputs follow the clone's blocks. Up to two
+// channels and beyond, whose levels the meter keeps in different places.
 TEST(PeakMeterTest, CloneMeasuresIntoStatesOfItsOwn)
 {
-    CMeterFixture source({{kAttack, 0.0}, {kRelease, 0.0}, {kMeterHold, 0.0}},
-                         CEffectTestDriver::kSampleRate, 2);
-    source.Run({0.5f});
-    const std::unique_ptr<CPeakMeter> clone(dynamic_cast<CPeakMeter*>(source.meter.Clone()));
-    ASSERT_NE(clone, nullptr);
-    for (int32_t channel = 0; channel < 2; ++channel)
-        EXPECT_EQ(clone->GetPeakStage().GetState(channel).envelopeLevel, 0.5) << channel;
-    CEffectTestDriver driver(*clone);
-    driver.Initialize(-1, -1, 4096, -1, CEffectTestDriver::kSampleRate);
-    driver.SetInputSignal([](int channel, int) { return channel == 0 ? 0.75f : -0.25f; });
-    driver.Process(4);
-    clone->DispatchOutputUpdate();
-    const double expected[] = {0.75, 0.25};
-    for (int32_t channel = 0; channel < 2; ++channel)
+    for (const int32_t channels : {1, 2, 3, 5})
     {
-        EXPECT_EQ(clone->GetPeakStage().GetState(channel).envelopeLevel, expected[channel]);
-        EXPECT_EQ(clone->GetHoldStage().GetState(channel).envelopeLevel, expected[channel]);
-        EXPECT_NEAR(clone->GetSecondOutputParamsValues().GetAt(channel * 4 + kPeak),
-                    20.0 * std::log10(expected[channel]), 1e-9);
-        EXPECT_EQ(source.Peak(channel), 0.5) << channel;
-        EXPECT_EQ(source.HoldValue(channel), 0.5) << channel;
+        CMeterFixture source({{kAttack, 0.0}, {kRelease, 0.0}, {kMeterHold, 0.0}},
+                             CEffectTestDriver::kSampleRate, channels);
+        source.Run({0.5f});
+        const std::unique_ptr<CPeakMeter> clone(dynamic_cast<CPeakMeter*>(source.meter.Clone()));
+        ASSERT_NE(clone, nullptr);
+        for (int32_t channel = 0; channel < channels; ++channel)
+            EXPECT_EQ(clone->GetPeakStage().GetState(channel).envelopeLevel, 0.5) << channel;
+        CEffectTestDriver driver(*clone);
+        driver.Initialize(-1, -1, 4096, -1, CEffectTestDriver::kSampleRate);
+        driver.SetInputSignal([](int channel, int) { return channel % 2 == 0 ? 0.75f : -0.25f; });
+        driver.Process(4);
+        clone->DispatchOutputUpdate();
+        for (int32_t channel = 0; channel < channels; ++channel)
+        {
+            const double expected = channel % 2 == 0 ? 0.75 : 0.25;
+            EXPECT_EQ(clone->GetPeakStage().GetState(channel).envelopeLevel, expected)
+                << channels << " channels, channel " << channel;
+            EXPECT_EQ(clone->GetHoldStage().GetState(channel).envelopeLevel, expected);
+            EXPECT_NEAR(clone->GetSecondOutputParamsValues().GetAt(channel * 4 + kPeak),
+                        20.0 * std::log10(expected), 1e-9);
+            EXPECT_EQ(source.Peak(channel), 0.5) << channels << " channels, channel " << channel;
+            EXPECT_EQ(source.HoldValue(channel), 0.5);
+        }
     }
 }
 
