@@ -205,22 +205,37 @@ private:
     void SetZeroSource(Mirren::Audio::DSP::CAudioStream& stream, int32_t samples) noexcept;
     void SetScratch(size_t index, int32_t samples) noexcept;
 
-    std::atomic<int32_t> refCount{1};
-    // Written by the audio thread, read by the host's main thread.
-    std::atomic<int32_t> tailSamples{0};
+    // What every block reads and writes, together rather than among the members set up once:
+    // the block's checks and counts, the buses' states and the streams handed to the core, then
+    // the block's MIDI in and out.
+    Mirren::Audio::DSP::CFilterInitConfig appliedSetup;
     // Audio thread: samples processed since the tail was last asked of the core.
     int32_t samplesSinceTail = 0;
+    // Written by the audio thread, read by the host's main thread.
+    std::atomic<int32_t> tailSamples{0};
     std::atomic<int32_t> latencySamples{0};
     std::atomic<bool> latencyChanged{false};
+    // Audio thread: "Bypass" as last read, at the input parameters' revision then.
+    bool hasBypassRead = false;
+    bool isBypassed = false;
+    uint64_t bypassRevision = 0;
+    // The input of channels the host gives no data for: one zero read at stride 0.
+    float zeroSample = 0.0f;
+    // One reference held; released last.
+    CVST3Controller* controller = nullptr;
+    CVST3BusStates inputBuses;
+    CVST3BusStates outputBuses;
+    std::vector<Mirren::Audio::DSP::CAudioStream> inputStreams;
+    std::vector<Mirren::Audio::DSP::CAudioStream> outputStreams;
+    Mirren::Audio::VST3Boundary::VST3Utils::CVST3MIDITarget midiOutput;
+    Mirren::Audio::MIDI::CBufferMIDITarget blockEvents{kBlockEventsCount};
+
+    std::atomic<int32_t> refCount{1};
     std::atomic<bool> updatePending{false};
     std::atomic<bool> replacingValues{false};
     // hostRequestsCommand waits in the main thread's queue: it is posted once, however long
     // the host takes to serve the queue.
     std::atomic<bool> hostRequestsQueued{false};
-    CVST3BusStates inputBuses;
-    CVST3BusStates outputBuses;
-    std::vector<Mirren::Audio::DSP::CAudioStream> inputStreams;
-    std::vector<Mirren::Audio::DSP::CAudioStream> outputStreams;
     std::vector<std::vector<float>> scratchOutputs;
     Mirren::Core::TCommand<CVST3Plug> timerCommand{this, &CVST3Plug::OnTimer};
     Mirren::Core::TCommand<CVST3Plug> restartLatencyCommand{this, &CVST3Plug::RestartForLatency};
@@ -230,20 +245,9 @@ private:
     Mirren::Core::TCommand<CVST3Plug> hostRequestsCommand{this, &CVST3Plug::RunHostRequests};
     double sampleRate = 0.0;
     Mirren::Audio::DSP::CFilterInitConfig setup{true, -1, kChangeListSize, -1, -1, -1, false};
-    Mirren::Audio::DSP::CFilterInitConfig appliedSetup;
     double appliedSampleRate = 0.0;
-    Mirren::Audio::MIDI::CBufferMIDITarget blockEvents{kBlockEventsCount};
     Mirren::Audio::MIDI::CMIDIEvent scratchEvent;
-    Mirren::Audio::VST3Boundary::VST3Utils::CVST3MIDITarget midiOutput;
     CVST3MainThreadInvoker invoker;
-    // One reference held; released last.
-    CVST3Controller* controller = nullptr;
-    // The input of channels the host gives no data for: one zero read at stride 0.
-    float zeroSample = 0.0f;
-    // Audio thread: "Bypass" as last read, at the input parameters' revision then.
-    uint64_t bypassRevision = 0;
-    bool hasBypassRead = false;
-    bool isBypassed = false;
     bool active = false;
     bool hasTimer = false;
 };
