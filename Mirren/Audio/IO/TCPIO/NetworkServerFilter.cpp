@@ -229,6 +229,7 @@ void CNetworkServerFilter::OnInitialize(const CFilterInitConfig& config, bool ch
     background.PropagateInfo(*this);
     handOver.ResizeFor(*this);
     handOver.Forget();
+    isHandOverIdle = handOver.IsIdle();
     isBackgroundSetUp = true;
     // "Receive" was on before this set-up: the control command comes back at once.
     if (isReceiveWanted.load())
@@ -328,7 +329,9 @@ bool CNetworkServerFilter::ForwardInputs(const IConstFilterProperties& inputs) n
     if (!HasChanges(inputs))
         return false;
     ReadParameters(inputs);
-    return handOver.Forward(background, inputs);
+    const bool isForwarded = handOver.Forward(background, inputs);
+    isHandOverIdle = handOver.IsIdle();
+    return isForwarded;
 }
 
 void CNetworkServerFilter::TriggerControl() noexcept
@@ -373,7 +376,12 @@ void CNetworkServerFilter::SetMIDIThruTarget(bool enable, MIDI::IMIDITarget* tar
 
 void CNetworkServerFilter::ProcessBlock(const CProcessContext& context) noexcept
 {
-    bool changed = handOver.ForwardHeld(background);
+    bool changed = false;
+    if (!isHandOverIdle)
+    {
+        changed = handOver.ForwardHeld(background);
+        isHandOverIdle = handOver.IsIdle();
+    }
     if (context.inputChanges != nullptr)
     {
         changed = ForwardInputs(context.inputChanges->GetCurrent()) || changed;

@@ -346,6 +346,9 @@ private:
     // What this filter last handed SetLiveLatency, so that an unchanged liveness does not reach
     // into the base class's state.
     bool isLatencyLiveShown = false;
+    // The hand-over's IsIdle after its last call, so that a block with nothing held reads no
+    // further: only the audio thread and the set-up call it.
+    bool isHandOverIdle = true;
 };
 
 } // namespace Mirren::Audio::DSP::Filters

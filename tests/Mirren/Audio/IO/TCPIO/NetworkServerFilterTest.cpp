@@ -6,11 +6,13 @@
 #include "Mirren/Audio/IO/TCPIO/LocalAppStreamRegistry.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
+#include "Mirren/Core/RefCountString.h"
 #include "tests/Mirren/Audio/IO/TCPIO/NetworkServerFilterTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace Mirren::Audio::IO::TCPIO
 {
@@ -293,6 +295,45 @@ TEST(NetworkServerFilterTest, BlocksWithoutAServerLeaveNoLatencyBehind)
     EXPECT_EQ(view.GetLatency(), 0.0);
     EXPECT_EQ(bench.filter.GetLatency(), 0);
     EXPECT_EQ(bench.driver.Output(0, 0), 0.0f);
+}
+
+// Sets the "Nickname" text for the next block of driver.
+void SetNickname(CEffectTestDriver& driver, const std::string& text)
+{
+    DSP::CFilterProperties& next = driver.GetVariations().GetNextSet();
+    auto* item = Core::MTRefCountString::Create(text.c_str());
+    next.GetStringsValues().SetAt(0, item);
+    item->Release();
+    next.GetDirty(DSP::kInputKindStrings).GetAt(0).SetDirty();
+}
+
+// While "Receive" is off no control command takes the changes, and the worker's state keeps
+// only a few replaced texts: further nickname changes are held by the audio side. They go
+// with later blocks that bring no change of their own, so that the server the command starts
+// at last carries the newest nickname.
+TEST(NetworkServerFilterTest, HeldNicknameChangesReachTheServerWithLaterBlocks)
+{
+    for (int changes : {1, 5, 6, 9})
+    {
+        SCOPED_TRACE(changes);
+        CReceiveBench bench(true);
+        bench.Initialize(kNetworkServerFilterBlock);
+        bench.driver.SetParam(kScopeParam, 1.0);
+        for (int change = 0; change < changes; ++change)
+        {
+            SetNickname(bench.driver, "peer " + std::to_string(change));
+            bench.driver.Process(kNetworkServerFilterBlock);
+        }
+        bench.driver.SetParam(kReceiveParam, 1.0);
+        const std::string last = "peer " + std::to_string(changes - 1);
+        const auto carriesLast = [&]
+        {
+            CFakeAudioServer* fake = bench.GetLastFake();
+            return fake != nullptr && fake->isEnabled.load() &&
+                   std::string(fake->buffer.GetServerName().c_str()) == last;
+        };
+        EXPECT_TRUE(bench.ProcessUntil(kNetworkServerFilterBlock, carriesLast));
+    }
 }
 
 TEST(NetworkServerFilterTest, MIDIThruGoesWithTheReceivedEventsToTheContextsOrTheMixersTarget)
