@@ -78,6 +78,8 @@ public:
     void SetIdleWhileBypassed(bool enabled) noexcept { idleWhileBypassed = enabled; }
 
     [[nodiscard]] int32_t GetLatency() const noexcept { return latency; }
+    // The filter bound by the last Initialize; null before.
+    [[nodiscard]] IFilter* GetFilter() const noexcept { return filter; }
     [[nodiscard]] bool HasBypassSpillover() const noexcept;
     // Bypassed, settled, and adding nothing of the filter's own (no spill-over, or the filter's
     // silent processing produced nothing in the last block). Inline: a parallel group asks for

@@ -18,8 +18,10 @@ namespace
 {
 
 constexpr int32_t kDefaultWorkBufferSamples = 256;
-// The steps count gain-stage runs in 16 bits: a longer chain forms none.
-constexpr int32_t kMostItemsWithRuns = std::numeric_limits<int16_t>::max();
+// The steps count gain-stage runs in 8 bits: a longer chain forms none.
+constexpr int32_t kMostItemsWithRuns = std::numeric_limits<int8_t>::max();
+// The steps hold channel counts in 16 bits.
+constexpr int32_t kMostStepChannels = std::numeric_limits<int16_t>::max();
 
 // The block brings the sub-filters no input changes and no MIDI events.
 [[nodiscard]] bool IsQuietBlock(const CProcessContext& context) noexcept
@@ -67,12 +69,28 @@ void CFilterChain::CopyItemRun(int32_t index) noexcept
 {
     const CItemRun& run = GetItemRun(index);
     CItemStep& step = itemSteps[static_cast<size_t>(index)];
-    step.filter = run.filter;
-    step.bypassManager = run.bypassManager;
-    step.inputCount = std::min(run.layoutInputs, channelCount);
-    step.outputCount = std::min(run.layoutOutputs, channelCount);
+    step.SetTarget(run.filter, run.bypassManager);
+    step.SetLayout(run.layoutInputs, run.layoutOutputs, channelCount);
     if (index == 0)
         firstOutputChannels = run.outputChannels;
+}
+
+void CFilterChain::CItemStep::SetTarget(IFilter* filter,
+                                        CFilterBypassManager* bypassManager) noexcept
+{
+    hasBypassManager = filter != nullptr && bypassManager != nullptr;
+    if (hasBypassManager)
+        target.bypassManager = bypassManager;
+    else
+        target.filter = filter;
+}
+
+void CFilterChain::CItemStep::SetLayout(int32_t inputs, int32_t outputs,
+                                        int32_t channelCount) noexcept
+{
+    const int32_t widest = std::min(channelCount, kMostStepChannels);
+    inputCount = static_cast<int16_t>(std::min(inputs, widest));
+    outputCount = static_cast<int16_t>(std::min(outputs, widest));
 }
 
 void CFilterChain::OnItemRunsRefreshed()
@@ -180,7 +198,7 @@ void CFilterChain::PlanGainRuns()
                            run.layoutInputs == run.layoutOutputs && run.filter->GetLatency() == 0;
         following = joins ? following + 1 : 0;
         itemPlans[static_cast<size_t>(index)].gainStage = joins ? stage : nullptr;
-        itemSteps[static_cast<size_t>(index)].gainRunLength = static_cast<int16_t>(following);
+        itemSteps[static_cast<size_t>(index)].gainRunLength = static_cast<int8_t>(following);
     }
     gainRuns.clear();
     for (int32_t index = 1; index < count; ++index)
@@ -194,7 +212,7 @@ void CFilterChain::PlanGainRuns()
             gainRuns.emplace_back();
             gainRuns.back().Reserve(step.gainRunLength, channelCount);
         }
-        step.gainRun = static_cast<int16_t>(gainRuns.size() - 1);
+        step.gainRun = static_cast<int8_t>(gainRuns.size() - 1);
     }
 }
 
@@ -219,7 +237,7 @@ bool CFilterChain::PassesThrough(int32_t index, const CProcessContext& context,
     if (stage == nullptr || mappedChanges != nullptr ||
         (context.midiInput != nullptr && context.midiInput->GetCount() != 0))
         return false;
-    CFilterBypassManager* manager = step.bypassManager;
+    CFilterBypassManager* manager = step.GetBypassManager();
     // The answer changes only with what reaches the sub-filter, all of it through this chain,
     // which then drops what it kept.
     if (manager == nullptr)
@@ -234,11 +252,21 @@ bool CFilterChain::PassesThrough(int32_t index, const CProcessContext& context,
     // A resting bypass passes the streams on as they are, whatever the filter would do. An
     // active one would follow a change of the filter's latency into a fade.
     if (path == ESteadyPath::kFilterOnly &&
-        (!stage->IsPassingThrough() || (manager != nullptr && step.filter->GetLatency() != 0)))
+        (!stage->IsPassingThrough() ||
+         (manager != nullptr && GetManagedFilter(index, *manager).GetLatency() != 0)))
         return false;
     if (manager != nullptr)
         manager->NoteSteadyBlock(context.samplesCount);
     return true;
+}
+
+const IFilter& CFilterChain::GetManagedFilter(int32_t index,
+                                              const CFilterBypassManager& manager) const noexcept
+{
+    // The manager holds the sub-filter from the aggregate's Initialize on; one added since
+    // then is not bound yet.
+    const IFilter* filter = manager.GetFilter();
+    return filter != nullptr ? *filter : *GetItemRun(index).filter;
 }
 
 void CFilterChain::DropKeptAnswers() noexcept
@@ -435,13 +463,10 @@ CFilterChain::MapItemChanges(int32_t index, const CProcessContext& context) noex
         itemInputs.SetCount(step.inputCount);
         outputView.SetCount(step.outputCount);
     }
-    if (step.filter != nullptr)
-    {
-        if (step.bypassManager != nullptr)
-            step.bypassManager->Process(subContext);
-        else
-            step.filter->Process(subContext);
-    }
+    if (CFilterBypassManager* manager = step.GetBypassManager())
+        manager->Process(subContext);
+    else if (IFilter* filter = step.GetBareFilter())
+        filter->Process(subContext);
     if (context.inputChanges != nullptr)
         branchInputScratch.ReleaseValues();
     if (channelCount == 0)
@@ -492,10 +517,8 @@ int32_t CFilterChain::GetCarryCount(int32_t index) const noexcept
         // Added since Initialize: a step of its own making, without runs or kept answers.
         const CItemRun& run = GetItemRun(index);
         CItemStep step;
-        step.filter = run.filter;
-        step.bypassManager = run.bypassManager;
-        step.inputCount = std::min(run.layoutInputs, channelCount);
-        step.outputCount = std::min(run.layoutOutputs, channelCount);
+        step.SetTarget(run.filter, run.bypassManager);
+        step.SetLayout(run.layoutInputs, run.layoutOutputs, channelCount);
         ProcessItem(index, step, context, subContext);
         return 1;
     }
@@ -543,9 +566,9 @@ bool CFilterChain::GatherGainRun(int32_t index, CGainStageRun& run) noexcept
     for (int32_t item = index; item < end; ++item)
     {
         const CItemStep& step = itemSteps[static_cast<size_t>(item)];
-        const ESteadyPath path = step.bypassManager == nullptr
-                                     ? ESteadyPath::kFilterOnly
-                                     : step.bypassManager->GetSteadyPath();
+        const CFilterBypassManager* manager = step.GetBypassManager();
+        const ESteadyPath path =
+            manager == nullptr ? ESteadyPath::kFilterOnly : manager->GetSteadyPath();
         if (path == ESteadyPath::kMixing)
             return false;
         // A resting bypass passes the streams on as they are.
@@ -562,7 +585,7 @@ void CFilterChain::NoteGainRunBlock(int32_t index, int32_t samplesCount) noexcep
     for (int32_t item = index; item < end; ++item)
     {
         CItemStep& step = itemSteps[static_cast<size_t>(item)];
-        CFilterBypassManager* manager = step.bypassManager;
+        CFilterBypassManager* manager = step.GetBypassManager();
         const bool ranFilter = manager == nullptr || !manager->IsBypassed();
         if (manager != nullptr)
             manager->NoteSteadyBlock(samplesCount);

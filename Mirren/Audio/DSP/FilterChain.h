@@ -106,31 +106,57 @@ private:
     // Input changes of item index into the branch scratch; the scratch or null.
     [[nodiscard]] const IConstFilterPropertiesVariations* MapItemChanges(
         int32_t index, const CProcessContext& context) noexcept;
-    // What the walk reads of each sub-filter, in sub-filter order, two to a cache line: the
-    // sub-filter, its bypass manager, the channels it reads and writes within the views, its
-    // gain-stage run and its kept pass-through answer. Built with the plans and kept in step
-    // with the items (OnItemRunsRefreshed); a sub-filter added since Initialize gets a step
-    // of its own making at each block.
-    struct CItemStep
+    // What the walk reads of each sub-filter, in sub-filter order, four to a cache line: what
+    // it calls (the sub-filter's bypass manager, or the sub-filter without one), the channels
+    // it reads and writes within the views, its gain-stage run and its kept pass-through
+    // answer. Built with the plans and kept in step with the items (OnItemRunsRefreshed); a
+    // sub-filter added since Initialize gets a step of its own making at each block.
+    struct alignas(16) CItemStep
     {
-        IFilter* filter = nullptr;
-        CFilterBypassManager* bypassManager = nullptr;
-        // The sub-filter's layout, held to the chain's width.
-        int32_t inputCount = 0;
-        int32_t outputCount = 0;
+        // RT: the sub-filter when no bypass manager drives it; null otherwise.
+        [[nodiscard]] IFilter* GetBareFilter() const noexcept
+        {
+            return hasBypassManager ? nullptr : target.filter;
+        }
+        // RT: the sub-filter's bypass manager; null without one.
+        [[nodiscard]] CFilterBypassManager* GetBypassManager() const noexcept
+        {
+            return hasBypassManager ? target.bypassManager : nullptr;
+        }
+        // RT: whether the step has a sub-filter at all.
+        [[nodiscard]] bool HasFilter() const noexcept
+        {
+            return hasBypassManager || target.filter != nullptr;
+        }
+        // What a step of the item run calls; nothing without a sub-filter.
+        void SetTarget(IFilter* filter, CFilterBypassManager* bypassManager) noexcept;
+        // The sub-filter's layout, held to the chain's width (and to 16 bits, far beyond any
+        // layout).
+        void SetLayout(int32_t inputs, int32_t outputs, int32_t channelCount) noexcept;
+
+        // One of the two, as hasBypassManager says: a single pointer keeps the step at 16 bytes.
+        union
+        {
+            IFilter* filter;
+            CFilterBypassManager* bypassManager;
+        } target{nullptr};
+        int16_t inputCount = 0;
+        int16_t outputCount = 0;
         // The sub-filters from this one to the end of its gain-stage run; 0 outside runs.
-        int16_t gainRunLength = 0;
+        int8_t gainRunLength = 0;
         // The run in gainRuns; -1 outside runs.
-        int16_t gainRun = -1;
+        int8_t gainRun = -1;
+        bool hasBypassManager : 1 = false;
         // The first sub-filter of its run.
-        bool isRunStart = false;
+        bool isRunStart : 1 = false;
         // The plan holds a pass-through stage for it.
-        bool mayPassThrough = false;
+        bool mayPassThrough : 1 = false;
         // The sub-filter, without a bypass, said it passes through, and the chain has not
         // reached it since (a block of its own, input values, a silent block, a reset): later
         // blocks leave it unread.
-        bool isPassingKept = false;
+        bool isPassingKept : 1 = false;
     };
+    static_assert(sizeof(CItemStep) == 16, "four steps to a cache line");
     // One sub-filter of an audible block, followed by the pass-through of what it left unwritten.
     // subContext is the block's context over the views (or the outputs, for a chain without
     // channels), its input changes left to each sub-filter.
@@ -173,6 +199,10 @@ private:
     [[nodiscard]] bool
     PassesThrough(int32_t index, const CProcessContext& context,
                   const IConstFilterPropertiesVariations* mappedChanges) noexcept;
+    // The sub-filter at index, which has a bypass manager: read through the manager, whose
+    // object the block reads already.
+    [[nodiscard]] const IFilter&
+    GetManagedFilter(int32_t index, const CFilterBypassManager& manager) const noexcept;
     // A sub-filter index's plan, or a neutral one for a sub-filter added since Initialize.
     [[nodiscard]] int32_t GetCarryCount(int32_t index) const noexcept;
     // Not RT: the steps' copies of the items' runs, after the aggregate changed them.

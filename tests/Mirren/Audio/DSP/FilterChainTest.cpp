@@ -797,6 +797,39 @@ TEST(FilterChainTest, PassingThroughFilterIsLeftUncalledOnlyInBlocksThatBringItN
     }
 }
 
+TEST(FilterChainTest, SwitchedPassThroughIsCalledOnceItsLatencyMoves)
+{
+    // A switched filter that says it passes through is left uncalled while its latency stays 0;
+    // when the latency moves, its bypass manager must see the block to follow it.
+    CFilterChain chain(2);
+    (void)chain.AddFilter(new CProbeTestFilter(2, 2, {2.0}));
+    auto* passing = new CPassThroughTestFilter();
+    (void)chain.AddFilter(passing);
+    (void)chain.AddLastFilterBypassParam("Own", true, nullptr);
+    Mirren::Testing::CEffectTestDriver driver(chain);
+    driver.Initialize(2, 2, kSamples);
+    driver.SetInputSignal([](int channel, int sample)
+                          { return 0.1f * static_cast<float>(sample + 1) - 0.37f * channel; });
+    const struct
+    {
+        const char* what;
+        int32_t latency;
+        bool called;
+    } kSteps[] = {
+        {"first block", 0, false},
+        {"passing through", 0, false},
+        {"the latency moved", 16, true},
+    };
+    for (const auto& step : kSteps)
+    {
+        SCOPED_TRACE(step.what);
+        passing->SetLatency(step.latency);
+        const int calls = passing->processCalls;
+        driver.Process(kSamples, false);
+        EXPECT_EQ(passing->processCalls - calls, step.called ? 1 : 0);
+    }
+}
+
 TEST(FilterChainTest, KeptPassThroughIsAskedAgainAfterAnythingReachesTheFilter)
 {
     // Without a bypass, the chain keeps a sub-filter's "passes through" until it reaches the
