@@ -45,8 +45,9 @@ public:
 // allocate nothing, whatever the filter's latency does: the dry path's delay lines are sized
 // there for the longer of one second and the filter's latency then (at most 2^22 samples),
 // and a latency that later grows beyond that delays the dry signal by that much only. The wet
-// buffers belong to the derived class; the filter is borrowed.
-class CFilterBypassManagerBase
+// buffers belong to the derived class; the filter is borrowed. Aligned to a cache line, so that
+// what every block reads (the fields from the object's start) lies in one.
+class alignas(64) CFilterBypassManagerBase
 {
 public:
     // Not RT: the fade step per sample for a fade time, as SetFadeTime computes it before its

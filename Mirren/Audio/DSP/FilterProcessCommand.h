@@ -18,8 +18,9 @@ namespace Mirren::Audio::DSP
 // Owned by its group. The item, the input scratch and the output streams are borrowed from the
 // group (or its branch data) and outlive the command. Between two executions the group sets the
 // block (SetBlock) from its own thread; Execute reads the block's context and input streams, which
-// nothing writes while branches run.
-class CFilterParallelizer::CFilterProcessCommand final : public virtual Core::ICommand
+// nothing writes while branches run. Aligned to a cache line, so that what a block reads lies in
+// the object's first three.
+class alignas(64) CFilterParallelizer::CFilterProcessCommand final : public virtual Core::ICommand
 {
 public:
     // ownsOutputStreams: no other command and nothing but the group's Initialize resizes the
