@@ -355,12 +355,10 @@ void CFilterChain::CViewSource::Note(const IConstAudioStreams& newStreams, int32
 {
     streams = &newStreams;
     // Vectors of another type than a view (a host's buffers) come back every block: their type
-    // is compared with the views' only when it changes.
+    // is compared with the views' only when it changes. A view's revision lies in the object.
     const std::type_info* newType = &typeid(newStreams);
-    const bool isViewType =
-        newType == type ? revision != nullptr : FindViewRevision(newStreams) != nullptr;
+    revision = newType != type || revision != nullptr ? FindViewRevision(newStreams) : nullptr;
     type = newType;
-    revision = isViewType ? FindViewRevision(newStreams) : nullptr;
     pointedRevision = revision != nullptr ? *revision : 0;
     count = newCount;
     reach = newReach;

@@ -23,6 +23,19 @@ namespace
 
 using Mirren::Testing::CEffectTestDriver;
 
+// Two streams that lie wherever the test put them (on inputs, say), handed as one collection.
+class CTwoStreams : public virtual IAudioStreams
+{
+public:
+    explicit CTwoStreams(IAudioStream** streams) : streams(streams) {}
+    [[nodiscard]] int GetCount() const override { return 2; }
+    [[nodiscard]] const IAudioStream& GetAt(int index) const override { return *streams[index]; }
+    [[nodiscard]] IAudioStream& GetAt(int index) override { return *streams[index]; }
+
+private:
+    IAudioStream** streams;
+};
+
 std::string ChannelsSelectorText(const IFilter& filter, int index, double value)
 {
     char* text = nullptr;
@@ -299,20 +312,7 @@ TEST(ChannelsSelectorTest, AViewOnAWorkStreamsBufferIsSeenOverlapping)
     const CDynamicAudioStream& second = inputs.GetVector()[1];
     CAudioStream onSecond(const_cast<float*>(second.GetData()), kSamples);
     IAudioStream* outputStreams[] = {&onSecond, &ownOutput};
-    class CPointers : public virtual IAudioStreams
-    {
-    public:
-        explicit CPointers(IAudioStream** streams) : streams(streams) {}
-        [[nodiscard]] int GetCount() const override { return 2; }
-        [[nodiscard]] const IAudioStream& GetAt(int index) const override
-        {
-            return *streams[index];
-        }
-        [[nodiscard]] IAudioStream& GetAt(int index) override { return *streams[index]; }
-
-    private:
-        IAudioStream** streams;
-    } outputs(outputStreams);
+    CTwoStreams outputs(outputStreams);
     selector.Process(CProcessContext{&inputs, &outputs, kSamples});
     for (int sample = 0; sample < kSamples; ++sample)
     {
@@ -485,20 +485,7 @@ TEST(ChannelsSelectorTest, RoutesAmongWorkStreamsReadEachSourceBeforeTheBlock)
             if (c.silentStream >= 0)
                 streams[c.silentStream]->SetSilent(true);
             IAudioStream* outputStreams[] = {streams[c.outputs[0]], streams[c.outputs[1]]};
-            class CPointers : public virtual IAudioStreams
-            {
-            public:
-                explicit CPointers(IAudioStream** streams) : streams(streams) {}
-                [[nodiscard]] int GetCount() const override { return 2; }
-                [[nodiscard]] const IAudioStream& GetAt(int index) const override
-                {
-                    return *streams[index];
-                }
-                [[nodiscard]] IAudioStream& GetAt(int index) override { return *streams[index]; }
-
-            private:
-                IAudioStream** streams;
-            } pointers(outputStreams);
+            CTwoStreams pointers(outputStreams);
             CConstAudioStreamsView inputView;
             inputView.Reserve(3);
             inputView.SetCount(3);
