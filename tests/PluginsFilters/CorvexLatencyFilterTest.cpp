@@ -251,8 +251,9 @@ TEST(CorvexLatencyFilterTest, ImpulsesBetweenQuietBlocksArriveExactlyLate)
             {
                 CDynamicAudioStream& stream = inputs.GetVector()[index];
                 stream.SetSamplesCount(c.block, true);
-                const bool hasImpulse = index >= 2 && ((first >= start && first < start + c.block) ||
-                                                       (second >= start && second < start + c.block));
+                const bool hasImpulse =
+                    index >= 2 && ((first >= start && first < start + c.block) ||
+                                   (second >= start && second < start + c.block));
                 if (index >= 2 && !hasImpulse)
                 {
                     stream.SetSilent(true);
@@ -693,14 +694,18 @@ TEST(CorvexLatencyFilterTest, ZeroAdditionCheckFindsEveryChangedValue)
             values[static_cast<size_t>(index)] = kKept[index % 8];
         EXPECT_FALSE(CCorvexLatencyFilter::ChangesWithZeroAdded(values.data(), count, false));
         if (hasAVX2)
+        {
             EXPECT_FALSE(CCorvexLatencyFilter::ChangesWithZeroAdded(values.data(), count, true));
+        }
         for (int changed = 0; changed < count; ++changed)
         {
             SCOPED_TRACE(changed);
             values[static_cast<size_t>(changed)] = -0.0f;
             EXPECT_TRUE(CCorvexLatencyFilter::ChangesWithZeroAdded(values.data(), count, false));
             if (hasAVX2)
+            {
                 EXPECT_TRUE(CCorvexLatencyFilter::ChangesWithZeroAdded(values.data(), count, true));
+            }
             values[static_cast<size_t>(changed)] = kKept[changed % 8];
         }
     }

@@ -6,6 +6,7 @@
 #include "Mirren/Audio/IO/WavWriter.h"
 
 #include "HostCommandTestSupport.h"
+#include "tests/Mirren/Audio/IO/TCPIO/TCPIOTestSupport.h"
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <random>
 #include <regex>
@@ -27,6 +26,7 @@ namespace PluginsFilters
 namespace
 {
 
+using Mirren::Audio::IO::TCPIO::Testing::CanListenOn;
 using Testing::Quote;
 using Testing::ReadText;
 
@@ -51,6 +51,24 @@ CFile Read(const std::string& path)
     return file;
 }
 
+// A pair of ports of this process's own, so that parallel runs of the tests do not meet. They lie
+// below the range the system hands to connecting sockets (32768 on), where another test's
+// connection could hold one of them and leave its route unserved; a pair that cannot be listened
+// on right now gives way to the next.
+int NetworkDemoPorts()
+{
+    constexpr int kFirst = 20000;
+    constexpr int kPairs = 6000;
+    const int start = static_cast<int>(getpid() % kPairs);
+    for (int attempt = 0; attempt < 64; ++attempt)
+    {
+        const int port = kFirst + ((start + attempt) % kPairs) * 2;
+        if (CanListenOn(port) && CanListenOn(port + 1))
+            return port;
+    }
+    return kFirst + start * 2;
+}
+
 float NetworkDemoPeak(const float* samples, size_t count)
 {
     float peak = 0.0f;
@@ -59,35 +77,50 @@ float NetworkDemoPeak(const float* samples, size_t count)
     return peak;
 }
 
-TEST(NetworkDemoTest, BothRoutesArriveAtTheirPrintedLags)
+// Two channels of noise within kAmplitude, frames long, written to path; the samples, empty when
+// the file could not be written.
+std::vector<float> WriteNoise(const std::string& path, size_t frames)
 {
-    Mirren::Audio::Plugin::Testing::CPluginTestHome home;
-    ASSERT_TRUE(home.IsReady());
     std::mt19937 generator(7);
     std::uniform_real_distribution<float> noise(-kAmplitude, kAmplitude);
-    std::vector<float> input(2 * kFrames);
+    std::vector<float> input(2 * frames);
     for (float& sample : input)
         sample = noise(generator);
-    const std::string inputPath = home / "in.wav";
-    const std::string outputPath = home / "out.wav";
-    const std::string logPath = home / "demo.log";
     Mirren::Audio::CWavDataFormat format;
     format.channels = 2;
     format.sampleRate = kNetworkDemoRate;
     Mirren::Audio::CWavWriter writer;
-    ASSERT_TRUE(writer.InitFile(inputPath.c_str(), format));
-    ASSERT_EQ(writer.WriteFrames(kFrames, input.data()), kFrames);
-    ASSERT_EQ(writer.Close(), 0);
+    if (!writer.InitFile(path.c_str(), format) ||
+        writer.WriteFrames(frames, input.data()) != frames || writer.Close() != 0)
+        return {};
+    return input;
+}
 
-    // A port pair of this process's own, so that parallel runs of the tests do not meet.
-    const int port = 20000 + static_cast<int>(getpid() % 20000) * 2;
-    const std::string command = Quote(CORVEX_VST3_HOST) + " " + Quote(CORVEX_PRODUCT_BUNDLE) +
-                                " demo " + Quote(inputPath) + " " + Quote(outputPath) +
-                                " --port " + std::to_string(port) + " >" + Quote(logPath) +
-                                " 2>&1";
-    const int status = std::system(command.c_str());
+// The demonstration from inputPath into outputPath on the ports from port on, with what it printed
+// in the file at logPath; its exit status.
+int RunDemo(const std::string& inputPath, const std::string& outputPath, int port,
+            const std::string& logPath, const std::string& options = "")
+{
+    return PluginsFilters::Testing::RunCommand(
+        Quote(CORVEX_VST3_HOST) + " " + Quote(CORVEX_PRODUCT_BUNDLE) + " demo " + Quote(inputPath) +
+            " " + Quote(outputPath) + " --port " + std::to_string(port) + options,
+        logPath);
+}
+
+TEST(NetworkDemoTest, BothRoutesArriveAtTheirPrintedLags)
+{
+    Mirren::Audio::Plugin::Testing::CPluginTestHome home;
+    ASSERT_TRUE(home.IsReady());
+    const std::string inputPath = home / "in.wav";
+    const std::string outputPath = home / "out.wav";
+    const std::string logPath = home / "demo.log";
+    const std::vector<float> input = WriteNoise(inputPath, kFrames);
+    ASSERT_FALSE(input.empty());
+
+    const int port = NetworkDemoPorts();
+    const int status = RunDemo(inputPath, outputPath, port, logPath);
     const std::string report = ReadText(logPath);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << report;
+    ASSERT_EQ(status, 0) << report;
 
     EXPECT_NE(report.find("route 1: A -> C bus 1, scope \"Local Machine\", port " +
                           std::to_string(port) + ", compression \"None\""),
@@ -99,8 +132,8 @@ TEST(NetworkDemoTest, BothRoutesArriveAtTheirPrintedLags)
         << report;
     std::vector<long> lags;
     const std::regex lagPattern("latency [12]: receive filter [^\\n]*, lag ([0-9]+) samples");
-    for (std::sregex_iterator match(report.begin(), report.end(), lagPattern), end;
-         match != end; ++match)
+    for (std::sregex_iterator match(report.begin(), report.end(), lagPattern), end; match != end;
+         ++match)
         lags.push_back(std::stol((*match)[1]));
     ASSERT_EQ(lags.size(), 2u) << report;
 
@@ -136,6 +169,30 @@ TEST(NetworkDemoTest, BothRoutesArriveAtTheirPrintedLags)
     ASSERT_TRUE(std::regex_search(report, inputLevel, inputPattern)) << report;
     const float inputPeak = NetworkDemoPeak(input.data(), input.size());
     EXPECT_NEAR(std::stof(inputLevel[1]), inputPeak, 1e-5f * inputPeak);
+}
+
+// A port that another program holds leaves its route unserved: the demonstration says which
+// before it plays anything, instead of a route that delivered nothing.
+TEST(NetworkDemoTest, APortHeldByAnotherProgramIsNamedBeforeTheRun)
+{
+    Mirren::Audio::Plugin::Testing::CPluginTestHome home;
+    ASSERT_TRUE(home.IsReady());
+    const std::string inputPath = home / "in.wav";
+    const std::string logPath = home / "demo.log";
+    ASSERT_FALSE(WriteNoise(inputPath, kNetworkDemoRate / 10).empty());
+    const int port = NetworkDemoPorts();
+    int holder = Platform::Sockets::CreateListeningSocket(
+        "localhost", port + 1, 0, Platform::Sockets::SetDefaultSocketOptions);
+    ASSERT_NE(holder, Platform::Sockets::kInvalidSocket);
+    const int status = RunDemo(inputPath, home / "out.wav", port, logPath, " --unpaced");
+    Platform::Sockets::CloseSocket(holder);
+    const std::string report = ReadText(logPath);
+    EXPECT_EQ(status, 1) << report;
+    EXPECT_NE(report.find("route 2: port " + std::to_string(port + 1) +
+                          " is held by another program; choose other ports with --port"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("instances: A, B and C"), std::string::npos) << report;
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "tools/vst3-host/MixerSettings.h"
 #include "tools/vst3-host/SignalAnalysis.h"
 
+#include "Platform/Sockets/Socket.h"
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -23,7 +25,6 @@ namespace
 {
 using namespace Steinberg;
 
-
 // The receiver's outputs over the whole run, one vector per channel.
 struct CCapture
 {
@@ -37,8 +38,8 @@ void Append(const CHostedInstance& instance, int32 bus, int32 frames,
     for (int32 channel = 0; channel < static_cast<int32>(channels.size()); ++channel)
     {
         const float* samples = instance.GetOutput(bus, channel);
-        channels[static_cast<size_t>(channel)].insert(
-            channels[static_cast<size_t>(channel)].end(), samples, samples + frames);
+        channels[static_cast<size_t>(channel)].insert(channels[static_cast<size_t>(channel)].end(),
+                                                      samples, samples + frames);
     }
 }
 
@@ -51,9 +52,9 @@ void Feed(CHostedInstance& instance, const CInputFile* input, uint64_t position,
         const unsigned source =
             input != nullptr ? std::min(static_cast<unsigned>(channel), input->channels - 1) : 0;
         for (int32 frame = 0; frame < frames; ++frame)
-            target[frame] =
-                input != nullptr ? input->GetSample(position + static_cast<uint64_t>(frame), source)
-                                 : 0.0f;
+            target[frame] = input != nullptr
+                                ? input->GetSample(position + static_cast<uint64_t>(frame), source)
+                                : 0.0f;
     }
 }
 
@@ -86,8 +87,8 @@ bool RunBlocks(CDemoInstances& instances, CDemoScenario& scenario, const CInputF
         position += static_cast<uint64_t>(frames);
         if (options.isPaced)
             std::this_thread::sleep_until(
-                start + std::chrono::duration<double>(static_cast<double>(position) /
-                                                      input.sampleRate));
+                start +
+                std::chrono::duration<double>(static_cast<double>(position) / input.sampleRate));
     }
     return true;
 }
@@ -115,8 +116,7 @@ float PeakOf(const std::vector<std::vector<float>>& channels, size_t firstFrame 
 std::vector<std::vector<float>> Difference(const CCapture& capture)
 {
     std::vector<std::vector<float>> difference = capture.master;
-    for (size_t channel = 0; channel < difference.size() && channel < capture.aux.size();
-         ++channel)
+    for (size_t channel = 0; channel < difference.size() && channel < capture.aux.size(); ++channel)
         for (size_t frame = 0; frame < difference[channel].size(); ++frame)
             difference[channel][frame] -= capture.aux[channel][frame];
     return difference;
@@ -174,8 +174,7 @@ bool Report(CDemoInstances& instances, const CRoutes& routes, const CInputFile& 
 {
     CHostedInstance& receiver = instances[kReceiver];
     const std::vector<float> reference = InputMono(input);
-    const std::array<std::vector<std::vector<float>>, 2> heard = {Difference(capture),
-                                                                  capture.aux};
+    const std::array<std::vector<std::vector<float>>, 2> heard = {Difference(capture), capture.aux};
     bool hasDelivered = true;
     for (size_t index = 0; index < routes.size(); ++index)
     {
@@ -193,9 +192,8 @@ bool Report(CDemoInstances& instances, const CRoutes& routes, const CInputFile& 
             out << "none\n";
         if (PeakOf(heard[index]) == 0.0f)
         {
-            errors << "route " << index + 1 << " (" << instances[route.sender].GetName()
-                   << " -> " << receiver.GetName() << " bus " << route.bus
-                   << ") delivered nothing\n";
+            errors << "route " << index + 1 << " (" << instances[route.sender].GetName() << " -> "
+                   << receiver.GetName() << " bus " << route.bus << ") delivered nothing\n";
             hasDelivered = false;
         }
     }
@@ -210,15 +208,35 @@ bool Report(CDemoInstances& instances, const CRoutes& routes, const CInputFile& 
     return hasDelivered;
 }
 
+// False with a message naming the first route whose port another program holds: its receiver
+// could not listen there, and the route would deliver nothing without saying why.
+bool CheckPorts(const CRoutes& routes, std::ostream& errors)
+{
+    for (size_t index = 0; index < routes.size(); ++index)
+    {
+        int socket = Platform::Sockets::CreateListeningSocket(
+            "localhost", routes[index].port, 0, Platform::Sockets::SetDefaultSocketOptions);
+        const bool isFree = socket != Platform::Sockets::kInvalidSocket;
+        Platform::Sockets::CloseSocket(socket);
+        if (!isFree)
+        {
+            errors << "route " << index + 1 << ": port " << routes[index].port
+                   << " is held by another program; choose other ports with --port\n";
+            return false;
+        }
+    }
+    return true;
+}
+
 void PrintSetUp(const CDemoInstances& instances, const CRoutes& routes,
                 const CNetworkDemoOptions& options, std::ostream& out)
 {
     out << "instances: A, B and C of one module, in one process\n";
     for (size_t index = 0; index < routes.size(); ++index)
-        out << "route " << index + 1 << ": " << instances[routes[index].sender].GetName()
-            << " -> " << instances[kReceiver].GetName() << " bus " << routes[index].bus
-            << ", scope \"" << kScope << "\", port " << routes[index].port
-            << ", compression \"" << routes[index].compressionName << "\"\n";
+        out << "route " << index + 1 << ": " << instances[routes[index].sender].GetName() << " -> "
+            << instances[kReceiver].GetName() << " bus " << routes[index].bus << ", scope \""
+            << kScope << "\", port " << routes[index].port << ", compression \""
+            << routes[index].compressionName << "\"\n";
     for (const auto& [name, title] : options.automatedParams)
         out << "automated: " << name << " \"" << title << "\", a sweep every "
             << options.automationPeriodMs << " ms\n";
@@ -238,14 +256,14 @@ int RunNetworkDemo(IPluginFactory& factory, const std::string& inputPath,
         errors << "the module has no audio effect class\n";
         return 1;
     }
-    CDemoInstances instances = {CHostedInstance("A"), CHostedInstance("B"),
-                                CHostedInstance("C")};
+    CDemoInstances instances = {CHostedInstance("A"), CHostedInstance("B"), CHostedInstance("C")};
     const CDemoSetUp setUp(factory, classId, options, input.sampleRate);
     const auto tailFrames = static_cast<int64_t>(
         std::llround(static_cast<double>(options.tailMs) * input.sampleRate / 1000.0));
     const uint64_t totalFrames = input.frameCount + static_cast<uint64_t>(tailFrames);
     CDemoScenario scenario(setUp, totalFrames, input.sampleRate);
-    if (!scenario.Check(errors) || !setUp.CheckAutomation(instances, errors))
+    if (!scenario.Check(errors) || !setUp.CheckAutomation(instances, errors) ||
+        !CheckPorts(setUp.GetRoutes(), errors))
         return 1;
     for (size_t index = 0; index < instances.size(); ++index)
     {
@@ -265,9 +283,9 @@ int RunNetworkDemo(IPluginFactory& factory, const std::string& inputPath,
         instance.Stop();
     if (!hasRun)
         return 1;
-    const bool isWritten = WriteOutputFile(outputPath, Interleave(capture.master),
-                                           static_cast<int32_t>(capture.master.size()),
-                                           input.sampleRate, errors);
+    const bool isWritten =
+        WriteOutputFile(outputPath, Interleave(capture.master),
+                        static_cast<int32_t>(capture.master.size()), input.sampleRate, errors);
     scenario.Report(out);
     const bool hasDelivered = Report(instances, setUp.GetRoutes(), input, capture,
                                      scenario.GetRestartFrame(), tailFrames, out, errors);
