@@ -6,6 +6,7 @@
 #include "tests/Support/RealTimeWatchTestSupport.h"
 
 #include "tests/Mirren/Audio/IO/TCPIO/NetworkFilterPairTestSupport.h"
+#include "tests/Mirren/Audio/IO/TCPIO/TCPIOTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,8 @@ TEST(NetworkFiltersWatchedTest, PairedBlocksStayRealTimeSafeInEveryLocalScope)
         GTEST_SKIP() << "the real-time watch is not loaded (the test command preloads it)";
     const SScopeCase kCases[] = {
         {"in process", 0, 47331},
-        {"local machine", 1, 47332},
+        // A port free right now: a fixed one could be held by another test's connection.
+        {"local machine", 1, Testing::FreePort()},
     };
     for (const SScopeCase& c : kCases)
     {
