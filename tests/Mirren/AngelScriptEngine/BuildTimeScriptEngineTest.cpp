@@ -33,7 +33,8 @@ TEST(BuildTimeScriptEngineTest, ASkinsScriptIsBuiltWhileTheSkinIsRead)
     const std::filesystem::path folder =
         std::filesystem::path(testing::TempDir()) / "build-time-script-skin";
     std::filesystem::create_directories(folder);
-    std::ofstream(folder / "build.as") << "int g = note();\nint note() { print(\"built\"); return 1; }\n";
+    std::ofstream(folder / "build.as")
+        << "int g = note();\nint note() { print(\"built\"); return 1; }\n";
     std::ofstream(folder / "skin.xml") << "<skin build_time_script_include='build.as'/>";
 
     CoreUtilities::CMemMessageLog log;
@@ -82,7 +83,9 @@ TEST(BuildTimeScriptEngineTest, EveryParserOfTheProgramRunsBuildTimeScripts)
         trace.Clear();
         EXPECT_EQ(parser.ParseFile((folder / "skin.xml").c_str()), c.isRead);
         if (c.isRead)
+        {
             EXPECT_EQ(trace.Lines().front(), std::string("<show text=") + c.value + ">");
+        }
     }
     std::filesystem::remove_all(folder);
 }

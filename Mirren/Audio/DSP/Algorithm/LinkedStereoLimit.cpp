@@ -135,9 +135,8 @@ struct CCarried
         const __m128 rights = Magnitudes(_mm_loadu_ps(right + frame));
         const __m128 low = _mm_unpacklo_ps(lefts, rights);
         const __m128 high = _mm_unpackhi_ps(lefts, rights);
-        const std::array<__m128d, 4> magnitudes{
-            _mm_cvtps_pd(low), _mm_cvtps_pd(_mm_movehl_ps(low, low)), _mm_cvtps_pd(high),
-            _mm_cvtps_pd(_mm_movehl_ps(high, high))};
+        const __m128d magnitudes[4] = {_mm_cvtps_pd(low), _mm_cvtps_pd(_mm_movehl_ps(low, low)),
+                                       _mm_cvtps_pd(high), _mm_cvtps_pd(_mm_movehl_ps(high, high))};
         double* const frameLevels = levels + 2 * frame;
         // The four frames first without the flush, which only levels below the smallest kept
         // need, after a fall of some 6000 dB; a level never lies below 0 (NaN aside), so when

@@ -41,10 +41,9 @@ public:
         ++opens;
         openedIn = parent;
         if (childClass != nullptr)
-            child = Platform::CreateWindowEx(childExStyle, childClass, "",
-                                             Platform::Style::Child | Platform::Style::Visible, 0,
-                                             0, size.width, size.height, parent, 0, nullptr,
-                                             nullptr);
+            child = Platform::CreateWindowEx(
+                childExStyle, childClass, "", Platform::Style::Child | Platform::Style::Visible, 0,
+                0, size.width, size.height, parent, 0, nullptr, nullptr);
         return opens <= failFromOpen - 1 || failFromOpen == 0;
     }
     void Close() override { ++closes; }
@@ -289,7 +288,9 @@ TEST_F(PluginEditorWindowTest, ActivationFocusesAnEditorInANativeChildOnly)
     childClass.name = "EditorWindowTestChild";
     Platform::CWindowClass existing;
     if (!Platform::GetClassInfo(childClass.name, nullptr, existing))
+    {
         ASSERT_TRUE(Platform::RegisterClass(childClass));
+    }
     const struct
     {
         std::uint32_t exStyle;
@@ -308,8 +309,7 @@ TEST_F(PluginEditorWindowTest, ActivationFocusesAnEditorInANativeChildOnly)
         ASSERT_NE(editor.child, Platform::kNoWindow);
         Platform::ShowWindow(window.GetNativeHandle(), Platform::Show::Show);
         Platform::SetActiveWindow(window.GetNativeHandle());
-        EXPECT_EQ(Platform::GetFocus(),
-                  c.isChildFocused ? editor.child : window.GetNativeHandle());
+        EXPECT_EQ(Platform::GetFocus(), c.isChildFocused ? editor.child : window.GetNativeHandle());
     }
 }
 

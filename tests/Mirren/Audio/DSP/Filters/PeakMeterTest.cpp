@@ -692,7 +692,9 @@ TEST(PeakMeterTest, StereoChannelsInEveryLayoutMatchSingleMeters)
         // The silent channels reached the floor.
         for (int32_t channel = 0; channel < 2; ++channel)
             if (c.layouts[static_cast<size_t>(channel)] == kSilent)
+            {
                 EXPECT_EQ(stereo.Out(channel * 4 + kPeakHold), -6.0);
+            }
     }
 }
 
