@@ -205,6 +205,7 @@ TEST_F(NetMixerParamsTest, BusReadoutsKeepTheReceiveFiltersDescriptions)
     {
         const auto& own = mixer.GetReceiveFilter(bus - 1)->GetOutputParamsInfo();
         ASSERT_EQ(own.GetCount(), CNetMixer::kBusReadoutsCount);
+        const std::string prefix = "B" + std::to_string(bus) + " ";
         for (int readout = 0; readout < own.GetCount(); ++readout)
         {
             const IConstParamInfo& expected = own.GetAt(readout);
@@ -212,8 +213,7 @@ TEST_F(NetMixerParamsTest, BusReadoutsKeepTheReceiveFiltersDescriptions)
                 second.GetAt(CNetMixer::kFirstBusReadoutOutput +
                              CNetMixer::kBusReadoutsCount * (bus - 1) + readout);
             SCOPED_TRACE(shown.GetName());
-            EXPECT_EQ(std::string(shown.GetName()),
-                      "B" + std::to_string(bus) + " " + expected.GetName());
+            EXPECT_EQ(std::string(shown.GetName()), prefix + expected.GetName());
             EXPECT_EQ(shown.GetType(), expected.GetType());
             EXPECT_EQ(shown.GetMin(), expected.GetMin());
             EXPECT_EQ(shown.GetMax(), expected.GetMax());
