@@ -166,6 +166,14 @@ int CreateListeningSocket(const char* host, int port, int flags,
     return kInvalidSocket;
 }
 
+bool CanListenOn(const char* host, int port)
+{
+    int socket = CreateListeningSocket(host, port, 0, SetDefaultSocketOptions);
+    const bool isFree = socket != kInvalidSocket;
+    CloseSocket(socket);
+    return isFree;
+}
+
 int GetLocalPort(int socket) noexcept
 {
     sockaddr_storage address{};

@@ -42,6 +42,11 @@ enum class SocketStatus
                                         const SocketOptionsFunction& options,
                                         int backlog = kListenBacklog);
 
+// Whether host:port can be listened on right now, with the default options: no other socket
+// listens there, and no connection made without address reuse holds the port. A moment's
+// answer: nothing keeps the port free afterwards.
+[[nodiscard]] bool CanListenOn(const char* host, int port);
+
 // The port a bound socket has; -1 on error.
 [[nodiscard]] int GetLocalPort(int socket) noexcept;
 

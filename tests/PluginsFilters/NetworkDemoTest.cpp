@@ -6,7 +6,7 @@
 #include "Mirren/Audio/IO/WavWriter.h"
 
 #include "HostCommandTestSupport.h"
-#include "tests/Mirren/Audio/IO/TCPIO/TCPIOTestSupport.h"
+#include "Platform/Sockets/Socket.h"
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,6 @@ namespace PluginsFilters
 namespace
 {
 
-using Mirren::Audio::IO::TCPIO::Testing::CanListenOn;
 using Testing::Quote;
 using Testing::ReadText;
 
@@ -63,7 +62,8 @@ int NetworkDemoPorts()
     for (int attempt = 0; attempt < 64; ++attempt)
     {
         const int port = kFirst + ((start + attempt) % kPairs) * 2;
-        if (CanListenOn(port) && CanListenOn(port + 1))
+        if (Platform::Sockets::CanListenOn("localhost", port) &&
+            Platform::Sockets::CanListenOn("localhost", port + 1))
             return port;
     }
     return kFirst + start * 2;

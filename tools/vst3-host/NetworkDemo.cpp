@@ -214,11 +214,7 @@ bool CheckPorts(const CRoutes& routes, std::ostream& errors)
 {
     for (size_t index = 0; index < routes.size(); ++index)
     {
-        int socket = Platform::Sockets::CreateListeningSocket(
-            "localhost", routes[index].port, 0, Platform::Sockets::SetDefaultSocketOptions);
-        const bool isFree = socket != Platform::Sockets::kInvalidSocket;
-        Platform::Sockets::CloseSocket(socket);
-        if (!isFree)
+        if (!Platform::Sockets::CanListenOn("localhost", routes[index].port))
         {
             errors << "route " << index + 1 << ": port " << routes[index].port
                    << " is held by another program; choose other ports with --port\n";

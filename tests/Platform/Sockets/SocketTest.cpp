@@ -256,6 +256,25 @@ TEST(SocketTest, SecondListenerOnSameHostAndPortFails)
     }
 }
 
+// A listener's port and the own end of a connection made without address reuse, as other
+// programs' clients make them, both keep a port from being listened on; once they are closed the
+// listener's port is free again, the closed connection's lingering state notwithstanding.
+TEST(SocketTest, APortCanBeListenedOnOnlyWhileNoSocketHoldsIt)
+{
+    int listenedPort = -1;
+    {
+        CScopedSocket listener(CreateListeningSocket("127.0.0.1", 0, 0, nullptr));
+        ASSERT_GE(listener.socket, 0);
+        listenedPort = GetLocalPort(listener.socket);
+        const auto withoutReuse = [](int) {};
+        CScopedSocket client(ConnectSocket("127.0.0.1", listenedPort, 2s, withoutReuse, nullptr));
+        ASSERT_GE(client.socket, 0);
+        EXPECT_FALSE(CanListenOn("localhost", listenedPort));
+        EXPECT_FALSE(CanListenOn("localhost", GetLocalPort(client.socket)));
+    }
+    EXPECT_TRUE(CanListenOn("localhost", listenedPort));
+}
+
 TEST(SocketTest, ConnectsOverEachLoopbackFamily)
 {
     std::vector<const char*> hosts = {"127.0.0.1"};

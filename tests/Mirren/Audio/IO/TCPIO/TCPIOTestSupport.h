@@ -27,16 +27,6 @@ namespace Mirren::Audio::IO::TCPIO::Testing
     return port;
 }
 
-// Whether port can be listened on right now: nobody listens on it and no connection holds it.
-[[nodiscard]] inline bool CanListenOn(int port)
-{
-    int socket = Platform::Sockets::CreateListeningSocket(
-        "localhost", port, 0, Platform::Sockets::SetDefaultSocketOptions);
-    const bool isFree = socket != Platform::Sockets::kInvalidSocket;
-    Platform::Sockets::CloseSocket(socket);
-    return isFree;
-}
-
 // A planar clip of channels x samples: a different sine and some noise per channel, within ±0.9.
 inline std::unique_ptr<CAudioData> MakeClip(int channels, int samples, double rate = 48000.0,
                                             unsigned seed = 1)
