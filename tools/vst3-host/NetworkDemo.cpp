@@ -258,11 +258,14 @@ int RunNetworkDemo(IPluginFactory& factory, const std::string& inputPath,
         std::llround(static_cast<double>(options.tailMs) * input.sampleRate / 1000.0));
     const uint64_t totalFrames = input.frameCount + static_cast<uint64_t>(tailFrames);
     CDemoScenario scenario(setUp, totalFrames, input.sampleRate);
-    if (!scenario.Check(errors) || !setUp.CheckAutomation(instances, errors) ||
-        !CheckPorts(setUp.GetRoutes(), errors))
+    if (!scenario.Check(errors) || !setUp.CheckAutomation(instances, errors))
         return 1;
+    // The senders are set up first: a module that lacks a parameter of theirs is refused for that,
+    // whatever another program holds. The ports are asked for just before the receiver listens.
     for (size_t index = 0; index < instances.size(); ++index)
     {
+        if (index == kReceiver && !CheckPorts(setUp.GetRoutes(), errors))
+            return 1;
         if (!setUp.Prepare(instances, index, errors))
             return 1;
     }

@@ -3,6 +3,7 @@
 // across a second set-up; the module report and the host's refusals.
 #include "Mirren/Audio/IO/WavReader.h"
 #include "Mirren/Audio/IO/WavWriter.h"
+#include "Platform/Sockets/Socket.h"
 
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
 #include "tests/MirrenExt/VST3Plugin/VST3TestCore.h"
@@ -252,8 +253,17 @@ TEST_F(OfflineHostTest, NamedSettingsAndTheDemonstrationRefused)
     EXPECT_EQ(RunHost("process " + files + " --set Loudness=1", logPath), 1);
     EXPECT_NE(ReadText(logPath).find("the plug-in has no parameter \"Loudness\""),
               std::string::npos);
-    EXPECT_EQ(RunHost("demo " + files + " --unpaced", logPath), 1);
-    EXPECT_NE(ReadText(logPath).find("the plug-in has no parameter"), std::string::npos);
+    // Its first route's port held by another program: the module's own fault is what it names.
+    int holder = Platform::Sockets::CreateListeningSocket("localhost", 0, 0,
+                                                          Platform::Sockets::SetDefaultSocketOptions);
+    ASSERT_NE(holder, Platform::Sockets::kInvalidSocket);
+    const int heldPort = Platform::Sockets::GetLocalPort(holder);
+    const int demoStatus =
+        RunHost("demo " + files + " --unpaced --port " + std::to_string(heldPort), logPath);
+    Platform::Sockets::CloseSocket(holder);
+    EXPECT_EQ(demoStatus, 1);
+    EXPECT_NE(ReadText(logPath).find("the plug-in has no parameter"), std::string::npos)
+        << ReadText(logPath);
 
     const struct
     {

@@ -28,6 +28,12 @@ compareOptions=${CORVEX_COMPARE_OPTIONS:-}
 priorityOptions=${CORVEX_PEER_PRIORITY:+--realtime-priority $CORVEX_PEER_PRIORITY}
 host=$1 bundle=$2 work=$3 port=$4 seconds=$5 minSeconds=$6
 shift 6
+# On loopback PORT is where the search for a port free at the time begins: a port another
+# program listens on would take the sender's audio, and the wait below would take it for the
+# receiver's.
+if [ -z "$inReceiver" ] && [ -z "${CORVEX_SEND_PORT:-}" ]; then
+    port=$(python3 "$(dirname "$0")/../free-ports.py" "$port" 1) || exit 1
+fi
 sendPort=${CORVEX_SEND_PORT:-$port}
 timeFactor=${CORVEX_TIME_FACTOR:-1}
 processLimit=$((60 * timeFactor))

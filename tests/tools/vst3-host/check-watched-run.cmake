@@ -28,15 +28,43 @@ if(NOT INPUT)
     endif()
 endif()
 
+# A demonstration's --port is where the search for its ports begins: it runs on three
+# consecutive ports free at the time (its two routes and the stalled peer), and on others when
+# another program took one of them before its receiver listened.
+list(FIND RUN_UNPARSED_ARGUMENTS "--port" portOption)
+set(attempts 1)
+if(portOption GREATER -1)
+    math(EXPR portIndex "${portOption} + 1")
+    list(GET RUN_UNPARSED_ARGUMENTS ${portIndex} searchStart)
+    set(attempts 3)
+endif()
+
 # Strict whatever the environment says: a violation must fail the run.
 set(ENV{RT_WATCH_STRICT} 1)
-execute_process(
-    COMMAND "${HOST}" "${BUNDLE}" ${command} "${INPUT}" "${WORK}/output.wav"
-        ${RUN_UNPARSED_ARGUMENTS} --rt-watch
-    RESULT_VARIABLE result
-    OUTPUT_VARIABLE output
-    ERROR_VARIABLE errors)
-message("${output}${errors}")
+foreach(attempt RANGE 1 ${attempts})
+    if(portOption GREATER -1)
+        execute_process(
+            COMMAND python3 "${CMAKE_CURRENT_LIST_DIR}/../free-ports.py" ${searchStart} 3
+            RESULT_VARIABLE portResult
+            OUTPUT_VARIABLE port
+            OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(NOT portResult EQUAL 0)
+            message(FATAL_ERROR "no three free ports for the demonstration")
+        endif()
+        list(REMOVE_AT RUN_UNPARSED_ARGUMENTS ${portIndex})
+        list(INSERT RUN_UNPARSED_ARGUMENTS ${portIndex} ${port})
+    endif()
+    execute_process(
+        COMMAND "${HOST}" "${BUNDLE}" ${command} "${INPUT}" "${WORK}/output.wav"
+            ${RUN_UNPARSED_ARGUMENTS} --rt-watch
+        RESULT_VARIABLE result
+        OUTPUT_VARIABLE output
+        ERROR_VARIABLE errors)
+    message("${output}${errors}")
+    if(NOT errors MATCHES "is held by another program")
+        break()
+    endif()
+endforeach()
 if(result EQUAL 86)
     message(FATAL_ERROR "the real-time watch recorded violations: their call sites are above")
 endif()
