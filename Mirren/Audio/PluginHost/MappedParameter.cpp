@@ -11,8 +11,10 @@ namespace Mirren::Audio::PluginHost
 {
 
 CMappedParameter::CMappedParameter(System::IThreadInvoker* invoker, HostedParameter* parameter,
-                                   HostedParameter* control, double min, double max)
-    : CParameterListener(invoker, parameter, CListenLater()), control(control), min(min), max(max)
+                                   HostedParameter* control, double min, double max,
+                                   CListenMode mode)
+    : CParameterListener(invoker, parameter, CListenLater(), mode), control(control), min(min),
+      max(max)
 {
     if (parameter != nullptr && control != nullptr && parameter->IsCaptured())
     {

@@ -13,8 +13,9 @@ class CMappedParameter : public CParameterListener
 {
 public:
     // When the hosted parameter is in a gesture already, the control's gesture begins at once.
+    // The link listens in the given mode from its first event on.
     CMappedParameter(System::IThreadInvoker* invoker, HostedParameter* parameter,
-                     HostedParameter* control, double min, double max);
+                     HostedParameter* control, double min, double max, CListenMode mode = {});
 
     // Stops listening; a control still in a gesture ends it. Then forgets the control.
     void Detach() override;

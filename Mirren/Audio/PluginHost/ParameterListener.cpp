@@ -41,15 +41,15 @@ private:
 } // namespace
 
 CParameterListener::CParameterListener(System::IThreadInvoker* invoker,
-                                       HostedParameter* parameter)
-    : CParameterListener(invoker, parameter, CListenLater())
+                                       HostedParameter* parameter, CListenMode mode)
+    : CParameterListener(invoker, parameter, CListenLater(), mode)
 {
     Listen();
 }
 
 CParameterListener::CParameterListener(System::IThreadInvoker* invoker,
-                                       HostedParameter* parameter, CListenLater)
-    : invoker(invoker), parameter(parameter),
+                                       HostedParameter* parameter, CListenLater, CListenMode mode)
+    : invoker(invoker), parameter(parameter), active(mode.isActive), polled(mode.isPolled),
       beginCaptureListener(this, &CParameterListener::OnBeginCapture),
       valueChangedListener(this, &CParameterListener::OnValueChanged),
       endCaptureListener(this, &CParameterListener::OnEndCapture),

@@ -31,6 +31,14 @@ namespace Mirren::Audio::PluginHost
 
 using HostedParameter = DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>;
 
+// How a parameter listener takes its events from the first one on (see
+// CParameterListener::SetActive and SetPolled).
+struct CListenMode
+{
+    bool isActive = true;
+    bool isPolled = false;
+};
+
 // Created, detached and deleted on the invoker's thread. Delete it with ReleaseOnInvoker once
 // detached, so that work it posted and that is still queued runs before the deletion.
 class CParameterListener
@@ -38,7 +46,8 @@ class CParameterListener
 public:
     // Listens to the parameter's begin-capture, value-changed and end-capture events at once.
     // Without an invoker the work runs on the raising thread.
-    CParameterListener(System::IThreadInvoker* invoker, HostedParameter* parameter);
+    CParameterListener(System::IThreadInvoker* invoker, HostedParameter* parameter,
+                       CListenMode mode = {});
     CParameterListener(const CParameterListener&) = delete;
     CParameterListener& operator=(const CParameterListener&) = delete;
 
@@ -51,7 +60,8 @@ public:
     // A polled listener is delivered by its owner's periodic GUI tick (DeliverPending): events
     // raised off the invoker's thread only mark it. An unpolled one posts its delivery from any
     // thread. Events raised on the invoker's thread post the delivery either way. Set it before
-    // the listener can receive events.
+    // the listener can receive events: a listener that must be polled from its first event takes
+    // it in its construction mode.
     void SetPolled(bool isPolled) noexcept { polled.store(isPolled); }
     // Invoker's thread: runs the work of the events marked since the last delivery, once per
     // kind and in their order: begin, value, end; an end that closed a gesture delivered open
@@ -73,7 +83,8 @@ protected:
     struct CListenLater
     {
     };
-    CParameterListener(System::IThreadInvoker* invoker, HostedParameter* parameter, CListenLater);
+    CParameterListener(System::IThreadInvoker* invoker, HostedParameter* parameter, CListenLater,
+                       CListenMode mode = {});
     // Registers with the parameter's three events; once, and not after Detach.
     void Listen();
 

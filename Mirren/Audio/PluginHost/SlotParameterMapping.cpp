@@ -50,8 +50,9 @@ void ReleaseAllOnInvoker(std::vector<std::unique_ptr<Listener>>& listeners)
 } // namespace
 
 CParamLearner::CParamLearner(System::IThreadInvoker* invoker, HostedParameter* parameter,
-                             CSlotParameterMapping& owner, int32_t index, bool enabled)
-    : CParameterListener(invoker, parameter, CListenLater()), owner(owner), index(index),
+                             CSlotParameterMapping& owner, int32_t index, bool enabled,
+                             CListenMode mode)
+    : CParameterListener(invoker, parameter, CListenLater(), mode), owner(owner), index(index),
       enabled(enabled)
 {
     // Last: an event raised on another thread may reach the learner from here on.
@@ -156,11 +157,11 @@ void CSlotParameterMapping::RebuildMappedParameters(const CParamsMappingTable* t
                 target.paramIndex >= count || controls[i] == nullptr)
                 continue;
             HostedParameter& hosted = parameters->GetAt(target.paramIndex);
-            auto link = std::make_unique<CMappedParameter>(invoker, &hosted, controls[i],
-                                                           target.minimum, target.maximum);
-            link->SetActive(active);
-            link->SetPolled(isPolled);
-            mapped.push_back(std::move(link));
+            // Active and polled as asked from the start: the link may hear an event raised on
+            // another thread as soon as it is built.
+            mapped.push_back(std::make_unique<CMappedParameter>(
+                invoker, &hosted, controls[i], target.minimum, target.maximum,
+                CListenMode{active, isPolled}));
             SetLearnerEnabled(&hosted, false);
             if (targets == 1 && i < static_cast<int32_t>(nameStrings.size()) &&
                 nameStrings[i] != nullptr &&
@@ -280,8 +281,8 @@ void CSlotParameterMapping::StartLearning()
     for (int32_t i = 0; i < count; ++i)
     {
         learners.push_back(std::make_unique<CParamLearner>(
-            invoker, &parameters->GetAt(i), *this, i, !assigned[static_cast<size_t>(i)]));
-        learners.back()->SetPolled(isPolled);
+            invoker, &parameters->GetAt(i), *this, i, !assigned[static_cast<size_t>(i)],
+            CListenMode{true, isPolled}));
     }
 }
 

@@ -56,7 +56,8 @@ class CParamLearner : public CParameterListener
 {
 public:
     CParamLearner(System::IThreadInvoker* invoker, HostedParameter* parameter,
-                  CSlotParameterMapping& owner, int32_t index, bool enabled);
+                  CSlotParameterMapping& owner, int32_t index, bool enabled,
+                  CListenMode mode = {});
 
     [[nodiscard]] bool IsEnabled() const noexcept { return enabled; }
     void SetEnabled(bool isEnabled) noexcept { enabled = isEnabled; }

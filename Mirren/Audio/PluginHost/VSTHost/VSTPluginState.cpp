@@ -81,15 +81,19 @@ void ReadProgram(AEffect* effect, Serialization::IReadDataStream& stream)
     Dispatch(effect, effSetProgramName, 0, 0, name);
 }
 
-// A parameter without entry keeps its value: a plug-in update that added parameters must not
-// have them reset by every older state.
+// A complete state sets every parameter: one without entry returns to its default. An
+// incremental stream carries only what changed, so there a parameter without entry keeps its
+// value.
 void ReadParameters(CVSTHostParamsAdapter& parameters, Serialization::IReadDataStream& stream)
 {
     for (int index = 0; index < parameters.GetCount(); ++index)
     {
+        CVSTHostParamAdapter& parameter = parameters.GetParamAdapter(index);
         double value = 0.0;
         if (stream.ReadDouble(StateKeys::ParameterKey(index).c_str(), value))
-            parameters.GetParamAdapter(index).SetValue(value);
+            parameter.SetValue(value);
+        else if (!stream.IsIncremental())
+            parameter.SetValue(parameter.GetInfo().GetDefault());
     }
 }
 

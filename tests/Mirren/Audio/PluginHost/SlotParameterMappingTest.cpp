@@ -28,9 +28,10 @@ namespace
 using DataModel::Objects::CCaptureParam;
 using DataModel::Objects::CCaptureString;
 
-std::unique_ptr<CCaptureParam> MakeMappingTestParam(const std::string& name, double min, double max)
+template<class Param = CCaptureParam>
+std::unique_ptr<Param> MakeMappingTestParam(const std::string& name, double min, double max)
 {
-    auto param = std::make_unique<CCaptureParam>();
+    auto param = std::make_unique<Param>();
     param->GetWritableInfo() =
         DataModel::Objects::CParamInfo(DataModel::Objects::kParamTypeReal, min, max, min,
                                        name.c_str());
@@ -51,9 +52,36 @@ public:
     [[nodiscard]] const HostedParameter& GetAt(int index) const override { return *params[index]; }
     [[nodiscard]] HostedParameter& GetAt(int index) override { return *params[index]; }
     [[nodiscard]] CCaptureParam& Param(int index) { return *params[index]; }
+    void Replace(int index, std::unique_ptr<CCaptureParam> param)
+    {
+        params[index] = std::move(param);
+    }
 
 private:
     std::vector<std::unique_ptr<CCaptureParam>> params;
+};
+
+// A gesture that begins on another thread the moment a listener registers with it: the listener
+// hears it before whoever built the listener could change anything on it.
+class CEagerBeginEvent final : public Core::CEventProvider
+{
+public:
+    using Core::CEventProvider::AddListener;
+    void AddListener(Core::ICommand& listener) override
+    {
+        Core::CEventProvider::AddListener(listener);
+        std::thread raising([this] { Notify(); });
+        raising.join();
+    }
+};
+
+class CEagerBeginParam final : public CCaptureParam
+{
+public:
+    [[nodiscard]] Core::IEventProvider& GetBeginCaptureEvent() override { return eagerBegin; }
+
+private:
+    CEagerBeginEvent eagerBegin;
 };
 
 // A slot (index 2) with a plug-in of six parameters and four controls "C0".."C3" from 0 to 100,
@@ -415,6 +443,45 @@ TEST_F(SlotParameterMappingTest, APolledMappingFollowsAnotherThreadAtItsDelivery
     gui.RunAll();
 }
 
+// A link is inactive or polled from its first event on: a gesture raised on another thread while
+// the mapping is rebuilt is dropped by an inactive link and only marked by a polled one.
+TEST_F(SlotParameterMappingTest, RebuiltLinksTakeTheirFirstEventActiveAndPolledAsAsked)
+{
+    struct Case
+    {
+        const char* what;
+        bool active;
+        bool polled;
+        size_t posted;
+        bool capturedAtDelivery;
+    };
+    const Case cases[] = {
+        {"inactive", false, false, 0U, false},
+        {"polled", true, true, 0U, true},
+        {"neither", true, false, 1U, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SlotTesting::CSlotGUIInvoker gui;
+        plugin.Replace(0, MakeMappingTestParam<CEagerBeginParam>("P0", 0.0, 10.0));
+        mapping.invoker = &gui;
+        mapping.isPolled = c.polled;
+        CParamsMappingTable links;
+        links.SetRowsCount(1);
+        links.AddTarget(0, kSlot, 0);
+        mapping.RebuildMappedParameters(&links, c.active);
+        ASSERT_EQ(mapping.GetMappedParameters().size(), 1U);
+        EXPECT_EQ(gui.GetQueuedCount(), c.posted);
+        gui.RunAll();
+        mapping.DeliverPending();
+        EXPECT_EQ(controls[0]->IsCaptured(), c.capturedAtDelivery);
+        mapping.ClearMappedParameters(&links);
+        gui.RunAll();
+        EXPECT_FALSE(controls[0]->IsCaptured());
+    }
+}
+
 // Records the boxes the user would see.
 class CMappingTestAlerts final : public IMappingAlerts
 {
@@ -583,6 +650,26 @@ TEST_F(SlotMappingPropertyTest, LearnAssignsATouchedParameterOnce)
     plugin.Param(0).SetValue(2.0);
     queue.RunAll();
     EXPECT_EQ(AssignedParams(), (std::vector<int32_t>{1, 3}));
+}
+
+// A polled learner is polled from its first event on: a touch raised on another thread as it
+// starts listening waits for the owner's delivery.
+TEST_F(SlotMappingPropertyTest, APolledLearnerOnlyMarksATouchRaisedAsItStarts)
+{
+    SlotTesting::CSlotGUIInvoker gui;
+    plugin.Replace(4, MakeMappingTestParam<CEagerBeginParam>("P4", 0.0, 10.0));
+    mapping.invoker = &gui;
+    mapping.isPolled = true;
+    mapping.StartLearning();
+    ASSERT_EQ(mapping.GetLearners().size(), 6U);
+    EXPECT_EQ(gui.GetQueuedCount(), 0U);
+    EXPECT_EQ(AssignedParams(), (std::vector<int32_t>{}));
+    mapping.DeliverPending();
+    EXPECT_EQ(AssignedParams(), (std::vector<int32_t>{4}));
+    mapping.StopLearning();
+    const CParamsMappingTable held = Held();
+    mapping.ClearMappedParameters(&held);
+    gui.RunAll();
 }
 
 TEST_F(SlotMappingPropertyTest, LearnerWithNoControlLeftSaysSoAndStaysArmed)

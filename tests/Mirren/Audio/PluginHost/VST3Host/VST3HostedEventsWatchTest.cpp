@@ -117,10 +117,9 @@ TEST(VST3HostedEventsWatchTest, OutputParameterChangesInBlocksAreOnlyMarkedUntil
     PluginHost::HostedParameter& hosted = processor.GetParameters()->GetAt(0);
 
     DataModel::Objects::CCaptureParam control;
-    PluginHost::CMappedParameter link(&gui, &hosted, &control, 0.0, 1.0);
-    link.SetPolled(true);
-    CHostedEventsValueRecorder recorder(&gui, &hosted);
-    recorder.SetPolled(true);
+    const PluginHost::CListenMode polled{true, true};
+    PluginHost::CMappedParameter link(&gui, &hosted, &control, 0.0, 1.0, polled);
+    CHostedEventsValueRecorder recorder(&gui, &hosted, polled);
     CHostedEventsChangeCount change;
     PluginHost::CPluginChangeNotifier notifier(nullptr, &change);
     notifier.Connect(&gui, true);

@@ -160,16 +160,28 @@ TEST_F(VSTPluginStateTest, AStateWithoutVersionIsTheOlderLayout)
     EXPECT_EQ(module.record->programNameSetCount, 0);
 }
 
-TEST_F(VSTPluginStateTest, AParameterWithoutEntryKeepsItsValue)
+// A complete state sets every parameter, so one it has no entry for returns to its default; an
+// incremental stream changes only the parameters it names.
+TEST_F(VSTPluginStateTest, AParameterWithoutEntryReturnsToItsDefaultUnlessTheStreamIsIncremental)
 {
-    Load();
-    SetStateParameter(*adapter, 1, 0.3);
-    CMemDataObject state;
-    WriteStateHead(state);
-    ASSERT_TRUE(state.WriteDouble("p0", 0.6));
-    ASSERT_TRUE(adapter->DeSerialize(state));
-    EXPECT_FLOAT_EQ(static_cast<float>(GetStateParameter(*adapter, 0)), 0.6f);
-    EXPECT_FLOAT_EQ(static_cast<float>(GetStateParameter(*adapter, 1)), 0.3f);
+    for (const bool isIncremental : {false, true})
+    {
+        SCOPED_TRACE(isIncremental ? "incremental" : "complete");
+        Load();
+        SetStateParameter(*adapter, 1, 0.3);
+        SetStateParameter(*adapter, 2, 0.8);
+        CIncrementalMemDataObject state(nullptr, isIncremental, nullptr);
+        WriteStateHead(state);
+        ASSERT_TRUE(state.WriteDouble("p0", 0.6));
+        ASSERT_TRUE(state.WriteDouble("p2", 0.4));
+        ASSERT_TRUE(adapter->DeSerialize(state));
+        const double defaultValue =
+            adapter->GetProcessor().GetParamsAdapter().GetParamAdapter(1).GetInfo().GetDefault();
+        EXPECT_FLOAT_EQ(static_cast<float>(GetStateParameter(*adapter, 0)), 0.6f);
+        EXPECT_FLOAT_EQ(static_cast<float>(GetStateParameter(*adapter, 1)),
+                        static_cast<float>(isIncremental ? 0.3 : defaultValue));
+        EXPECT_FLOAT_EQ(static_cast<float>(GetStateParameter(*adapter, 2)), 0.4f);
+    }
 }
 
 TEST_F(VSTPluginStateTest, AnotherPluginsStateIsRefusedAfterItsBypass)

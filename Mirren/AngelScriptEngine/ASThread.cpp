@@ -39,13 +39,13 @@ constexpr auto kForeverWakePeriod = std::chrono::seconds(10);
 constexpr auto kStopRepeatPeriod = std::chrono::milliseconds(20);
 constexpr const char* kMainThreadMessage = "Cannot call global thread messaging in the main thread";
 
-class CScriptThread;
+class ASThread;
 
 // The live thread objects of one engine, so that clearing the engine can stop their threads.
 struct CThreadRegistry
 {
     std::mutex lock;
-    std::set<CScriptThread*> threads;
+    std::set<ASThread*> threads;
 };
 
 CThreadRegistry* RegistryOf(asIScriptEngine* engine)
@@ -58,102 +58,103 @@ void DeleteRegistry(asIScriptEngine* engine)
     delete RegistryOf(engine);
 }
 
-// Messages in order; each handle in the queue holds one reference. A wait ends early once the
-// queue is stopped (its engine is being cleared).
-class CMessageQueue
+class ASThread
 {
 public:
-    void Send(CScriptAny* message)
+    // Messages in order; each handle in the queue holds one reference. A wait ends early once the
+    // queue is stopped (its engine is being cleared).
+    class MessageQueue
     {
-        if (message == nullptr)
-            return;
-        message->AddRef();
+    public:
+        void Send(CScriptAny* message)
         {
-            std::lock_guard<std::mutex> guard(lock);
-            messages.push_back(message);
-        }
-        arrived.notify_one();
-    }
-
-    // The oldest message (its reference passes to the caller), waiting at most timeoutMs
-    // (negative: without limit); null when none came.
-    CScriptAny* Receive(int64_t timeoutMs)
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        const auto isReady = [this] { return !messages.empty() || isStopped; };
-        if (timeoutMs < 0)
-            arrived.wait(guard, isReady);
-        else
-            arrived.wait_until(guard, Clock::now() + std::chrono::milliseconds(timeoutMs), isReady);
-        return TakeFirst();
-    }
-
-    // Waits in rounds of kForeverWakePeriod until a message comes (or the queue is stopped).
-    CScriptAny* ReceiveForever(int64_t boundMs)
-    {
-        const auto end = Clock::now() + std::chrono::milliseconds(boundMs);
-        std::unique_lock<std::mutex> guard(lock);
-        while (messages.empty() && !isStopped)
-        {
-            auto until = Clock::now() + kForeverWakePeriod;
-            if (boundMs >= 0)
+            if (message == nullptr)
+                return;
+            message->AddRef();
             {
-                if (Clock::now() >= end)
-                    break;
-                until = std::min(until, end);
+                std::lock_guard<std::mutex> guard(lock);
+                messages.push_back(message);
             }
-            arrived.wait_until(guard, until);
+            arrived.notify_one();
         }
-        return TakeFirst();
-    }
 
-    void Stop()
-    {
+        // The oldest message (its reference passes to the caller), waiting at most timeoutMs
+        // (negative: without limit); null when none came.
+        CScriptAny* Receive(int64_t timeoutMs)
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            const auto isReady = [this] { return !messages.empty() || isStopped; };
+            if (timeoutMs < 0)
+                arrived.wait(guard, isReady);
+            else
+                arrived.wait_until(guard, Clock::now() + std::chrono::milliseconds(timeoutMs),
+                                   isReady);
+            return TakeFirst();
+        }
+
+        // Waits in rounds of kForeverWakePeriod until a message comes (or the queue is stopped).
+        CScriptAny* ReceiveForever(int64_t boundMs)
+        {
+            const auto end = Clock::now() + std::chrono::milliseconds(boundMs);
+            std::unique_lock<std::mutex> guard(lock);
+            while (messages.empty() && !isStopped)
+            {
+                auto until = Clock::now() + kForeverWakePeriod;
+                if (boundMs >= 0)
+                {
+                    if (Clock::now() >= end)
+                        break;
+                    until = std::min(until, end);
+                }
+                arrived.wait_until(guard, until);
+            }
+            return TakeFirst();
+        }
+
+        void Stop()
+        {
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                isStopped = true;
+            }
+            arrived.notify_all();
+        }
+
+        void EnumReferences(asIScriptEngine* engine)
         {
             std::lock_guard<std::mutex> guard(lock);
-            isStopped = true;
+            for (CScriptAny* message : messages)
+                engine->GCEnumCallback(message);
         }
-        arrived.notify_all();
-    }
 
-    void EnumReferences(asIScriptEngine* engine)
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        for (CScriptAny* message : messages)
-            engine->GCEnumCallback(message);
-    }
-
-    void Clear()
-    {
-        std::deque<CScriptAny*> released;
+        void Clear()
         {
-            std::lock_guard<std::mutex> guard(lock);
-            released.swap(messages);
+            std::deque<CScriptAny*> released;
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                released.swap(messages);
+            }
+            for (CScriptAny* message : released)
+                message->Release();
         }
-        for (CScriptAny* message : released)
-            message->Release();
-    }
 
-private:
-    CScriptAny* TakeFirst()
-    {
-        if (messages.empty())
-            return nullptr;
-        CScriptAny* first = messages.front();
-        messages.pop_front();
-        return first;
-    }
+    private:
+        CScriptAny* TakeFirst()
+        {
+            if (messages.empty())
+                return nullptr;
+            CScriptAny* first = messages.front();
+            messages.pop_front();
+            return first;
+        }
 
-    std::mutex lock;
-    std::condition_variable arrived;
-    std::deque<CScriptAny*> messages;
-    bool isStopped = false;
-};
+        std::mutex lock;
+        std::condition_variable arrived;
+        std::deque<CScriptAny*> messages;
+        bool isStopped = false;
+    };
 
-class CScriptThread
-{
-public:
-    CScriptThread(asIScriptEngine* engine, asIScriptFunction* function)
+    ASThread(asIScriptEngine* engine, asIScriptFunction* function)
         : engine(engine), function(function)
     {
         CThreadRegistry* registry = RegistryOf(engine);
@@ -264,8 +265,8 @@ public:
         return 1;
     }
 
-    CMessageQueue inbox;
-    CMessageQueue outbox;
+    MessageQueue inbox;
+    MessageQueue outbox;
 
     // Stops a run for the engine's clearing and takes the thread out to be joined.
     std::thread Stop()
@@ -284,7 +285,7 @@ public:
     }
 
 private:
-    ~CScriptThread() = default;
+    ~ASThread() = default;
 
     void Destroy()
     {
@@ -355,7 +356,7 @@ private:
     std::atomic<bool> isGcFlagged{false};
 };
 
-CScriptThread* CreateThread(asIScriptFunction* function)
+ASThread* CreateThread(asIScriptFunction* function)
 {
     asIScriptContext* caller = asGetActiveContext();
     asIScriptEngine* engine = caller != nullptr ? caller->GetEngine() : nullptr;
@@ -365,8 +366,8 @@ CScriptThread* CreateThread(asIScriptFunction* function)
             function->Release();
         return nullptr;
     }
-    CScriptThread* thread = CallGuarded<CScriptThread*>(nullptr, [&] {
-        return new CScriptThread(engine, function);
+    ASThread* thread = CallGuarded<ASThread*>(nullptr, [&] {
+        return new ASThread(engine, function);
     });
     if (thread == nullptr)
     {
@@ -379,18 +380,18 @@ CScriptThread* CreateThread(asIScriptFunction* function)
 }
 
 // The thread object running the active context, or null with the script exception raised.
-CScriptThread* RunningThread()
+ASThread* RunningThread()
 {
     asIScriptContext* context = asGetActiveContext();
     auto* thread =
-        context != nullptr ? static_cast<CScriptThread*>(context->GetUserData(kThreadUserData))
+        context != nullptr ? static_cast<ASThread*>(context->GetUserData(kThreadUserData))
                            : nullptr;
     if (thread == nullptr && context != nullptr)
         context->SetException(kMainThreadMessage);
     return thread;
 }
 
-void Send(CScriptAny* message, CScriptThread& self)
+void Send(CScriptAny* message, ASThread& self)
 {
     CallGuarded(0, [&] {
         self.inbox.Send(message);
@@ -398,31 +399,31 @@ void Send(CScriptAny* message, CScriptThread& self)
     });
 }
 
-CScriptAny* Receive(int64_t timeoutMs, CScriptThread& self)
+CScriptAny* Receive(int64_t timeoutMs, ASThread& self)
 {
     CScriptAny* const message = self.outbox.Receive(CRunTimeLimit::BoundWaitMs(timeoutMs));
     CRunTimeLimit::StopIfSpent();
     return message;
 }
 
-CScriptAny* ReceiveForever(CScriptThread& self)
+CScriptAny* ReceiveForever(ASThread& self)
 {
     CScriptAny* const message = self.outbox.ReceiveForever(CRunTimeLimit::BoundWaitMs(-1));
     CRunTimeLimit::StopIfSpent();
     return message;
 }
 
-bool Run(CScriptThread& self)
+bool Run(ASThread& self)
 {
     return self.Run();
 }
 
-bool IsRunning(CScriptThread& self)
+bool IsRunning(ASThread& self)
 {
     return self.IsRunning();
 }
 
-int Wait(int64_t timeoutMs, CScriptThread& self)
+int Wait(int64_t timeoutMs, ASThread& self)
 {
     const int result = self.Wait(timeoutMs);
     CRunTimeLimit::StopIfSpent();
@@ -431,7 +432,7 @@ int Wait(int64_t timeoutMs, CScriptThread& self)
 
 void GlobalSend(CScriptAny* message)
 {
-    CScriptThread* thread = RunningThread();
+    ASThread* thread = RunningThread();
     if (thread == nullptr)
         return;
     CallGuarded(0, [&] {
@@ -442,13 +443,13 @@ void GlobalSend(CScriptAny* message)
 
 CScriptAny* GlobalReceive(int64_t timeoutMs)
 {
-    CScriptThread* thread = RunningThread();
+    ASThread* thread = RunningThread();
     return thread != nullptr ? thread->inbox.Receive(timeoutMs) : nullptr;
 }
 
 CScriptAny* GlobalReceiveForever()
 {
-    CScriptThread* thread = RunningThread();
+    ASThread* thread = RunningThread();
     return thread != nullptr ? thread->inbox.ReceiveForever(-1) : nullptr;
 }
 
@@ -472,20 +473,20 @@ bool RegisterScriptThread(asIScriptEngine* engine, bool isGeneric)
         asSFuncPtr native;
         asSFuncPtr generic;
     } kBehaviours[] = {
-        {asBEHAVE_ADDREF, "void f()", asMETHOD(CScriptThread, AddRef),
-         WRAP_MFN(CScriptThread, AddRef)},
-        {asBEHAVE_RELEASE, "void f()", asMETHOD(CScriptThread, Release),
-         WRAP_MFN(CScriptThread, Release)},
-        {asBEHAVE_SETGCFLAG, "void f()", asMETHOD(CScriptThread, SetGcFlag),
-         WRAP_MFN(CScriptThread, SetGcFlag)},
-        {asBEHAVE_GETGCFLAG, "bool f()", asMETHOD(CScriptThread, GetGcFlag),
-         WRAP_MFN(CScriptThread, GetGcFlag)},
-        {asBEHAVE_GETREFCOUNT, "int f()", asMETHOD(CScriptThread, GetRefCount),
-         WRAP_MFN(CScriptThread, GetRefCount)},
-        {asBEHAVE_ENUMREFS, "void f(int&in)", asMETHOD(CScriptThread, EnumReferences),
-         WRAP_MFN(CScriptThread, EnumReferences)},
-        {asBEHAVE_RELEASEREFS, "void f(int&in)", asMETHOD(CScriptThread, ReleaseReferences),
-         WRAP_MFN(CScriptThread, ReleaseReferences)},
+        {asBEHAVE_ADDREF, "void f()", asMETHOD(ASThread, AddRef),
+         WRAP_MFN(ASThread, AddRef)},
+        {asBEHAVE_RELEASE, "void f()", asMETHOD(ASThread, Release),
+         WRAP_MFN(ASThread, Release)},
+        {asBEHAVE_SETGCFLAG, "void f()", asMETHOD(ASThread, SetGcFlag),
+         WRAP_MFN(ASThread, SetGcFlag)},
+        {asBEHAVE_GETGCFLAG, "bool f()", asMETHOD(ASThread, GetGcFlag),
+         WRAP_MFN(ASThread, GetGcFlag)},
+        {asBEHAVE_GETREFCOUNT, "int f()", asMETHOD(ASThread, GetRefCount),
+         WRAP_MFN(ASThread, GetRefCount)},
+        {asBEHAVE_ENUMREFS, "void f(int&in)", asMETHOD(ASThread, EnumReferences),
+         WRAP_MFN(ASThread, EnumReferences)},
+        {asBEHAVE_RELEASEREFS, "void f(int&in)", asMETHOD(ASThread, ReleaseReferences),
+         WRAP_MFN(ASThread, ReleaseReferences)},
     };
     for (const auto& b : kBehaviours)
     {
@@ -529,7 +530,7 @@ void StopScriptThreads(asIScriptEngine* engine)
     {
         // An object whose last reference is going waits here before it is freed.
         std::lock_guard<std::mutex> guard(registry->lock);
-        for (CScriptThread* thread : registry->threads)
+        for (ASThread* thread : registry->threads)
             stopped.push_back(thread->Stop());
     }
     for (std::thread& thread : stopped)

@@ -34,7 +34,7 @@ void quick() { Thread::Send(any(7)); }
 void waitForever() { Thread::ReceiveForever(); }
 )";
 
-class ScriptThreadTest : public testing::Test
+class ASThreadTest : public testing::Test
 {
 protected:
     void SetUp() override
@@ -47,7 +47,7 @@ protected:
     CScriptTestEngine script;
 };
 
-TEST_F(ScriptThreadTest, RunWaitAndMessagesInOrder)
+TEST_F(ASThreadTest, RunWaitAndMessagesInOrder)
 {
     EXPECT_EQ(script.Evaluate(R"(
         Thread@ t = Thread::CreateThread(echo);
@@ -68,7 +68,7 @@ TEST_F(ScriptThreadTest, RunWaitAndMessagesInOrder)
         << script.Messages();
 }
 
-TEST_F(ScriptThreadTest, ARunAfterAnUnwaitedRunStartsAgain)
+TEST_F(ASThreadTest, ARunAfterAnUnwaitedRunStartsAgain)
 {
     EXPECT_EQ(script.Evaluate(R"(
         Thread@ t = Thread::CreateThread(quick);
@@ -83,7 +83,7 @@ TEST_F(ScriptThreadTest, ARunAfterAnUnwaitedRunStartsAgain)
         << script.Messages();
 }
 
-TEST_F(ScriptThreadTest, MessagingOutsideAThreadRaisesAnException)
+TEST_F(ASThreadTest, MessagingOutsideAThreadRaisesAnException)
 {
     for (const char* code : {R"(Thread::Send(any(1)); return "";)", R"(Thread::Receive(0); return "";)",
                              R"(Thread::ReceiveForever(); return "";)"})
@@ -98,7 +98,7 @@ TEST_F(ScriptThreadTest, MessagingOutsideAThreadRaisesAnException)
     EXPECT_EQ(script.Evaluate(R"(try { Thread::Send(any(1)); } catch { return "caught"; } return "";)"), "caught");
 }
 
-TEST_F(ScriptThreadTest, AnUnreferencedThreadObjectIsCollected)
+TEST_F(ASThreadTest, AnUnreferencedThreadObjectIsCollected)
 {
     EXPECT_EQ(script.Evaluate(R"(
         Thread@ t = Thread::CreateThread(quick);
@@ -119,7 +119,7 @@ TEST_F(ScriptThreadTest, AnUnreferencedThreadObjectIsCollected)
     EXPECT_EQ(alive, 0u);
 }
 
-TEST_F(ScriptThreadTest, ClearingEndsAThreadWaitingForever)
+TEST_F(ASThreadTest, ClearingEndsAThreadWaitingForever)
 {
     EXPECT_EQ(script.Evaluate(R"(
         Thread@ t = Thread::CreateThread(waitForever);
@@ -129,7 +129,7 @@ TEST_F(ScriptThreadTest, ClearingEndsAThreadWaitingForever)
     EXPECT_EQ(script.engine.GetScriptEngine(), nullptr);
 }
 
-TEST_F(ScriptThreadTest, ClearingEndsALoopingThread)
+TEST_F(ASThreadTest, ClearingEndsALoopingThread)
 {
     ASSERT_TRUE(script.engine.Initialize(&script.log, true, false));
     ASSERT_TRUE(script.engine.AddScriptSection("spin.as", "void spin() { for (;;) {} }", &script.log, 0));
@@ -141,7 +141,7 @@ TEST_F(ScriptThreadTest, ClearingEndsALoopingThread)
 
 // With the JIT on: two script threads run the same compiled function while this thread compiles
 // more code with the engine's compiler.
-TEST(ScriptThreadJitTest, TwoThreadsRunOneCompiledFunctionWhileMoreCodeCompiles)
+TEST(ASThreadJitTest, TwoThreadsRunOneCompiledFunctionWhileMoreCodeCompiles)
 {
     CScriptTestEngine script(false, true);
     ASSERT_TRUE(script.isReady) << script.Messages();
