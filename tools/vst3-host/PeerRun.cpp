@@ -9,12 +9,15 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #include <iomanip>
+#include <mutex>
 #include <pthread.h>
 #include <sched.h>
 #include <span>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -46,12 +49,70 @@ void CatchStopSignals()
 }
 
 // One line of what the user sees of the bus, and the level heard since the last line.
-void PrintStatus(IPeerBlocks& instance, double seconds, float peak, std::ostream& out)
+std::string FormatStatus(IPeerBlocks& instance, double seconds, float peak)
 {
-    out << std::fixed << std::setprecision(1) << seconds << " s: ";
-    instance.PrintReadings(out);
-    out << ", level " << std::setprecision(2) << ToDecibels(peak) << " dBFS\n" << std::flush;
+    std::ostringstream line;
+    line << std::fixed << std::setprecision(1) << seconds << " s: ";
+    instance.PrintReadings(line);
+    line << ", level " << std::setprecision(2) << ToDecibels(peak) << " dBFS\n";
+    return line.str();
 }
+
+// Writes the block loop's status lines on a thread of its own: a write to a log file that a busy
+// disk holds up must not hold up the loop, which stands for a host's audio thread and would
+// count the wait as a dropout no host makes.
+class CStatusWriter
+{
+public:
+    explicit CStatusWriter(std::ostream& out) : out(out), thread([this] { Run(); }) {}
+    ~CStatusWriter()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            isDone = true;
+        }
+        ready.notify_one();
+        thread.join();
+    }
+    CStatusWriter(const CStatusWriter&) = delete;
+    CStatusWriter& operator=(const CStatusWriter&) = delete;
+
+    void Write(std::string line)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            lines.push_back(std::move(line));
+        }
+        ready.notify_one();
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (true)
+        {
+            ready.wait(lock, [this] { return isDone || !lines.empty(); });
+            std::vector<std::string> taken;
+            taken.swap(lines);
+            const bool isLast = isDone;
+            lock.unlock();
+            for (const std::string& line : taken)
+                out << line;
+            out << std::flush;
+            lock.lock();
+            if (isLast && lines.empty())
+                return;
+        }
+    }
+
+    std::ostream& out;
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::vector<std::string> lines;
+    bool isDone = false;
+    std::thread thread;
+};
 
 // The wall clock as seconds since the epoch, to the microsecond, so that a script relates the
 // two processes' files in time.
@@ -123,6 +184,7 @@ uint64_t RunPaced(IPeerBlocks& instance, const CNetworkPeerOptions& options, dou
                   std::ostream& errors)
 {
     CatchStopSignals();
+    CStatusWriter status(out);
     const CRealTimeLoopPriority priority(options.realTimePriority, errors);
     // A clock fast by ppm finishes each block that much sooner.
     const double secondsPerFrame = 1.0 / (sampleRate * (1.0 + options.clockSkewPpm * 1e-6));
@@ -134,9 +196,16 @@ uint64_t RunPaced(IPeerBlocks& instance, const CNetworkPeerOptions& options, dou
     uint64_t position = 0;
     uint64_t nextStatus = statusFrames;
     float peak = 0.0f;
+    // How far behind its clock the loop fell at worst: a loop held up for longer than the
+    // receive buffer holds makes a dropout that no drift and no network made.
+    std::chrono::duration<double> latest{0.0};
     while (stopSignal.load(std::memory_order_relaxed) == 0 &&
            (!totalFrames || position < *totalFrames))
     {
+        const auto due =
+            start + std::chrono::duration<double>(static_cast<double>(position) * secondsPerFrame);
+        latest = std::max<std::chrono::duration<double>>(latest,
+                                                         std::chrono::steady_clock::now() - due);
         const auto frames = static_cast<int>(std::min<uint64_t>(
             static_cast<uint64_t>(options.blockSize),
             totalFrames ? *totalFrames - position : static_cast<uint64_t>(options.blockSize)));
@@ -147,16 +216,20 @@ uint64_t RunPaced(IPeerBlocks& instance, const CNetworkPeerOptions& options, dou
         position += static_cast<uint64_t>(frames);
         if (position >= nextStatus)
         {
-            PrintStatus(instance, static_cast<double>(position) / sampleRate, peak, out);
+            status.Write(FormatStatus(instance, static_cast<double>(position) / sampleRate, peak));
             nextStatus += statusFrames;
             peak = 0.0f;
         }
         std::this_thread::sleep_until(
             start + std::chrono::duration<double>(static_cast<double>(position) * secondsPerFrame));
     }
+    std::ostringstream summary;
     if (const int signal = stopSignal.load(std::memory_order_relaxed); signal != 0)
-        out << "stopped by signal " << signal << "\n";
-    PrintStatus(instance, static_cast<double>(position) / sampleRate, peak, out);
+        summary << "stopped by signal " << signal << "\n";
+    summary << FormatStatus(instance, static_cast<double>(position) / sampleRate, peak)
+            << "block loop: at most " << std::fixed << std::setprecision(1) << latest.count() * 1e3
+            << " ms behind its clock\n";
+    status.Write(summary.str());
     return position;
 }
 } // namespace
