@@ -167,6 +167,8 @@ public:
     }
     // Where the run-time control reaches inside the chains: the strip and bus chains' switches.
     [[nodiscard]] int32_t GetStripMuteParam() const noexcept { return stripChainMuteParam; }
+    [[nodiscard]] int32_t GetSelfMuteParam() const noexcept { return selfChainMuteParam; }
+    [[nodiscard]] int32_t GetBusMuteParam() const noexcept { return busChainMuteParam; }
     [[nodiscard]] int32_t GetBusSendParam() const noexcept { return busChainSendParam; }
     [[nodiscard]] int32_t GetBusReceiveParam() const noexcept { return busChainReceiveParam; }
     [[nodiscard]] int32_t GetBusSendLatencyParam() const noexcept

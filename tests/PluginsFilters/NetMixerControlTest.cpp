@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -109,6 +110,48 @@ TEST_F(NetMixerControlTest, SoloMutesTheOtherActiveStripsAndInactiveStripsStayId
     Run({{StripParam(1, CNetMixer::kStripSoloOffset), 0.0}});
     for (int strip = 0; strip < 3; ++strip)
         EXPECT_EQ(Mapping(*mixer.GetStripGroup(), strip, mixer.GetStripMuteParam()), "follows");
+}
+
+TEST_F(NetMixerControlTest, BusSoloMutesSelfAndTheOtherActiveBusses)
+{
+    // Three active busses; bus 5 is inactive, and its solo counts for nothing.
+    const struct
+    {
+        const char* name;
+        bool selfSolo;
+        int soloBus;
+        const char* self;
+        const char* busses[3];
+    } kCases[] = {
+        {"no solo", false, -1, "follows", {"follows", "follows", "follows"}},
+        {"Self", true, -1, "follows", {"forced 1", "forced 1", "forced 1"}},
+        {"bus 2", false, 1, "forced 1", {"forced 1", "follows", "forced 1"}},
+        {"Self and bus 3", true, 2, "follows", {"forced 1", "forced 1", "follows"}},
+        {"inactive bus 5", false, 4, "follows", {"follows", "follows", "follows"}},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        std::map<int, double> params{{CNetMixer::kBussesParam, 4.0},
+                                     {CNetMixer::kSelfSoloParam, c.selfSolo ? 1.0 : 0.0}};
+        for (int bus = 0; bus < CNetMixer::kNetworkBussesCount; ++bus)
+            params[BusParam(bus, CNetMixer::kBusSoloOffset)] = bus == c.soloBus ? 1.0 : 0.0;
+        Run(params, 1);
+        const auto& group = *mixer.GetBusGroup();
+        EXPECT_EQ(Mapping(group, 0, mixer.GetSelfMuteParam()), c.self);
+        for (int bus = 0; bus < 3; ++bus)
+            EXPECT_EQ(Mapping(group, bus + 1, mixer.GetBusMuteParam()), c.busses[bus]) << bus;
+        // What the strips send to Self reaches the master only while Self is not muted by a
+        // solo (the busses receive nothing), once the mute's fade of a few blocks is over.
+        Run({}, 12);
+        float peak = 0.0f;
+        for (int sample = 0; sample < kNetMixerControlBlock; ++sample)
+            peak = std::max(peak, std::fabs(driver.Output(0, sample)));
+        if (std::string(c.self) == "follows")
+            EXPECT_GT(peak, 0.1f);
+        else
+            EXPECT_EQ(peak, 0.0f);
+    }
 }
 
 TEST_F(NetMixerControlTest, FewerBussesForceSendAndReceiveOffWithoutTouchingTheirValues)
@@ -235,6 +278,43 @@ TEST_F(NetMixerControlTest, TheAuxSwitchSetsTheOutputBranches)
     EXPECT_EQ(mixer.GetOutputGroup()->GetActiveBranchCount(), 2);
     Run({{CNetMixer::kAuxParam, 0.0}}, 1);
     EXPECT_EQ(mixer.GetOutputGroup()->GetActiveBranchCount(), 1);
+}
+
+// Bus 1's read-out shows its receive filter's latency in milliseconds, at most a second; a bus
+// made inactive keeps what it showed last.
+TEST(NetMixerLatencyReadoutTest, ABusShowsItsReceiveLatencyInMilliseconds)
+{
+    Testing::CFakeBusOneBench bench;
+    ASSERT_TRUE(bench.WaitForServer());
+    const auto readout = [&]
+    {
+        bench.mixer.UpdateOutputObjects();
+        bench.mixer.DispatchOutputUpdate();
+        return bench.mixer.GetOutputParamsValues().GetAt(0);
+    };
+    const struct
+    {
+        double latencySamples;
+        double milliseconds;
+    } kCases[] = {{0.0, 0.0}, {2400.0, 50.0}, {12.0, 0.25}, {48000.0, 1000.0}, {96000.0, 1000.0}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.latencySamples);
+        // Before the stream plays, what the buffer reports is the resampler's delay alone.
+        bench.Server().buffer.SetResamplerDelay(c.latencySamples);
+        bench.driver.Process(Testing::CFakeBusOneBench::kBlock);
+        ASSERT_EQ(bench.mixer.GetReceiveFilter(0)->GetServerLatency().GetLatency(),
+                  c.latencySamples);
+        EXPECT_DOUBLE_EQ(readout(), c.milliseconds);
+    }
+
+    bench.Server().buffer.SetResamplerDelay(2400.0);
+    bench.driver.Process(Testing::CFakeBusOneBench::kBlock);
+    ASSERT_DOUBLE_EQ(readout(), 50.0);
+    bench.driver.SetParam(CNetMixer::kBussesParam, 1.0);
+    for (int block = 0; block < 4; ++block)
+        bench.driver.Process(Testing::CFakeBusOneBench::kBlock);
+    EXPECT_DOUBLE_EQ(readout(), 50.0);
 }
 
 // Gateway searches that find none, without anything leaving the machine.

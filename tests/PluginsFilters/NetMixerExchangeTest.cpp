@@ -3,6 +3,7 @@
 // read-outs skins show.
 #include "PluginsFilters/NetMixerPlugin.h"
 
+#include "Mirren/Audio/IO/TCPIO/NetworkServerFilter.h"
 #include "Mirren/Audio/MIDI/MIDITarget.h"
 #include "NetMixerTestSupport.h"
 #include "tests/Mirren/Audio/MIDI/FakeTransport.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -192,12 +194,13 @@ TEST(NetMixerExchangeTest, StripOneOfOneMixerArrivesExactlyAtTheOthersMaster)
     EXPECT_GT(lag, 0);
     EXPECT_EQ(exchange.CountExactBlocks(lag), kComparedBlocks) << "lag " << lag;
 
-    // B shows how far behind bus 1 plays, in milliseconds.
+    // B shows how far behind bus 1 plays, in milliseconds: its receive filter's latency.
     exchange.b.UpdateOutputObjects();
     exchange.b.DispatchOutputUpdate();
     const double latencyMs = exchange.b.GetOutputParamsValues().GetAt(0);
-    EXPECT_GT(latencyMs, 0.0);
-    EXPECT_LE(latencyMs, 1000.0);
+    const double latency = exchange.b.GetReceiveFilter(0)->GetServerLatency().GetLatency();
+    EXPECT_GT(latency, 0.0);
+    EXPECT_DOUBLE_EQ(latencyMs, std::min(latency / kRate, 1.0) * 1000.0);
 }
 
 // The sender's beat clock reaches the receiving host only from the bus its master clock names.

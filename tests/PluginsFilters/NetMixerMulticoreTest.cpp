@@ -82,17 +82,21 @@ void SetRoutes(CEffectTestDriver& driver, CSharedRoutes& routes)
     NetMixerMulticoreSetProperty(driver, kMIDIMapProperty, routes.item.GetItem());
 }
 
-// Every strip writes and reads port 5: all eight depend on one another.
-std::vector<CMIDIConnection> AllStripsShare()
+// The first count branches of the group whose slots start at firstSlot (strips 0, busses 32)
+// write and read port 5: they depend on one another.
+std::vector<CMIDIConnection> BranchesShare(int firstSlot, int count)
 {
     std::vector<CMIDIConnection> routes;
-    for (int strip = 0; strip < 8; ++strip)
+    for (int branch = 0; branch < count; ++branch)
     {
-        routes.push_back(SlotToPort(4 * strip, 5));
-        routes.push_back(PortToSlot(5, 4 * strip + 1));
+        routes.push_back(SlotToPort(firstSlot + 4 * branch, 5));
+        routes.push_back(PortToSlot(5, firstSlot + 4 * branch + 1));
     }
     return routes;
 }
+
+constexpr int kStripSlots = 0;
+constexpr int kBusSlots = 32;
 
 TEST(NetMixerMulticoreTest, GroupsRunInParallelUnlessTheirBranchesShareMIDI)
 {
@@ -109,7 +113,11 @@ TEST(NetMixerMulticoreTest, GroupsRunInParallelUnlessTheirBranchesShareMIDI)
         {"switched off", false, {}, false, false, false},
         {"two strips share port 3", true, {SlotToPort(0, 3), PortToSlot(3, 4)}, true, true, true},
         {"port 0 is shared freely", true, {SlotToPort(0, 0), PortToSlot(0, 4)}, true, true, true},
-        {"all strips share port 5", true, AllStripsShare(), false, true, true},
+        {"all strips share port 5", true, BranchesShare(kStripSlots, 8), false, true, true},
+        {"seven strips share port 5", true, BranchesShare(kStripSlots, 7), false, true, true},
+        {"six strips share port 5", true, BranchesShare(kStripSlots, 6), true, true, true},
+        {"Self and six busses share", true, BranchesShare(kBusSlots, 7), true, false, true},
+        {"Self and five busses share", true, BranchesShare(kBusSlots, 6), true, true, true},
         {"Self feeds bus 1", true, {SlotToPort(32, 7), PortToSlot(7, 36)}, true, true, true},
         {"master feeds aux", true, {SlotToPort(64, 2), PortToSlot(2, 69)}, true, true, false},
         {"the endpoint entry is no branch",

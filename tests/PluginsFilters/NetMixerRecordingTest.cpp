@@ -1,5 +1,7 @@
 // The product mixer's recordings: an armed strip records while the host records, into a folder
-// named with the time the host started, under the Recordings folder of the product documents.
+// named with the time the host started, under the Recordings folder of the product documents;
+// the clock offset the recorders take when the host starts recording, from the master clock's
+// bus.
 #include "PluginsFilters/NetMixerPlugin.h"
 
 #include "Mirren/Audio/IO/FileRecorder.h"
@@ -28,6 +30,13 @@ class CRecordingTransport : public MIDITestSupport::CFakeTransport
 public:
     bool IsRecording() const override { return isRecording; }
     bool isRecording = false;
+};
+
+// The mixer playing bus 1 from a fake server, whose sender's clock offset the test sets.
+struct CClockOffsetBench : Testing::CFakeBusOneBench
+{
+    CClockOffsetBench() { driver.GetContext().transport = &transport; }
+    CRecordingTransport transport;
 };
 
 std::vector<std::filesystem::path> FilesUnder(const std::string& folder)
@@ -83,6 +92,53 @@ TEST(NetMixerRecordingTest, AnArmedStripWritesOneTakeNamedWithTheStartTime)
     // Eleven blocks of two float channels and a header.
     EXPECT_GE(std::filesystem::file_size(files[0]),
               11u * kNetMixerRecordingBlock * 2u * sizeof(float));
+}
+
+// Only in the block in which the host starts recording, and only while it plays, the master
+// clock's bus sets the clock offset: minus its sender's offset, except that a delay does not
+// reach back before the project's start.
+TEST(NetMixerRecordingTest, TheMasterClocksBusSetsTheClockOffsetWhenRecordingStarts)
+{
+    CClockOffsetBench bench;
+    ASSERT_TRUE(bench.WaitForServer());
+    // 10 ms at the driver's rate.
+    constexpr double kTenMsSamples = 0.01 * CEffectTestDriver::kSampleRate;
+    const struct
+    {
+        const char* name;
+        double masterClock;
+        double senderOffsetMs;
+        int64_t position;
+        bool playing;
+        double offset;
+    } kCases[] = {
+        {"bus 1, behind, project running", 0.0, -10.0, 4800, true, kTenMsSamples},
+        {"bus 1, behind, at the project's start", 0.0, -10.0, 0, true, 0.0},
+        {"bus 1, behind, before the project's start", 0.0, -10.0, -256, true, 0.0},
+        {"bus 1, ahead, at the project's start", 0.0, 10.0, 0, true, -kTenMsSamples},
+        {"bus 1, ahead, before the project's start", 0.0, 10.0, -256, true, -kTenMsSamples},
+        {"bus 1, host not playing", 0.0, -10.0, 4800, false, 0.0},
+        {"local clock", -1.0, -10.0, 4800, true, 0.0},
+        {"no master clock", -2.0, -10.0, 4800, true, 0.0},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        bench.Server().clockOffsetMs.store(c.senderOffsetMs);
+        bench.driver.SetParam(CNetMixer::kMasterClockParam, c.masterClock);
+        bench.transport.isPlaying = c.playing;
+        bench.transport.positionSamples = c.position;
+        bench.transport.isRecording = false;
+        // The receive filter takes the sender's offset while it plays this block.
+        bench.driver.Process(CClockOffsetBench::kBlock);
+        EXPECT_EQ(bench.mixer.GetClockOffset(), 0.0);
+        bench.transport.isRecording = true;
+        bench.driver.Process(CClockOffsetBench::kBlock);
+        EXPECT_DOUBLE_EQ(bench.mixer.GetClockOffset(), c.offset);
+        // The blocks after the start carry none.
+        bench.driver.Process(CClockOffsetBench::kBlock);
+        EXPECT_EQ(bench.mixer.GetClockOffset(), 0.0);
+    }
 }
 
 } // namespace

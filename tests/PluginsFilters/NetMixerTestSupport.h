@@ -1,11 +1,19 @@
 // What the mixer's tests share: a documents folder of their own, so that recordings never reach
-// the real one, and the meters' and the busses' read-outs.
+// the real one, the meters' and the busses' read-outs, and a mixer whose bus 1 plays from a fake
+// server.
 #pragma once
 
-#include "PluginsFilters/NetMixer.h"
+#include "Mirren/Audio/IO/TCPIO/NetworkServerFilter.h"
+#include "PluginsFilters/NetMixerPlugin.h"
+#include "tests/Mirren/Audio/IO/TCPIO/FakeAudioServer.h"
 #include "tests/Mirren/System/FileTestSupport.h"
+#include "tests/Support/EffectTestDriver.h"
 
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 
 namespace PluginsFilters::Testing
 {
@@ -57,5 +65,58 @@ enum EBusReadout
     return mixer.GetSecondOutputParamsValues().GetAt(
         CNetMixer::kFirstBusReadoutOutput + CNetMixer::kBusReadoutsCount * (bus - 1) + readout);
 }
+
+// A mixer with two busses whose bus 1 receives from a fake server, made on the receive filter's
+// own worker: the test sets what the sender's stream reports through it.
+class CFakeBusOneBench
+{
+public:
+    static constexpr int kBlock = 256;
+
+    CFakeBusOneBench()
+    {
+        using Mirren::Audio::IO::TCPIO::AudioServerInterface;
+        using Mirren::Audio::IO::TCPIO::Testing::CFakeAudioServer;
+        mixer.GetReceiveFilter(0)->SetServerFactory(
+            [this](int, const std::string&, int port,
+                   double) -> std::unique_ptr<AudioServerInterface>
+            {
+                auto server = std::make_unique<CFakeAudioServer>(port);
+                fake.store(server.get());
+                return server;
+            });
+        driver.Initialize(4, 4, kBlock);
+        driver.SetParam(CNetMixer::kBussesParam, 2.0);
+        driver.SetParam(CNetMixer::kFirstBusParam + CNetMixer::kBusReceiveOffset, 1.0);
+    }
+
+    // Whether bus 1 came to play from its fake server within a bounded wait.
+    [[nodiscard]] bool WaitForServer()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            driver.Process(kBlock);
+            Mirren::Audio::IO::TCPIO::Testing::CFakeAudioServer* server = fake.load();
+            if (server != nullptr && server->isEnabled.load())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
+    // The server of bus 1; valid once WaitForServer held, while bus 1 receives.
+    [[nodiscard]] Mirren::Audio::IO::TCPIO::Testing::CFakeAudioServer& Server()
+    {
+        return *fake.load();
+    }
+
+    CTemporaryDocuments documents;
+    CNetMixerPlugin mixer;
+    Mirren::Testing::CEffectTestDriver driver{mixer};
+
+private:
+    std::atomic<Mirren::Audio::IO::TCPIO::Testing::CFakeAudioServer*> fake{nullptr};
+};
 
 } // namespace PluginsFilters::Testing
