@@ -56,3 +56,10 @@ set(CORVEX_TEST_OPTIMIZATION "-Og" CACHE STRING
 
 # Warnings apply to our own code only; dependencies are included as system headers.
 set(CORVEX_WARNINGS -Wall -Wextra)
+# g++ 12 at -O3 (the Release build) reports overlapping copies inside std::string's own
+# concatenation and insertion once they are inlined (GCC bug 105329): a false
+# report on code that does not copy between overlapping ranges, in every file that appends to
+# a string. Left out of that build, so that it is as clean as the test build.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    list(APPEND CORVEX_WARNINGS $<$<CONFIG:Release>:-Wno-restrict>)
+endif()
