@@ -11,8 +11,9 @@
 # then the load entries one at a time; further options go to both ctest runs (-R Drift keeps the
 # drift entries, for example). Each run's report is kept in
 # $CORVEX_BUILD/soak/run-N.log; the summary names every entry that failed.
-set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+# A failing entry is reported, not a reason to stop.
+set +e
 
 runs="${1:-3}"
 shift || true
@@ -37,8 +38,8 @@ for run in $(seq 1 "$runs"); do
         ctest --output-on-failure --parallel "$networkJobs" --label-regex network "$@" || status=1
         ctest --output-on-failure --label-regex load "$@" || status=1
     } >"$log" 2>&1
-    kill "$busy" 2>/dev/null
-    wait "$busy" 2>/dev/null
+    kill "$busy" 2>/dev/null || true
+    wait "$busy" 2>/dev/null || true
     seconds=$(( $(date +%s) - start ))
     summary=$(grep -E '^[0-9]+% tests passed' "$log" | tr '\n' ';')
     failures=$(sed -n 's/^ *[0-9]* - \(.*\) (\(Failed\|Timeout\|Subprocess.*\|Exception.*\))$/\1 (\2)/p' "$log" |
