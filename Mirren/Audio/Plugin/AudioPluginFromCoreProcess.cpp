@@ -150,15 +150,15 @@ void CAudioPluginFromCore::CAudioProcessor::Process(const DSP::CProcessContext& 
 void CAudioPluginFromCore::CAudioProcessor::SendInputMIDI(MIDI::IMIDITarget& target) noexcept
 {
     CAudioPluginMIDIControl& control = internals.GetMIDIControl();
-    if (!control.IsMIDIOutForInputParamsEnabled())
-        return;
-    for (int index = 0; index < inputsCount; ++index)
+    const int sending = control.IsMIDIOutForInputParamsEnabled() ? inputsCount : 0;
+    for (int index = 0; index < sending; ++index)
     {
         for (int count = 0;
              count < kMIDIChannels && control.GetInputParamMIDIEvent(index, scratchEvent, 0);
              ++count)
             static_cast<void>(target.ReceiveEvent(scratchEvent));
     }
+    // The program messages have a switch of their own.
     if (!control.IsMIDIOutForProgramChangeEnabled())
         return;
     for (int kind = 0; kind < kProgramMessageKinds; ++kind)

@@ -8,6 +8,7 @@
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternals.h"
+#include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/Audio/PluginGUI/GUIConnections.h"
 #include "Mirren/Audio/PluginHost/PluginEditor.h"
 #include "Mirren/Containers/Vector.h"
@@ -387,6 +388,37 @@ TEST_F(AudioPluginFromCoreTest, LoopedBackAndCallerEventsReachTheCoreInTimeOrder
     ASSERT_EQ(builtInCore->eventsCount, 2);
     EXPECT_EQ(builtInCore->events[0].GetData()[1], 62);
     EXPECT_EQ(builtInCore->events[1].GetData()[1], 60);
+}
+
+// The bank and program messages of the current preset go to the caller's MIDI output by their
+// own switches, also while the parameters send nothing.
+TEST_F(AudioPluginFromCoreTest, ProgramMessagesGoOutWithoutTheParametersSwitch)
+{
+    InitializeStereo();
+    Plugin::CAudioPluginInternalsBase& internals = builtIn->GetInternals();
+    internals.SetMIDIProgramChangeChannel(2);
+    Plugin::CMIDIController& midi = internals.GetMIDIController();
+    midi.SetMIDIOutForBankSelectEnabled(true);
+    midi.SetMIDIOutForProgramChangeEnabled(true);
+    ASSERT_FALSE(midi.IsMIDIOutForInputParamsEnabled());
+    Mirren::Audio::MIDI::CBufferMIDITarget sent(16);
+    CCallerStreams outputs(2, kBlock);
+    DSP::CProcessContext context;
+    context.outputs = outputs.vector.get();
+    context.samplesCount = kBlock;
+    context.midiOutput = &sent;
+    Processor().Process(context);
+    sent.Seek(-1.0);
+    // No preset is current: the factory bank alone, MSB then LSB, on channel 2.
+    const auto& events = sent.GetEvents();
+    ASSERT_EQ(events.GetCount(), 2);
+    const std::vector<uint8_t> expected[] = {{0xB1, 0, 0}, {0xB1, 32, 0}};
+    for (int index = 0; index < 2; ++index)
+    {
+        const auto& event = events.GetAt(index);
+        EXPECT_EQ(std::vector<uint8_t>(event.GetData(), event.GetData() + 3),
+                  expected[index]);
+    }
 }
 
 } // namespace
