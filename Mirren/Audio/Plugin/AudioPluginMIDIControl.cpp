@@ -158,6 +158,18 @@ bool CAudioPluginMIDIControl::HandleMIDIInputEvent(const MIDI::IConstMIDIEvent& 
     return true;
 }
 
+void CAudioPluginMIDIControl::HandleMIDIInputEvents(
+    const Containers::IConstVector<MIDI::IConstMIDIEvent>& events) noexcept
+{
+    SMIDICCMessageValues record;
+    bool isAnyControlChange = false;
+    for (int index = 0; index < events.GetCount(); ++index)
+        isAnyControlChange =
+            HandleMIDIInputEvent(events.GetAt(index), record) || isAnyControlChange;
+    if (isAnyControlChange)
+        internals.GetMIDIController().GetLastMessageRecord().Post(record);
+}
+
 int CAudioPluginMIDIControl::FindChannel(const int32_t* table, int value, int iteration) noexcept
 {
     while (iteration + channelCursor + 1 <= kChannels)

@@ -4,6 +4,8 @@
 // allocation per block.
 #include "MirrenExt/VST3Plugin/VST3Plug.h"
 
+#include "Mirren/Audio/Plugin/MIDICCSetting.h"
+#include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/Core/Command.h"
 #include "MirrenExt/VST3Plugin/VST3Controller.h"
 #include "MirrenExt/VST3Plugin/VST3ParamAdapter.h"
@@ -238,6 +240,35 @@ TEST_F(VST3PlugProcessTest, MIDIParametersBecomeMessages)
     data.inputParameterChanges = &changes;
     ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
     EXPECT_EQ(core->eventsCount, 0);
+}
+
+// Control changes every block keep one gesture open; the process call counts its hold down once
+// and the output clock once more, so that with blocks of the announced 256 samples at 48 kHz the
+// hold of 256 + 24000 samples ends in the 47th block after the last control change.
+TEST_F(VST3PlugProcessTest, AGestureFromMIDIEndsAfterTheHoldCountedTwicePerBlock)
+{
+    Mirren::Audio::Plugin::IMIDICCSetting& setting =
+        plug->GetMIDIController().GetInputSettings().GetAt(kVST3PlugProcessGain);
+    setting.SetType(Mirren::Audio::Plugin::kMIDICCTypeCC);
+    setting.SetChannel(0);
+    setting.SetNumber(74);
+    setting.SetMIDIEnabled(true);
+    CVST3ParamAdapter& gain =
+        plug->GetController().GetInputAdapters().GetAdapter(kVST3PlugProcessGain);
+    constexpr int kLastControlChange = 9;
+    int blocksAfterLast = -1;
+    for (int block = 0; block < 200 && blocksAfterLast < 0; ++block)
+    {
+        CParameterChanges changes;
+        if (block <= kLastControlChange)
+            changes.Add(ControllerId(0, 74), 0, block / 127.0);
+        Steinberg::Vst::ProcessData data = MakeBlock(kMaxBlock);
+        data.inputParameterChanges = &changes;
+        ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
+        if (!gain.IsCaptured())
+            blocksAfterLast = block - kLastControlChange;
+    }
+    EXPECT_EQ(blocksAfterLast, 47);
 }
 
 TEST_F(VST3PlugProcessTest, HostEventsInTimeOrder)
