@@ -271,6 +271,36 @@ TEST_F(VST3PlugProcessTest, AGestureFromMIDIEndsAfterTheHoldCountedTwicePerBlock
     EXPECT_EQ(blocksAfterLast, 47);
 }
 
+// A host that sends a volume change right after a program change: the control change drops the
+// program change, and the bank messages the plug-in sends for its current preset are not held
+// back by it (no preset is current: the factory bank, MSB and LSB, on the program channel).
+TEST_F(VST3PlugProcessTest, AVolumeChangeAfterAProgramChangeHoldsNoMessageBack)
+{
+    plug->SetMIDIProgramChangeChannel(1);
+    Mirren::Audio::Plugin::CMIDIController& midi = plug->GetMIDIController();
+    midi.SetMIDIOutForInputParamsEnabled(true);
+    midi.SetMIDIOutForBankSelectEnabled(true);
+    midi.SetMIDIOutForProgramChangeEnabled(true);
+    CParameterChanges changes;
+    changes.Add(kProgramBase, 0, 2.0 / 127.0);
+    changes.Add(ControllerId(0, 7), 1, 100.0 / 127.0);
+    CEventList sent;
+    Steinberg::Vst::ProcessData data = MakeBlock(64);
+    data.inputParameterChanges = &changes;
+    data.outputEvents = &sent;
+    ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
+    ASSERT_EQ(sent.getEventCount(), 2);
+    for (Steinberg::int32 index = 0; index < 2; ++index)
+    {
+        Event event{};
+        ASSERT_EQ(sent.getEvent(index, event), Steinberg::kResultOk);
+        ASSERT_EQ(event.type, Event::kLegacyMIDICCOutEvent);
+        EXPECT_EQ(event.midiCCOut.channel, 0);
+        EXPECT_EQ(event.midiCCOut.controlNumber, index == 0 ? 0 : 32);
+        EXPECT_EQ(event.midiCCOut.value, 0);
+    }
+}
+
 TEST_F(VST3PlugProcessTest, HostEventsInTimeOrder)
 {
     CEventList events;
