@@ -192,7 +192,8 @@ private:
     void AddParameterMIDI(Steinberg::Vst::ParamID id, double value, Steinberg::int32 offset)
         noexcept;
     void AddInputEvents(Steinberg::Vst::IEventList* events) noexcept;
-    void OfferEventsToMIDIControl() noexcept;
+    // The block's events through MIDI control, then the gestures it holds counted down.
+    void OfferEventsToMIDIControl(int32_t samples) noexcept;
     void SendOutputMIDI(bool hasOutputs) noexcept;
     void MapInputs(const Steinberg::Vst::ProcessData& data) noexcept;
     void MapOutputs(const Steinberg::Vst::ProcessData& data) noexcept;

@@ -9,7 +9,6 @@
 #include "Mirren/Audio/DSP/IOConfigurationQueries.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/Plugin/AudioPluginMIDIControl.h"
-#include "Mirren/Audio/Plugin/MIDICCMessage.h"
 #include "MirrenExt/VST3Plugin/VST3Controller.h"
 #include "MirrenExt/VST3Plugin/VST3ParamsAdapter.h"
 #include "MirrenExt/VST3Plugin/VST3TransportInfo.h"
@@ -144,7 +143,7 @@ Steinberg::tresult PLUGIN_API CVST3Plug::process(Steinberg::Vst::ProcessData& da
     AddInputEvents(data.inputEvents);
     // Shows every event, sorted by time; events of equal time keep their order.
     blockEvents.Seek(-1.0);
-    OfferEventsToMIDIControl();
+    OfferEventsToMIDIControl(samples);
     MapInputs(data);
     MapOutputs(data);
     const DSP::IConstFilterPropertiesVariations* changes = PrepareInputs(samples);
@@ -201,13 +200,12 @@ bool CVST3Plug::ReadBypass() noexcept
     return isBypassed;
 }
 
-void CVST3Plug::OfferEventsToMIDIControl() noexcept
+void CVST3Plug::OfferEventsToMIDIControl(int32_t samples) noexcept
 {
-    Mirren::Audio::Plugin::CAudioPluginMIDIControl& control = GetMIDIControl();
-    Mirren::Audio::Plugin::SMIDICCMessageValues record;
-    const auto& events = blockEvents.GetEvents();
-    for (int index = 0; index < events.GetCount(); ++index)
-        static_cast<void>(control.HandleMIDIInputEvent(events.GetAt(index), record));
+    GetMIDIControl().HandleMIDIInputEvents(blockEvents.GetEvents());
+    // Once here and once more with the output clock: a gesture MIDI opened is counted down
+    // twice per block.
+    AdvanceMIDIHolds(samples);
 }
 
 void CVST3Plug::SendOutputMIDI(bool hasOutputs) noexcept

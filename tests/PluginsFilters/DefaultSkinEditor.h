@@ -9,6 +9,8 @@
 #include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
 #include "Mirren/DataModel/MTCaptureParam.h"
+#include "Mirren/Audio/VST3Boundary/ParameterChanges.h"
+#include "MirrenExt/VST3Plugin/VST3Controller.h"
 #include "MirrenExt/VST3Plugin/VST3Plug.h"
 #include "Platform/Controls.h"
 #include "Platform/Headless/Capture.h"
@@ -175,6 +177,34 @@ public:
             plug->GetInputStrings().GetFactory(index).CreateValue());
         return text != nullptr ? text.get() : "";
     }
+    // Processing started as a host starts it, without audio buses, for blocks of up to
+    // kBlockSamples samples at 48 kHz.
+    bool StartProcessing()
+    {
+        Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32,
+                                           kBlockSamples, 48000.0};
+        return plug->setupProcessing(setup) == Steinberg::kResultOk &&
+               plug->setActive(true) == Steinberg::kResultOk &&
+               plug->setProcessing(true) == Steinberg::kResultOk;
+    }
+    // One block that carries a control change (channel 1 to 16, value 0 to 127), sent as hosts
+    // send them: a change of the plug-in's parameter for that controller.
+    bool SendControlChange(int channel, int number, int value)
+    {
+        const auto id = static_cast<Steinberg::Vst::ParamID>(
+            plug->GetController().GetControllerBaseId() +
+            MirrenExt::VST3Plugin::CVST3Controller::kControllersPerChannel * (channel - 1) +
+            number);
+        Mirren::Audio::VST3Boundary::CParameterChanges changes(1, 1);
+        changes.Add(id, 0, value / 127.0);
+        Steinberg::Vst::ProcessData data{};
+        data.processMode = Steinberg::Vst::kRealtime;
+        data.symbolicSampleSize = Steinberg::Vst::kSample32;
+        data.numSamples = kBlockSamples;
+        data.inputParameterChanges = &changes;
+        return plug->process(data) == Steinberg::kResultOk;
+    }
+
     // The state a host saves, and the same state read into this instance.
     [[nodiscard]] bool SaveState(Steinberg::MemoryStream& stream)
     {
@@ -200,6 +230,8 @@ private:
             CollectTextBoxTexts(child, texts);
         }
     }
+
+    static constexpr int kBlockSamples = 256;
 
     MirrenExt::VST3Plugin::CVST3Plug* plug = nullptr;
     Mirren::Audio::Plugin::CAudioPluginSkinGUI* editor = nullptr;

@@ -20,10 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace PluginsFilters
@@ -281,6 +283,71 @@ TEST_F(DefaultSkinTest, MidiSetUpOpensTheMenuOfTheControlClicked)
     CDefaultSkinEditor::ClickAt(kTrimX, kTrimY);
     Platform::Headless::SetUnscriptedReporter({});
     EXPECT_TRUE(shown.empty());
+}
+
+// "MIDI Learn Once" on a control, then a controller the host sends: the control takes that
+// controller and follows it from then on (and only it), and so does an instance that reads the
+// saved state.
+TEST_F(DefaultSkinTest, MidiLearnTakesTheControllerTheHostSendsAndKeepsItInTheState)
+{
+    // IN1's trim, as above.
+    constexpr int kTrim = 7;
+    constexpr int kTrimX = 40;
+    constexpr int kTrimY = 238;
+    constexpr int kChannel = 3;
+    constexpr int kNumber = 21;
+    const auto trimValue = [](CDefaultSkinEditor& instance)
+    { return instance.GetPlug().GetController().getParamNormalized(kTrim); };
+    Steinberg::MemoryStream state;
+    {
+        CDefaultSkinEditor editor(home);
+        ASSERT_TRUE(editor.IsReady());
+        ASSERT_TRUE(editor.Open());
+        ASSERT_TRUE(editor.StartProcessing());
+        Platform::Headless::SetMenuChooser(
+            [](const Platform::CMenuRequest& request)
+            { return Platform::Headless::FindMenuChoice(request.items, {"MIDI Learn Once"}); });
+        CDefaultSkinEditor::ClickAt(kMidiSetUpX, kTabsY);
+        CDefaultSkinEditor::ClickAt(kTrimX, kTrimY);
+        Platform::Headless::SetMenuChooser({});
+        const Mirren::Audio::Plugin::IMIDICCSetting& setting =
+            editor.GetPlug().GetMIDIController().GetInputSettings().GetAt(kTrim);
+        ASSERT_FALSE(setting.GetNumber() == kNumber && setting.GetChannel() == kChannel);
+
+        // The host keeps sending the controller while the editor's clock runs: the message
+        // reaches the editor within a few ticks of the plug-in's shared thread.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((setting.GetNumber() != kNumber || setting.GetChannel() != kChannel) &&
+               std::chrono::steady_clock::now() < deadline)
+        {
+            ASSERT_TRUE(editor.SendControlChange(kChannel, kNumber, 64));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            CDefaultSkinEditor::Refresh();
+        }
+        EXPECT_EQ(setting.GetNumber(), kNumber);
+        EXPECT_EQ(setting.GetChannel(), kChannel);
+        EXPECT_EQ(setting.GetType(), Mirren::Audio::Plugin::kMIDICCTypeCC);
+        EXPECT_TRUE(setting.IsMIDIEnabled());
+        for (const int value : {127, 0})
+        {
+            ASSERT_TRUE(editor.SendControlChange(kChannel, kNumber, value));
+            EXPECT_DOUBLE_EQ(trimValue(editor), value / 127.0);
+        }
+        // Learnt once: another channel's controller of that number moves nothing.
+        ASSERT_TRUE(editor.SendControlChange(kChannel + 1, kNumber, 127));
+        EXPECT_DOUBLE_EQ(trimValue(editor), 0.0);
+        ASSERT_TRUE(editor.SaveState(state));
+    }
+    CDefaultSkinEditor reopened(home);
+    ASSERT_TRUE(reopened.IsReady());
+    ASSERT_TRUE(reopened.LoadState(state));
+    const Mirren::Audio::Plugin::IMIDICCSetting& setting =
+        reopened.GetPlug().GetMIDIController().GetInputSettings().GetAt(kTrim);
+    EXPECT_EQ(setting.GetNumber(), kNumber);
+    EXPECT_EQ(setting.GetChannel(), kChannel);
+    ASSERT_TRUE(reopened.StartProcessing());
+    ASSERT_TRUE(reopened.SendControlChange(kChannel, kNumber, 127));
+    EXPECT_DOUBLE_EQ(trimValue(reopened), 1.0);
 }
 
 // A right click on the skin's background opens the editor's menu, as the MENU button does.

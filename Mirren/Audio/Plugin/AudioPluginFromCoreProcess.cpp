@@ -11,7 +11,6 @@
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
 #include "Mirren/Audio/Plugin/AudioPluginMIDIControl.h"
-#include "Mirren/Audio/Plugin/MIDICCMessage.h"
 
 #include <algorithm>
 
@@ -91,13 +90,7 @@ void CAudioPluginFromCore::CAudioProcessor::Process(const DSP::CProcessContext& 
         }
     }
     if (copy.midiInput != nullptr)
-    {
-        SMIDICCMessageValues record;
-        for (int index = 0; index < copy.midiInput->GetCount(); ++index)
-            static_cast<void>(
-                internals.GetMIDIControl().HandleMIDIInputEvent(copy.midiInput->GetAt(index),
-                                                                record));
-    }
+        internals.GetMIDIControl().HandleMIDIInputEvents(*copy.midiInput);
     internals.AdvanceMIDIHolds(std::max(samples, 0));
     internals.GetBypassManager().SetBypass(plainValues[0].load() > 0.5);
     // The core's scratch outputs hold the set-up's block: a longer block is not processed.
@@ -150,15 +143,15 @@ void CAudioPluginFromCore::CAudioProcessor::Process(const DSP::CProcessContext& 
 void CAudioPluginFromCore::CAudioProcessor::SendInputMIDI(MIDI::IMIDITarget& target) noexcept
 {
     CAudioPluginMIDIControl& control = internals.GetMIDIControl();
-    if (!control.IsMIDIOutForInputParamsEnabled())
-        return;
-    for (int index = 0; index < inputsCount; ++index)
+    const int sending = control.IsMIDIOutForInputParamsEnabled() ? inputsCount : 0;
+    for (int index = 0; index < sending; ++index)
     {
         for (int count = 0;
              count < kMIDIChannels && control.GetInputParamMIDIEvent(index, scratchEvent, 0);
              ++count)
             static_cast<void>(target.ReceiveEvent(scratchEvent));
     }
+    // The program messages have a switch of their own.
     if (!control.IsMIDIOutForProgramChangeEnabled())
         return;
     for (int kind = 0; kind < kProgramMessageKinds; ++kind)

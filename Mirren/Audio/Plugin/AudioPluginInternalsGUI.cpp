@@ -4,6 +4,7 @@
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
 
 #include "Mirren/Audio/Plugin/AudioPluginMIDIControl.h"
+#include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/Audio/Plugin/PluginMainThreadInvoker.h"
 #include "Mirren/Audio/PluginGUI/PluginGUI.h"
 #include "Mirren/Core/EventProvider.h"
@@ -83,9 +84,11 @@ void CAudioPluginInternalsBase::OnHousekeepingTimer()
 }
 
 // The shared thread. Requests that belong to the editor's thread are posted there once its
-// invoker is attached; until then their owner carries them out.
+// invoker is attached; until then their owner carries them out. The last control message the
+// audio thread posted is told here, to listeners that may run on any thread.
 void CAudioPluginInternalsBase::OnHostRequestTimer()
 {
+    static_cast<void>(GetMIDIController().GetLastMessageRecord().DeliverPosted());
     if (!options.hostRequestsOnMainThread)
     {
         midiControl->HandlePendingMIDIProgramChanges();

@@ -93,8 +93,10 @@ bool CAudioPluginMIDIControl::HandleMIDIInputEvent(const MIDI::IConstMIDIEvent& 
     {
         if (kind == MIDI::kControlChange)
         {
-            // Any other control change on the channel drops a program change not yet taken.
-            pending.store(0);
+            // Any other control change on the channel drops a program change not yet taken,
+            // and with it the hold on the bank and program messages it had placed.
+            if (pending.exchange(0) == 1)
+                outputAllowed.store(1);
             const int number = MIDI::GetData1(event);
             if (number == kBankSelectMSB)
                 bankMSB.store(MIDI::GetData2(event));
@@ -154,6 +156,18 @@ bool CAudioPluginMIDIControl::HandleMIDIInputEvent(const MIDI::IConstMIDIEvent& 
     if (Matches(controller.GetPrevBankSetting(), channel, number))
         bankSteps.fetch_sub(1);
     return true;
+}
+
+void CAudioPluginMIDIControl::HandleMIDIInputEvents(
+    const Containers::IConstVector<MIDI::IConstMIDIEvent>& events) noexcept
+{
+    SMIDICCMessageValues record;
+    bool isAnyControlChange = false;
+    for (int index = 0; index < events.GetCount(); ++index)
+        isAnyControlChange =
+            HandleMIDIInputEvent(events.GetAt(index), record) || isAnyControlChange;
+    if (isAnyControlChange)
+        internals.GetMIDIController().GetLastMessageRecord().Post(record);
 }
 
 int CAudioPluginMIDIControl::FindChannel(const int32_t* table, int value, int iteration) noexcept

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Mirren/Audio/Plugin/MIDICCMessage.h"
+#include "Mirren/Containers/Vector.h"
 #include "Mirren/Core/Command.h"
 
 #include <array>
@@ -40,6 +41,12 @@ public:
     // filled, for a control change when parameter values are connected.
     bool HandleMIDIInputEvent(const MIDI::IConstMIDIEvent& event,
                               SMIDICCMessageValues& record) noexcept;
+    // RT: a block's input events, sorted by time, each through HandleMIDIInputEvent; when any
+    // was a control change seen here, the last one is posted to the MIDI controller's last
+    // message, which owes one forced notification (a learner hears a controller that repeats
+    // the message it sent before). The host-request timer delivers it on the shared thread.
+    void HandleMIDIInputEvents(
+        const Containers::IConstVector<MIDI::IConstMIDIEvent>& events) noexcept;
     // RT: composes the next control change for input parameter index whose value differs from
     // what was last received or sent on a channel; iteration 0 starts the scan of a setting
     // on every channel. False when there is nothing (more) to send.

@@ -49,4 +49,22 @@ void CMIDICCMessage::Set(const SMIDICCMessageValues& values, bool force)
     receivedEvent.Notify();
 }
 
+void CMIDICCMessage::Post(const SMIDICCMessageValues& values) noexcept
+{
+    channel.store(values.channel, kRelaxed);
+    number.store(values.number, kRelaxed);
+    value.store(values.value, kRelaxed);
+    // Released after the values: a delivery that takes the mark reads them whole.
+    isPostOwed.store(true, std::memory_order_release);
+}
+
+bool CMIDICCMessage::DeliverPosted()
+{
+    if (!isPostOwed.exchange(false, std::memory_order_acq_rel))
+        return false;
+    changedEvent.Notify();
+    receivedEvent.Notify();
+    return true;
+}
+
 } // namespace Mirren::Audio::Plugin

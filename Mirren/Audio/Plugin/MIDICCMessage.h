@@ -44,8 +44,9 @@ struct SMIDICCMessageValues
     int value = 0;
 };
 
-// Written by MIDI control (possibly on the audio thread, whose listeners must then be few and
-// quick), read by a timer proxy of the GUI: fields are relaxed atomics.
+// Written by MIDI control, read by a timer proxy of the GUI: fields are relaxed atomics. The
+// audio thread posts its messages (Post) and never runs a listener: the notifications it owes
+// are given by DeliverPosted on another thread.
 class CMIDICCMessage : public virtual IMIDICCMessage
 {
 public:
@@ -65,6 +66,11 @@ public:
     void CopyFrom(IConstMIDICCMessage& source, bool force) override;
     // As CopyFrom, from plain values.
     void Set(const SMIDICCMessageValues& values, bool force);
+    // RT: stores the three values and owes one forced notification (changed, then received).
+    void Post(const SMIDICCMessageValues& values) noexcept;
+    // Not RT: gives the notification that posts owe, once however many came since the last
+    // delivery; true when there was one. Any thread that may run the listeners.
+    bool DeliverPosted();
 
 private:
     static constexpr auto kRelaxed = std::memory_order_relaxed;
@@ -74,6 +80,7 @@ private:
     std::atomic<int> channel{0};
     std::atomic<int> number{0};
     std::atomic<int> value{0};
+    std::atomic<bool> isPostOwed{false};
     System::CMTEventProvider changedEvent;
     System::CMTEventProvider receivedEvent;
 };

@@ -133,6 +133,8 @@ public:
     {
         return prevBankSetting;
     }
+    // The last message itself, for MIDI control, which sets all three values at once.
+    [[nodiscard]] CMIDICCMessage& GetLastMessageRecord() noexcept { return lastMessage; }
 
 private:
     CInputMIDICCSettings inputSettings;

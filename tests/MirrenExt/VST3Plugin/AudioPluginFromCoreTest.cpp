@@ -7,9 +7,12 @@
 #include "Mirren/Audio/DSP/ParamsValues.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
+#include "Mirren/Audio/MIDI/MIDIEvent.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternals.h"
+#include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/Audio/PluginGUI/GUIConnections.h"
 #include "Mirren/Audio/PluginHost/PluginEditor.h"
+#include "Mirren/Audio/VST3Boundary/ParameterChanges.h"
 #include "Mirren/Containers/Vector.h"
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/DataModel/ParamInfo.h"
@@ -24,6 +27,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -387,6 +391,135 @@ TEST_F(AudioPluginFromCoreTest, LoopedBackAndCallerEventsReachTheCoreInTimeOrder
     ASSERT_EQ(builtInCore->eventsCount, 2);
     EXPECT_EQ(builtInCore->events[0].GetData()[1], 62);
     EXPECT_EQ(builtInCore->events[1].GetData()[1], 60);
+}
+
+// The bank and program messages of the current preset go to the caller's MIDI output by their
+// own switches, also while the parameters send nothing.
+TEST_F(AudioPluginFromCoreTest, ProgramMessagesGoOutWithoutTheParametersSwitch)
+{
+    InitializeStereo();
+    Plugin::CAudioPluginInternalsBase& internals = builtIn->GetInternals();
+    internals.SetMIDIProgramChangeChannel(2);
+    Plugin::CMIDIController& midi = internals.GetMIDIController();
+    midi.SetMIDIOutForBankSelectEnabled(true);
+    midi.SetMIDIOutForProgramChangeEnabled(true);
+    ASSERT_FALSE(midi.IsMIDIOutForInputParamsEnabled());
+    Mirren::Audio::MIDI::CBufferMIDITarget sent(16);
+    CCallerStreams outputs(2, kBlock);
+    DSP::CProcessContext context;
+    context.outputs = outputs.vector.get();
+    context.samplesCount = kBlock;
+    context.midiOutput = &sent;
+    Processor().Process(context);
+    sent.Seek(-1.0);
+    // No preset is current: the factory bank alone, MSB then LSB, on channel 2.
+    const auto& events = sent.GetEvents();
+    ASSERT_EQ(events.GetCount(), 2);
+    const std::vector<uint8_t> expected[] = {{0xB1, 0, 0}, {0xB1, 32, 0}};
+    for (int index = 0; index < 2; ++index)
+    {
+        const auto& event = events.GetAt(index);
+        EXPECT_EQ(std::vector<uint8_t>(event.GetData(), event.GetData() + 3),
+                  expected[index]);
+    }
+}
+
+// A control change as a host sends it to either adapter.
+struct SControlChange
+{
+    int channel;
+    int number;
+    int value;
+    int time;
+};
+
+// Both adapters: the last control change of a block, by time, becomes the MIDI controller's last
+// message, which the MIDI learners and the settings dialogs watch. The block itself runs no
+// listener: the shared thread tells the message once, and again for the same message in a later
+// block (a learner hears a controller that repeats itself); a block without a control change
+// tells nothing.
+TEST_F(AudioPluginFromCoreTest, TheLastControlChangeOfABlockIsToldOnTheSharedThread)
+{
+    Start();
+    InitializeStereo();
+    CCallerStreams outputs(2, kBlock);
+    const std::function<void(const std::vector<SControlChange>&)> vst3Block =
+        [this](const std::vector<SControlChange>& changes)
+    {
+        output.Resize(2, kBlock, 0.0f);
+        Mirren::Audio::VST3Boundary::CParameterChanges parameters;
+        for (const SControlChange& change : changes)
+            parameters.Add(static_cast<Steinberg::Vst::ParamID>(
+                               plug->GetController().GetControllerBaseId() +
+                               CVST3Controller::kControllersPerChannel * (change.channel - 1) +
+                               change.number),
+                           change.time, change.value / 127.0);
+        Steinberg::Vst::ProcessData data = MakeBlock(kBlock);
+        data.inputParameterChanges = &parameters;
+        ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
+    };
+    const std::function<void(const std::vector<SControlChange>&)> builtInBlock =
+        [this, &outputs](const std::vector<SControlChange>& changes)
+    {
+        Mirren::Audio::MIDI::CBufferMIDITarget events(8);
+        Mirren::Audio::MIDI::CMIDIEvent event;
+        for (const SControlChange& change : changes)
+        {
+            event.SetMessage(3, static_cast<uint8_t>(0xB0 | (change.channel - 1)),
+                             static_cast<uint8_t>(change.number),
+                             static_cast<uint8_t>(change.value));
+            event.SetTime(change.time);
+            ASSERT_TRUE(events.ReceiveEvent(event));
+        }
+        events.Seek(-1.0);
+        DSP::CProcessContext context;
+        context.outputs = outputs.vector.get();
+        context.samplesCount = kBlock;
+        context.midiInput = &events.GetEvents();
+        Processor().Process(context);
+    };
+    const struct
+    {
+        const char* name;
+        Plugin::CMIDIController& controller;
+        const std::function<void(const std::vector<SControlChange>&)>& runBlock;
+    } kAdapters[] = {
+        {"VST3", plug->GetMIDIController(), vst3Block},
+        {"built-in", builtIn->GetInternals().GetMIDIController(), builtInBlock},
+    };
+    for (const auto& adapter : kAdapters)
+    {
+        SCOPED_TRACE(adapter.name);
+        Plugin::IMIDICCMessage& message = adapter.controller.GetLastMessage();
+        CThreadRecordingCommand changed;
+        CThreadRecordingCommand received;
+        message.GetChangedEvent().AddListener(changed);
+        message.GetReceivedEvent().AddListener(received);
+        const auto waitForChanges = [&changed](int count)
+        {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (changed.runs.load() < count && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return changed.runs.load();
+        };
+        // Given later in time first: the last by time counts.
+        const std::vector<SControlChange> changes = {{1, 7, 127, 32}, {3, 21, 64, 10}};
+        adapter.runBlock(changes);
+        EXPECT_EQ(waitForChanges(1), 1);
+        EXPECT_EQ(message.GetChannel(), 1);
+        EXPECT_EQ(message.GetNumber(), 7);
+        EXPECT_EQ(message.GetValue(), 127);
+        adapter.runBlock(changes);
+        EXPECT_EQ(waitForChanges(2), 2);
+        // Three ticks of the shared thread without a control change.
+        adapter.runBlock({});
+        std::this_thread::sleep_for(std::chrono::milliseconds(160));
+        EXPECT_EQ(changed.runs.load(), 2);
+        EXPECT_EQ(received.runs.load(), 2);
+        EXPECT_EQ(changed.foreignRuns.load(), changed.runs.load()) << "run by a block";
+        message.GetChangedEvent().RemoveListener(changed);
+        message.GetReceivedEvent().RemoveListener(received);
+    }
 }
 
 } // namespace

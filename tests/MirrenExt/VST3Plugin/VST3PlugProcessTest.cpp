@@ -4,6 +4,8 @@
 // allocation per block.
 #include "MirrenExt/VST3Plugin/VST3Plug.h"
 
+#include "Mirren/Audio/Plugin/MIDICCSetting.h"
+#include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/Core/Command.h"
 #include "MirrenExt/VST3Plugin/VST3Controller.h"
 #include "MirrenExt/VST3Plugin/VST3ParamAdapter.h"
@@ -238,6 +240,65 @@ TEST_F(VST3PlugProcessTest, MIDIParametersBecomeMessages)
     data.inputParameterChanges = &changes;
     ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
     EXPECT_EQ(core->eventsCount, 0);
+}
+
+// Control changes every block keep one gesture open; the process call counts its hold down once
+// and the output clock once more, so that with blocks of the announced 256 samples at 48 kHz the
+// hold of 256 + 24000 samples ends in the 47th block after the last control change.
+TEST_F(VST3PlugProcessTest, AGestureFromMIDIEndsAfterTheHoldCountedTwicePerBlock)
+{
+    Mirren::Audio::Plugin::IMIDICCSetting& setting =
+        plug->GetMIDIController().GetInputSettings().GetAt(kVST3PlugProcessGain);
+    setting.SetType(Mirren::Audio::Plugin::kMIDICCTypeCC);
+    setting.SetChannel(0);
+    setting.SetNumber(74);
+    setting.SetMIDIEnabled(true);
+    CVST3ParamAdapter& gain =
+        plug->GetController().GetInputAdapters().GetAdapter(kVST3PlugProcessGain);
+    constexpr int kLastControlChange = 9;
+    int blocksAfterLast = -1;
+    for (int block = 0; block < 200 && blocksAfterLast < 0; ++block)
+    {
+        CParameterChanges changes;
+        if (block <= kLastControlChange)
+            changes.Add(ControllerId(0, 74), 0, block / 127.0);
+        Steinberg::Vst::ProcessData data = MakeBlock(kMaxBlock);
+        data.inputParameterChanges = &changes;
+        ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
+        if (!gain.IsCaptured())
+            blocksAfterLast = block - kLastControlChange;
+    }
+    EXPECT_EQ(blocksAfterLast, 47);
+}
+
+// A host that sends a volume change right after a program change: the control change drops the
+// program change, and the bank messages the plug-in sends for its current preset are not held
+// back by it (no preset is current: the factory bank, MSB and LSB, on the program channel).
+TEST_F(VST3PlugProcessTest, AVolumeChangeAfterAProgramChangeHoldsNoMessageBack)
+{
+    plug->SetMIDIProgramChangeChannel(1);
+    Mirren::Audio::Plugin::CMIDIController& midi = plug->GetMIDIController();
+    midi.SetMIDIOutForInputParamsEnabled(true);
+    midi.SetMIDIOutForBankSelectEnabled(true);
+    midi.SetMIDIOutForProgramChangeEnabled(true);
+    CParameterChanges changes;
+    changes.Add(kProgramBase, 0, 2.0 / 127.0);
+    changes.Add(ControllerId(0, 7), 1, 100.0 / 127.0);
+    CEventList sent;
+    Steinberg::Vst::ProcessData data = MakeBlock(64);
+    data.inputParameterChanges = &changes;
+    data.outputEvents = &sent;
+    ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
+    ASSERT_EQ(sent.getEventCount(), 2);
+    for (Steinberg::int32 index = 0; index < 2; ++index)
+    {
+        Event event{};
+        ASSERT_EQ(sent.getEvent(index, event), Steinberg::kResultOk);
+        ASSERT_EQ(event.type, Event::kLegacyMIDICCOutEvent);
+        EXPECT_EQ(event.midiCCOut.channel, 0);
+        EXPECT_EQ(event.midiCCOut.controlNumber, index == 0 ? 0 : 32);
+        EXPECT_EQ(event.midiCCOut.value, 0);
+    }
 }
 
 TEST_F(VST3PlugProcessTest, HostEventsInTimeOrder)

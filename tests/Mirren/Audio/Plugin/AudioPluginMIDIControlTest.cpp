@@ -400,6 +400,34 @@ TEST_F(AudioPluginMIDIControlTest, TheCurrentPresetIsSentOnceAsBankAndProgram)
     EXPECT_TRUE(ComposeProgram(control).empty());
 }
 
+// A host that sends a volume change right after a program change drops the program change; the
+// bank and program messages it held back go out again, for a preset the editor chooses next.
+TEST_F(AudioPluginMIDIControlTest, ADroppedProgramChangeHoldsTheProgramMessagesNoLonger)
+{
+    WriteBanks();
+    CStatePlugin plugin(home, true, "VST3", true);
+    CMIDIController& midi = plugin.internals->GetMIDIController();
+    auto& control = plugin.internals->GetMIDIControl();
+    plugin.internals->SetMIDIProgramChangeChannel(3);
+    midi.SetMIDIOutForProgramChangeEnabled(true);
+    midi.SetMIDIOutForBankSelectEnabled(true);
+    auto& presets = plugin.internals->GetPresets();
+    presets.SelectProgram(8);
+    EXPECT_EQ(ComposeProgram(control), (std::vector<std::string>{"CC3:0=0", "CC3:32=2", "PC3:1"}));
+    SMIDICCMessageValues record;
+    static_cast<void>(control.HandleMIDIInputEvent(ProgramChange(3, 0), record));
+    static_cast<void>(control.HandleMIDIInputEvent(ControlChange(3, 7, 100), record));
+    control.HandlePendingMIDIProgramChanges();
+    EXPECT_EQ(presets.GetCurrentPresetIndex(), 8) << "the program change was dropped";
+    presets.SelectProgram(7);
+    EXPECT_EQ(ComposeProgram(control), (std::vector<std::string>{"PC3:0"}));
+    // A control change with no program change waiting changes nothing of that.
+    static_cast<void>(control.HandleMIDIInputEvent(ControlChange(3, 7, 90), record));
+    presets.SelectProgram(5);
+    EXPECT_EQ(ComposeProgram(control),
+              (std::vector<std::string>{"CC3:0=0", "CC3:32=1", "PC3:0"}));
+}
+
 TEST_F(AudioPluginMIDIControlTest, AProgramPast127SendsNothing)
 {
     for (int index = 0; index < 130; ++index)

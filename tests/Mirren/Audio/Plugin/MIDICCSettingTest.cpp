@@ -292,6 +292,35 @@ TEST(MIDICCMessageTest, EveryWriteIsReceivedButOnlyChangesAreChanges)
     message.GetReceivedEvent().RemoveListener(received);
 }
 
+// Posted from the audio thread: the values at once, the notification only when delivered, once
+// for every posting since the last delivery, and as a change even when nothing differs.
+TEST(MIDICCMessageTest, APostedMessageIsToldOnceWhenDelivered)
+{
+    CMIDICCMessage message;
+    message.Set({2, 11, 5}, false);
+    CCountingCommand changed;
+    CCountingCommand received;
+    message.GetChangedEvent().AddListener(changed);
+    message.GetReceivedEvent().AddListener(received);
+
+    EXPECT_FALSE(message.DeliverPosted());
+    message.Post({1, 7, 100});
+    message.Post({2, 11, 5});
+    EXPECT_EQ(message.GetChannel(), 2);
+    EXPECT_EQ(message.GetNumber(), 11);
+    EXPECT_EQ(message.GetValue(), 5);
+    EXPECT_EQ(changed.Take(), 0);
+    EXPECT_EQ(received.Take(), 0);
+    EXPECT_TRUE(message.DeliverPosted());
+    EXPECT_EQ(changed.Take(), 1);
+    EXPECT_EQ(received.Take(), 1);
+    EXPECT_FALSE(message.DeliverPosted());
+    EXPECT_EQ(changed.Take(), 0);
+
+    message.GetChangedEvent().RemoveListener(changed);
+    message.GetReceivedEvent().RemoveListener(received);
+}
+
 TEST(MIDIControllerTest, HoldsOneSettingPerParameter)
 {
     CMIDIController controller(3, 2);
