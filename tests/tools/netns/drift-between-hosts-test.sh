@@ -86,6 +86,9 @@ readings()
 "$CORVEX_HOST" compare "$CORVEX_WORK/sent.wav" "$CORVEX_WORK/receiver.wav" --stretches \
     > "$CORVEX_WORK/stretches.txt" 2>&1 || true
 grep -v '^segment' "$CORVEX_WORK/stretches.txt" | head -20
+# A peer whose block loop fell behind its clock by more than the buffer holds made a dropout that
+# no drift made: each says how far behind it fell at worst.
+grep -H '^block loop:' "$CORVEX_WORK/sender.log" "$log" || true
 
 # Drift compensation on: no dropout, no silent gap inside the stream, and the level within its
 # band from the time the compensation has had to settle on.
