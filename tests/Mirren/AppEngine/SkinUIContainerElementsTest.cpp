@@ -6,6 +6,7 @@
 #include "Mirren/GUI/TopLevelWindow.h"
 #include "Platform/Headless/Desktop.h"
 #include "Platform/Styles.h"
+#include "Platform/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,34 @@ TEST_F(SkinUIContainerElementsTest, TheRootTakesTheSkinsSizeAndInformation)
     ASSERT_EQ(roots.size(), 1u);
     EXPECT_EQ(roots.front()->GetSize().width, 120);
     EXPECT_EQ(roots.front()->GetSize().height, 80);
+}
+
+// A visible WINDOW opens with its skin, modal or not; a modal one disables the skin's window
+// while it is shown and gives it back when hidden.
+TEST_F(SkinUIContainerElementsTest, AVisibleWindowOpensWithItsSkinModalOrNot)
+{
+    const struct
+    {
+        const char* modal;
+        bool isHostEnabled;
+    } kCases[] = {{"false", true}, {"true", false}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.modal);
+        ASSERT_TRUE(LoadShown(ContainerSkin(
+            std::string("<MODEL><EXPOSED_OBJECTS object_ids='w.visible'/></MODEL>"
+                        "<WINDOW id='w' visible='true' modal='") +
+            c.modal + "'><WIDGET width='10' height='10'/></WINDOW>")));
+        auto* const visible = widget.GetSkinData().GetSkinModel()->GetObjects()
+                                  .GetTypedObject<ISkinModel::Param>("w.visible", false);
+        ASSERT_NE(visible, nullptr);
+        EXPECT_EQ(visible->GetValue(), 1.0);
+        EXPECT_EQ(Platform::IsWindowEnabled(window.GetNativeHandle()), c.isHostEnabled);
+        visible->SetValue(0.0);
+        Platform::Headless::Pump();
+        EXPECT_TRUE(Platform::IsWindowEnabled(window.GetNativeHandle()));
+        widget.Close();
+    }
 }
 
 // Variables set before a load reach the skin, and stay for the next load.
