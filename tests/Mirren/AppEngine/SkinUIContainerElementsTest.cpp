@@ -3,6 +3,7 @@
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/Containers/Iterator.h"
 #include "Mirren/DataModel/Action.h"
+#include "Mirren/Graphics/ColorDrawer.h"
 #include "Mirren/GUI/TopLevelWindow.h"
 #include "Platform/Headless/Desktop.h"
 #include "Platform/Styles.h"
@@ -216,6 +217,49 @@ TEST_F(SkinUIContainerElementsTest, AVisibleWindowOpensWithItsSkinModalOrNot)
         visible->SetValue(0.0);
         Platform::Headless::Pump();
         EXPECT_TRUE(Platform::IsWindowEnabled(window.GetNativeHandle()));
+        widget.Close();
+    }
+}
+
+// A WIDGET's background colour is a value of the skin only when the widget has a colour, and a
+// write changes the colour it is filled with.
+TEST_F(SkinUIContainerElementsTest, AWidgetsBackgroundColourIsAValueOnlyWithAColour)
+{
+    const struct
+    {
+        const char* color;
+        bool isExposed;
+    } kCases[] = {{"", false}, {"#FF0000", true}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.color);
+        ASSERT_TRUE(LoadShown(ContainerSkin(
+            std::string("<MODEL><EXPOSED_OBJECTS object_ids='w.background_color.r;"
+                        "w.background_color.b'/></MODEL><WIDGET id='w' width='10' height='10' "
+                        "background_color='") +
+            c.color + "'/>")));
+        auto& objects = widget.GetSkinData().GetSkinModel()->GetObjects();
+        auto* const red = objects.GetTypedObject<ISkinModel::Param>("w.background_color.r", false);
+        auto* const blue = objects.GetTypedObject<ISkinModel::Param>("w.background_color.b", false);
+        EXPECT_EQ(objects.GetObject("w.background_color.g"), nullptr) << "not referred to";
+        if (!c.isExposed)
+        {
+            EXPECT_EQ(red, nullptr);
+            EXPECT_EQ(blue, nullptr);
+            widget.Close();
+            continue;
+        }
+        ASSERT_NE(red, nullptr);
+        ASSERT_NE(blue, nullptr);
+        EXPECT_EQ(red->GetValue(), 1.0);
+        blue->SetValue(1.0);
+        const auto roots = ContainerChildrenOf(widget.GetInternalLightWidget());
+        ASSERT_EQ(roots.size(), 1u);
+        const auto leaves = ContainerChildrenOf(*roots.front());
+        ASSERT_EQ(leaves.size(), 1u);
+        auto* const fill = dynamic_cast<Graphics::CColorDrawer*>(leaves.front()->GetGraphics());
+        ASSERT_NE(fill, nullptr);
+        EXPECT_EQ(fill->GetColor(), Core::CColor(255, 0, 255));
         widget.Close();
     }
 }
