@@ -60,15 +60,15 @@ bool ExposeSVGSourceValues(CSkinModelFactory& factory, Graphics::CSVGSourceGraph
     if (colorId.IsEmpty())
         return true;
     bool result = ExposeColor(factory, colorId.c_str(), attributes, graphics,
-                              &Graphics::CSVGSourceGraphics::GetColor,
-                              &Graphics::CSVGSourceGraphics::SetColor, nullptr);
+                              &Graphics::CSVGSourceGraphics::GetCurrentColor,
+                              &Graphics::CSVGSourceGraphics::SetCurrentColor, nullptr);
     const Core::CCharString textId = GetExposedValueId(attributes, "innerSVG");
     if (!IsExposedValueReferred(factory, textId))
         return result;
-    const DataModel::Objects::CStringInfo info(textId.c_str(), nullptr, graphics.GetContent());
+    const DataModel::Objects::CStringInfo info(textId.c_str(), nullptr, graphics.GetSVGText());
     auto* const wrapper = DataModel::CreateCaptureValueWrapper<CSVGSourceTextWrapper>(
-        &graphics, info, &Graphics::CSVGSourceGraphics::GetContent,
-        &Graphics::CSVGSourceGraphics::SetContent, nullptr, nullptr);
+        &graphics, info, &Graphics::CSVGSourceGraphics::GetSVGText,
+        &Graphics::CSVGSourceGraphics::SetSVGText, nullptr, nullptr);
     return factory.GetModel()->AddString(textId.c_str(), wrapper, factory.GetRequiredIds(), true) &&
            result;
 }

@@ -2,12 +2,10 @@
 // rows), plain widgets and top-level windows.
 #include "Mirren/AppEngine/SkinUIElementsHandler.h"
 
-#include "Mirren/AppEngine/ColorExposure.h"
-#include "Mirren/AppEngine/SkinModel.h"
+#include "Mirren/AppEngine/DrawerExposure.h"
 #include "Mirren/AppEngine/SkinUI.h"
 #include "Mirren/AppEngine/WindowContentAttributes.h"
 #include "Mirren/Containers/NamedAttributes.h"
-#include "Mirren/Core/CharString.h"
 #include "Mirren/Core/Color.h"
 #include "Mirren/Core/MessageLog.h"
 #include "Mirren/GUI/GenericWindow.h"
@@ -162,15 +160,7 @@ bool CSkinUIElementsHandler::StartWidget(const CAttributes& attributes)
         auto* const colorDrawer = new Graphics::CColorDrawer(
             attributes.GetColorValue("background_color", Core::CColor(0, 0, 0)), true);
         drawer = colorDrawer;
-        if (const char* const id = attributes.GetValue("id"); id != nullptr && id[0] != '\0')
-        {
-            Core::CCharString prefix(id);
-            prefix.Append(".background_color");
-            if (GetModelFactory().GetModel()->GetRequiredIds().IsExposed(prefix.c_str()))
-                result = ExposeColor(GetModelFactory(), prefix.c_str(), attributes, *colorDrawer,
-                                     &Graphics::CColorDrawer::GetColor,
-                                     &Graphics::CColorDrawer::SetColor, nullptr);
-        }
+        result = ExposeWidgetBackgroundColor(GetModelFactory(), colorDrawer, attributes);
     }
     auto* const widget = new GUI::LightWidgets::CGraphicsLightWidget(drawer, 1);
     ApplyWidgetSize(*widget, attributes);

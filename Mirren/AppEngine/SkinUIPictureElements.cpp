@@ -1,19 +1,13 @@
 // Pictures a skin draws at any size: a frame made of nine pictures, and SVG markup written
 // inside the skin, whose markup and current colour the skin may change while it runs.
-#include "Mirren/AppEngine/ColorExposure.h"
-#include "Mirren/AppEngine/ExposedValueIds.h"
+#include "Mirren/AppEngine/DrawerExposure.h"
 #include "Mirren/AppEngine/ParsedTemplate.h"
-#include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/AppEngine/SkinParser.h"
 #include "Mirren/AppEngine/SkinParserToXmlString.h"
 #include "Mirren/AppEngine/SkinUIElementsHandler.h"
 #include "Mirren/Containers/NamedAttributes.h"
-#include "Mirren/Core/CharString.h"
 #include "Mirren/Core/Color.h"
 #include "Mirren/DataModel/GUIWidgets/ImageGroupBox.h"
-#include "Mirren/DataModel/StringInfo.h"
-#include "Mirren/DataModel/ValueWrapperForms.h"
-#include "Mirren/DataModel/CaptureValueWrapperCreation.h"
 #include "Mirren/Graphics/2DGraphics.h"
 #include "Mirren/Graphics/ImageGraphics.h"
 #include "Mirren/Graphics/SVGSourceGraphics.h"
@@ -28,8 +22,6 @@ namespace Mirren::AppEngine
 namespace
 {
 
-using CSvgMarkupWrapper = DataModel::TStringValueWrapper<Graphics::CSVGSourceGraphics>;
-
 // The nine pictures of a group box, in the box's piece order.
 constexpr const char*
     kGroupBoxSuffixes[DataModel::GUIWidgets::CImageGroupBoxGraphics::kPieceCount] = {
@@ -41,20 +33,6 @@ Core::CColor PictureColorFromRGB(uint32_t rgb)
 {
     return Core::CColor(static_cast<uint8_t>(rgb & 0xff), static_cast<uint8_t>((rgb >> 8) & 0xff),
                         static_cast<uint8_t>((rgb >> 16) & 0xff));
-}
-
-// "<id>.innerSVG": the drawer's markup, which a write replaces (the drawer redraws).
-bool ExposeSvgMarkup(CSkinModelFactory& factory, const char* id,
-                     Graphics::CSVGSourceGraphics& drawer)
-{
-    DataModel::Objects::CStringInfo info(id);
-    info.SetDefault(drawer.GetContent());
-    return factory.GetModel()->AddString(
-        id,
-        DataModel::CreateCaptureValueWrapper<CSvgMarkupWrapper>(
-            &drawer, info, &Graphics::CSVGSourceGraphics::GetContent,
-            &Graphics::CSVGSourceGraphics::SetContent, nullptr, nullptr),
-        factory.GetRequiredIds(), true);
 }
 
 } // namespace
@@ -120,7 +98,7 @@ bool CSkinUIElementsHandler::OnSvgEnd()
     auto* const drawer = new Graphics::CSVGSourceGraphics();
     drawer->SetSource(writer.GetOutput().c_str(), &rootAttributes);
     drawer->SetScale(scale);
-    drawer->SetColor(
+    drawer->SetCurrentColor(
         svgAttributes.GetColorValue("currentcolor", PictureColorFromRGB(GetCurrentTextColor())));
     const int margin = svgAttributes.GetIntValue("margin", 0);
     drawer->SetHorizontalMargin(svgAttributes.GetIntValue("h_margin", margin) * scale);
@@ -134,18 +112,7 @@ bool CSkinUIElementsHandler::OnSvgEnd()
     PopWidget();
     PopCellAndText();
 
-    if (const char* const id = svgAttributes.GetValue("id"); id != nullptr && *id != 0)
-    {
-        const Core::CCharString markupId = GetExposedValueId(svgAttributes, "innerSVG");
-        if (IsExposedValueReferred(modelFactory, markupId))
-            result = ExposeSvgMarkup(modelFactory, markupId.c_str(), *drawer) && result;
-        const Core::CCharString colorId = GetExposedValueId(svgAttributes, "currentcolor");
-        if (IsExposedValueReferred(modelFactory, colorId))
-            result = ExposeColor(modelFactory, colorId.c_str(), svgAttributes, *drawer,
-                                 &Graphics::CSVGSourceGraphics::GetColor,
-                                 &Graphics::CSVGSourceGraphics::SetColor, nullptr) &&
-                     result;
-    }
+    result = ExposeSVGSourceValues(modelFactory, *drawer, svgAttributes) && result;
     svgAttributes.Clear();
     return result;
 }

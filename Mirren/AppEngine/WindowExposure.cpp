@@ -136,11 +136,12 @@ bool ExposeWindowValues(CSkinModelFactory& factory, GUI::IWindow& window,
         controller->SetVisible(!attributes.IsFalse("visible"));
     if (attributes.GetValue("modal") != nullptr)
     {
+        // A window made already leaves its modal state and is hidden, to be shown again as a
+        // modal one; one not made yet keeps its visible flag, which the open command applies.
         const bool isModal = IsTrueFlag(attributes, "modal");
-        if (isModal)
+        if (isModal && window.GetNativeHandle() != Platform::WindowHandle{})
         {
-            if (window.GetNativeHandle() != Platform::WindowHandle{})
-                window.SetOwnerLinked(false);
+            window.SetOwnerLinked(false);
             window.SetVisible(false);
         }
         controller->SetModal(isModal);

@@ -21,7 +21,8 @@ class CWindowController;
 class ISkinWidgetOpenList;
 
 // Makes the window's controller, which the factory's model owns and disconnects, and applies the
-// element's "visible", "modal" (a modal window starts hidden), the enabled state, "opacity",
+// element's "visible", "modal" (a native window that exists already is hidden, to be shown again
+// as a modal one; one not made yet keeps its visible flag), the enabled state, "opacity",
 // "title", "h_position", "v_position" and "reset_position_on_close"; adds the controller's open
 // command to openList (may be null), the open list of the enclosing skin or window. Then, for an
 // element with an id, exposes the values the skin refers to: focus, opacity, visible, modal,

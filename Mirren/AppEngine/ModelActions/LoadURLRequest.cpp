@@ -150,7 +150,9 @@ private:
     std::string redirectLocation;
 };
 
-// Follows redirections from request.url; true when a final response arrived.
+// Follows redirections from request.url; true when a final response arrived. The last
+// redirection's target becomes the response URL only then: a run without a response keeps the
+// requested URL.
 bool FollowHops(const CLoadURLRequest& request, CLoadURLRequestState& state, CHop& hop)
 {
     std::string url = request.url;
@@ -158,13 +160,15 @@ bool FollowHops(const CLoadURLRequest& request, CLoadURLRequestState& state, CHo
     {
         std::string location;
         const EHopEnd end = hop.Run(url, location);
-        if (end != EHopEnd::kRedirect)
-            return end == EHopEnd::kResponse;
-        const std::string target = ResolveLoadURLRedirect(url, location);
+        if (end == EHopEnd::kFailed)
+            return false;
+        if (end == EHopEnd::kResponse)
         {
             const std::lock_guard<std::mutex> guard(state.lock);
-            state.responseUrl = target;
+            state.responseUrl = url;
+            return true;
         }
+        const std::string target = ResolveLoadURLRedirect(url, location);
         if (target.empty() || redirects == kMaxLoadURLRedirects || IsLoadURLDowngrade(url, target))
             return false;
         url = target;

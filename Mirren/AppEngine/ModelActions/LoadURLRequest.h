@@ -90,8 +90,8 @@ struct CLoadURLRequest
 
 // Performs the GET of request.url on the calling thread. On return, state.status is the final
 // response's status or kLoadURLNoResponse (no connection, timeout, TLS failure, a refused or
-// 21st redirection, a body beyond the limit, cancellation), and state.responseUrl the URL last
-// requested. The response file replaces its target only when a response was complete.
+// 21st redirection, a body beyond the limit, cancellation), and state.responseUrl the URL whose
+// response arrived, or request.url when none did. The response file replaces its target only when a response was complete.
 void PerformLoadURLRequest(const CLoadURLRequest& request, CLoadURLRequestState& state,
                            ILoadURLRequestListener& listener);
 

@@ -38,7 +38,7 @@ void CGraphDrawerBase::SetGraphStyle(int style)
     InvalidateAll();
 }
 
-void CGraphDrawerBase::SetAntiAlias(bool isOn)
+void CGraphDrawerBase::SetAntiAliased(bool isOn)
 {
     if (isOn == isAntiAliased)
         return;

@@ -1,6 +1,6 @@
-// The colours and the svg source of skin elements' drawers as parameters and strings, on real
-// drawers: which values exist, their descriptions and attributes, what a write does to the
-// colour and when the drawer redraws, and what is left out.
+// The colours of skin elements' drawers as parameters, on real drawers: which values exist, their
+// descriptions and attributes, what a write does to the colour and when the drawer redraws, and
+// what is left out. The widget background and the svg values are tried through the builder.
 #include "Mirren/AppEngine/DrawerExposure.h"
 
 #include "Mirren/Core/Value.h"
@@ -133,50 +133,6 @@ TEST_F(DrawerExposureTest, ComponentDescriptionsAndTheirAttributes)
             EXPECT_EQ(TextOf(info, 0.5), "0.50");
         }
     }
-}
-
-TEST_F(DrawerExposureTest, AWidgetBackgroundExistsOnlyWithAColourAttribute)
-{
-    ReferColors("w.background_color");
-    Graphics::CColorDrawer background(Core::CColor(255, 0, 0), false);
-    EXPECT_TRUE(ExposeWidgetBackgroundColor(*factory, &background,
-                                            Attributes({{"id", "w"}, {"background_color", ""}})));
-    EXPECT_TRUE(ExposeWidgetBackgroundColor(*factory, nullptr, Attributes({{"id", "w"}})));
-    EXPECT_TRUE(ObjectIds().empty());
-
-    ASSERT_TRUE(ExposeWidgetBackgroundColor(
-        *factory, &background, Attributes({{"id", "w"}, {"background_color", "#ff0000"}})));
-    EXPECT_EQ(FindParam("w.background_color.r")->GetValue(), 1.0);
-    FindParam("w.background_color.b")->SetValue(1.0);
-    EXPECT_EQ(background.GetColor(), Core::CColor(255, 0, 255));
-}
-
-TEST_F(DrawerExposureTest, AnSvgShowsItsCurrentColourAndItsSource)
-{
-    ReferColors("s.currentcolor");
-    Refer({"s.innerSVG"});
-    Graphics::CSVGSourceGraphics svg;
-    svg.SetSize({10, 10});
-    const char* const source = "<rect width=\"10\" height=\"10\" fill=\"currentColor\"/>";
-    svg.SetContent(source);
-    svg.SetColor(Core::CColor(0, 0, 255));
-    ASSERT_TRUE(ExposeSVGSourceValues(*factory, svg, Attributes({{"id", "s"}})));
-    EXPECT_EQ(FindParam("s.currentcolor.b")->GetValue(), 1.0);
-    auto* inner = model->GetObjects().GetTypedObject<ISkinModel::String>("s.innerSVG", false);
-    ASSERT_NE(inner, nullptr);
-    EXPECT_STREQ(inner->GetInfo().GetName(), "s.innerSVG");
-    EXPECT_STREQ(inner->GetInfo().GetDefault(), source);
-    EXPECT_STREQ(inner->GetValue(), source);
-
-    Testing::CExposureRedrawCounter redraws;
-    svg.GetRedrawEvents().AddListener(redraws);
-    inner->SetValue(inner->GetValue());
-    EXPECT_EQ(redraws.redraws, 1);
-    EXPECT_STREQ(svg.GetContent(), source);
-    FindParam("s.currentcolor.r")->SetValue(1.0);
-    EXPECT_EQ(svg.GetColor(), Core::CColor(255, 0, 255));
-    EXPECT_EQ(redraws.redraws, 2);
-    svg.GetRedrawEvents().RemoveListener(redraws);
 }
 
 TEST_F(DrawerExposureTest, UnreferencedOrAnonymousElementsGetNoValues)

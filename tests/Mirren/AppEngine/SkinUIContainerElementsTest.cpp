@@ -3,9 +3,11 @@
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/Containers/Iterator.h"
 #include "Mirren/DataModel/Action.h"
+#include "Mirren/Graphics/ColorDrawer.h"
 #include "Mirren/GUI/TopLevelWindow.h"
 #include "Platform/Headless/Desktop.h"
 #include "Platform/Styles.h"
+#include "Platform/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +191,77 @@ TEST_F(SkinUIContainerElementsTest, TheRootTakesTheSkinsSizeAndInformation)
     ASSERT_EQ(roots.size(), 1u);
     EXPECT_EQ(roots.front()->GetSize().width, 120);
     EXPECT_EQ(roots.front()->GetSize().height, 80);
+}
+
+// A visible WINDOW opens with its skin, modal or not; a modal one disables the skin's window
+// while it is shown and gives it back when hidden.
+TEST_F(SkinUIContainerElementsTest, AVisibleWindowOpensWithItsSkinModalOrNot)
+{
+    const struct
+    {
+        const char* modal;
+        bool isHostEnabled;
+    } kCases[] = {{"false", true}, {"true", false}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.modal);
+        ASSERT_TRUE(LoadShown(ContainerSkin(
+            std::string("<MODEL><EXPOSED_OBJECTS object_ids='w.visible'/></MODEL>"
+                        "<WINDOW id='w' visible='true' modal='") +
+            c.modal + "'><WIDGET width='10' height='10'/></WINDOW>")));
+        auto* const visible = widget.GetSkinData().GetSkinModel()->GetObjects()
+                                  .GetTypedObject<ISkinModel::Param>("w.visible", false);
+        ASSERT_NE(visible, nullptr);
+        EXPECT_EQ(visible->GetValue(), 1.0);
+        EXPECT_EQ(Platform::IsWindowEnabled(window.GetNativeHandle()), c.isHostEnabled);
+        visible->SetValue(0.0);
+        Platform::Headless::Pump();
+        EXPECT_TRUE(Platform::IsWindowEnabled(window.GetNativeHandle()));
+        widget.Close();
+    }
+}
+
+// A WIDGET's background colour is a value of the skin only when the widget has a colour, and a
+// write changes the colour it is filled with.
+TEST_F(SkinUIContainerElementsTest, AWidgetsBackgroundColourIsAValueOnlyWithAColour)
+{
+    const struct
+    {
+        const char* color;
+        bool isExposed;
+    } kCases[] = {{"", false}, {"#FF0000", true}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.color);
+        ASSERT_TRUE(LoadShown(ContainerSkin(
+            std::string("<MODEL><EXPOSED_OBJECTS object_ids='w.background_color.r;"
+                        "w.background_color.b'/></MODEL><WIDGET id='w' width='10' height='10' "
+                        "background_color='") +
+            c.color + "'/>")));
+        auto& objects = widget.GetSkinData().GetSkinModel()->GetObjects();
+        auto* const red = objects.GetTypedObject<ISkinModel::Param>("w.background_color.r", false);
+        auto* const blue = objects.GetTypedObject<ISkinModel::Param>("w.background_color.b", false);
+        EXPECT_EQ(objects.GetObject("w.background_color.g"), nullptr) << "not referred to";
+        if (!c.isExposed)
+        {
+            EXPECT_EQ(red, nullptr);
+            EXPECT_EQ(blue, nullptr);
+            widget.Close();
+            continue;
+        }
+        ASSERT_NE(red, nullptr);
+        ASSERT_NE(blue, nullptr);
+        EXPECT_EQ(red->GetValue(), 1.0);
+        blue->SetValue(1.0);
+        const auto roots = ContainerChildrenOf(widget.GetInternalLightWidget());
+        ASSERT_EQ(roots.size(), 1u);
+        const auto leaves = ContainerChildrenOf(*roots.front());
+        ASSERT_EQ(leaves.size(), 1u);
+        auto* const fill = dynamic_cast<Graphics::CColorDrawer*>(leaves.front()->GetGraphics());
+        ASSERT_NE(fill, nullptr);
+        EXPECT_EQ(fill->GetColor(), Core::CColor(255, 0, 255));
+        widget.Close();
+    }
 }
 
 // Variables set before a load reach the skin, and stay for the next load.

@@ -6,10 +6,12 @@
 #include "Mirren/Containers/Iterator.h"
 #include "Mirren/Core/MessageLog.h"
 #include "Mirren/DataModel/GUIWidgets/ImageGroupBox.h"
+#include "Mirren/DataModel/StringInfo.h"
 #include "Mirren/Graphics/SVGSourceGraphics.h"
 #include "Mirren/GUI/LightWidget.h"
 #include "Mirren/GUI/LightWidgets/GraphicsLightWidget.h"
 #include "tests/Mirren/AppEngine/SkinUIBuilderTestSupport.h"
+#include "tests/Mirren/Graphics/GraphicsListener.h"
 #include "tests/Mirren/Graphics/GraphicsTestSupport.h"
 #include "tests/Support/SkinWidgetPicture.h"
 
@@ -268,11 +270,40 @@ TEST_F(SkinUIPictureElementsTest, TheMarkupAndCurrentColourAreValuesOfTheSkin)
     markup->SetValue("<rect x='2' y='0' width='2' height='4' fill='currentColor'/>");
     green->SetValue(0.0);
     blue->SetValue(1.0);
-    EXPECT_EQ(drawer->GetColor(), Core::CColor(0, 0, 255));
+    EXPECT_EQ(drawer->GetCurrentColor(), Core::CColor(0, 0, 255));
     Graphics::Testing::CImageTarget target(8, 8);
     drawer->Draw(*target.surface);
     EXPECT_EQ(target.Pixel(1, 4) >> 24, 0u);
     EXPECT_EQ(target.Pixel(6, 4), OpaqueWord(0x0000ff));
+}
+
+// The markup value is named by its id and starts from the markup; every write rebuilds and
+// redraws the picture, also one of the same markup, while a colour write redraws only a change.
+TEST_F(SkinUIPictureElementsTest, TheMarkupValueStartsFromTheMarkupAndEveryWriteRedraws)
+{
+    Refer({"pic.innerSVG", "pic.currentcolor.r"});
+    Graphics::CSVGSourceGraphics* const drawer =
+        ParseSvg(std::string("<svg id='pic' width='8' height='8' viewBox='0 0 4 4' "
+                             "currentcolor='#0000FF'>") +
+                 kHalfFilledSvgContent + "</svg>");
+    ASSERT_NE(drawer, nullptr);
+    auto* const markup =
+        Model().GetObjects().GetTypedObject<ISkinModel::String>("pic.innerSVG", false);
+    ASSERT_NE(markup, nullptr);
+    EXPECT_STREQ(markup->GetInfo().GetName(), "pic.innerSVG");
+    EXPECT_STREQ(markup->GetInfo().GetDefault(), drawer->GetSVGText());
+    Param* const red = FindParam("pic.currentcolor.r");
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(red->GetInfo().GetDefault(), 0.0);
+
+    Graphics::Testing::CGraphicsListener listener(*drawer);
+    markup->SetValue(markup->GetValue());
+    EXPECT_EQ(listener.redraws.size(), 1u);
+    red->SetValue(1.0);
+    EXPECT_EQ(drawer->GetCurrentColor(), Core::CColor(255, 0, 255));
+    EXPECT_EQ(listener.redraws.size(), 2u);
+    red->SetValue(1.0);
+    EXPECT_EQ(listener.redraws.size(), 2u);
 }
 
 TEST_F(SkinUIPictureElementsTest, AnSvgEndWithoutRecordedContentBuildsNothing)
@@ -301,7 +332,7 @@ TEST_F(SkinUIPictureElementsTest, AnSvgLeavesTheBuilderWhereItFoundIt)
     EXPECT_EQ(children[0]->GetSize(), Core::C2DSize(4, 4));
     auto* const nested = dynamic_cast<Graphics::CSVGSourceGraphics*>(children[1]->GetGraphics());
     ASSERT_NE(nested, nullptr);
-    EXPECT_NE(std::string(nested->GetContent()).find("<g>"), std::string::npos);
+    EXPECT_NE(std::string(nested->GetSVGText()).find("<g>"), std::string::npos);
     EXPECT_EQ(handler.GetDepths(), depths);
 }
 

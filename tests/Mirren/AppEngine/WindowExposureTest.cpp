@@ -128,22 +128,41 @@ protected:
     std::vector<std::unique_ptr<Testing::CExposureValueRecorder>> recorders;
 };
 
-TEST_F(WindowExposureTest, AModalWindowStartsHiddenAndDisablesItsOwnerWhileShown)
+// A modal window not made yet keeps its visible flag and opens with the skin, disabling its
+// owner while shown; a window made already is hidden, to be shown again as a modal one.
+TEST_F(WindowExposureTest, AModalWindowOpensWithTheSkinAndDisablesItsOwnerWhileShown)
 {
     create.owner = owner.GetNativeHandle();
     Refer({"win.visible", "win.modal"});
     ASSERT_TRUE(Build({{"modal", "true"}, {"visible", "true"}}));
-    EXPECT_FALSE(window.IsVisible());
+    EXPECT_TRUE(window.IsVisible());
+    EXPECT_FALSE(window.IsCreated());
     EXPECT_EQ(FindParam("win.modal")->GetValue(), 1.0);
     OpenSkin();
-    EXPECT_EQ(create.opens, 0) << "a hidden window is not made yet";
-    Write("win.visible", 1.0);
-    EXPECT_TRUE(window.IsCreated());
+    EXPECT_EQ(create.opens, 1);
     EXPECT_TRUE(window.IsShown());
     EXPECT_FALSE(Platform::IsWindowEnabled(owner.GetNativeHandle()));
     Write("win.visible", 0.0);
     EXPECT_FALSE(window.IsShown());
     EXPECT_TRUE(Platform::IsWindowEnabled(owner.GetNativeHandle()));
+    Write("win.visible", 1.0);
+    EXPECT_TRUE(window.IsShown());
+    EXPECT_FALSE(Platform::IsWindowEnabled(owner.GetNativeHandle()));
+}
+
+TEST_F(WindowExposureTest, AModalWindowMadeAlreadyIsHiddenUntilShownAgain)
+{
+    ASSERT_TRUE(window.Create(owner.GetNativeHandle()));
+    window.SetVisible(true);
+    Platform::Headless::Pump();
+    ASSERT_TRUE(window.IsShown());
+    Refer({"win.visible"});
+    ASSERT_TRUE(Build({{"modal", "true"}, {"visible", "true"}}));
+    EXPECT_FALSE(window.IsVisible());
+    EXPECT_TRUE(Platform::IsWindowEnabled(owner.GetNativeHandle()));
+    Write("win.visible", 1.0);
+    EXPECT_TRUE(window.IsShown());
+    EXPECT_FALSE(Platform::IsWindowEnabled(owner.GetNativeHandle()));
 }
 
 TEST_F(WindowExposureTest, AWindowWithoutPositionIsCentredAndThenFollowed)

@@ -175,11 +175,14 @@ TEST_F(LoadURLActionTest, StatusHeadersBodyAndProgressArriveInOrder)
 
 TEST_F(LoadURLActionTest, ResponsesErrorsAndRedirectionsAsTheSkinAsks)
 {
+    const CRefusingPort refusing;
     CLoadURLTestServer server(
-        [](const httplib::Request& request, httplib::Response& response)
+        [&refusing](const httplib::Request& request, httplib::Response& response)
         {
             if (request.path == "/moved")
                 response.set_redirect("/here");
+            else if (request.path == "/astray")
+                response.set_redirect(refusing.Url("/nowhere"));
             else if (request.path == "/missing")
                 response.status = 404;
             response.set_content("text of " + request.path, "text/plain");
@@ -199,6 +202,8 @@ TEST_F(LoadURLActionTest, ResponsesErrorsAndRedirectionsAsTheSkinAsks)
          "follow_redirects=\"false\"",
          {"302"},
          "http://" + origin + "/moved"},
+        // A redirection that leads to no response: the requested URL stays.
+        {"http://" + origin + "/astray", "", {"1"}, "http://" + origin + "/astray"},
         {"/x?next=http://" + origin + "/", "", {"1"}, "/x?next=http://" + origin + "/"},
         {"HTTP://" + origin + "/plain", "", {"1"}, "HTTP://" + origin + "/plain"},
     };

@@ -215,7 +215,8 @@ TEST(LoadURLRequestTest, RedirectionsAreFollowedUpToTheLimit)
         {0, true, 200, 0},
         {3, true, 200, 3},
         {kMaxLoadURLRedirects, true, 200, kMaxLoadURLRedirects},
-        {kMaxLoadURLRedirects + 1, true, kLoadURLNoResponse, kMaxLoadURLRedirects + 1},
+        // Refused at the last: no response, so the requested URL.
+        {kMaxLoadURLRedirects + 1, true, kLoadURLNoResponse, 0},
         {3, false, 302, 0},
     };
     for (const auto& c : kCases)
@@ -278,7 +279,7 @@ TEST(LoadURLRequestTest, ARedirectionFromTLSToPlainTextEndsTheRun)
     run.Perform();
     EXPECT_EQ(run.state.status.load(), kLoadURLNoResponse);
     EXPECT_FALSE(isPlainReached);
-    EXPECT_EQ(run.ResponseUrl(), plain.Url("/clear"));
+    EXPECT_EQ(run.ResponseUrl(), secure.Url("/"));
 }
 
 TEST(LoadURLRequestTest, AKeptBodyBeyondTheLimitEndsTheRun)

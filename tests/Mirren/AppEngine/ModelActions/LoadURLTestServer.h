@@ -1,11 +1,15 @@
 // What the download tests share: a cpp-httplib server on 127.0.0.1 at an ephemeral port that
 // answers every GET with the test's handler, plain or over TLS with the fixtures' certificates,
-// and the bytes of a downloaded file.
+// a loopback port that refuses connections, and the bytes of a downloaded file.
 #pragma once
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -106,6 +110,42 @@ private:
     std::unique_ptr<httplib::Server> server;
     int port = -1;
     std::thread thread;
+};
+
+// A port of 127.0.0.1 taken at construction and held without listening: while it lives, no
+// other program can take it and every connection to it is refused.
+class CRefusingPort
+{
+public:
+    CRefusingPort()
+    {
+        socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        EXPECT_GE(socket, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        socklen_t length = sizeof(address);
+        EXPECT_EQ(::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        port = ntohs(address.sin_port);
+    }
+    CRefusingPort(const CRefusingPort&) = delete;
+    CRefusingPort& operator=(const CRefusingPort&) = delete;
+    ~CRefusingPort()
+    {
+        if (socket >= 0)
+            ::close(socket);
+    }
+
+    // The URL of path at this port.
+    [[nodiscard]] std::string Url(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
+
+private:
+    int socket = -1;
+    int port = 0;
 };
 
 } // namespace Mirren::AppEngine::ModelActions::Testing
