@@ -31,7 +31,7 @@ for run in $(seq 1 "$runs"); do
     log="$CORVEX_BUILD/soak/run-$run.log"
     start=$(date +%s)
     # The busy process outlives neither the run nor this script.
-    "$busyTool" --threads "$cores" sleep infinity &
+    "$busyTool" --threads "$cores" sleep infinity 2>/dev/null &
     busy=$!
     status=0
     {
