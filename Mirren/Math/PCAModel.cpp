@@ -46,7 +46,7 @@ CPCAModel& CPCAModel::operator=(const CPCAModel& other)
 
 CPCAModel::~CPCAModel() = default;
 
-std::int32_t CPCAModel::GetVariablesCount() const noexcept
+std::int32_t CPCAModel::GetDimensions() const noexcept
 {
     return dimensions;
 }
@@ -75,7 +75,7 @@ void CPCAModel::Clear()
     isDirty = true;
 }
 
-bool CPCAModel::SetVariablesCount(std::int32_t newDimensions)
+bool CPCAModel::SetDimensions(std::int32_t newDimensions)
 {
     if (newDimensions < 0)
         return false;
@@ -98,7 +98,7 @@ bool CPCAModel::AddSample(std::span<const double> values)
     return true;
 }
 
-void CPCAModel::Compute()
+void CPCAModel::Analyze()
 {
     const Eigen::MatrixXd& samples = data->samples;
     if (!isDirty || samples.size() == 0)
@@ -115,7 +115,7 @@ void CPCAModel::Compute()
     isDirty = false;
 }
 
-double CPCAModel::GetExplainedRatio(std::int32_t k) const
+double CPCAModel::ExplainedVariance(std::int32_t k) const
 {
     const Eigen::MatrixXd& eigenvalues = data->eigenvalues;
     const Eigen::Index count = eigenvalues.size();
@@ -125,7 +125,7 @@ double CPCAModel::GetExplainedRatio(std::int32_t k) const
     return total == 0.0 ? share : share / total;
 }
 
-std::vector<double> CPCAModel::Project() const
+std::vector<double> CPCAModel::ProjectAll() const
 {
     if (!data->IsAnalysedFor(dimensions) || data->samples.rows() == 0)
         return {};

@@ -10,7 +10,7 @@
 namespace Mirren::Math
 {
 
-class CPCAMap;
+class CPCAPlane;
 
 // Samples of the same number of variables and the result of their analysis. The owner adds the
 // samples, analyses them and then projects or reconstructs; not safe for concurrent changes.
@@ -26,7 +26,7 @@ public:
     CPCAModel& operator=(const CPCAModel& other);
     ~CPCAModel();
 
-    [[nodiscard]] std::int32_t GetVariablesCount() const noexcept;
+    [[nodiscard]] std::int32_t GetDimensions() const noexcept;
     [[nodiscard]] std::int64_t GetSampleCount() const noexcept;
     // True when the samples changed since the last analysis.
     [[nodiscard]] bool IsDirty() const noexcept;
@@ -36,28 +36,28 @@ public:
     // Drops samples and results and marks the model dirty; the dimension count stays.
     void Clear();
     // A different count clears the model. False for a negative count, which changes nothing.
-    [[nodiscard]] bool SetVariablesCount(std::int32_t dimensions);
-    // Appends the first GetVariablesCount() values as a sample. False, changing nothing, when there
+    [[nodiscard]] bool SetDimensions(std::int32_t dimensions);
+    // Appends the first GetDimensions() values as a sample. False, changing nothing, when there
     // are fewer values than that.
     [[nodiscard]] bool AddSample(std::span<const double> values);
     // Analyses the samples when they changed; with no samples nothing changes, dirty included.
-    void Compute();
+    void Analyze();
 
     // The share of the k largest eigenvalues in the sum of all; the sum of those eigenvalues when
     // all sum to 0, so 0 before any analysis.
-    [[nodiscard]] double GetExplainedRatio(std::int32_t k) const;
+    [[nodiscard]] double ExplainedVariance(std::int32_t k) const;
     // The projections of all samples, row after row, each component scaled to 0..1. When every
     // component is constant the projections stay unscaled. Empty when the model has not been
     // analysed for its current dimension count.
-    [[nodiscard]] std::vector<double> Project() const;
-    // Replace the first GetVariablesCount() values by their projection, or by the sample rebuilt
+    [[nodiscard]] std::vector<double> ProjectAll() const;
+    // Replace the first GetDimensions() values by their projection, or by the sample rebuilt
     // from that projection. False, changing nothing, when there are fewer values or the model has
     // not been analysed for its current dimension count.
     [[nodiscard]] bool ProjectSample(std::span<double> values) const;
     [[nodiscard]] bool Reconstruct(std::span<double> values) const;
 
 private:
-    friend class CPCAMap;
+    friend class CPCAPlane;
     struct SData;
 
     std::int32_t dimensions = 0;

@@ -1,4 +1,4 @@
-// The matrices behind the PCA model, shared by the model and its map only: the public headers
+// The matrices behind the PCA model, shared by the model and its plane only: the public headers
 // stay free of the linear-algebra library.
 #pragma once
 

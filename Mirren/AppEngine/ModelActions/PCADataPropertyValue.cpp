@@ -32,12 +32,12 @@ bool AreCountsValid(std::int64_t variables, std::int64_t values)
 
 namespace ValueFile = PCADataPropertyValueFile;
 
-CPCADataPropertyValue::CPCADataPropertyValue() : map(std::make_unique<Math::CPCAMap>(model)) {}
+CPCADataPropertyValue::CPCADataPropertyValue() : plane(std::make_unique<Math::CPCAPlane>(model)) {}
 
 CPCADataPropertyValue::CPCADataPropertyValue(const CPCADataPropertyValue& other)
-    : samples(other.samples), model(other.model), map(std::make_unique<Math::CPCAMap>(model))
+    : samples(other.samples), model(other.model), plane(std::make_unique<Math::CPCAPlane>(model))
 {
-    map->Build();
+    plane->Build();
 }
 
 CPCADataPropertyValue::~CPCADataPropertyValue() = default;
@@ -66,7 +66,7 @@ const CPCADataPropertyValue* CPCADataPropertyValue::FromPropertyValue(
 
 std::int32_t CPCADataPropertyValue::GetVariablesCount() const noexcept
 {
-    return model.GetVariablesCount();
+    return model.GetDimensions();
 }
 
 std::int64_t CPCADataPropertyValue::GetSamplesCount() const noexcept
@@ -78,8 +78,8 @@ void CPCADataPropertyValue::Reset(std::int32_t variablesCount)
 {
     samples.clear();
     model.Clear();
-    (void)model.SetVariablesCount(variablesCount < 0 ? 0 : variablesCount);
-    map = std::make_unique<Math::CPCAMap>(model);
+    (void)model.SetDimensions(variablesCount < 0 ? 0 : variablesCount);
+    plane = std::make_unique<Math::CPCAPlane>(model);
 }
 
 bool CPCADataPropertyValue::AddSample(std::span<const double> values)
@@ -93,9 +93,9 @@ bool CPCADataPropertyValue::AddSample(std::span<const double> values)
 
 void CPCADataPropertyValue::Analyze()
 {
-    model.Compute();
-    map = std::make_unique<Math::CPCAMap>(model);
-    map->Build();
+    model.Analyze();
+    plane = std::make_unique<Math::CPCAPlane>(model);
+    plane->Build();
 }
 
 bool CPCADataPropertyValue::Serialize(Serialization::IWriteDataStream& stream) const

@@ -1,11 +1,11 @@
 // The result of a principal-component analysis as the value of a custom property: the analysed
-// samples with their analysis and map, stored as the samples alone and analysed again on
+// samples with their analysis and plane, stored as the samples alone and analysed again on
 // reading. The projection and synthesis actions read it from the property.
 #pragma once
 
 #include "Mirren/DataModel/DynamicPropertyValue.h"
 #include "Mirren/Math/PCAModel.h"
-#include "Mirren/Math/PCAMap.h"
+#include "Mirren/Math/PCAPlane.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,7 +27,7 @@ public:
 
     // No variables, no samples.
     CPCADataPropertyValue();
-    // Copies the samples and their analysis; the map is built again over the copy.
+    // Copies the samples and their analysis; the plane is built again over the copy.
     CPCADataPropertyValue(const CPCADataPropertyValue& other);
     CPCADataPropertyValue& operator=(const CPCADataPropertyValue&) = delete;
     ~CPCADataPropertyValue() override;
@@ -55,7 +55,7 @@ public:
     // Appends a sample of the first GetVariablesCount() values; false, changing nothing, when
     // there are fewer.
     [[nodiscard]] bool AddSample(std::span<const double> values);
-    // Analyses the samples and builds the map over them.
+    // Analyses the samples and builds the plane over them.
     void Analyze();
 
     [[nodiscard]] std::int32_t GetVariablesCount() const noexcept;
@@ -63,14 +63,14 @@ public:
     // Sample after sample, GetVariablesCount() values each, in the order added.
     [[nodiscard]] std::span<const double> GetSamples() const noexcept { return samples; }
     [[nodiscard]] const Math::CPCAModel& GetModel() const noexcept { return model; }
-    [[nodiscard]] const Math::CPCAMap& GetMap() const noexcept { return *map; }
+    [[nodiscard]] const Math::CPCAPlane& GetPlane() const noexcept { return *plane; }
 
 private:
     // Sample after sample, as added.
     std::vector<double> samples;
     Math::CPCAModel model;
     // Made anew with every analysis, so that no layout of earlier samples outlives them.
-    std::unique_ptr<Math::CPCAMap> map;
+    std::unique_ptr<Math::CPCAPlane> plane;
 };
 
 } // namespace Mirren::AppEngine::ModelActions

@@ -253,12 +253,12 @@ void CPCAnalyzeAction::PublishResults()
     const Math::CPCAModel& model = value.GetModel();
     if (accuracyParam != nullptr)
     {
-        const double ratio = model.GetExplainedRatio(2);
+        const double ratio = model.ExplainedVariance(2);
         SetCaptured(*accuracyParam, DataModel::Objects::ToValue(accuracyParam->GetInfo(), ratio));
     }
     const std::int64_t columns = value.GetVariablesCount();
     const std::vector<double> projections = resultsString != nullptr || resultsCollection != nullptr
-                                                ? model.Project()
+                                                ? model.ProjectAll()
                                                 : std::vector<double>();
     const bool hasPlane = columns > 1 && !projections.empty();
     const auto count = static_cast<int>(names.size());

@@ -77,7 +77,7 @@ void CPCProjectAction::Execute()
     }
     double x = 0.0;
     double y = 0.0;
-    if (!value->GetMap().ProjectPoint(values, x, y))
+    if (!value->GetPlane().MapToPlane(values, x, y))
     {
         x = 0.0;
         y = 0.0;

@@ -150,7 +150,7 @@ void CPCSynthesizeAction::Execute()
     const double x = DataModel::Objects::ToPosition(xParam->GetInfo(), xParam->GetValue());
     const double y = DataModel::Objects::ToPosition(yParam->GetInfo(), yParam->GetValue());
     std::vector<double> values(variables, 0.0);
-    const std::int32_t index = value->GetMap().Synthesize(x, y, values);
+    const std::int32_t index = value->GetPlane().Synthesize(x, y, values);
     if (index == -1)
         return;
 

@@ -1,7 +1,7 @@
-// The PCA model and its map: analysis finds the directions of largest variance, projection and
-// reconstruction undo each other, and the map turns sample positions back into the samples.
+// The PCA model and its plane: analysis finds the directions of largest variance, projection and
+// reconstruction undo each other, and the plane turns sample positions back into the samples.
 #include "Mirren/Math/PCAModel.h"
-#include "Mirren/Math/PCAMap.h"
+#include "Mirren/Math/PCAPlane.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace
 {
 
 using Mirren::Math::CPCAModel;
-using Mirren::Math::CPCAMap;
+using Mirren::Math::CPCAPlane;
 
 constexpr double kTolerance = 1e-9;
 
@@ -43,7 +43,7 @@ CPCAModel AnalysedModel(const std::vector<std::vector<double>>& samples)
     CPCAModel model(static_cast<std::int32_t>(samples.front().size()));
     for (const auto& sample : samples)
         EXPECT_TRUE(model.AddSample(sample));
-    model.Compute();
+    model.Analyze();
     return model;
 }
 
@@ -62,8 +62,8 @@ TEST(PCAModelTest, AnalysisFindsTheDirectionOfLargestVariance)
     const std::vector<double> eigenvalues = model.GetEigenvalues();
     ASSERT_EQ(eigenvalues.size(), 4u);
     EXPECT_TRUE(std::is_sorted(eigenvalues.begin(), eigenvalues.end()));
-    EXPECT_GT(model.GetExplainedRatio(1), 0.8);
-    EXPECT_GT(model.GetExplainedRatio(2), model.GetExplainedRatio(1));
+    EXPECT_GT(model.ExplainedVariance(1), 0.8);
+    EXPECT_GT(model.ExplainedVariance(2), model.ExplainedVariance(1));
 
     // The main direction is (1, 1, 0, 0) / sqrt(2): a sample along it projects onto the last
     // component only.
@@ -75,7 +75,7 @@ TEST(PCAModelTest, AnalysisFindsTheDirectionOfLargestVariance)
                 0.0, 0.01);
 }
 
-TEST(PCAModelTest, TheExplainedRatioCountsTheLargestEigenvalues)
+TEST(PCAModelTest, ExplainedVarianceCountsTheLargestEigenvalues)
 {
     const CPCAModel oneDirection = AnalysedModel({{1.0, 5.0, 2.0}, {3.0, 5.0, 2.0}});
     const CPCAModel spread = AnalysedModel(SpreadSamples(2, 50));
@@ -98,9 +98,9 @@ TEST(PCAModelTest, TheExplainedRatioCountsTheLargestEigenvalues)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_NEAR(c.model.GetExplainedRatio(c.k), c.share, kTolerance);
+        EXPECT_NEAR(c.model.ExplainedVariance(c.k), c.share, kTolerance);
     }
-    EXPECT_EQ(CPCAModel(3).GetExplainedRatio(2), 0.0);
+    EXPECT_EQ(CPCAModel(3).ExplainedVariance(2), 0.0);
 }
 
 TEST(PCAModelTest, ProjectionAndReconstructionRoundTrip)
@@ -116,11 +116,11 @@ TEST(PCAModelTest, ProjectionAndReconstructionRoundTrip)
     }
 }
 
-TEST(PCAModelTest, ProjectionScalesEveryComponentToTheUnitRange)
+TEST(PCAModelTest, ProjectAllScalesEveryComponentToTheUnitRange)
 {
     const auto samples = SpreadSamples(4, 30);
     const CPCAModel model = AnalysedModel(samples);
-    const std::vector<double> projections = model.Project();
+    const std::vector<double> projections = model.ProjectAll();
     ASSERT_EQ(projections.size(), samples.size() * 4);
     for (std::size_t column = 0; column < 4; ++column)
     {
@@ -139,68 +139,68 @@ TEST(PCAModelTest, ProjectionScalesEveryComponentToTheUnitRange)
     const CPCAModel single = AnalysedModel({{2.0, -1.0, 4.0}});
     std::vector<double> projected {2.0, -1.0, 4.0};
     ASSERT_TRUE(single.ProjectSample(projected));
-    ExpectNearValues(single.Project(), projected, kTolerance);
+    ExpectNearValues(single.ProjectAll(), projected, kTolerance);
 }
 
 TEST(PCAModelTest, ChangesAndBadInputFollowTheDirtyRules)
 {
     CPCAModel model(3);
-    model.Compute();
+    model.Analyze();
     EXPECT_TRUE(model.IsDirty()) << "nothing to analyse";
     EXPECT_FALSE(model.AddSample(std::vector<double> {1.0, 2.0}));
     EXPECT_EQ(model.GetSampleCount(), 0);
     std::vector<double> values {1.0, 2.0, 3.0};
     EXPECT_FALSE(model.ProjectSample(values)) << "not analysed yet";
-    EXPECT_TRUE(model.Project().empty());
+    EXPECT_TRUE(model.ProjectAll().empty());
 
     ASSERT_TRUE(model.AddSample(std::vector<double> {1.0, 2.0, 3.0, 99.0}));
     ASSERT_TRUE(model.AddSample(std::vector<double> {2.0, 2.0, 5.0}));
-    model.Compute();
+    model.Analyze();
     EXPECT_FALSE(model.IsDirty());
     ASSERT_TRUE(model.AddSample(std::vector<double> {0.0, 1.0, 0.0}));
     EXPECT_TRUE(model.IsDirty());
     EXPECT_EQ(model.GetSampleCount(), 3);
 
-    EXPECT_FALSE(model.SetVariablesCount(-1));
-    EXPECT_EQ(model.GetVariablesCount(), 3);
-    ASSERT_TRUE(model.SetVariablesCount(3));
+    EXPECT_FALSE(model.SetDimensions(-1));
+    EXPECT_EQ(model.GetDimensions(), 3);
+    ASSERT_TRUE(model.SetDimensions(3));
     EXPECT_EQ(model.GetSampleCount(), 3) << "the same count keeps the samples";
-    ASSERT_TRUE(model.SetVariablesCount(2));
+    ASSERT_TRUE(model.SetDimensions(2));
     EXPECT_EQ(model.GetSampleCount(), 0);
     EXPECT_TRUE(model.GetEigenvalues().empty());
-    EXPECT_TRUE(model.Project().empty()) << "results of three variables are gone";
+    EXPECT_TRUE(model.ProjectAll().empty()) << "results of three variables are gone";
     EXPECT_FALSE(model.Reconstruct(values));
 }
 
-TEST(PCAModelTest, MapSynthesizesTheSampleAtItsPosition)
+TEST(PCAModelTest, PlaneSynthesizesTheSampleAtItsPosition)
 {
     const auto samples = SpreadSamples(5, 12);
     const CPCAModel model = AnalysedModel(samples);
-    CPCAMap map(model);
-    map.Build();
-    ASSERT_EQ(map.GetDimensions(), 4);
-    ASSERT_FALSE(map.GetTriangles().empty());
+    CPCAPlane plane(model);
+    plane.Build();
+    ASSERT_EQ(plane.GetDimensions(), 4);
+    ASSERT_FALSE(plane.GetTriangles().empty());
     for (std::size_t k = 0; k < samples.size(); ++k)
     {
         SCOPED_TRACE(k);
         std::vector<double> sample = samples[k];
         double x = -1.0;
         double y = -1.0;
-        ASSERT_TRUE(map.ProjectPoint(sample, x, y));
+        ASSERT_TRUE(plane.MapToPlane(sample, x, y));
         EXPECT_GE(x, -kTolerance);
         EXPECT_LE(x, 1.0 + kTolerance);
         std::vector<double> values(4, 0.0);
-        EXPECT_EQ(map.Synthesize(x, y, values), static_cast<std::int32_t>(k));
+        EXPECT_EQ(plane.Synthesize(x, y, values), static_cast<std::int32_t>(k));
         ExpectNearValues(values, samples[k], 1e-6);
     }
 }
 
-TEST(PCAModelTest, MapCornersAndOutsidePositions)
+TEST(PCAModelTest, PlaneCornersAndOutsidePositions)
 {
     const auto samples = SpreadSamples(6, 8);
     const CPCAModel model = AnalysedModel(samples);
-    CPCAMap map(model);
-    map.Build();
+    CPCAPlane plane(model);
+    plane.Build();
     const struct
     {
         double x;
@@ -214,7 +214,7 @@ TEST(PCAModelTest, MapCornersAndOutsidePositions)
     {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
         std::vector<double> values(4, 7.0);
-        const std::int32_t index = map.Synthesize(c.x, c.y, values);
+        const std::int32_t index = plane.Synthesize(c.x, c.y, values);
         if (!c.isInside)
         {
             EXPECT_EQ(index, -1);
@@ -225,16 +225,16 @@ TEST(PCAModelTest, MapCornersAndOutsidePositions)
         // The synthesized sample sits where it was asked for.
         double x = -1.0;
         double y = -1.0;
-        ASSERT_TRUE(map.ProjectPoint(values, x, y));
+        ASSERT_TRUE(plane.MapToPlane(values, x, y));
         EXPECT_NEAR(x, c.x, 1e-9);
         EXPECT_NEAR(y, c.y, 1e-9);
     }
 }
 
-TEST(PCAModelTest, DegenerateMaps)
+TEST(PCAModelTest, DegeneratePlanes)
 {
     const CPCAModel oneVariable = AnalysedModel({{1.0}, {4.0}, {2.0}});
-    CPCAMap empty(oneVariable);
+    CPCAPlane empty(oneVariable);
     empty.Build();
     EXPECT_EQ(empty.GetDimensions(), 0);
     EXPECT_TRUE(empty.GetTriangles().empty());
@@ -243,12 +243,12 @@ TEST(PCAModelTest, DegenerateMaps)
     EXPECT_EQ(values[0], 3.0);
 
     const CPCAModel oneSample = AnalysedModel({{1.0, 2.0, 3.0}});
-    CPCAMap point(oneSample);
+    CPCAPlane point(oneSample);
     point.Build();
     std::vector<double> sample {1.0, 2.0, 3.0};
     double x = -1.0;
     double y = -1.0;
-    ASSERT_TRUE(point.ProjectPoint(sample, x, y));
+    ASSERT_TRUE(point.MapToPlane(sample, x, y));
     EXPECT_EQ(x, 0.0);
     EXPECT_EQ(y, 0.0);
     std::vector<double> shortValues {1.0, 2.0};
@@ -256,7 +256,7 @@ TEST(PCAModelTest, DegenerateMaps)
 
     const double kNaN = std::numeric_limits<double>::quiet_NaN();
     const CPCAModel notANumber = AnalysedModel({{1.0, 2.0}, {kNaN, 0.0}, {3.0, 1.0}});
-    CPCAMap unbuilt(notANumber);
+    CPCAPlane unbuilt(notANumber);
     unbuilt.Build();
     EXPECT_TRUE(unbuilt.GetTriangles().empty());
 }

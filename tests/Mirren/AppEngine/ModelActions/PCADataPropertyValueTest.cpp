@@ -72,12 +72,12 @@ TEST(PCADataPropertyValueTest, ARoundTripAnalysesAgainAndComparesEqual)
     const auto* const copy = static_cast<const CPCADataPropertyValue*>(
         read->GetInterface(CPCADataPropertyValue::kClassId));
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->GetModel().Project(), value.GetModel().Project());
-    EXPECT_EQ(copy->GetModel().GetExplainedRatio(2), value.GetModel().GetExplainedRatio(2));
+    EXPECT_EQ(copy->GetModel().ProjectAll(), value.GetModel().ProjectAll());
+    EXPECT_EQ(copy->GetModel().ExplainedVariance(2), value.GetModel().ExplainedVariance(2));
     std::vector<double> fromCopy(3);
     std::vector<double> fromValue(3);
-    EXPECT_EQ(copy->GetMap().Synthesize(0.4, 0.6, fromCopy),
-              value.GetMap().Synthesize(0.4, 0.6, fromValue));
+    EXPECT_EQ(copy->GetPlane().Synthesize(0.4, 0.6, fromCopy),
+              value.GetPlane().Synthesize(0.4, 0.6, fromValue));
     EXPECT_EQ(fromCopy, fromValue);
 
     std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> clone(value.Clone());
@@ -102,7 +102,7 @@ TEST(PCADataPropertyValueTest, NoValuesGiveAnEmptyModel)
     CPCADataPropertyValue value = MakeAnalysedValue();
     ASSERT_TRUE(value.DeSerialize(stream));
     EXPECT_EQ(value.GetSamplesCount(), 0);
-    EXPECT_TRUE(value.GetModel().Project().empty());
+    EXPECT_TRUE(value.GetModel().ProjectAll().empty());
 }
 
 TEST(PCADataPropertyValueTest, CountsThatDoNotFitTheDataFailAndLeaveTheValueEmpty)
@@ -140,7 +140,7 @@ TEST(PCADataPropertyValueTest, CountsThatDoNotFitTheDataFailAndLeaveTheValueEmpt
         EXPECT_FALSE(value.DeSerialize(stream));
         EXPECT_EQ(value.GetSamplesCount(), 0);
         EXPECT_TRUE(value.GetSamples().empty());
-        EXPECT_TRUE(value.GetModel().Project().empty());
+        EXPECT_TRUE(value.GetModel().ProjectAll().empty());
     }
 }
 

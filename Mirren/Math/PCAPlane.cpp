@@ -1,6 +1,6 @@
-// The PCA map: projected samples plus four corners, triangulated, so that a position is turned
+// The PCA plane: projected samples plus four corners, triangulated, so that a position is turned
 // back into a sample by barycentric interpolation inside the triangle that holds it.
-#include "Mirren/Math/PCAMap.h"
+#include "Mirren/Math/PCAPlane.h"
 
 #include "Mirren/Math/DelaunayTriangulation.h"
 #include "Mirren/Math/PCAModel.h"
@@ -81,7 +81,7 @@ Eigen::Index LastRowOf(const Eigen::MatrixXd& projections, Eigen::Index column, 
 
 } // namespace
 
-struct CPCAMap::SData
+struct CPCAPlane::SData
 {
     // The samples' projections, then the four corners.
     Eigen::MatrixXd points;
@@ -93,23 +93,23 @@ struct CPCAMap::SData
     std::vector<std::uint64_t> triangles;
 };
 
-CPCAMap::CPCAMap(const CPCAModel& model) : model(model), data(std::make_unique<SData>())
+CPCAPlane::CPCAPlane(const CPCAModel& model) : model(model), data(std::make_unique<SData>())
 {
 }
 
-CPCAMap::~CPCAMap() = default;
+CPCAPlane::~CPCAPlane() = default;
 
-std::int32_t CPCAMap::GetDimensions() const noexcept
+std::int32_t CPCAPlane::GetDimensions() const noexcept
 {
     return static_cast<std::int32_t>(data->points.cols());
 }
 
-const std::vector<std::uint64_t>& CPCAMap::GetTriangles() const noexcept
+const std::vector<std::uint64_t>& CPCAPlane::GetTriangles() const noexcept
 {
     return data->triangles;
 }
 
-void CPCAMap::Build()
+void CPCAPlane::Build()
 {
     const std::int32_t dimensions = model.dimensions;
     const CPCAModel::SData& source = *model.data;
@@ -164,7 +164,7 @@ void CPCAMap::Build()
     *data = std::move(built);
 }
 
-bool CPCAMap::ProjectPoint(std::span<double> sample, double& x, double& y) const
+bool CPCAPlane::MapToPlane(std::span<double> sample, double& x, double& y) const
 {
     const std::int32_t dimensions = GetDimensions();
     if (dimensions < 2 || dimensions != model.dimensions || !model.ProjectSample(sample))
@@ -182,7 +182,7 @@ bool CPCAMap::ProjectPoint(std::span<double> sample, double& x, double& y) const
     return true;
 }
 
-std::int32_t CPCAMap::Synthesize(double x, double y, std::span<double> values) const
+std::int32_t CPCAPlane::Synthesize(double x, double y, std::span<double> values) const
 {
     const std::int32_t dimensions = GetDimensions();
     if (dimensions < 2 || values.size() < static_cast<std::size_t>(dimensions))

@@ -14,13 +14,13 @@ class CPCAModel;
 
 // Borrows its model, which must outlive it. Positions are normalised: 0..1 on each axis spans the
 // samples' range on the main (x) and second (y) component. Build again after the model changes.
-class CPCAMap
+class CPCAPlane
 {
 public:
-    explicit CPCAMap(const CPCAModel& model);
-    CPCAMap(const CPCAMap&) = delete;
-    CPCAMap& operator=(const CPCAMap&) = delete;
-    ~CPCAMap();
+    explicit CPCAPlane(const CPCAModel& model);
+    CPCAPlane(const CPCAPlane&) = delete;
+    CPCAPlane& operator=(const CPCAPlane&) = delete;
+    ~CPCAPlane();
 
     // Lays out the model's samples and triangulates them together with four corners that span the
     // rectangle of their ranges. Does nothing when the model has no analysed samples or fewer than
@@ -34,7 +34,7 @@ public:
     // Overwrites the sample with its projection and gives its normalised position, not clamped;
     // (0, 0) when a range is empty. False, changing nothing, before a successful Build, when the
     // sample is shorter than the model's dimension count or the model cannot project it.
-    [[nodiscard]] bool ProjectPoint(std::span<double> sample, double& x, double& y) const;
+    [[nodiscard]] bool MapToPlane(std::span<double> sample, double& x, double& y) const;
     // Writes into values (one per plane dimension) the sample interpolated at a normalised
     // position, rebuilt through the model, and returns the sample row that weighs most there.
     // Outside every triangle it returns -1 and values hold the position's two components, with
