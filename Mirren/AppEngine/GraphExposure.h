@@ -135,7 +135,7 @@ bool ExposeGraphAntiAlias(CSkinModelFactory& factory, Drawer& drawer,
                           const Containers::IConstNamedAttributes& attributes)
 {
     return GraphExposure::ExposeSwitch(factory, attributes, drawer, "anti_alias", "Off;On",
-                                       &Drawer::IsAntiAliased, &Drawer::SetAntiAliased);
+                                       &Drawer::GetAntiAlias, &Drawer::SetAntiAlias);
 }
 
 // "<id>.x_subdiv_count" and "<id>.y_subdiv_count" of a grid.

@@ -54,7 +54,7 @@ void ApplyGraphDrawerStyle(GraphElementWidgets::CGraphDrawerBase& drawer,
     drawer.SetColor(attributes.GetColorValue("color", textColor));
     drawer.SetPenStyle(CSkinUIElementsHandler::ReadPenStyle(attributes, "pen_style"));
     drawer.SetGraphStyle(graphStyle);
-    drawer.SetAntiAliased(!attributes.IsFalse("anti_alias"));
+    drawer.SetAntiAlias(!attributes.IsFalse("anti_alias"));
     drawer.SetAntiAliasMode(attributes.IsValue("anti_alias_mode", "fast") ? kGraphAntiAliasFast
                                                                           : kGraphAntiAliasBest);
 }

@@ -38,7 +38,7 @@ void CGraphDrawerBase::SetGraphStyle(int style)
     InvalidateAll();
 }
 
-void CGraphDrawerBase::SetAntiAliased(bool isOn)
+void CGraphDrawerBase::SetAntiAlias(bool isOn)
 {
     if (isOn == isAntiAliased)
         return;

@@ -29,8 +29,8 @@ public:
     // The drawer's own style numbers, 0 its first.
     void SetGraphStyle(int style);
     [[nodiscard]] int GetGraphStyle() const { return graphStyle; }
-    void SetAntiAliased(bool isOn);
-    [[nodiscard]] bool IsAntiAliased() const { return isAntiAliased; }
+    void SetAntiAlias(bool isOn);
+    [[nodiscard]] bool GetAntiAlias() const { return isAntiAliased; }
     // The surface's antialias mode while anti-aliasing is on (1 none, 4 fast, 6 best); setting 0
     // asks for no redraw.
     void SetAntiAliasMode(int mode);

@@ -36,8 +36,8 @@ public:
     [[nodiscard]] bool HitTest(const Core::C2DPoint&) override { return false; }
     [[nodiscard]] bool IsTransparent() override { return true; }
 
-    [[nodiscard]] bool IsAntiAliased() const { return antiAliased; }
-    void SetAntiAliased(bool isOn) { Store(antiAliased, isOn); }
+    [[nodiscard]] bool GetAntiAlias() const { return antiAliased; }
+    void SetAntiAlias(bool isOn) { Store(antiAliased, isOn); }
     [[nodiscard]] EGraphStyle GetGraphStyle() const { return style; }
     void SetGraphStyle(int newStyle) { Store(style, static_cast<EGraphStyle>(newStyle)); }
 
@@ -152,10 +152,10 @@ TEST_F(GraphExposureTest, AntiAliasingSwitchesOnForAnyNonZeroValue)
     EXPECT_EQ(TextOf(info, 1.0), "On");
 
     antiAlias->SetValue(0.3);
-    EXPECT_TRUE(drawer.IsAntiAliased());
+    EXPECT_TRUE(drawer.GetAntiAlias());
     EXPECT_EQ(redraws.redraws, 1);
     antiAlias->SetValue(0.0);
-    EXPECT_FALSE(drawer.IsAntiAliased());
+    EXPECT_FALSE(drawer.GetAntiAlias());
     EXPECT_EQ(redraws.redraws, 2);
 }
 

@@ -117,8 +117,8 @@ TEST_F(SkinUIGraphElementsTest, GraphStylesAndAntiAliasingFollowTheirReaders)
         const GraphWidgets::CXYCurvesGraphics& xyDrawer = xy->GetXYCurvesGraphics();
         EXPECT_EQ(curveDrawer.GetGraphStyle(), test.curveStyle);
         EXPECT_EQ(xyDrawer.GetGraphStyle(), test.xyStyle);
-        EXPECT_EQ(curveDrawer.IsAntiAliased(), test.isAntiAliased);
-        EXPECT_EQ(xyDrawer.IsAntiAliased(), test.isAntiAliased);
+        EXPECT_EQ(curveDrawer.GetAntiAlias(), test.isAntiAliased);
+        EXPECT_EQ(xyDrawer.GetAntiAlias(), test.isAntiAliased);
         EXPECT_EQ(curveDrawer.GetAntiAliasMode(), test.antiAliasMode);
         EXPECT_EQ(xyDrawer.GetAntiAliasMode(), test.antiAliasMode);
     }

@@ -128,7 +128,7 @@ TEST(GUICurveFrameTest, AGraphFramedByGridAndScalesLooksAsItsReference)
     graph->GetCurveConnection().Connect(curve.get());
     graph->GetCurveGraphics().SetColor({120, 220, 250});
     graph->GetCurveGraphics().SetLineWidth(2.0);
-    graph->GetCurveGraphics().SetAntiAliased(true);
+    graph->GetCurveGraphics().SetAntiAlias(true);
     graph->GetCurveGraphics().SetSize(graphSize);
     harness.AddWidget(*graph, graphAt, true);
 

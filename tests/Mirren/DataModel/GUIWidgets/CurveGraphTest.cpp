@@ -202,7 +202,7 @@ TEST(CurveGraphicsTest, AntiAliasingOffDrawsWithoutAntiAliasWhateverTheMode)
     EXPECT_EQ(CountCalls(off, "SetAntialias(1)"), 1);
     EXPECT_EQ(CountCalls(off, "SetAntialias(4)"), 0);
 
-    fixture.graphics.SetAntiAliased(true);
+    fixture.graphics.SetAntiAlias(true);
     Graphics::Testing::CRecordingDrawSurface on;
     fixture.graphics.Draw(on);
     EXPECT_EQ(CountCalls(on, "SetAntialias(4)"), 1);
@@ -287,7 +287,7 @@ TEST(CurveGraphicsTest, SettersRedrawOnlyOnAChange)
     fixture.graphics.SetGraphStyle(CCurveGraphics::kLine);
     fixture.graphics.SetSampleRate(1.0f);
     fixture.graphics.SetLineWidth(1.0);
-    fixture.graphics.SetAntiAliased(false);
+    fixture.graphics.SetAntiAlias(false);
     fixture.graphics.SetAntiAliasMode(0);
     EXPECT_TRUE(fixture.graphics.SetOpacity(0.5));
     EXPECT_TRUE(listener.redraws.empty());
@@ -334,7 +334,7 @@ TEST(GUICurveViewerTest, StylesAndOrientationsLookAsTheirReference)
         graphics.SetGraphStyle(graph.style);
         graphics.SetSampleRate(graph.style == CCurveGraphics::kBarGraph ? 0.25f : 1.0f);
         graphics.SetLineWidth(2.0);
-        graphics.SetAntiAliased(true);
+        graphics.SetAntiAlias(true);
         widget->GetViewer().SetVertical(graph.isVertical);
         widget->GetViewer().GetValueAxisConfig().SetZoom(graph.zoom);
         widget->GetViewer().GetValueAxisConfig().SetOffset(0.5);

@@ -135,7 +135,7 @@ TEST(XYCurvesGraphicsTest, AntiAliasingOffDrawsWithoutAntiAliasWhateverTheMode)
     CRecordingDrawSurface off;
     fixture.graphics.Draw(off);
     EXPECT_EQ(CountXYCalls(off, "SetAntialias(1)"), 1);
-    fixture.graphics.SetAntiAliased(true);
+    fixture.graphics.SetAntiAlias(true);
     CRecordingDrawSurface on;
     fixture.graphics.Draw(on);
     EXPECT_EQ(CountXYCalls(on, "SetAntialias(6)"), 1);
@@ -175,7 +175,7 @@ TEST(XYCurvesViewerTest, DotsAndCurveLookAsTheirReference)
                                                             : Core::CColor{120, 220, 250});
         graphics.SetPositionsCount(style == CXYCurvesGraphics::kDots ? 40 : 200);
         graphics.SetLineWidth(style == CXYCurvesGraphics::kDots ? 3.0 : 1.5);
-        graphics.SetAntiAliased(true);
+        graphics.SetAntiAlias(true);
         graphics.SetSize({90, 90});
         EXPECT_FALSE(widget->IsMouseSensitive());
         harness.AddWidget(*widget, {style == CXYCurvesGraphics::kDots ? 10 : 120, 10}, true);
