@@ -60,15 +60,15 @@ bool ExposeSVGSourceValues(CSkinModelFactory& factory, Graphics::CSVGSourceGraph
     if (colorId.IsEmpty())
         return true;
     bool result = ExposeColor(factory, colorId.c_str(), attributes, graphics,
-                              &Graphics::CSVGSourceGraphics::GetCurrentColor,
-                              &Graphics::CSVGSourceGraphics::SetCurrentColor, nullptr);
+                              &Graphics::CSVGSourceGraphics::GetColor,
+                              &Graphics::CSVGSourceGraphics::SetColor, nullptr);
     const Core::CCharString textId = GetExposedValueId(attributes, "innerSVG");
     if (!IsExposedValueReferred(factory, textId))
         return result;
-    const DataModel::Objects::CStringInfo info(textId.c_str(), nullptr, graphics.GetSVGText());
+    const DataModel::Objects::CStringInfo info(textId.c_str(), nullptr, graphics.GetContent());
     auto* const wrapper = DataModel::CreateCaptureValueWrapper<CSVGSourceTextWrapper>(
-        &graphics, info, &Graphics::CSVGSourceGraphics::GetSVGText,
-        &Graphics::CSVGSourceGraphics::SetSVGText, nullptr, nullptr);
+        &graphics, info, &Graphics::CSVGSourceGraphics::GetContent,
+        &Graphics::CSVGSourceGraphics::SetContent, nullptr, nullptr);
     return factory.GetModel()->AddString(textId.c_str(), wrapper, factory.GetRequiredIds(), true) &&
            result;
 }

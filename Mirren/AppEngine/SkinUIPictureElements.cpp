@@ -98,7 +98,7 @@ bool CSkinUIElementsHandler::OnSvgEnd()
     auto* const drawer = new Graphics::CSVGSourceGraphics();
     drawer->SetSource(writer.GetOutput().c_str(), &rootAttributes);
     drawer->SetScale(scale);
-    drawer->SetCurrentColor(
+    drawer->SetColor(
         svgAttributes.GetColorValue("currentcolor", PictureColorFromRGB(GetCurrentTextColor())));
     const int margin = svgAttributes.GetIntValue("margin", 0);
     drawer->SetHorizontalMargin(svgAttributes.GetIntValue("h_margin", margin) * scale);

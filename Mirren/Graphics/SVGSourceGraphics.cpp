@@ -107,13 +107,13 @@ void CSVGSourceGraphics::SetSource(const char* newContent,
     MarkDirty();
 }
 
-void CSVGSourceGraphics::SetSVGText(const char* newContent)
+void CSVGSourceGraphics::SetContent(const char* newContent)
 {
     content = newContent != nullptr ? newContent : "";
     MarkDirty();
 }
 
-void CSVGSourceGraphics::SetCurrentColor(const Core::CColor& newColor)
+void CSVGSourceGraphics::SetColor(const Core::CColor& newColor)
 {
     if (newColor == color)
         return;

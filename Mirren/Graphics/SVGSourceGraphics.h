@@ -31,11 +31,11 @@ public:
     // copy of content (null as empty).
     void SetSource(const char* content, const Containers::IConstNamedAttributes* attributes);
     // The markup inside the root element; a write rebuilds and redraws, also with the same text.
-    void SetSVGText(const char* content);
-    [[nodiscard]] const char* GetSVGText() const { return content.c_str(); }
+    void SetContent(const char* content);
+    [[nodiscard]] const char* GetContent() const { return content.c_str(); }
     // What currentColor in the markup stands for.
-    void SetCurrentColor(const Core::CColor& newColor);
-    [[nodiscard]] Core::CColor GetCurrentColor() const { return color; }
+    void SetColor(const Core::CColor& newColor);
+    [[nodiscard]] Core::CColor GetColor() const { return color; }
     // Pixels per SVG user unit; 0 or below draws nothing.
     void SetScale(double newScale);
     void SetHorizontalMargin(double margin);

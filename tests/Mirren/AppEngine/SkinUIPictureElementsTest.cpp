@@ -270,7 +270,7 @@ TEST_F(SkinUIPictureElementsTest, TheMarkupAndCurrentColourAreValuesOfTheSkin)
     markup->SetValue("<rect x='2' y='0' width='2' height='4' fill='currentColor'/>");
     green->SetValue(0.0);
     blue->SetValue(1.0);
-    EXPECT_EQ(drawer->GetCurrentColor(), Core::CColor(0, 0, 255));
+    EXPECT_EQ(drawer->GetColor(), Core::CColor(0, 0, 255));
     Graphics::Testing::CImageTarget target(8, 8);
     drawer->Draw(*target.surface);
     EXPECT_EQ(target.Pixel(1, 4) >> 24, 0u);
@@ -291,7 +291,7 @@ TEST_F(SkinUIPictureElementsTest, TheMarkupValueStartsFromTheMarkupAndEveryWrite
         Model().GetObjects().GetTypedObject<ISkinModel::String>("pic.innerSVG", false);
     ASSERT_NE(markup, nullptr);
     EXPECT_STREQ(markup->GetInfo().GetName(), "pic.innerSVG");
-    EXPECT_STREQ(markup->GetInfo().GetDefault(), drawer->GetSVGText());
+    EXPECT_STREQ(markup->GetInfo().GetDefault(), drawer->GetContent());
     Param* const red = FindParam("pic.currentcolor.r");
     ASSERT_NE(red, nullptr);
     EXPECT_EQ(red->GetInfo().GetDefault(), 0.0);
@@ -300,7 +300,7 @@ TEST_F(SkinUIPictureElementsTest, TheMarkupValueStartsFromTheMarkupAndEveryWrite
     markup->SetValue(markup->GetValue());
     EXPECT_EQ(listener.redraws.size(), 1u);
     red->SetValue(1.0);
-    EXPECT_EQ(drawer->GetCurrentColor(), Core::CColor(255, 0, 255));
+    EXPECT_EQ(drawer->GetColor(), Core::CColor(255, 0, 255));
     EXPECT_EQ(listener.redraws.size(), 2u);
     red->SetValue(1.0);
     EXPECT_EQ(listener.redraws.size(), 2u);
@@ -332,7 +332,7 @@ TEST_F(SkinUIPictureElementsTest, AnSvgLeavesTheBuilderWhereItFoundIt)
     EXPECT_EQ(children[0]->GetSize(), Core::C2DSize(4, 4));
     auto* const nested = dynamic_cast<Graphics::CSVGSourceGraphics*>(children[1]->GetGraphics());
     ASSERT_NE(nested, nullptr);
-    EXPECT_NE(std::string(nested->GetSVGText()).find("<g>"), std::string::npos);
+    EXPECT_NE(std::string(nested->GetContent()).find("<g>"), std::string::npos);
     EXPECT_EQ(handler.GetDepths(), depths);
 }
 

@@ -118,29 +118,29 @@ TEST_F(SVGGraphicsTest, OnlyChangesWriteANewDocument)
     CSVGSourceGraphics graphics;
     SetSquare(graphics, kWhiteSquare);
     graphics.SetSize({10, 10});
-    graphics.SetCurrentColor({10, 20, 30});
+    graphics.SetColor({10, 20, 30});
     EXPECT_FALSE(graphics.IsTransparent());
     const IConstSVGImage* const first = graphics.GetInner().GetImage();
     ASSERT_NE(first, nullptr);
 
     Testing::CGraphicsListener listener(graphics);
-    graphics.SetCurrentColor({10, 20, 30});
+    graphics.SetColor({10, 20, 30});
     graphics.SetScale(1.0);
     graphics.SetHorizontalMargin(0.0);
     EXPECT_FALSE(graphics.IsTransparent());
     EXPECT_EQ(graphics.GetInner().GetImage(), first);
     EXPECT_TRUE(listener.redraws.empty());
 
-    graphics.SetSVGText(graphics.GetSVGText());
+    graphics.SetContent(graphics.GetContent());
     EXPECT_EQ(listener.redraws.size(), 1u);
     EXPECT_FALSE(graphics.IsTransparent());
     EXPECT_NE(graphics.GetInner().GetImage(), first);
 
     const IConstSVGImage* const second = graphics.GetInner().GetImage();
-    graphics.SetCurrentColor({10, 20, 31});
+    graphics.SetColor({10, 20, 31});
     EXPECT_FALSE(graphics.IsTransparent());
     EXPECT_NE(graphics.GetInner().GetImage(), second);
-    EXPECT_EQ(graphics.GetCurrentColor(), (Core::CColor{10, 20, 31}));
+    EXPECT_EQ(graphics.GetColor(), (Core::CColor{10, 20, 31}));
 }
 
 TEST_F(SVGGraphicsTest, FittingToTheContentAddsTheMargins)
@@ -258,7 +258,7 @@ TEST_F(SVGGraphicsTest, MarkupThatDoesNotParseShowsNothingUntilItIsMended)
     graphics.FitSizeToContent();
     EXPECT_EQ(graphics.GetSize(), C2DSize(4, 2));
 
-    graphics.SetSVGText(kWhiteSquare);
+    graphics.SetContent(kWhiteSquare);
     graphics.SetSize({14, 12});
     EXPECT_FALSE(graphics.IsTransparent());
     EXPECT_TRUE(graphics.HitTest({7, 6}));
@@ -292,7 +292,7 @@ TEST_F(SVGGraphicsTest, ASmallDocumentInsideMarginsMatchesItsReference)
                        "<circle cx=\"10\" cy=\"6\" r=\"4\" fill=\"white\"/>"
                        "<path d=\"M2 11 L18 1\" stroke=\"#204080\" stroke-width=\"1.5\"/>",
                        &attributes);
-    graphics.SetCurrentColor({200, 60, 20});
+    graphics.SetColor({200, 60, 20});
     graphics.SetScale(2.0);
     graphics.SetHorizontalMargin(4.0);
     graphics.SetVerticalMargin(3.0);
