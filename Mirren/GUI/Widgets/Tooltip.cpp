@@ -210,6 +210,19 @@ void CTooltipBase::SendActivate(bool active)
     Platform::SendMessage(window, Platform::Ttm::Activate, active ? 1 : 0, 0);
 }
 
+bool CTooltipBase::IsAnyAreaUnderPointer() const
+{
+    for (const std::unique_ptr<CArea>& area : areas)
+        if (area->widget == nullptr || area->widget->IsMouseOver())
+            return true;
+    return false;
+}
+
+void CTooltipBase::ActivateOverArea()
+{
+    SendActivate(IsAnyAreaUnderPointer());
+}
+
 void CTooltipBase::RelayMove()
 {
     Platform::CMessage message;
@@ -234,7 +247,7 @@ void CTooltipBase::RelayMouseEvent(const IEvent& event)
     case Platform::Msg::MButtonDown:
         if (isShowingOnClick)
         {
-            SendActivate(true);
+            ActivateOverArea();
             RelayMove();
         }
         else
@@ -243,11 +256,11 @@ void CTooltipBase::RelayMouseEvent(const IEvent& event)
     case Platform::Msg::LButtonUp:
     case Platform::Msg::RButtonUp:
     case Platform::Msg::MButtonUp:
-        SendActivate(true);
+        ActivateOverArea();
         break;
     case Platform::Msg::MouseLeave:
         SendActivate(false);
-        SendActivate(true);
+        ActivateOverArea();
         break;
     default:
         break;
@@ -256,12 +269,17 @@ void CTooltipBase::RelayMouseEvent(const IEvent& event)
 
 void CTooltipBase::OnAreaHoverChanged(CArea& area)
 {
+    // Leaving an area hides its tip. Over the host's window outside every area the tip stays
+    // inactive: the moves the tip window sees there would otherwise bring back the text of the
+    // area last left.
     if (area.widget != nullptr && !area.widget->IsMouseOver())
-    {
         SendActivate(false);
-        SendActivate(true);
-    }
     area.isActive = area.widget == nullptr || area.widget->IsMouseOver();
+    ActivateOverArea();
+    // The tip was inactive for the moves that came before this change: the delay of the area
+    // under the pointer starts now.
+    if (IsAnyAreaUnderPointer())
+        RelayMove();
     if (!area.isActive)
         return;
     if (TextValue* const text = GetAreaText(area))

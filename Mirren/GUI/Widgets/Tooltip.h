@@ -83,6 +83,11 @@ private:
     void OnAreaTextChanged(CArea& area);
     void OnWindowDestroyed();
     void SendActivate(bool active);
+    // Whether the pointer is over an area: one of a widget it is over, or the widget-less one of
+    // the windowed host.
+    [[nodiscard]] bool IsAnyAreaUnderPointer() const;
+    // The tip is active while the pointer is over an area, inactive (hidden) elsewhere.
+    void ActivateOverArea();
     void RelayMove();
 
     Platform::WindowHandle toolWindow{};
