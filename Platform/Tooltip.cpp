@@ -260,7 +260,11 @@ LResult TooltipProcedure(WindowHandle window, MessageId id, WParam wParam, LPara
     }
     if (id == Msg::NcCreate)
     {
-        // A tip floats above everything and never takes the activation or the mouse.
+        // A tip is a pop-up, whatever style its maker gave: it floats above everything, has no
+        // frame and never takes the activation or the mouse.
+        const LongPtr style = GetWindowLongPtr(window, Gwlp::Style);
+        SetWindowLongPtr(window, Gwlp::Style, (style | static_cast<LongPtr>(Style::Popup)) &
+            ~static_cast<LongPtr>(Style::Caption | Style::ThickFrame));
         const LongPtr exStyle = GetWindowLongPtr(window, Gwlp::ExStyle);
         SetWindowLongPtr(window, Gwlp::ExStyle, exStyle | static_cast<LongPtr>(ExStyle::TopMost |
             ExStyle::ToolWindow | ExStyle::NoActivate));

@@ -193,6 +193,12 @@ void Grab(const CMenuLevel& level)
     SetFocus(level.window);
 }
 
+bool IsKeyMessage(MessageId id)
+{
+    return id == Msg::KeyDown || id == Msg::KeyUp || id == Msg::Char || id == Msg::SysKeyDown ||
+           id == Msg::SysKeyUp || id == Msg::SysChar;
+}
+
 void Ungrab()
 {
     if (CX11Backend* const backend = GetOpenBackend())
@@ -344,6 +350,11 @@ MenuChoice RunLevel(const std::vector<CMenuItemView>& items, CPoint point, Windo
             level.isCancelAll = true;
             break;
         }
+        // The keys are the open menu's, whichever window our focus is on: a focus change that
+        // arrives while the menu is open (a host's window handing the server's focus to the
+        // window clicked) must not take Escape or the arrows from it.
+        if (IsKeyMessage(message.id))
+            message.window = level.window;
         TranslateMessage(message);
         DispatchMessage(message);
     }
