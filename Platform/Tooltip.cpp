@@ -161,6 +161,12 @@ LResult RelayProcedure(WindowHandle window, MessageId id, WParam wParam, LParam 
         message.lParam = lParam;
         SendMessage(relay->tooltip, Ttm::RelayEvent, 0, reinterpret_cast<LParam>(&message));
     }
+    // A tool that goes takes its tip along: it would stay over whatever comes there next.
+    if (id == Msg::Destroy && IsWindow(relay->tooltip))
+    {
+        SendMessage(relay->tooltip, Ttm::Activate, 0, 0);
+        SendMessage(relay->tooltip, Ttm::Activate, 1, 0);
+    }
     if (id == Msg::NcDestroy)
         delete static_cast<CRelay*>(RemoveProp(window, kRelayProperty));
     return CallWindowProc(former, window, id, wParam, lParam);
