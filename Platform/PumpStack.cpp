@@ -1,5 +1,5 @@
 // The pump's own stack: a context of ucontext's over a mapped stack with a guard page, switched
-// to and from with the address sanitizer told of each switch when it watches the program.
+// to and from with the address or thread sanitizer told of each switch when one watches.
 #include "Platform/PumpStack.h"
 
 #include <sys/mman.h>
@@ -11,13 +11,21 @@
 #include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/common_interface_defs.h>
 #define PLATFORM_PUMP_STACK_ASAN 1
+#elif defined(__SANITIZE_THREAD__)
+#define PLATFORM_PUMP_STACK_TSAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#include <sanitizer/common_interface_defs.h>
 #define PLATFORM_PUMP_STACK_ASAN 1
+#elif __has_feature(thread_sanitizer)
+#define PLATFORM_PUMP_STACK_TSAN 1
 #endif
+#endif
+#ifdef PLATFORM_PUMP_STACK_ASAN
+#include <sanitizer/common_interface_defs.h>
+#endif
+#ifdef PLATFORM_PUMP_STACK_TSAN
+#include <sanitizer/tsan_interface.h>
 #endif
 
 namespace Platform
@@ -46,6 +54,9 @@ struct CPumpStack::CState
     const void* callerBottom = nullptr;
     std::size_t callerBytes = 0;
     void* fakeStack = nullptr;
+    // The thread sanitizer's fibers: the stack's own and the one it came from.
+    void* threadFiber = nullptr;
+    void* callerFiber = nullptr;
 
     [[nodiscard]] char* GetUsable() const { return static_cast<char*>(memory) + pageBytes; }
     [[nodiscard]] std::size_t GetUsableBytes() const { return kPumpStackBytes - pageBytes; }
@@ -65,6 +76,10 @@ CPumpStack::~CPumpStack()
 {
     if (state->memory != nullptr && !state->isStarted)
         munmap(state->memory, kPumpStackBytes);
+#ifdef PLATFORM_PUMP_STACK_TSAN
+    if (state->threadFiber != nullptr && !state->isStarted)
+        __tsan_destroy_fiber(state->threadFiber);
+#endif
 }
 
 bool CPumpStack::IsInside() const
@@ -98,6 +113,9 @@ void CPumpStack::Enter()
     // Returning ends the context: the switch to the caller is its last.
     __sanitizer_start_switch_fiber(nullptr, current.callerBottom, current.callerBytes);
 #endif
+#ifdef PLATFORM_PUMP_STACK_TSAN
+    __tsan_switch_to_fiber(current.callerFiber, 0);
+#endif
 }
 
 bool CPumpStack::Run(const std::function<void()>& body)
@@ -130,6 +148,12 @@ bool CPumpStack::Run(const std::function<void()>& body)
         startingPumpStack = this;
     }
     current.isInside = true;
+#ifdef PLATFORM_PUMP_STACK_TSAN
+    if (current.threadFiber == nullptr)
+        current.threadFiber = __tsan_create_fiber(0);
+    current.callerFiber = __tsan_get_current_fiber();
+    __tsan_switch_to_fiber(current.threadFiber, 0);
+#endif
 #ifdef PLATFORM_PUMP_STACK_ASAN
     void* callerFake = nullptr;
     __sanitizer_start_switch_fiber(&callerFake, current.GetUsable(), current.GetUsableBytes());
@@ -150,13 +174,15 @@ void CPumpStack::Suspend()
     if (!current.isInside)
         return;
     current.isInside = false;
+#ifdef PLATFORM_PUMP_STACK_TSAN
+    __tsan_switch_to_fiber(current.callerFiber, 0);
+#endif
 #ifdef PLATFORM_PUMP_STACK_ASAN
     __sanitizer_start_switch_fiber(&current.fakeStack, current.callerBottom, current.callerBytes);
 #endif
     swapcontext(&current.own, &current.caller);
 #ifdef PLATFORM_PUMP_STACK_ASAN
-    __sanitizer_finish_switch_fiber(current.fakeStack, &current.callerBottom,
-                                    &current.callerBytes);
+    __sanitizer_finish_switch_fiber(current.fakeStack, &current.callerBottom, &current.callerBytes);
 #endif
     current.isInside = true;
 }

@@ -87,8 +87,8 @@ LResult ContextProcedure(WindowHandle window, MessageId id, WParam wParam, LPara
     {
         CPoint point;
         GetCursorPos(point);
-        contextAnswer = TrackPopupMenu(contextMenu, Tpm::ReturnCmd | Tpm::RightButton,
-                                       point.x + 4, point.y + 4, 0, window, nullptr);
+        contextAnswer = TrackPopupMenu(contextMenu, Tpm::ReturnCmd | Tpm::RightButton, point.x + 4,
+                                       point.y + 4, 0, window, nullptr);
         return 0;
     }
     if (id == Msg::Timer && wParam == kModalStepTimer)
@@ -172,8 +172,8 @@ protected:
     // A top-level window of the class, shown and framed by the window manager.
     WindowHandle MakeFramedWindow(const char* className, const CRect& rect)
     {
-        const WindowHandle window = MakeWindow(Style::OverlappedWindow | Style::Visible, rect,
-                                               kNoWindow, className);
+        const WindowHandle window =
+            MakeWindow(Style::OverlappedWindow | Style::Visible, rect, kNoWindow, className);
         const Window root = DefaultRootWindow(other);
         EXPECT_TRUE(RunUntil(
             [&]
@@ -215,8 +215,8 @@ TEST_F(X11PopupTest, ATooltipIsAnUnframedPaintedTipThatGoesWithThePointerAndItsO
     const WindowHandle owner = MakeFramedWindow(kTrackingClass, {100, 100, 500, 400});
     ASSERT_FALSE(HasFailure());
     const WindowHandle tip =
-        CreateWindowEx(0, kTooltipClass, nullptr, Tts::AlwaysTip | Tts::NoPrefix, 0, 0, 0, 0,
-                       owner, 0, nullptr, nullptr);
+        CreateWindowEx(0, kTooltipClass, nullptr, Tts::AlwaysTip | Tts::NoPrefix, 0, 0, 0, 0, owner,
+                       0, nullptr, nullptr);
     ASSERT_NE(tip, kNoWindow);
     trackedTooltip = tip;
     CToolInfo info;
@@ -237,8 +237,8 @@ TEST_F(X11PopupTest, ATooltipIsAnUnframedPaintedTipThatGoesWithThePointerAndItsO
         RunUntil([&] { return IsWindowVisible(tip) && IsViewableThere(other, GetXWindow(tip)); }));
     ExpectUnframedPopup(tip, "_NET_WM_WINDOW_TYPE_TOOLTIP");
     const ColorRef background = GetSysColor(SysColor::InfoBackground);
-    const std::uint32_t expected = ((background & 0xFF) << 16) | (background & 0xFF00) |
-                                   ((background >> 16) & 0xFF);
+    const std::uint32_t expected =
+        ((background & 0xFF) << 16) | (background & 0xFF00) | ((background >> 16) & 0xFF);
     EXPECT_TRUE(RunUntil([&] { return ReadServerPixel(GetXWindow(tip), 2, 2) == expected; }))
         << std::hex << "the tip shows " << ReadServerPixel(GetXWindow(tip), 2, 2)
         << ", not its colour " << expected;
