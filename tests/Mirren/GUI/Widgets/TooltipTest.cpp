@@ -146,6 +146,30 @@ TEST_F(TooltipTest, RestingOutsideEveryAreaShowsNoTip)
     harness.MoveTo({500, 500});
 }
 
+// A skin's one tooltip: the windowed host's own area tells what the background is, and each
+// widget's area its own text. Resting over the background after a widget shows the
+// background's text, never the widget's.
+TEST_F(TooltipTest, RestingOverTheBackgroundAfterAWidgetShowsTheBackgroundsText)
+{
+    ASSERT_TRUE(harness.IsShown());
+    CTooltip tooltip(0);
+    tooltip.GetDefaultText().SetValue("Right-click for the menu");
+    ASSERT_TRUE(tooltip.CreateInParent(&harness.GetAdapter()));
+    ASSERT_TRUE(tooltip.AddArea(gain, new DataModel::CCaptureText("Gain"), true));
+    HoverUntilShown(kOverNothing);
+    ASSERT_TRUE(IsTipShown(tooltip));
+    EXPECT_EQ(TipText(tooltip), "Right-click for the menu");
+    HoverUntilShown(kOverGain);
+    ASSERT_TRUE(IsTipShown(tooltip));
+    EXPECT_EQ(TipText(tooltip), "Gain");
+    harness.MoveTo(kOverNothing);
+    harness.MoveTo({kOverNothing.x + 3, kOverNothing.y});
+    harness.AdvanceClock(kTipDelayMs);
+    EXPECT_TRUE(IsTipShown(tooltip));
+    EXPECT_EQ(TipText(tooltip), "Right-click for the menu");
+    harness.MoveTo({500, 500});
+}
+
 TEST_F(TooltipTest, APressHidesTheTipUnlessShowOnClickShowsIt)
 {
     ASSERT_TRUE(harness.IsShown());
