@@ -4,6 +4,8 @@
 
 #include "Platform/RunLoop.h"
 
+#include <functional>
+
 namespace Platform
 {
 
@@ -22,5 +24,11 @@ void DetachHostRunLoop();
 // messages (the thread's descriptor then stays readable, so that the host calls again). True when
 // it dispatched any message.
 bool PumpReady();
+// For the thread's waits (a modal loop's GetMessage, a send to another thread): while the thread
+// is handed to a host's loop and the wait comes from a round of the pump the host called, serves
+// what is ready and hands the thread back to the host's loop between rounds until isDone holds,
+// so that the host's loop keeps running; the host's next call to the pump resumes the wait.
+// True once isDone holds; false (nothing done) for any other wait, which waits itself.
+bool WaitInHostPump(const std::function<bool()>& isDone);
 
 } // namespace Platform

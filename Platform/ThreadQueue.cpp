@@ -3,6 +3,7 @@
 
 #include "Platform/Backend.h"
 #include "Platform/Desktop.h"
+#include "Platform/HostRunLoop.h"
 #include "Platform/Messages.h"
 #include "Platform/PaintState.h"
 #include "Platform/Window.h"
@@ -393,6 +394,10 @@ const std::shared_ptr<CThreadQueue>& GetCurrentQueue()
 
 void WaitOnCurrentThread(const std::function<bool()>& isDone, const char* what)
 {
+    // Inside a round of the pump a host's loop called, the host's loop itself runs while the
+    // wait lasts.
+    if (WaitInHostPump(isDone))
+        return;
     const std::shared_ptr<CThreadQueue>& queue = GetCurrentQueue();
     const std::shared_ptr<Mirren::System::CThreadWaiter>& waiter =
         Mirren::System::GetThreadWaiter();

@@ -161,6 +161,12 @@ LResult RelayProcedure(WindowHandle window, MessageId id, WParam wParam, LParam 
         message.lParam = lParam;
         SendMessage(relay->tooltip, Ttm::RelayEvent, 0, reinterpret_cast<LParam>(&message));
     }
+    // A tool that goes takes its tip along: it would stay over whatever comes there next.
+    if (id == Msg::Destroy && IsWindow(relay->tooltip))
+    {
+        SendMessage(relay->tooltip, Ttm::Activate, 0, 0);
+        SendMessage(relay->tooltip, Ttm::Activate, 1, 0);
+    }
     if (id == Msg::NcDestroy)
         delete static_cast<CRelay*>(RemoveProp(window, kRelayProperty));
     return CallWindowProc(former, window, id, wParam, lParam);
@@ -260,7 +266,11 @@ LResult TooltipProcedure(WindowHandle window, MessageId id, WParam wParam, LPara
     }
     if (id == Msg::NcCreate)
     {
-        // A tip floats above everything and never takes the activation or the mouse.
+        // A tip is a pop-up, whatever style its maker gave: it floats above everything, has no
+        // frame and never takes the activation or the mouse.
+        const LongPtr style = GetWindowLongPtr(window, Gwlp::Style);
+        SetWindowLongPtr(window, Gwlp::Style, (style | static_cast<LongPtr>(Style::Popup)) &
+            ~static_cast<LongPtr>(Style::Caption | Style::ThickFrame));
         const LongPtr exStyle = GetWindowLongPtr(window, Gwlp::ExStyle);
         SetWindowLongPtr(window, Gwlp::ExStyle, exStyle | static_cast<LongPtr>(ExStyle::TopMost |
             ExStyle::ToolWindow | ExStyle::NoActivate));

@@ -18,6 +18,9 @@
 #include "Platform/Window.h"
 #include "Platform/WindowClass.h"
 #include "Platform/WindowTree.h"
+#include "Platform/Controls.h"
+#include "Platform/ControlSupport.h"
+#include "Platform/X11/X11Dialogs.h"
 #include "Platform/X11/X11Keys.h"
 
 #include "Mirren/System/PerformanceCounter.h"
@@ -149,7 +152,20 @@ struct CWanted
     std::uint32_t style = 0;
     std::uint32_t exStyle = 0;
     std::uint8_t alpha = 255;
+    PopupKind popup = PopupKind::Plain;
 };
+
+// The kind of pop-up a class's windows are, whoever owns them.
+PopupKind FindPopupKind(const std::string& className)
+{
+    if (className == kTooltipClass)
+        return PopupKind::Tooltip;
+    if (className == kMenuWindowClass)
+        return PopupKind::Menu;
+    if (className == kDropListClass)
+        return PopupKind::DropDown;
+    return PopupKind::Plain;
+}
 
 bool IsShownRecord(CDesktop& desktop, const CWindowRecord& record)
 {
@@ -160,11 +176,13 @@ bool IsShownRecord(CDesktop& desktop, const CWindowRecord& record)
     return true;
 }
 
-// Menus, drop-down lists and tooltips: owned popups without a caption, placed by us alone.
+// Menus, drop-down lists and tooltips (owned or not), and other owned popups without a
+// caption: placed by us alone, never framed by the window manager.
 bool IsOverrideRedirect(const CWanted& wanted)
 {
     return wanted.isTopLevel && (wanted.style & Style::Popup) != 0 &&
-           (wanted.style & Style::Caption) != Style::Caption && wanted.owner != kNoWindow;
+           (wanted.style & Style::Caption) != Style::Caption &&
+           (wanted.owner != kNoWindow || wanted.popup != PopupKind::Plain);
 }
 
 bool IsGuiThreadRecord(const CWindowRecord& record, std::uint32_t guiThreadId)
@@ -272,6 +290,8 @@ std::vector<CWanted> ReadWanted(const std::map<WindowHandle, CXWindow>& windows,
         entry.style = record->style;
         entry.exStyle = record->exStyle;
         entry.alpha = record->layeredAlpha;
+        if (record->windowClass != nullptr)
+            entry.popup = FindPopupKind(record->windowClass->name);
         wanted.push_back(entry);
     }
     for (const CWanted& entry : wanted)
@@ -374,6 +394,10 @@ CX11Backend::CX11Backend(Display* display)
     utf8String = XInternAtom(display, "UTF8_STRING", False);
     netWmWindowType = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
     netWmWindowTypeUtility = XInternAtom(display, "_NET_WM_WINDOW_TYPE_UTILITY", False);
+    netWmWindowTypeTooltip = XInternAtom(display, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
+    netWmWindowTypePopupMenu = XInternAtom(display, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
+    netWmWindowTypeDropdownMenu =
+        XInternAtom(display, "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", False);
     netWmWindowOpacity = XInternAtom(display, "_NET_WM_WINDOW_OPACITY", False);
     clipboardAtom = XInternAtom(display, "CLIPBOARD", False);
     targetsAtom = XInternAtom(display, "TARGETS", False);
@@ -555,8 +579,10 @@ void CX11Backend::SyncWindows()
         if (entry.isTopLevel &&
             (!window.arePropertiesSet || entry.title != window.title ||
              entry.style != window.style || entry.exStyle != window.exStyle ||
-             entry.alpha != window.alpha || transientFor != window.transientFor))
+             entry.alpha != window.alpha || transientFor != window.transientFor ||
+             entry.popup != window.popup))
         {
+            window.popup = entry.popup;
             window.title = entry.title;
             window.style = entry.style;
             window.exStyle = entry.exStyle;
@@ -605,9 +631,28 @@ void CX11Backend::ApplyProperties(CXWindow& window, bool isOverride)
     XStoreName(display, window.xid, window.title.c_str());
     if (window.transientFor != 0)
         XSetTransientForHint(display, window.xid, window.transientFor);
-    if ((window.exStyle & ExStyle::ToolWindow) != 0 && !isOverride)
+    // A pop-up says what it is, for compositors and for managers that look at a window placed
+    // by its program all the same.
+    XAtom type = 0;
+    switch (window.popup)
+    {
+    case PopupKind::Tooltip:
+        type = netWmWindowTypeTooltip;
+        break;
+    case PopupKind::Menu:
+        type = netWmWindowTypePopupMenu;
+        break;
+    case PopupKind::DropDown:
+        type = netWmWindowTypeDropdownMenu;
+        break;
+    case PopupKind::Plain:
+        if ((window.exStyle & ExStyle::ToolWindow) != 0 && !isOverride)
+            type = netWmWindowTypeUtility;
+        break;
+    }
+    if (type != 0)
         XChangeProperty(display, window.xid, netWmWindowType, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&netWmWindowTypeUtility), 1);
+                        reinterpret_cast<const unsigned char*>(&type), 1);
     XSizeHints hints{};
     hints.flags = PPosition | USPosition;
     hints.x = window.placed.left;

@@ -31,6 +31,16 @@ namespace Platform::X11
 using XWindowId = unsigned long;
 using XAtom = unsigned long;
 
+// The desktop's kinds of pop-up window, each named to the window manager by its own type (Plain:
+// not one of them).
+enum class PopupKind
+{
+    Plain,
+    Tooltip,
+    Menu,
+    DropDown,
+};
+
 // One X window behind one of our windows.
 struct CXWindow
 {
@@ -47,6 +57,7 @@ struct CXWindow
     std::uint32_t exStyle = 0;
     XWindowId transientFor = 0;
     std::uint8_t alpha = 255;
+    PopupKind popup = PopupKind::Plain;
     bool arePropertiesSet = false;
 };
 
@@ -134,6 +145,9 @@ private:
     XAtom utf8String = 0;
     XAtom netWmWindowType = 0;
     XAtom netWmWindowTypeUtility = 0;
+    XAtom netWmWindowTypeTooltip = 0;
+    XAtom netWmWindowTypePopupMenu = 0;
+    XAtom netWmWindowTypeDropdownMenu = 0;
     XAtom netWmWindowOpacity = 0;
     XAtom clipboardAtom = 0;
     XAtom targetsAtom = 0;

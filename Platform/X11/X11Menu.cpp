@@ -104,6 +104,27 @@ void Fill(DcHandle dc, const CRect& rect, ColorRef color)
     DeleteObject(brush);
 }
 
+// A tick in the item's left margin, for a checked item: two strokes of 2 x 2 squares, down to
+// the right and then up to the right.
+void DrawCheck(DcHandle dc, const CRect& item, ColorRef color)
+{
+    const GdiHandle brush = CreateSolidBrush(color);
+    const int left = item.left + 5;
+    const int middle = item.top + item.GetHeight() / 2;
+    for (int step = 0; step <= 3; ++step)
+    {
+        const CRect square{left + step, middle - 1 + step, left + step + 2, middle + 1 + step};
+        FillRect(dc, square, static_cast<std::uintptr_t>(brush));
+    }
+    for (int step = 1; step <= 6; ++step)
+    {
+        const CRect square{left + 3 + step, middle + 2 - step, left + 5 + step,
+                           middle + 4 - step};
+        FillRect(dc, square, static_cast<std::uintptr_t>(brush));
+    }
+    DeleteObject(brush);
+}
+
 void PaintLevel(WindowHandle window, const CMenuLevel& level)
 {
     CPaintStruct paint;
@@ -129,9 +150,13 @@ void PaintLevel(WindowHandle window, const CMenuLevel& level)
         const bool isHot = i == level.hot && IsSelectable(item);
         if (isHot)
             Fill(dc, rect, MakeRgb(48, 96, 200));
-        SetTextColor(dc, !IsSelectable(item) ? MakeRgb(150, 150, 150)
-                         : isHot             ? MakeRgb(255, 255, 255)
-                                             : MakeRgb(0, 0, 0));
+        const ColorRef textColor = !IsSelectable(item) ? MakeRgb(150, 150, 150)
+                                   : isHot             ? MakeRgb(255, 255, 255)
+                                                       : MakeRgb(0, 0, 0);
+        SetTextColor(dc, textColor);
+        // A checked item (the current value of a list of values) is marked.
+        if ((item.state & Mfs::Checked) != 0)
+            DrawCheck(dc, rect, textColor);
         const CMenuLabel label = ParseMenuText(item.text);
         CRect textRect{rect.left + kTextInset, rect.top, rect.right - kTextInset, rect.bottom};
         DrawText(dc, label.shown.c_str(), -1, textRect,
@@ -191,6 +216,12 @@ void Grab(const CMenuLevel& level)
     }
     SetCapture(level.window);
     SetFocus(level.window);
+}
+
+bool IsKeyMessage(MessageId id)
+{
+    return id == Msg::KeyDown || id == Msg::KeyUp || id == Msg::Char || id == Msg::SysKeyDown ||
+           id == Msg::SysKeyUp || id == Msg::SysChar;
 }
 
 void Ungrab()
@@ -344,6 +375,11 @@ MenuChoice RunLevel(const std::vector<CMenuItemView>& items, CPoint point, Windo
             level.isCancelAll = true;
             break;
         }
+        // The keys are the open menu's, whichever window our focus is on: a focus change that
+        // arrives while the menu is open (a host's window handing the server's focus to the
+        // window clicked) must not take Escape or the arrows from it.
+        if (IsKeyMessage(message.id))
+            message.window = level.window;
         TranslateMessage(message);
         DispatchMessage(message);
     }

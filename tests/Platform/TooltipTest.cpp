@@ -184,5 +184,30 @@ TEST_F(CTooltipTest, ANewTooltipOfTheSameToolWindowGetsItsMoves)
     EXPECT_EQ(GetWindowText(tooltip), "Pan");
 }
 
+// A tip showing when its tool window goes is hidden with it, and stays hidden.
+TEST_F(CTooltipTest, ATipShowingOverAToolThatGoesIsHidden)
+{
+    MoveOverTool(10);
+    Wait(Ttm::kDelayMs);
+    ASSERT_TRUE(IsShowing());
+    DestroyWindow(tool);
+    EXPECT_FALSE(IsShowing());
+    Wait(2 * Ttm::kDelayMs);
+    EXPECT_FALSE(IsShowing());
+}
+
+// A tip is a pop-up without a frame whatever style its maker gave it, as a widget gives none.
+TEST_F(CTooltipTest, ATipIsAFramelessPopupWhateverStyleItWasGiven)
+{
+    const WindowHandle plain = CreateWindowEx(0, kTooltipClass, nullptr,
+        Style::Caption | Tts::AlwaysTip, 0, 0, 0, 0, parent, 0, nullptr, nullptr);
+    ASSERT_NE(plain, kNoWindow);
+    const auto style = static_cast<std::uint32_t>(GetWindowLongPtr(plain, Gwlp::Style));
+    EXPECT_NE(style & Style::Popup, 0u);
+    EXPECT_EQ(style & Style::Caption, 0u);
+    EXPECT_EQ(GetWindow(plain, Gw::Owner), parent);
+    DestroyWindow(plain);
+}
+
 } // namespace
 } // namespace Platform::Testing

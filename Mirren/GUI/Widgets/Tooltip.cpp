@@ -152,8 +152,13 @@ bool CTooltipBase::CreateTooltipWindow(IWidget* host)
     info.text = TooltipDetail::kNoText;
     Platform::SendMessage(window, Platform::Ttm::AddTool, 0,
         reinterpret_cast<Platform::LParam>(&info));
-    if (defaultText.GetObject() != nullptr)
-        SetTipText(defaultText->GetValue());
+    // The text the windowed host's own area keeps: the default text as it is now.
+    const char* const created =
+        defaultText.GetObject() != nullptr ? defaultText->GetValue() : nullptr;
+    hasHostText = created != nullptr && HasWidgetlessArea();
+    hostText = created != nullptr ? created : "";
+    if (created != nullptr)
+        SetTipText(created);
     Platform::SendMessage(window, Platform::Ttm::SetMaxTipWidth, 0, TooltipDetail::kMaxTipWidth);
     return true;
 }
@@ -192,6 +197,14 @@ void CTooltipBase::DetachArea(CArea& area, bool free)
         area.text.Reset(nullptr, false);
 }
 
+bool CTooltipBase::HasWidgetlessArea() const
+{
+    for (const std::unique_ptr<CArea>& area : areas)
+        if (area->widget == nullptr)
+            return true;
+    return false;
+}
+
 bool CTooltipBase::HasAreaFor(const IWidgetBase* key) const
 {
     for (const std::unique_ptr<CArea>& area : areas)
@@ -208,6 +221,27 @@ CTooltipBase::TextValue* CTooltipBase::GetAreaText(const CArea& area) const
 void CTooltipBase::SendActivate(bool active)
 {
     Platform::SendMessage(window, Platform::Ttm::Activate, active ? 1 : 0, 0);
+}
+
+bool CTooltipBase::IsWidgetAreaUnderPointer() const
+{
+    for (const std::unique_ptr<CArea>& area : areas)
+        if (area->widget != nullptr && area->widget->IsMouseOver())
+            return true;
+    return false;
+}
+
+bool CTooltipBase::IsAnyAreaUnderPointer() const
+{
+    for (const std::unique_ptr<CArea>& area : areas)
+        if (area->widget == nullptr || area->widget->IsMouseOver())
+            return true;
+    return false;
+}
+
+void CTooltipBase::ActivateOverArea()
+{
+    SendActivate(IsAnyAreaUnderPointer());
 }
 
 void CTooltipBase::RelayMove()
@@ -234,7 +268,7 @@ void CTooltipBase::RelayMouseEvent(const IEvent& event)
     case Platform::Msg::MButtonDown:
         if (isShowingOnClick)
         {
-            SendActivate(true);
+            ActivateOverArea();
             RelayMove();
         }
         else
@@ -243,11 +277,11 @@ void CTooltipBase::RelayMouseEvent(const IEvent& event)
     case Platform::Msg::LButtonUp:
     case Platform::Msg::RButtonUp:
     case Platform::Msg::MButtonUp:
-        SendActivate(true);
+        ActivateOverArea();
         break;
     case Platform::Msg::MouseLeave:
         SendActivate(false);
-        SendActivate(true);
+        ActivateOverArea();
         break;
     default:
         break;
@@ -256,12 +290,20 @@ void CTooltipBase::RelayMouseEvent(const IEvent& event)
 
 void CTooltipBase::OnAreaHoverChanged(CArea& area)
 {
+    // Leaving an area hides its tip. Back over the host's window outside every widget's area,
+    // the tip tells the host's own text (the windowed host's area) or, without one, stays
+    // inactive: the moves the tip window sees there would otherwise bring back the text of the
+    // area last left.
     if (area.widget != nullptr && !area.widget->IsMouseOver())
-    {
         SendActivate(false);
-        SendActivate(true);
-    }
     area.isActive = area.widget == nullptr || area.widget->IsMouseOver();
+    if (!IsWidgetAreaUnderPointer() && hasHostText)
+        SetTipText(hostText.c_str());
+    ActivateOverArea();
+    // The tip was inactive for the moves that came before this change: the delay of the area
+    // under the pointer starts now.
+    if (IsAnyAreaUnderPointer())
+        RelayMove();
     if (!area.isActive)
         return;
     if (TextValue* const text = GetAreaText(area))

@@ -11,6 +11,7 @@
 #include "Mirren/GUI/Widgets/NativeControlFont.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Mirren::Core
@@ -83,6 +84,15 @@ private:
     void OnAreaTextChanged(CArea& area);
     void OnWindowDestroyed();
     void SendActivate(bool active);
+    // Whether the pointer is over an area: one of a widget it is over, or the widget-less one of
+    // the windowed host.
+    [[nodiscard]] bool IsAnyAreaUnderPointer() const;
+    // Whether the pointer is over the widget of an area.
+    [[nodiscard]] bool IsWidgetAreaUnderPointer() const;
+    // Whether an area has no widget: the windowed host's own.
+    [[nodiscard]] bool HasWidgetlessArea() const;
+    // The tip is active while the pointer is over an area, inactive (hidden) elsewhere.
+    void ActivateOverArea();
     void RelayMove();
 
     Platform::WindowHandle toolWindow{};
@@ -91,6 +101,10 @@ private:
     CNativeControlFont font;
     bool isFontSet = false;
     Core::TOwnership<TextValue> defaultText;
+    // The windowed host's own text, the default text at the tip window's creation, shown over
+    // the host outside every widget's area.
+    std::string hostText;
+    bool hasHostText = false;
     std::vector<std::unique_ptr<CArea>> areas;
     Core::TCommand<CTooltipBase> destroyListener;
 };

@@ -164,4 +164,38 @@ TEST_F(X11MenuTest, EscapeAndAClickOutsideCancel)
     EXPECT_TRUE(FindShownWindows(kMenuWindowClass).empty());
 }
 
+// A checked item (the current value of a list of values) carries a tick in its margin; the
+// others' margins stay empty.
+TEST_F(X11MenuTest, ACheckedItemIsMarkedInItsMargin)
+{
+    CMenuItemInfo info;
+    info.mask = Miim::State;
+    info.state = Mfs::Checked;
+    ASSERT_TRUE(SetMenuItemInfo(menu, 4, true, info));
+    // The pointer away from the menu: no item is hot.
+    XTestFakeMotionEvent(other, DefaultScreen(other), 700, 600, CurrentTime);
+    XSync(other, False);
+    int markedPixels[2] = {-1, -1};
+    WhenShown(1,
+              [&](WindowHandle shown)
+              {
+                  const unsigned long xid = GetXWindow(shown);
+                  // "Open" (unchecked) and "Quit" (checked): their margins, left of the text.
+                  const int tops[2] = {kMenuBorder, kMenuBorder + 3 * kMenuItemHeight +
+                                                        kMenuSeparatorHeight};
+                  for (int row = 0; row < 2; ++row)
+                  {
+                      markedPixels[row] = 0;
+                      for (int y = tops[row]; y < tops[row] + kMenuItemHeight; ++y)
+                          for (int x = kMenuBorder; x < kMenuBorder + 18; ++x)
+                              if (ReadServerPixel(xid, x, y) == 0x000000)
+                                  ++markedPixels[row];
+                  }
+                  PressKey(XK_Escape);
+              });
+    EXPECT_EQ(TrackPopupMenu(menu, Tpm::ReturnCmd, 100, 120, 0, owner, nullptr), 0);
+    EXPECT_EQ(markedPixels[0], 0) << "an unchecked item's margin is empty";
+    EXPECT_GE(markedPixels[1], 10) << "the checked item's tick";
+}
+
 } // namespace Platform::X11::Testing

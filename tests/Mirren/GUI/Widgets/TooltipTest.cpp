@@ -123,6 +123,53 @@ TEST_F(TooltipTest, SharedTooltipShowsEachWidgetsTextAndClosesOnLeaving)
     EXPECT_FALSE(IsTipShown(tooltip)) << "leaving the window closes the tip for good";
 }
 
+// Moves over the host's window outside every area, resting there, bring back no tip with the
+// text of the area last left.
+TEST_F(TooltipTest, RestingOutsideEveryAreaShowsNoTip)
+{
+    ASSERT_TRUE(harness.IsShown());
+    CTooltipBase tooltip(new DataModel::CCaptureText("Gain"), 0, true);
+    ASSERT_TRUE(CreateShared(tooltip));
+    for (const Core::C2DPoint left : {kOverGain, kOverPan})
+    {
+        HoverUntilShown(left);
+        ASSERT_TRUE(IsTipShown(tooltip));
+        harness.MoveTo(kOverNothing);
+        harness.MoveTo({kOverNothing.x + 3, kOverNothing.y});
+        harness.MoveTo({kOverNothing.x + 6, kOverNothing.y + 1});
+        harness.AdvanceClock(2 * kTipDelayMs);
+        EXPECT_FALSE(IsTipShown(tooltip)) << "no stale \"" << TipText(tooltip) << "\"";
+    }
+    HoverUntilShown(kOverGain);
+    EXPECT_TRUE(IsTipShown(tooltip)) << "an area shows its tip again";
+    EXPECT_EQ(TipText(tooltip), "Gain");
+    harness.MoveTo({500, 500});
+}
+
+// A skin's one tooltip: the windowed host's own area tells what the background is, and each
+// widget's area its own text. Resting over the background after a widget shows the
+// background's text, never the widget's.
+TEST_F(TooltipTest, RestingOverTheBackgroundAfterAWidgetShowsTheBackgroundsText)
+{
+    ASSERT_TRUE(harness.IsShown());
+    CTooltip tooltip(0);
+    tooltip.GetDefaultText().SetValue("Right-click for the menu");
+    ASSERT_TRUE(tooltip.CreateInParent(&harness.GetAdapter()));
+    ASSERT_TRUE(tooltip.AddArea(gain, new DataModel::CCaptureText("Gain"), true));
+    HoverUntilShown(kOverNothing);
+    ASSERT_TRUE(IsTipShown(tooltip));
+    EXPECT_EQ(TipText(tooltip), "Right-click for the menu");
+    HoverUntilShown(kOverGain);
+    ASSERT_TRUE(IsTipShown(tooltip));
+    EXPECT_EQ(TipText(tooltip), "Gain");
+    harness.MoveTo(kOverNothing);
+    harness.MoveTo({kOverNothing.x + 3, kOverNothing.y});
+    harness.AdvanceClock(kTipDelayMs);
+    EXPECT_TRUE(IsTipShown(tooltip));
+    EXPECT_EQ(TipText(tooltip), "Right-click for the menu");
+    harness.MoveTo({500, 500});
+}
+
 TEST_F(TooltipTest, APressHidesTheTipUnlessShowOnClickShowsIt)
 {
     ASSERT_TRUE(harness.IsShown());
