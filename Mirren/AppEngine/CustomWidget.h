@@ -5,6 +5,7 @@
 
 #include "Mirren/AppEngine/AppModelConnect.h"
 #include "Mirren/Core/Disconnect.h"
+#include "Mirren/Core/Geometry.h"
 
 #include <cstdint>
 
@@ -13,6 +14,11 @@ namespace Mirren::Containers
 class CNamedAttributes;
 class IConstNamedAttributes;
 } // namespace Mirren::Containers
+
+namespace Mirren::Core
+{
+class IEventProvider;
+} // namespace Mirren::Core
 
 namespace Mirren::Graphics
 {
@@ -46,6 +52,12 @@ public:
     virtual void InvalidateRect(int x, int y, int width, int height) = 0;
     // The preferred size changed: the host asks for it again and lays the widget out anew.
     virtual void UpdatePreferredSize() = 0;
+    // Where the widget stands in the native window of the skin widget that shows it (widget
+    // units); (0, 0) from a host that does not tell.
+    [[nodiscard]] virtual Core::C2DPoint GetPlaceInWindow() { return {}; }
+    // Raised after that place changed (a layout moved the widget or one of its containers);
+    // null from a host that does not tell.
+    [[nodiscard]] virtual Core::IEventProvider* GetPlaceEvents() { return nullptr; }
     virtual ~IAppGuiNotifier() {}
 };
 

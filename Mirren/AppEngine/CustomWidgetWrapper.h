@@ -121,6 +121,9 @@ public:
     void InvalidateRect(int x, int y, int width, int height) override;
     // The renderer's width and height become the size; a negative one keeps the current.
     void UpdatePreferredSize() override;
+    // The widget's position in its window, and the event of its changes.
+    [[nodiscard]] Core::C2DPoint GetPlaceInWindow() override { return GetPositionInWindow(); }
+    [[nodiscard]] Core::IEventProvider* GetPlaceEvents() override { return &GetAuxiliaryEvents(); }
 
 private:
     ICustomWidget* customWidget;

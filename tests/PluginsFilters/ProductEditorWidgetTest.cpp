@@ -3,8 +3,8 @@
 // follows strip 1's first slot, and dragonfly reverb in that slot. On an X server of the test's
 // own (skipped, with the reason, where Xvfb or dragonfly-reverb-vst is not installed), the skin
 // opened in a host's frame (an X window of another connection): the reverb's own editor opens at
-// its own size inside the skin's window and closes with the skin. Compiled alone: Xlib's macros
-// come last.
+// its own size inside the skin's window and closes with the skin; a built-in effect's generic
+// editor shows at its element's place. Compiled alone: Xlib's macros come last.
 #include "Mirren/Audio/Plugin/AudioPluginConfig.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
@@ -284,6 +284,43 @@ TEST_F(ProductEditorWidgetTest, ABuiltInEffectGetsTheGenericEditorInsideTheSkin)
     };
     EXPECT_TRUE(RunUntil([&] { return findGenericEditor() != Platform::kNoWindow; }))
         << "the generic editor shows its skin inside the product's skin";
+    EXPECT_TRUE(CloseEditor());
+}
+
+// The element stands under a red strip, in the middle of the skin's width: the generic editor of
+// the echo shows there on the X server, not at the skin window's corner, which stays red.
+TEST_F(ProductEditorWidgetTest, TheEditorShowsAtItsElementsPlace)
+{
+    const std::string generic = home / "generic.xml";
+    std::ofstream(generic) << "<SKIN width='120' height='80' background_color='#30C030'/>";
+    MakeEditor("<SKIN width='300' height='200' background_color='#203040'>"
+               "<COLUMN width='300' height='200' internal_v_align='top'>"
+               "<WIDGET width='300' height='60' background_color='#C03030'/>"
+               "<PLUGIN_EDITOR_WIDGET plugin_property_id='dsp.input_property0' "
+               "generic_editor_skin_path='" +
+               generic + "'/></COLUMN></SKIN>");
+    ASSERT_FALSE(HasFatalFailure());
+    Mirren::Audio::PluginHost::CBuiltInPluginPropertyValue value;
+    static_cast<void>(Mirren::Runtime::RegisterBuiltInPackage(kProductName, kBuiltInChannelLimit));
+    ASSERT_TRUE(value.LoadBuiltIn(kWidgetEchoId));
+    internals->GetInputCustomProperties().GetFactory(kWidgetSlot).SetValue(value);
+
+    const unsigned long skinWindow = OpenEditor();
+    ASSERT_NE(skinWindow, 0u);
+    const auto pixel = [&](int x, int y)
+    {
+        XSync(other, False);
+        return Platform::X11::Testing::ReadWindowPixel(other, skinWindow, x, y);
+    };
+    // The editor is 120 x 80 at (90, 60).
+    EXPECT_TRUE(RunUntil([&] { return pixel(150, 100) == 0x30C030; }))
+        << std::hex << pixel(150, 100) << ": the editor is not at its element's place";
+    EXPECT_EQ(pixel(100, 65), 0x30C030u);
+    EXPECT_EQ(pixel(200, 135), 0x30C030u);
+    EXPECT_EQ(pixel(10, 10), 0xC03030u) << "the strip above the element";
+    EXPECT_EQ(pixel(95, 30), 0xC03030u) << "the strip above the element";
+    EXPECT_EQ(pixel(60, 100), 0x203040u) << "the skin beside the element";
+    EXPECT_EQ(pixel(150, 160), 0x203040u) << "the skin below the element";
     EXPECT_TRUE(CloseEditor());
 }
 

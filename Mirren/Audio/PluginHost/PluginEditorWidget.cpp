@@ -17,6 +17,8 @@
 #include "Mirren/Runtime/TypedObjectLookup.h"
 #include "Mirren/System/TimerProvider.h"
 
+#include <cmath>
+
 namespace Mirren::Audio::PluginHost
 {
 
@@ -55,7 +57,8 @@ CPluginEditorWidget::CPluginEditorWidget(const Containers::IConstNamedAttributes
       idle(this, &CPluginEditorWidget::OnIdle),
       hostChanged(this, &CPluginEditorWidget::OnShowChanged),
       hostClosing(this, &CPluginEditorWidget::OnHostWindowClosing),
-      sizeChanged(this, &CPluginEditorWidget::UpdateSize)
+      sizeChanged(this, &CPluginEditorWidget::UpdateSize),
+      placeChanged(this, &CPluginEditorWidget::PlaceEditor)
 {
 }
 
@@ -101,6 +104,9 @@ bool CPluginEditorWidget::Bind(AppEngine::IAppGuiConnect* connector)
         zoomParam->GetValueChangedEvent().AddListener(zoomChanged);
 
     notifier = connector->GetNotifier();
+    placeEvents = notifier != nullptr ? notifier->GetPlaceEvents() : nullptr;
+    if (placeEvents != nullptr)
+        placeEvents->AddListener(placeChanged);
     timerProvider = connector->GetTimerProvider();
     if (timerProvider != nullptr && !timerProvider->AddTimer(kEditorIdlePeriodMs, &idle))
         timerProvider = nullptr;
@@ -126,7 +132,10 @@ void CPluginEditorWidget::Unbind()
         showParam->GetValueChangedEvent().RemoveListener(showChanged);
     if (zoomParam != nullptr)
         zoomParam->GetValueChangedEvent().RemoveListener(zoomChanged);
+    if (placeEvents != nullptr)
+        placeEvents->RemoveListener(placeChanged);
     CloseEditor();
+    placeEvents = nullptr;
     notifier = nullptr;
     log = nullptr;
     timerProvider = nullptr;
@@ -187,8 +196,11 @@ void CPluginEditorWidget::Update()
         return;
     if (!IsShowAllowed())
     {
+        // Kept open, the editor is hidden with its window.
         if (!keepOpen)
             CloseOpenEditor();
+        else if (openEditor != nullptr)
+            place.Hide();
         return;
     }
     if (zoomParam != nullptr)
@@ -198,9 +210,14 @@ void CPluginEditorWidget::Update()
 
 void CPluginEditorWidget::OpenEditor(Plugin::IPluginEditor& editor)
 {
-    // Hosted editors may not survive a second opening: an open editor stays as it is.
+    // Hosted editors may not survive a second opening: an open editor stays as it is (shown
+    // again when it was hidden).
+    const Platform::WindowHandle host = hostWidget->GetNativeHandle();
     if (openEditor == &editor)
+    {
+        static_cast<void>(place.Show(host, GetEditorArea(editor)));
         return;
+    }
     CloseOpenEditor();
     if (genericEditor != nullptr && &editor == &genericEditor->GetEditor() &&
         appliedGenericSkinPath != genericEditorSkinPath)
@@ -212,7 +229,9 @@ void CPluginEditorWidget::OpenEditor(Plugin::IPluginEditor& editor)
         choice.SetSkinFilePath(genericEditorSkinPath.c_str());
         choice.SetUsingDefaultSkin(false);
     }
-    static_cast<void>(editor.Open(hostWidget->GetNativeHandle()));
+    // Made at the element's place before the editor opens in it; its size follows the editor's.
+    const Platform::WindowHandle inside = place.Show(host, GetEditorArea(editor));
+    static_cast<void>(editor.Open(inside != Platform::kNoWindow ? inside : host));
     openEditor = &editor;
     editor.GetSizeEvents().AddListener(sizeChanged);
 }
@@ -225,6 +244,24 @@ void CPluginEditorWidget::CloseOpenEditor()
     openEditor = nullptr;
     editor->GetSizeEvents().RemoveListener(sizeChanged);
     editor->Close();
+    place.Destroy();
+}
+
+Platform::CRect CPluginEditorWidget::GetEditorArea(Plugin::IPluginEditor& editor) const
+{
+    const double scale = GUI::GetScaleFactor(
+        hostWidget != nullptr ? hostWidget->GetNativeHandle() : Platform::kNoWindow);
+    const Core::C2DPoint at = notifier != nullptr ? notifier->GetPlaceInWindow() : Core::C2DPoint();
+    const int left = static_cast<int>(std::lround(at.x * scale));
+    const int top = static_cast<int>(std::lround(at.y * scale));
+    const Core::C2DSize size = editor.GetSize();
+    return {left, top, left + size.width, top + size.height};
+}
+
+void CPluginEditorWidget::PlaceEditor()
+{
+    if (openEditor != nullptr && IsShowAllowed())
+        place.Place(GetEditorArea(*openEditor));
 }
 
 void CPluginEditorWidget::CloseEditor()
@@ -254,6 +291,8 @@ void CPluginEditorWidget::UpdateSize()
     }
     if (notifier != nullptr && (width != previousWidth || height != previousHeight))
         notifier->UpdatePreferredSize();
+    // The layout may have moved the element, and the editor's size changed.
+    PlaceEditor();
 }
 
 void CPluginEditorWidget::OnZoomChanged()

@@ -1,11 +1,13 @@
 // The editor of the plug-in in a slot, shown inside the skin at the place of a skin element: a
-// custom widget that follows the slot's plug-in, opens the editor as a child of the skin
-// widget's native window, shows or hides it with a parameter, scales it with the skin's zoom and
-// reports its size so that the layout makes room for it. A plug-in without an editor of its own
+// custom widget that follows the slot's plug-in, opens the editor in a child of the skin
+// widget's native window that stands at the element's place (and moves with it when the layout
+// or the zoom moves the element), shows or hides it with a parameter, scales it with the skin's
+// zoom and reports its size so that the layout makes room for it. A plug-in without an editor of its own
 // (or any plug-in, on request) gets a generic editor built from a skin file.
 #pragma once
 
 #include "Mirren/AppEngine/CustomWidget.h"
+#include "Mirren/Audio/PluginHost/PluginEditorPlace.h"
 #include "Mirren/Core/CharString.h"
 #include "Mirren/Core/Command.h"
 
@@ -81,6 +83,11 @@ public:
     {
         return genericEditor.get();
     }
+    // The window the open editor stands in; none while no editor is open.
+    [[nodiscard]] Platform::WindowHandle GetEditorPlace() const noexcept
+    {
+        return place.GetWindow();
+    }
 
 private:
     using ConstParam = DataModel::TIConstCaptureObject<double, DataModel::Objects::IConstParamInfo>;
@@ -97,6 +104,11 @@ private:
     void Update();
     void UpdateSize();
     void OpenEditor(Plugin::IPluginEditor& editor);
+    // Where the editor stands in the host widget's native window: the element's place, the
+    // editor's size (native pixels).
+    [[nodiscard]] Platform::CRect GetEditorArea(Plugin::IPluginEditor& editor) const;
+    // Moves the open editor's window to the element's place and size.
+    void PlaceEditor();
     // Closes the open editor (when one is open) and stops following its size.
     void CloseOpenEditor();
     // CloseOpenEditor, then lets go of the plug-in.
@@ -115,10 +127,13 @@ private:
     Core::TCommand<CPluginEditorWidget> hostChanged;
     Core::TCommand<CPluginEditorWidget> hostClosing;
     Core::TCommand<CPluginEditorWidget> sizeChanged;
+    Core::TCommand<CPluginEditorWidget> placeChanged;
 
     System::ITimerProvider* timerProvider = nullptr;
     Core::IMessageLog* log = nullptr;
     AppEngine::IAppGuiNotifier* notifier = nullptr;
+    // The notifier's event of the element's moves; null when it tells none.
+    Core::IEventProvider* placeEvents = nullptr;
     double width = 0.0;
     double height = 0.0;
     ConstProperty* pluginProperty = nullptr;
@@ -129,6 +144,8 @@ private:
     // The editor opened and not closed since, null while none is open; its size is followed
     // while it is open.
     Plugin::IPluginEditor* openEditor = nullptr;
+    // The window the open editor stands in, at the element's place.
+    CPluginEditorPlace place;
     // The skin path the generic editor has loaded ("" before its first opening).
     Core::CCharString appliedGenericSkinPath;
     std::unique_ptr<Plugin::CPluginSkinEditor> genericEditor;

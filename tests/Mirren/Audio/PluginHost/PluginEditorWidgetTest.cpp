@@ -8,6 +8,8 @@
 #include "Mirren/Audio/PluginGUI/PluginSkinEditor.h"
 #include "Mirren/DataModel/ModelObjectLookup.h"
 #include "Mirren/System/TimerProvider.h"
+#include "Platform/Window.h"
+#include "Platform/WindowTree.h"
 #include "tests/Support/SkinWidgetPicture.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +30,16 @@ namespace
 
 using SlotTesting::CSlotSkin;
 using SlotTesting::MakeSlotValue;
+
+// Where a child window stands in its parent's client area.
+Platform::CRect PlaceInParent(Platform::WindowHandle child)
+{
+    Platform::CRect rect;
+    EXPECT_TRUE(Platform::GetWindowRect(child, rect));
+    Platform::CPoint topLeft{rect.left, rect.top};
+    EXPECT_TRUE(Platform::ScreenToClient(Platform::GetParent(child), topLeft));
+    return {topLeft.x, topLeft.y, topLeft.x + rect.GetWidth(), topLeft.y + rect.GetHeight()};
+}
 
 // An editor that fails the test when it is opened while open or closed while closed.
 class CEditorWidgetTestEditor final : public Plugin::IPluginEditor
@@ -52,6 +64,8 @@ public:
     bool SetScale(double newScale) override
     {
         scale = newScale;
+        if (resizesWithScale)
+            Resize({static_cast<int32_t>(300 * newScale), static_cast<int32_t>(200 * newScale)});
         return true;
     }
     void Idle() override { ++idles; }
@@ -70,6 +84,8 @@ public:
     int closes = 0;
     int idles = 0;
     double scale = 0.0;
+    // Reports the size of 300 x 200 at each new scale, as an editor that draws at it does.
+    bool resizesWithScale = false;
 };
 
 class CEditorWidgetTestPlugin final : public Plugin::IAudioPlugin
@@ -296,7 +312,12 @@ TEST_F(PluginEditorWidgetTest, TheEditorOpensInTheHostWindowWithItsSizeAndIdleTi
     const auto plugin = Load();
     const auto widget = Bind({});
     EXPECT_EQ(plugin->editor.opens, 1);
-    EXPECT_EQ(plugin->editor.lastParent, Host().GetNativeHandle());
+    // In a window of the widget's own inside the host's, at the host's corner (the notifier
+    // tells no place).
+    ASSERT_NE(plugin->editor.lastParent, Platform::kNoWindow);
+    EXPECT_EQ(plugin->editor.lastParent, widget->GetEditorPlace());
+    EXPECT_EQ(Platform::GetParent(plugin->editor.lastParent), Host().GetNativeHandle());
+    EXPECT_EQ(PlaceInParent(plugin->editor.lastParent), (Platform::CRect{0, 0, 300, 200}));
     EXPECT_EQ(widget->GetWidth(), 300);
     EXPECT_EQ(widget->GetHeight(), 200);
     EXPECT_EQ(notifier.sizeUpdates, 1);
@@ -497,19 +518,91 @@ TEST(PluginEditorWidgetSkinTest, TheSkinsLayoutMakesRoomForTheOpenedEditor)
     slot->SetValue(*MakeSlotValue(plugin, "Test"));
     Platform::Headless::Pump();
     EXPECT_EQ(plugin->editor.opens, 1);
-    EXPECT_EQ(plugin->editor.lastParent, fixture.widget.GetNativeHandle());
+    EXPECT_EQ(Platform::GetParent(plugin->editor.lastParent), fixture.widget.GetNativeHandle());
     EXPECT_EQ(wrapper->GetSize(), Core::C2DSize(300, 200));
     EXPECT_EQ(wrapper->GetPosition(), Core::C2DPoint(0, 20));
     EXPECT_EQ(content->GetSize(), Core::C2DSize(300, 220));
+    // The skin's window keeps the skin's first size, in which the layout centres what grew.
+    const auto elementArea = [wrapper]
+    {
+        const Core::C2DPoint at = wrapper->GetPositionInWindow();
+        const Core::C2DSize size = wrapper->GetSize();
+        return Platform::CRect{at.x, at.y, at.x + size.width, at.y + size.height};
+    };
+    EXPECT_EQ(PlaceInParent(plugin->editor.lastParent), elementArea());
 
     // A resizing editor moves the layout with it; an empty slot gives the room back.
     plugin->editor.Resize({120, 40});
     EXPECT_EQ(wrapper->GetSize(), Core::C2DSize(120, 40));
     EXPECT_EQ(content->GetSize(), Core::C2DSize(120, 60));
+    EXPECT_EQ(PlaceInParent(plugin->editor.lastParent), elementArea());
     slot->SetValue(*MakeSlotValue(nullptr, ""));
     EXPECT_EQ(plugin->editor.closes, 1);
     EXPECT_EQ(wrapper->GetSize(), Core::C2DSize(0, 0));
     EXPECT_EQ(content->GetSize(), Core::C2DSize(80, 20));
+    fixture.widget.Close();
+}
+
+// The editor stands at its element's place, in the middle of a column under a strip whose height
+// a parameter sets: it follows the element when the strip grows (a change of layout) and when the
+// zoom makes the editor smaller (the column centres it anew); hidden by the show parameter while
+// kept open, its window is hidden too.
+TEST(PluginEditorWidgetSkinTest, TheEditorFollowsItsElementsPlace)
+{
+    Corvex::Testing::CSkinWidgetPictureFixture fixture(400, 420);
+    CPluginEditorWidgetFactory factory;
+    ASSERT_TRUE(fixture.widget.GetUIFactory().GetHandler().AddCustomWidget(
+        kPluginEditorWidgetElement, &factory, false));
+    ASSERT_TRUE(fixture.LoadAndShow(
+        "<SKIN width='400' height='420' background_color='#FFFFFF'><PROPERTY id='slot'/>"
+        "<PARAM id='strip' type='integer' min='0' max='200' default='20'/>"
+        "<PARAM id='show' min='0' max='1' default='1'/>"
+        "<PARAM id='gui.zoom' min='25' max='400' default='100'/>"
+        "<COLUMN width='400' height='420' internal_v_align='top'>"
+        "<WIDGET id='top' width='400' height='20'/>"
+        "<PLUGIN_EDITOR_WIDGET plugin_property_id='slot' show_plugin_param_id='show' "
+        "keep_open='true'/></COLUMN>"
+        "<PARAM_LINK from='strip' to='top.height'/></SKIN>"));
+    auto& objects = fixture.widget.GetSkinData().GetSkinModel()->GetObjects();
+    const auto setParam = [&objects](const char* id, double value)
+    {
+        auto* const param = objects.GetTypedObject<AppEngine::ISkinModel::Param>(id, false);
+        ASSERT_NE(param, nullptr) << id;
+        param->SetValue(value);
+        Platform::Headless::Pump();
+    };
+    // An editor that draws at the zoom's scale and so changes its size.
+    auto plugin = std::make_shared<CEditorWidgetTestPlugin>(true);
+    plugin->editor.resizesWithScale = true;
+    DataModel::CustomPropertyObject* const slot =
+        DataModel::FindCustomPropertyObject(objects, "slot", nullptr, "object");
+    ASSERT_NE(slot, nullptr);
+    slot->SetValue(*MakeSlotValue(plugin, "Test"));
+    Platform::Headless::Pump();
+    ASSERT_EQ(plugin->editor.opens, 1);
+    const Platform::WindowHandle place = plugin->editor.lastParent;
+    ASSERT_EQ(Platform::GetParent(place), fixture.widget.GetNativeHandle());
+    EXPECT_EQ(PlaceInParent(place), (Platform::CRect{50, 20, 350, 220}));
+
+    setParam("strip", 70.0);
+    EXPECT_EQ(PlaceInParent(place), (Platform::CRect{50, 70, 350, 270})) << "the strip grew";
+
+    setParam("gui.zoom", 50.0);
+    EXPECT_EQ(plugin->editor.size, Core::C2DSize(150, 100));
+    EXPECT_EQ(PlaceInParent(place), (Platform::CRect{125, 70, 275, 170})) << "zoomed out";
+
+    setParam("show", 0.0);
+    EXPECT_TRUE(plugin->editor.isOpen);
+    EXPECT_FALSE(Platform::IsWindowVisible(place)) << "hidden while kept open";
+    setParam("strip", 30.0);
+    setParam("show", 1.0);
+    EXPECT_TRUE(Platform::IsWindowVisible(place));
+    EXPECT_EQ(plugin->editor.opens, 1);
+    EXPECT_EQ(PlaceInParent(place), (Platform::CRect{125, 30, 275, 130})) << "shown again";
+
+    slot->SetValue(*MakeSlotValue(nullptr, ""));
+    EXPECT_EQ(plugin->editor.closes, 1);
+    EXPECT_FALSE(Platform::IsWindow(place)) << "the place goes with the editor";
     fixture.widget.Close();
 }
 

@@ -243,11 +243,14 @@ TEST_F(VST3SlotEditorDisplayTest, TheEditorShowsInsideASkinAndTakesKeysWhenFocus
         // The skin's window keeps the size the test gives it, whatever the skin asks for.
         window.SetSize({500, 400});
 
-        // The skin's host puts its focus on the editor.
-        ExpectPictureAndKeys(*hosted, window.GetNativeHandle(), skin.GetNativeHandle(),
+        // The editor widget's window at the element's place hosts the editor; the skin's host
+        // puts its focus on the editor.
+        const Platform::WindowHandle place =
+            Platform::GetWindow(skin.GetNativeHandle(), Platform::Gw::Child);
+        ASSERT_EQ(Platform::GetClassName(place), "MirrenPluginEditorPlace");
+        ExpectPictureAndKeys(*hosted, window.GetNativeHandle(), place,
                              [&] {
-                                 Platform::SetFocus(Platform::GetWindow(skin.GetNativeHandle(),
-                                                                        Platform::Gw::Child));
+                                 Platform::SetFocus(Platform::GetWindow(place, Platform::Gw::Child));
                              });
         ASSERT_FALSE(HasFatalFailure());
 
