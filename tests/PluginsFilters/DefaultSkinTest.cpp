@@ -13,14 +13,20 @@
 #include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/Audio/PluginHost/BuiltInPluginPropertyValue.h"
 #include "Mirren/Runtime/PluginFactoryRegistration.h"
+#include "Mirren/Serialization/HistoryManager.h"
+#include "MirrenExt/VST3Plugin/VST3Controller.h"
+#include "Platform/Mouse.h"
 
+#include "tests/MirrenExt/VST3Plugin/VST3HostRecorder.h"
 #include "tests/Support/ImageCompare.h"
 #include "tests/Support/TestFonts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -103,6 +109,19 @@ protected:
             .GetSkinModel()
             ->GetObjects()
             .GetTypedObject<Mirren::AppEngine::ISkinModel::Param>(id, false);
+    }
+    // The preset's changed mark the header shows.
+    static bool IsPresetMarkedChanged(CDefaultSkinEditor& editor)
+    {
+        const auto* const modified = editor.GetEditor()
+                                         .GetGUISkinWidget()
+                                         .GetSkinData()
+                                         .GetSkinModel()
+                                         ->GetObjects()
+                                         .GetTypedObject<Mirren::AppEngine::ISkinModel::ConstParam>(
+                                             "current_preset.modified", false);
+        EXPECT_NE(modified, nullptr);
+        return modified != nullptr && modified->GetValue() != 0.0;
     }
     // Writes a value as a control of the skin does: inside a gesture.
     static void SetValue(CDefaultSkinEditor& editor, const char* id, double value)
@@ -333,6 +352,127 @@ TEST_F(DefaultSkinTest, TypedTextsReachTheMixerAndComeBackWithTheState)
     const std::vector<std::string> texts = reopened.GetTextBoxTexts();
     for (const char* typed : {"Stage Left", "studio-b.local"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), typed), texts.end()) << typed;
+}
+
+// A value typed into a field's box, taken with Return or left with Escape and a click elsewhere,
+// reaches the host as edits each of which the plug-in ends: a host in touch automation would
+// otherwise keep the parameter touched.
+TEST_F(DefaultSkinTest, ATypedValueEndsEveryEditItBegan)
+{
+    // Bus 1's send PORT on the Network page.
+    constexpr int kPortX = 383;
+    constexpr int kPortY = 155;
+    struct CTypingCase
+    {
+        const char* name;
+        std::function<void()> finish;
+    };
+    const CTypingCase cases[] = {
+        {"return", [] { Corvex::Testing::PressKeyTranslated(Platform::Vk::Return); }},
+        {"escape",
+         []
+         {
+             Corvex::Testing::PressKeyTranslated(Platform::Vk::Escape);
+             CDefaultSkinEditor::ClickAt(700, 400);
+         }},
+    };
+    for (const CTypingCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CDefaultSkinEditor editor(home);
+        ASSERT_TRUE(editor.IsReady());
+        MirrenExt::VST3Plugin::Testing::CEditRecorder host;
+        ASSERT_EQ(editor.GetPlug().GetController().setComponentHandler(&host),
+                  Steinberg::kResultOk);
+        ASSERT_TRUE(editor.Open());
+        CDefaultSkinEditor::ClickAt(TabX(1), kTabsY);
+        static_cast<void>(host.Take());
+        Platform::Headless::AdvanceClock(static_cast<int>(Platform::kDoubleClickMs) + 1);
+        Corvex::Testing::LeftClickOnScreen(kPortX, kPortY);
+        Corvex::Testing::LeftClickOnScreen(kPortX, kPortY);
+        CDefaultSkinEditor::Refresh();
+        Corvex::Testing::TypeTranslated("9000");
+        c.finish();
+        CDefaultSkinEditor::Refresh();
+        // Every parameter's edits, begun and ended in turn.
+        const std::vector<std::string> calls = host.Take();
+        std::string log;
+        for (const std::string& call : calls)
+            log += call + "\n";
+        SCOPED_TRACE(log);
+        std::map<std::string, int> open;
+        int begun = 0;
+        for (const std::string& call : calls)
+        {
+            std::istringstream words(call);
+            std::string kind;
+            std::string id;
+            words >> kind >> id;
+            if (kind == "begin")
+            {
+                ++begun;
+                EXPECT_EQ(open[id]++, 0) << "begun twice: " << id;
+            }
+            else if (kind == "end")
+            {
+                EXPECT_EQ(open[id]--, 1) << "ended unbegun: " << id;
+            }
+        }
+        EXPECT_GT(begun, 0);
+        for (const auto& [id, count] : open)
+            EXPECT_EQ(count, 0) << "left open: " << id;
+        EXPECT_EQ(editor.GetPlug().GetController().setComponentHandler(nullptr),
+                  Steinberg::kResultOk);
+    }
+}
+
+// Turning to another page is not a change of the preset: it neither marks the preset changed nor
+// adds a step to the undo history, and neither a preset saved on another page nor a factory
+// preset turns it. The editor remembers it: it opens again on that page, and so does an instance
+// made again from the host's state.
+TEST_F(DefaultSkinTest, ThePageIsTheEditorsNotThePresets)
+{
+    const std::string saved = home / "saved on page 3.preset";
+    const std::string factory = (std::filesystem::path(CORVEX_PRODUCT_BUNDLE) / "Contents" /
+                                 "Resources" / "Presets" / "Two Computers" /
+                                 "Send to Another Computer.preset")
+                                    .string();
+    Steinberg::MemoryStream state;
+    {
+        CDefaultSkinEditor editor(home);
+        ASSERT_TRUE(editor.IsReady());
+        ASSERT_TRUE(editor.Open());
+        const auto& connections = editor.GetEditor().GetConnections();
+        ASSERT_NE(connections.historyManager, nullptr);
+        ASSERT_NE(connections.GetPresetsManager(), nullptr);
+        const bool couldUndo = connections.historyManager->CanUndo();
+        for (const int page : {2, 4, 3, 1})
+        {
+            CDefaultSkinEditor::ClickAt(TabX(page), kTabsY);
+            ASSERT_EQ(FindParam(editor, "ui.page")->GetValue(), page);
+            EXPECT_FALSE(IsPresetMarkedChanged(editor)) << page;
+            EXPECT_EQ(connections.historyManager->CanUndo(), couldUndo) << page;
+            if (page == 3)
+            {
+                ASSERT_TRUE(connections.GetPresetsManager()->SavePreset(saved.c_str(), "Preset"));
+            }
+        }
+        for (const std::string& preset : {saved, factory})
+        {
+            SCOPED_TRACE(preset);
+            ASSERT_TRUE(editor.GetEditor().LoadPresetFile(preset.c_str(), "Preset"));
+            CDefaultSkinEditor::Refresh();
+            EXPECT_EQ(FindParam(editor, "ui.page")->GetValue(), 1);
+        }
+        ASSERT_TRUE(editor.Reopen());
+        EXPECT_EQ(FindParam(editor, "ui.page")->GetValue(), 1);
+        ASSERT_TRUE(editor.SaveState(state));
+    }
+    CDefaultSkinEditor reopened(home);
+    ASSERT_TRUE(reopened.IsReady());
+    ASSERT_TRUE(reopened.LoadState(state));
+    ASSERT_TRUE(reopened.Open());
+    EXPECT_EQ(FindParam(reopened, "ui.page")->GetValue(), 1);
 }
 
 } // namespace
