@@ -433,10 +433,10 @@ TEST_F(DefaultSkinTest, ATypedValueEndsEveryEditItBegan)
 TEST_F(DefaultSkinTest, ThePageIsTheEditorsNotThePresets)
 {
     const std::string saved = home / "saved on page 3.preset";
-    const std::string factory = (std::filesystem::path(CORVEX_PRODUCT_BUNDLE) / "Contents" /
-                                 "Resources" / "Presets" / "Two Computers" /
-                                 "Send to Another Computer.preset")
-                                    .string();
+    const std::string factory =
+        (std::filesystem::path(CORVEX_PRODUCT_BUNDLE) / "Contents" / "Resources" / "Presets" /
+         "Two Computers" / "Send to Another Computer.preset")
+            .string();
     Steinberg::MemoryStream state;
     {
         CDefaultSkinEditor editor(home);

@@ -251,8 +251,8 @@ TEST_F(SkinModelLifecycleTest, ChangesOfViewStateNotifyNothingButTheStateKeepsIt
         int changes;
     };
     const CContextCase cases[] = {
-        {"-Preset;Undo", 0}, {"-Undo;Preset", 0}, {"-Undo", 1}, {"-Preset", 1}, {"Preset", 1},
-        {"", 1},
+        {"-Preset;Undo", 0}, {"-Undo;Preset", 0}, {"-Undo", 1},
+        {"-Preset", 1},      {"Preset", 1},       {"", 1},
     };
     for (const CContextCase& c : cases)
     {
