@@ -3,8 +3,9 @@
 // changes a user sees most (a fader moved, meters at a level, a bus connected to a receiver, a
 // plug-in's parameters mapped onto the macros), MIDI set-up opens the MIDI menu of the control
 // clicked, a right click on the background opens the editor's menu, and what is typed into its
-// text boxes reaches the mixer, survives the host's state and shows again in the editor opened
-// anew.
+// text boxes reaches the mixer, survives the host's state and a factory preset's load and shows
+// again in the editor opened anew. A value typed into a field reaches the host as edits that each
+// end, and turning a page changes no preset while the editor still remembers the page.
 #include "tests/PluginsFilters/DefaultSkinEditor.h"
 
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
@@ -350,6 +351,36 @@ TEST_F(DefaultSkinTest, TypedTextsReachTheMixerAndComeBackWithTheState)
     EXPECT_EQ(reopened.GetMixerString(kBusOneHost), "studio-b.local");
     ASSERT_TRUE(reopened.Open());
     const std::vector<std::string> texts = reopened.GetTextBoxTexts();
+    for (const char* typed : {"Stage Left", "studio-b.local"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), typed), texts.end()) << typed;
+}
+
+// A nickname and a host name typed into their boxes stay, in the mixer and in the boxes, when the
+// editor then loads a factory preset; the preset sets up the rest.
+TEST_F(DefaultSkinTest, AFactoryPresetKeepsTheTypedNicknameAndHostName)
+{
+    constexpr int kNickname = 9;
+    constexpr int kBusOneHost = 10;
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    CDefaultSkinEditor::TypeIntoBoxAt(280, 29, "Stage Left");
+    CDefaultSkinEditor::ClickAt(TabX(1), kTabsY);
+    CDefaultSkinEditor::TypeIntoBoxAt(270, 155, "studio-b.local");
+    // The preset as the editor loads the one chosen from its presets menu.
+    const std::string preset =
+        (std::filesystem::path(CORVEX_PRODUCT_BUNDLE) / "Contents" / "Resources" / "Presets" /
+         "Two Computers" / "Receive from Another Computer.preset")
+            .string();
+    ASSERT_TRUE(editor.GetEditor().LoadPresetFile(preset.c_str(), "Preset"));
+    CDefaultSkinEditor::Refresh();
+
+    const auto* const presets = editor.GetEditor().GetConnections().GetPresetsManager();
+    ASSERT_NE(presets, nullptr);
+    EXPECT_STREQ(presets->GetCurrentPresetName().c_str(), "Receive from Another Computer");
+    EXPECT_EQ(editor.GetMixerString(kNickname), "Stage Left");
+    EXPECT_EQ(editor.GetMixerString(kBusOneHost), "studio-b.local");
+    const std::vector<std::string> texts = editor.GetTextBoxTexts();
     for (const char* typed : {"Stage Left", "studio-b.local"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), typed), texts.end()) << typed;
 }
