@@ -128,7 +128,8 @@ void CNetMixer::BuildBusChain(CBuildContext& build, int32_t bus)
                                                                 nullptr, &build.lockedOff);
     (void)chain->AddLastFilterOutputStringsMappings(nullptr, nullptr);
     (void)chain->SetLastFilterStringMapping(0, nicknameString);
-    const CStringInfo hostname("Hostname", nullptr, "", &build.lockedOff);
+    // Where the bus sends belongs to the instance, not to a preset: a preset's load keeps it.
+    const CStringInfo hostname("Hostname", nullptr, "", &build.lockedOn);
     (void)chain->AddLastFilterStringMapping(1, &hostname);
 
     auto* receiver = new CNetworkServerFilter(n, kUPnPDescription);
@@ -227,7 +228,8 @@ void CNetMixer::BuildBusGroup(CBuildContext& build)
     build.bussesParam = AddOwnParam(*group, MakeFormattedParam("Busses", kParamTypeInteger, 1.0,
                                                                kNetworkBussesCount + 1, 2.0, "%.0f",
                                                                "busses", &build.lockedOff));
-    const CStringInfo nickname("Nickname", nullptr, kDefaultNickname, &build.lockedOff);
+    // Who the instance is: a preset's load keeps it, as it keeps each bus's host name.
+    const CStringInfo nickname("Nickname", nullptr, kDefaultNickname, &build.lockedOn);
     build.nicknameString = group->AddString(&nickname);
     for (int32_t bus = 1; bus <= kNetworkBussesCount; ++bus)
         BuildBusChain(build, bus);

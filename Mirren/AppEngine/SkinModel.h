@@ -326,8 +326,10 @@ public:
 
     // Makes the object under id (object, or the model's own entry when object is null) part of
     // the model's state, and has its changes, and those of its stored metadata at any depth,
-    // notify GetPersistentChangeEvent; with isTracked GetTrackedChangeEvent as well. False when
-    // object is null and id is not an entry, or id is persistent already.
+    // notify GetPersistentChangeEvent; with isTracked GetTrackedChangeEvent as well. An object
+    // whose persistence context keeps it out of both "Preset" and "Undo" streams is state of the
+    // view: part of the model's state, but its changes notify neither event. False when object
+    // is null and id is not an entry, or id is persistent already.
     virtual bool AddPersistentObject(const char* id, Runtime::IDynamicObject* object,
                                      bool isTracked) = 0;
     // Exposes the object under id (object, or the model's own entry when object is null) to

@@ -4,6 +4,7 @@
 
 #include "Mirren/AppEngine/AppScriptEngine.h"
 #include "Mirren/AppEngine/ModelState.h"
+#include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Core/Destroy.h"
 #include "Mirren/Core/PointerHash.h"
 #include "Mirren/Core/ValueChangedEventProvider.h"
@@ -13,6 +14,7 @@
 #include "Mirren/DataModel/DataModelPersistencyPolicy.h"
 #include "Mirren/DataModel/CaptureDynamicObjectBuilder.h"
 #include "Mirren/DataModel/DisconnectAndPause.h"
+#include "Mirren/DataModel/MetadataKeys.h"
 #include "Mirren/DataModel/ObjectInfo.h"
 #include "Mirren/DataModel/ProxyValueUpdate.h"
 #include "Mirren/Runtime/DynamicObject.h"
@@ -101,6 +103,27 @@ CMetadataChain BuildMetadataChain(const DataModel::IConstObjectInfo& description
     if (auto* const collection = Runtime::QueryInterface<DataModel::ICollection>(object))
         return &collection->GetItemsChangedEvent();
     return nullptr;
+}
+
+// An object kept out of presets and undo steps is state of the view (the page a skin shows, say):
+// it is saved and restored with the model's state, and kept while the skin is built again, but
+// changing it edits nothing, so its changes are not announced as the model's.
+[[nodiscard]] bool IsViewState(const DataModel::IConstObjectInfo* description)
+{
+    if (description == nullptr)
+        return false;
+    const DataModel::IDataModelPersistencyPolicy& policy =
+        DataModel::CDataModelPersistencyPolicy::GetInstance();
+    if (!policy.CanSave(nullptr, description))
+        return false;
+    Containers::CNamedAttributes attributes;
+    for (const char* context : {"Preset", "Undo"})
+    {
+        attributes.SetValue(DataModel::kApplicativeContextAttribute, context);
+        if (policy.CanSave(&attributes, description))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -248,6 +271,9 @@ bool CSkinModel::AddPersistentObject(const char* id, Runtime::IDynamicObject* ob
         return false;
     if (!persistentObjects.AddObject(id, object, false))
         return false;
+    const auto* const description = Runtime::QueryInterface<DataModel::IConstObjectInfo>(object);
+    if (IsViewState(description))
+        return true;
     Core::ICommand* const second = isTracked ? &trackedChangeCommand : nullptr;
     if (Core::IEventProvider* const event = ChangeEventOf(object))
     {
@@ -255,7 +281,6 @@ bool CSkinModel::AddPersistentObject(const char* id, Runtime::IDynamicObject* ob
         if (second != nullptr)
             event->AddListener(*second);
     }
-    const auto* const description = Runtime::QueryInterface<DataModel::IConstObjectInfo>(object);
     auto& chains = metadataListeners->chains;
     if (description != nullptr && chains.find(object) == chains.end())
     {

@@ -117,6 +117,17 @@ public:
         Refresh();
         return editor->GetNativeHandle() != Platform::kNoWindow;
     }
+    // Closes the editor and opens it again in the same host window, as a host does when the user
+    // closes the editor's window and opens it again.
+    bool Reopen()
+    {
+        editor->Close();
+        if (!editor->Open(host.GetNativeHandle()))
+            return false;
+        editor->SetVisible(true);
+        Refresh();
+        return editor->GetNativeHandle() != Platform::kNoWindow;
+    }
     // Time for the editor's timers and the model's refresh: what the next paints show.
     static void Refresh() { Corvex::Testing::AdvanceEditorTime(6); }
     // The editor's picture as its window presents it now; the caller destroys it.

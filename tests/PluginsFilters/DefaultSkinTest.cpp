@@ -3,8 +3,9 @@
 // changes a user sees most (a fader moved, meters at a level, a bus connected to a receiver, a
 // plug-in's parameters mapped onto the macros), MIDI set-up opens the MIDI menu of the control
 // clicked, a right click on the background opens the editor's menu, and what is typed into its
-// text boxes reaches the mixer, survives the host's state and shows again in the editor opened
-// anew.
+// text boxes reaches the mixer, survives the host's state and a factory preset's load and shows
+// again in the editor opened anew. A value typed into a field reaches the host as edits that each
+// end, and turning a page changes no preset while the editor still remembers the page.
 #include "tests/PluginsFilters/DefaultSkinEditor.h"
 
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
@@ -13,7 +14,11 @@
 #include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/Audio/PluginHost/BuiltInPluginPropertyValue.h"
 #include "Mirren/Runtime/PluginFactoryRegistration.h"
+#include "Mirren/Serialization/HistoryManager.h"
+#include "MirrenExt/VST3Plugin/VST3Controller.h"
+#include "Platform/Mouse.h"
 
+#include "tests/MirrenExt/VST3Plugin/VST3HostRecorder.h"
 #include "tests/Support/ImageCompare.h"
 #include "tests/Support/TestFonts.h"
 
@@ -21,7 +26,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -105,6 +112,19 @@ protected:
             .GetSkinModel()
             ->GetObjects()
             .GetTypedObject<Mirren::AppEngine::ISkinModel::Param>(id, false);
+    }
+    // The preset's changed mark the header shows.
+    static bool IsPresetMarkedChanged(CDefaultSkinEditor& editor)
+    {
+        const auto* const modified = editor.GetEditor()
+                                         .GetGUISkinWidget()
+                                         .GetSkinData()
+                                         .GetSkinModel()
+                                         ->GetObjects()
+                                         .GetTypedObject<Mirren::AppEngine::ISkinModel::ConstParam>(
+                                             "current_preset.modified", false);
+        EXPECT_NE(modified, nullptr);
+        return modified != nullptr && modified->GetValue() != 0.0;
     }
     // Writes a value as a control of the skin does: inside a gesture.
     static void SetValue(CDefaultSkinEditor& editor, const char* id, double value)
@@ -400,6 +420,157 @@ TEST_F(DefaultSkinTest, TypedTextsReachTheMixerAndComeBackWithTheState)
     const std::vector<std::string> texts = reopened.GetTextBoxTexts();
     for (const char* typed : {"Stage Left", "studio-b.local"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), typed), texts.end()) << typed;
+}
+
+// A nickname and a host name typed into their boxes stay, in the mixer and in the boxes, when the
+// editor then loads a factory preset; the preset sets up the rest.
+TEST_F(DefaultSkinTest, AFactoryPresetKeepsTheTypedNicknameAndHostName)
+{
+    constexpr int kNickname = 9;
+    constexpr int kBusOneHost = 10;
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    CDefaultSkinEditor::TypeIntoBoxAt(280, 29, "Stage Left");
+    CDefaultSkinEditor::ClickAt(TabX(1), kTabsY);
+    CDefaultSkinEditor::TypeIntoBoxAt(270, 155, "studio-b.local");
+    // The preset as the editor loads the one chosen from its presets menu.
+    const std::string preset =
+        (std::filesystem::path(CORVEX_PRODUCT_BUNDLE) / "Contents" / "Resources" / "Presets" /
+         "Two Computers" / "Receive from Another Computer.preset")
+            .string();
+    ASSERT_TRUE(editor.GetEditor().LoadPresetFile(preset.c_str(), "Preset"));
+    CDefaultSkinEditor::Refresh();
+
+    const auto* const presets = editor.GetEditor().GetConnections().GetPresetsManager();
+    ASSERT_NE(presets, nullptr);
+    EXPECT_STREQ(presets->GetCurrentPresetName().c_str(), "Receive from Another Computer");
+    EXPECT_EQ(editor.GetMixerString(kNickname), "Stage Left");
+    EXPECT_EQ(editor.GetMixerString(kBusOneHost), "studio-b.local");
+    const std::vector<std::string> texts = editor.GetTextBoxTexts();
+    for (const char* typed : {"Stage Left", "studio-b.local"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), typed), texts.end()) << typed;
+}
+
+// A value typed into a field's box, taken with Return or left with Escape and a click elsewhere,
+// reaches the host as edits each of which the plug-in ends: a host in touch automation would
+// otherwise keep the parameter touched.
+TEST_F(DefaultSkinTest, ATypedValueEndsEveryEditItBegan)
+{
+    // Bus 1's send PORT on the Network page.
+    constexpr int kPortX = 383;
+    constexpr int kPortY = 155;
+    struct CTypingCase
+    {
+        const char* name;
+        std::function<void()> finish;
+    };
+    const CTypingCase cases[] = {
+        {"return", [] { Corvex::Testing::PressKeyTranslated(Platform::Vk::Return); }},
+        {"escape",
+         []
+         {
+             Corvex::Testing::PressKeyTranslated(Platform::Vk::Escape);
+             CDefaultSkinEditor::ClickAt(700, 400);
+         }},
+    };
+    for (const CTypingCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CDefaultSkinEditor editor(home);
+        ASSERT_TRUE(editor.IsReady());
+        MirrenExt::VST3Plugin::Testing::CEditRecorder host;
+        ASSERT_EQ(editor.GetPlug().GetController().setComponentHandler(&host),
+                  Steinberg::kResultOk);
+        ASSERT_TRUE(editor.Open());
+        CDefaultSkinEditor::ClickAt(TabX(1), kTabsY);
+        static_cast<void>(host.Take());
+        Platform::Headless::AdvanceClock(static_cast<int>(Platform::kDoubleClickMs) + 1);
+        Corvex::Testing::LeftClickOnScreen(kPortX, kPortY);
+        Corvex::Testing::LeftClickOnScreen(kPortX, kPortY);
+        CDefaultSkinEditor::Refresh();
+        Corvex::Testing::TypeTranslated("9000");
+        c.finish();
+        CDefaultSkinEditor::Refresh();
+        // Every parameter's edits, begun and ended in turn.
+        const std::vector<std::string> calls = host.Take();
+        std::string log;
+        for (const std::string& call : calls)
+            log += call + "\n";
+        SCOPED_TRACE(log);
+        std::map<std::string, int> open;
+        int begun = 0;
+        for (const std::string& call : calls)
+        {
+            std::istringstream words(call);
+            std::string kind;
+            std::string id;
+            words >> kind >> id;
+            if (kind == "begin")
+            {
+                ++begun;
+                EXPECT_EQ(open[id]++, 0) << "begun twice: " << id;
+            }
+            else if (kind == "end")
+            {
+                EXPECT_EQ(open[id]--, 1) << "ended unbegun: " << id;
+            }
+        }
+        EXPECT_GT(begun, 0);
+        for (const auto& [id, count] : open)
+            EXPECT_EQ(count, 0) << "left open: " << id;
+        EXPECT_EQ(editor.GetPlug().GetController().setComponentHandler(nullptr),
+                  Steinberg::kResultOk);
+    }
+}
+
+// Turning to another page is not a change of the preset: it neither marks the preset changed nor
+// adds a step to the undo history, and neither a preset saved on another page nor a factory
+// preset turns it. The editor remembers it: it opens again on that page, and so does an instance
+// made again from the host's state.
+TEST_F(DefaultSkinTest, ThePageIsTheEditorsNotThePresets)
+{
+    const std::string saved = home / "saved on page 3.preset";
+    const std::string factory =
+        (std::filesystem::path(CORVEX_PRODUCT_BUNDLE) / "Contents" / "Resources" / "Presets" /
+         "Two Computers" / "Send to Another Computer.preset")
+            .string();
+    Steinberg::MemoryStream state;
+    {
+        CDefaultSkinEditor editor(home);
+        ASSERT_TRUE(editor.IsReady());
+        ASSERT_TRUE(editor.Open());
+        const auto& connections = editor.GetEditor().GetConnections();
+        ASSERT_NE(connections.historyManager, nullptr);
+        ASSERT_NE(connections.GetPresetsManager(), nullptr);
+        const bool couldUndo = connections.historyManager->CanUndo();
+        for (const int page : {2, 4, 3, 1})
+        {
+            CDefaultSkinEditor::ClickAt(TabX(page), kTabsY);
+            ASSERT_EQ(FindParam(editor, "ui.page")->GetValue(), page);
+            EXPECT_FALSE(IsPresetMarkedChanged(editor)) << page;
+            EXPECT_EQ(connections.historyManager->CanUndo(), couldUndo) << page;
+            if (page == 3)
+            {
+                ASSERT_TRUE(connections.GetPresetsManager()->SavePreset(saved.c_str(), "Preset"));
+            }
+        }
+        for (const std::string& preset : {saved, factory})
+        {
+            SCOPED_TRACE(preset);
+            ASSERT_TRUE(editor.GetEditor().LoadPresetFile(preset.c_str(), "Preset"));
+            CDefaultSkinEditor::Refresh();
+            EXPECT_EQ(FindParam(editor, "ui.page")->GetValue(), 1);
+        }
+        ASSERT_TRUE(editor.Reopen());
+        EXPECT_EQ(FindParam(editor, "ui.page")->GetValue(), 1);
+        ASSERT_TRUE(editor.SaveState(state));
+    }
+    CDefaultSkinEditor reopened(home);
+    ASSERT_TRUE(reopened.IsReady());
+    ASSERT_TRUE(reopened.LoadState(state));
+    ASSERT_TRUE(reopened.Open());
+    EXPECT_EQ(FindParam(reopened, "ui.page")->GetValue(), 1);
 }
 
 } // namespace

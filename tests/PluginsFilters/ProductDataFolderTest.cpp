@@ -1,11 +1,14 @@
 // The data folder the product's bundle carries in "Contents/Resources": the files the editor and
 // the presets manager look for, the fonts its skin loads, the libraries' licences, the manual;
-// and its factory presets, each listed in its folder's place and setting what its name promises
-// on the product's own parameters.
+// and its factory presets, each listed in its folder's place, setting what its name promises on
+// the product's own parameters and leaving who the instance is and where it sends as they were.
 #include "Mirren/AppEngine/GUISkinAboutDialog.h"
 #include "Mirren/Audio/Plugin/AudioPluginConfig.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
 #include "Mirren/Audio/Plugin/AudioPluginPresets.h"
+#include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
+#include "Mirren/Audio/Plugin/StateContext.h"
+#include "Mirren/DataModel/MetadataReaders.h"
 #include "Mirren/DataModel/ProductInfo.h"
 #include "Platform/Headless/Capture.h"
 #include "Platform/Headless/Desktop.h"
@@ -116,6 +119,25 @@ protected:
         return -1.0;
     }
 
+    // The indexes of the input strings named name.
+    std::vector<int> StringsNamed(const char* name) const
+    {
+        std::vector<int> indexes;
+        auto& strings = internals->GetInputStrings();
+        for (int index = 0; index < strings.GetCount(); ++index)
+        {
+            if (std::string(strings.GetFactory(index).GetInfo().GetName()) == name)
+                indexes.push_back(index);
+        }
+        return indexes;
+    }
+    std::string StringAt(int index) const
+    {
+        const std::unique_ptr<const char[]> text(
+            internals->GetInputStrings().GetFactory(index).CreateValue());
+        return text != nullptr ? text.get() : "";
+    }
+
     Plugin::Testing::CPluginTestHome home;
     Plugin::TAudioPluginConfig<Plugin::Testing::CTestFilePaths> config;
     std::unique_ptr<Plugin::CAudioPluginInternalsBase> internals;
@@ -132,7 +154,7 @@ struct CFactoryPresetCase
 TEST_F(ProductFactoryPresetsTest, EachPresetSetsWhatItsNameSays)
 {
     // Folder by folder in name order; scope 1 is "Local Machine", 2 "Network"; compression 1
-    // is lossless.
+    // is lossless. A receiving bus keeps 8,192 samples in store, which hold on a busy computer.
     const std::vector<CFactoryPresetCase> cases = {
         {"Mix of Four Tracks",
          {{"Busses", 5},
@@ -144,6 +166,10 @@ TEST_F(ProductFactoryPresetsTest, EachPresetSetsWhatItsNameSays)
           {"B3 Receive ", 1},
           {"B4 Receive ", 1},
           {"B4 Rcv Port ", 8040},
+          {"B1 Rcv Buffer", 8192},
+          {"B2 Rcv Buffer", 8192},
+          {"B3 Rcv Buffer", 8192},
+          {"B4 Rcv Buffer", 8192},
           {"B1 Send", 0},
           {"B1->Master", 1}}},
         {"Track 1 to the Mix",
@@ -161,6 +187,7 @@ TEST_F(ProductFactoryPresetsTest, EachPresetSetsWhatItsNameSays)
           {"B1 Scope", 2},
           {"B1 Receive ", 1},
           {"B1 Rcv Port ", 8010},
+          {"B1 Rcv Buffer", 8192},
           {"B1 Send", 0},
           {"IN1->Others", 0},
           {"B1->Master", 1}}},
@@ -184,6 +211,67 @@ TEST_F(ProductFactoryPresetsTest, EachPresetSetsWhatItsNameSays)
         ASSERT_TRUE(presets.GetAt(index).Load());
         for (const auto& [param, value] : c.values)
             EXPECT_EQ(ValueOf(param), value) << param;
+    }
+}
+
+// Who the instance is and where it sends survive every factory preset, which carries neither and
+// names itself as its file does. A preset of the user's that carries them keeps them out too,
+// unless the user unlocks them.
+TEST_F(ProductFactoryPresetsTest, PresetsKeepTheNicknameAndTheHostNames)
+{
+    const std::vector<int> nickname = StringsNamed("Nickname");
+    const std::vector<int> hosts = StringsNamed("Hostname");
+    ASSERT_EQ(nickname.size(), 1u);
+    ASSERT_EQ(hosts.size(), 7u);
+    auto& strings = internals->GetInputStrings();
+    // The texts typed into the boxes: the nickname, then bus 1's to bus 7's host names.
+    std::vector<std::pair<int, std::string>> typed = {{nickname[0], "Stage Left"}};
+    for (size_t bus = 0; bus < hosts.size(); ++bus)
+        typed.emplace_back(hosts[bus], "studio-" + std::to_string(bus + 1) + ".local");
+    for (const auto& [index, text] : typed)
+        strings.GetFactory(index).SetValue(text.c_str());
+
+    auto& presets = internals->GetPresets().GetFactoryPresets();
+    ASSERT_GT(presets.GetCount(), 0);
+    for (int index = 0; index < presets.GetCount(); ++index)
+    {
+        const std::string name = presets.GetAt(index).GetName();
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(presets.GetAt(index).Load());
+        for (const auto& [string, text] : typed)
+            EXPECT_EQ(StringAt(string), text);
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(kDataFolder / "Presets"))
+    {
+        if (entry.path().extension() != ".preset")
+            continue;
+        SCOPED_TRACE(entry.path().string());
+        const std::string text = ReadStart(entry.path(), 1u << 20);
+        EXPECT_NE(text.find("progName=\"" + entry.path().stem().string() + "\""),
+                  std::string::npos);
+        EXPECT_EQ(text.find("YOUR NAME"), std::string::npos);
+    }
+
+    // A preset saved with other texts in the boxes.
+    const std::string preset = home / "mixer.preset";
+    strings.GetFactory(nickname[0]).SetValue("Mixer");
+    strings.GetFactory(hosts[0]).SetValue("mixer.local");
+    ASSERT_TRUE(internals->GetPresets().SavePreset(preset.c_str(), Plugin::kContextPreset));
+    for (const bool isLocked : {true, false})
+    {
+        SCOPED_TRACE(isLocked ? "locked" : "unlocked by the user");
+        for (const int string : {nickname[0], hosts[0]})
+        {
+            const auto lock = Mirren::DataModel::GetLockedEntry(
+                strings.GetFactory(string).GetInfo().GetMetadata());
+            ASSERT_NE(lock, nullptr);
+            lock->SetValue(isLocked ? 1.0 : 0.0);
+        }
+        strings.GetFactory(nickname[0]).SetValue("Stage Left");
+        strings.GetFactory(hosts[0]).SetValue("studio-1.local");
+        ASSERT_TRUE(internals->GetPresets().LoadPresetFile(preset.c_str(), Plugin::kContextPreset));
+        EXPECT_EQ(StringAt(nickname[0]), isLocked ? "Stage Left" : "Mixer");
+        EXPECT_EQ(StringAt(hosts[0]), isLocked ? "studio-1.local" : "mixer.local");
     }
 }
 

@@ -7,17 +7,21 @@
 // editor is open, and reopened, blocks played in real time on a thread of the host's stay
 // real-time safe; opened and closed fifty times in one process, it leaves the process's threads
 // and memory as they were. A default skin with scripts, build-time and running, loads without a
-// problem and shows what its scripts made.
+// problem and shows what its scripts made. A value typed into a field reaches the host as edits
+// that each end.
 #include "HostCommandTestSupport.h"
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
 
 // Last of the framework's headers: it includes Xlib.
 #include "tests/Platform/X11/X11TestSupport.h"
 
+#include <X11/keysym.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -275,6 +279,126 @@ TEST_F(ProductEditorTest, TheInstalledBundleRunsTheScriptsOfItsSkin)
     const std::string loading = ReadText(report);
     EXPECT_NE(loading.find("Skin loading successful"), std::string::npos) << loading;
     EXPECT_EQ(loading.find("There were"), std::string::npos) << loading;
+}
+
+// The host window's origin on the screen.
+std::pair<int, int> ScreenOrigin(Display* display, Window window)
+{
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    return {x, y};
+}
+
+// A press and a release of the left button at that point of the screen.
+void ClickOnScreen(Display* display, int x, int y)
+{
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+}
+
+// A press and a release of the key of that key symbol.
+void PressKey(Display* display, KeySym symbol)
+{
+    const KeyCode code = XKeysymToKeycode(display, symbol);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XFlush(display);
+}
+
+// Whether the log holds text, read again until it does or the time is up.
+bool WaitForLogText(const std::string& log, const std::string& text, std::chrono::seconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (ReadText(log).find(text) == std::string::npos)
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// A value typed into a field of the installed product's editor and taken with Return reaches the
+// host's edit log as edits that each end: a host in touch automation keeps no parameter touched.
+TEST_F(ProductEditorTest, ATypedValueReachesTheHostAsEditsThatEnd)
+{
+    if (!IsXvfbInstalled())
+        GTEST_SKIP() << kNoXvfb;
+    ASSERT_TRUE(StartServer());
+    Display* const display = XOpenDisplay(server.GetName().c_str());
+    ASSERT_NE(display, nullptr);
+    const auto previousHandler = XSetErrorHandler(&IgnoreXError);
+    int exitCode = -1;
+    std::thread runner(
+        [&]
+        {
+            exitCode = RunCommand("DISPLAY=" + server.GetName() + " " + kHangGuard + host +
+                                      " editor --seconds 60",
+                                  log);
+        });
+    Window window = 0;
+    const bool isAttached =
+        WaitForLogText(log, "editor attached: 1180x720", std::chrono::seconds(45));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (isAttached && window == 0 && std::chrono::steady_clock::now() < end)
+        window = FindShownHostWindow(display);
+    bool isEnded = false;
+    if (window != 0)
+    {
+        const auto [x, y] = ScreenOrigin(display, window);
+        // The Network page's tab, then a double click on bus 1's send PORT.
+        ClickOnScreen(display, x + 225, y + 63);
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        ClickOnScreen(display, x + 383, y + 155);
+        ClickOnScreen(display, x + 383, y + 155);
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        for (const KeySym digit : {XK_9, XK_0, XK_0, XK_0})
+            PressKey(display, digit);
+        PressKey(display, XK_Return);
+        isEnded = WaitForLogText(log, "edit perform", std::chrono::seconds(10));
+        // The host's timer hands the last edits over: a moment for them before the window closes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        Platform::X11::Testing::RequestWindowClose(display, window);
+    }
+    runner.join();
+    XSetErrorHandler(previousHandler);
+    XCloseDisplay(display);
+
+    const std::string report = ReadText(log);
+    ASSERT_NE(window, 0u) << report;
+    EXPECT_TRUE(isEnded) << "no edit reached the host: " << report;
+    EXPECT_EQ(exitCode, 0) << report;
+    // Each parameter's edits begin and end in turn.
+    std::map<std::string, int> open;
+    std::istringstream lines(report);
+    std::string line;
+    int begun = 0;
+    while (std::getline(lines, line))
+    {
+        std::istringstream words(line);
+        std::string edit;
+        std::string kind;
+        std::string id;
+        words >> edit >> kind >> id;
+        if (edit != "edit")
+            continue;
+        if (kind == "begin")
+        {
+            ++begun;
+            EXPECT_EQ(open[id]++, 0) << "begun twice: " << id << "\n" << report;
+        }
+        else if (kind == "end")
+        {
+            EXPECT_EQ(open[id]--, 1) << "ended unbegun: " << id << "\n" << report;
+        }
+    }
+    EXPECT_GT(begun, 0) << report;
+    for (const auto& [id, count] : open)
+        EXPECT_EQ(count, 0) << "left open: " << id << "\n" << report;
 }
 
 // The product's bundle installed into the test's home and an X server of the test's own; skipped,

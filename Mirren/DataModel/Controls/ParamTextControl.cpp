@@ -29,6 +29,15 @@ CParamTextControl::~CParamTextControl()
 
 void CParamTextControl::Connect(Param* param)
 {
+    // A gesture open on the parameter let go of is ended on it, and goes on with the new one:
+    // every begin the parameter heard has its end.
+    if (isCapturing && param != writableParam)
+    {
+        if (writableParam != nullptr)
+            writableParam->EndCapture();
+        if (param != nullptr)
+            param->BeginCapture();
+    }
     writableParam = param;
     CBaseParamTextViewer::Connect(ReadOnlyParam(param));
 }

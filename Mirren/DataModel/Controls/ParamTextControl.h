@@ -8,8 +8,8 @@
 namespace Mirren::DataModel::Controls
 {
 
-// The parameter is not owned. A control destroyed in the middle of an edit gesture ends the
-// parameter's gesture first. GUI thread only.
+// The parameter is not owned. A control destroyed, or connected elsewhere, in the middle of an
+// edit gesture ends the parameter's gesture first. GUI thread only.
 class CParamTextControl final : public CBaseParamTextViewer,
                                 public virtual IParamTextControl,
                                 public virtual Core::TIConnect<Param>
@@ -21,7 +21,9 @@ public:
     CParamTextControl& operator=(const CParamTextControl&) = delete;
     ~CParamTextControl() override;
 
-    // Follows param for writing and, through its read-only view, for the text (null: none).
+    // Follows param for writing and, through its read-only view, for the text (null: none). In
+    // the middle of a gesture the parameter left hears its end and the new one its begin; the
+    // control's own events do not fire.
     void Connect(Param* param) override;
     // Connect with null.
     void Disconnect() override;

@@ -4,6 +4,7 @@
 
 #include "Mirren/AppEngine/ModelState.h"
 #include "Mirren/CoreUtilities/MemMessageLog.h"
+#include "Mirren/DataModel/MTSharedMetadata.h"
 #include "Mirren/Runtime/DynamicObject.h"
 #include "Mirren/Serialization/XmlDataObject.h"
 #include "Mirren/System/MessageLoop.h"
@@ -236,6 +237,45 @@ TEST_F(SkinModelLifecycleTest, ReadingKeepsOrResetsWhatTheStreamLacks)
         EXPECT_EQ(model.DeSerialize(stream), c.result);
         EXPECT_EQ(gain->GetValue(), c.gain);
         EXPECT_EQ(pan->GetValue(), c.pan);
+    }
+}
+
+// An object kept out of both preset and undo streams is state of the view (the page a skin
+// shows): saved and restored with the model's state, but its changes notify neither event. Kept
+// out of one of them only, or saved in every context, it notifies as any other.
+TEST_F(SkinModelLifecycleTest, ChangesOfViewStateNotifyNothingButTheStateKeepsIt)
+{
+    struct CContextCase
+    {
+        const char* context;
+        int changes;
+    };
+    const CContextCase cases[] = {
+        {"-Preset;Undo", 0}, {"-Undo;Preset", 0}, {"-Undo", 1},
+        {"-Preset", 1},      {"Preset", 1},       {"", 1},
+    };
+    for (const CContextCase& c : cases)
+    {
+        SCOPED_TRACE(c.context);
+        model.Clear();
+        model.ReleaseObjects();
+        DataModel::Objects::CMTSharedMetadata metadata;
+        if (*c.context != 0)
+            metadata.SetPersistenceContext(c.context);
+        CCaptureParam* const page = AddParam("page", 0.0, nullptr);
+        page->GetWritableInfo().SetMetadata(&metadata);
+        CCounter persistent(model.GetPersistentChangeEvent());
+        CCounter tracked(model.GetTrackedChangeEvent());
+        ASSERT_TRUE(model.AddPersistentObject("page", nullptr, true));
+        page->SetValue(3.0);
+        EXPECT_EQ(persistent.count, c.changes);
+        EXPECT_EQ(tracked.count, c.changes);
+        Testing::CCallbackFactoryProbe callbacks;
+        CModelState state(&callbacks);
+        ASSERT_TRUE(model.CaptureState(state, nullptr, false));
+        page->SetValue(1.0);
+        EXPECT_TRUE(model.ApplyState(state));
+        EXPECT_EQ(page->GetValue(), 3.0);
     }
 }
 

@@ -1,7 +1,7 @@
 // Parameter texts: the viewer silent until connected, re-binding, change-only notification, the
 // converter and the description re-computing the text, the whole-number format of the types
 // without decimals, and the writable text: parsing into the parameter, clamping, the gesture
-// bracket and what a control destroyed mid-gesture leaves on the parameter.
+// bracket and what a control destroyed or connected elsewhere mid-gesture leaves on the parameter.
 #include "Mirren/DataModel/Controls/ParamTextControl.h"
 #include "Mirren/DataModel/Controls/ParamTextViewer.h"
 
@@ -236,6 +236,32 @@ TEST(ParamTextControlTest, DestroyedMidGestureEndsTheParametersGesture)
     }
     EXPECT_EQ(recorder.Take(), (Log{"param begin", "param end"}));
     EXPECT_FALSE(param->IsCaptured());
+}
+
+// A gesture open while the control lets go of its parameter (an edit box whose dialog closes
+// on Return) ends on that parameter and goes on on the next one, which hears its own end.
+TEST(ParamTextControlTest, ConnectedElsewhereMidGestureEndsItOnTheParameterLeft)
+{
+    auto first = MakeParam(kParamTypeReal, 0.0, 10.0, 3.0);
+    auto second = MakeParam(kParamTypeReal, 0.0, 10.0, 3.0);
+    CParamTextControl control(first.get());
+    CEventRecorder recorder;
+    recorder.Watch(first->GetBeginCaptureEvent(), "first begin");
+    recorder.Watch(first->GetEndCaptureEvent(), "first end");
+    recorder.Watch(second->GetBeginCaptureEvent(), "second begin");
+    recorder.Watch(second->GetEndCaptureEvent(), "second end");
+    recorder.Watch(control.GetBeginCaptureEvent(), "own begin");
+    recorder.Watch(control.GetEndCaptureEvent(), "own end");
+    control.BeginCapture();
+    control.Connect(first.get());
+    control.Connect(second.get());
+    control.Disconnect();
+    EXPECT_TRUE(control.IsCaptured());
+    control.EndCapture();
+    EXPECT_EQ(recorder.Take(), (Log{"own begin", "first begin", "first end", "second begin",
+                                    "second end", "own end"}));
+    EXPECT_FALSE(first->IsCaptured());
+    EXPECT_FALSE(second->IsCaptured());
 }
 
 } // namespace
