@@ -16,7 +16,7 @@ CORVEX_PACKAGES=(
     libutfcpp-dev libcpp-httplib-dev libssl-dev zlib1g-dev libpng-dev librsvg2-dev
     juce-modules-source-data fst-dev libosmesa6-dev libglu1-mesa-dev libfftw3-dev
     dragonfly-reverb-vst dpf-plugins-vst dpf-source
-    libfreetype-dev libjpeg-dev libx11-dev libxcursor-dev libxfixes-dev libxtst-dev xvfb xauth
+    libfreetype-dev libjpeg-dev libx11-dev libxcursor-dev libxfixes-dev libxtst-dev xvfb xauth openbox
     libsndfile1-dev libmpg123-dev libzita-convolver-dev
     fonts-dejavu-core groff
     sox flac lame twolame mpg123 wavpack

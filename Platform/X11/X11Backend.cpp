@@ -756,10 +756,14 @@ void CX11Backend::Route(XEvent& event)
         RouteButton(event);
         break;
     case MotionNotify:
+        FollowForeignOrigin(handle, event.xmotion.x_root - event.xmotion.x,
+                            event.xmotion.y_root - event.xmotion.y);
         PushMove(event.xmotion.x_root, event.xmotion.y_root);
         break;
     case EnterNotify:
     case LeaveNotify:
+        FollowForeignOrigin(handle, event.xcrossing.x_root - event.xcrossing.x,
+                            event.xcrossing.y_root - event.xcrossing.y);
         PushMove(event.xcrossing.x_root, event.xcrossing.y_root);
         break;
     case KeyPress:
@@ -824,9 +828,41 @@ void CX11Backend::RouteConfigure(const XEvent& configure)
                  Swp::NoZOrder | Swp::NoActivate);
 }
 
+void CX11Backend::FollowForeignOrigin(WindowHandle handle, int x, int y)
+{
+    if (handle == kNoWindow)
+        return;
+    // Where the window's top-level window is, as we place it, and where the event says it is.
+    WindowHandle wrapper = kNoWindow;
+    CRect placed;
+    {
+        CDesktop& desktop = CDesktop::Get();
+        const std::lock_guard lock(desktop.mutex);
+        const CWindowRecord* const record = desktop.Find(handle);
+        CWindowRecord* topLevel = nullptr;
+        CPoint origin;
+        if (record == nullptr || !FindTopLevelOrigin(desktop, *record, topLevel, origin, true))
+            return;
+        const auto found = windows.find(topLevel->handle);
+        if (found == windows.end() || !found->second.isForeign)
+            return;
+        const int dx = x - (topLevel->rect.left + origin.x);
+        const int dy = y - (topLevel->rect.top + origin.y);
+        if (dx == 0 && dy == 0)
+            return;
+        wrapper = topLevel->handle;
+        placed = {topLevel->rect.left + dx, topLevel->rect.top + dy, topLevel->rect.right + dx,
+                  topLevel->rect.bottom + dy};
+    }
+    windows[wrapper].placed = placed;
+    SetWindowPos(wrapper, kNoWindow, placed.left, placed.top, 0, 0,
+                 Swp::NoSize | Swp::NoZOrder | Swp::NoActivate);
+}
+
 void CX11Backend::RouteButton(const XEvent& pressed)
 {
     const XButtonEvent& event = pressed.xbutton;
+    FollowForeignOrigin(FindHandle(event.window), event.x_root - event.x, event.y_root - event.y);
     PushMove(event.x_root, event.y_root);
     const bool isDown = event.type == ButtonPress;
     if (event.button == Button4 || event.button == Button5)
@@ -979,6 +1015,12 @@ WindowHandle CX11Backend::WrapForeignWindow(XWindowId foreign)
     for (const auto& [handle, window] : windows)
         if (window.isForeign && window.xid == foreign && IsWindow(handle))
             return handle;
+    // The host may size, place and show its window at any time, also right after it gave it:
+    // its structure events are asked for first, and reach the server before the geometry is
+    // read (a round trip), so that a change after the reading arrives as an event.
+    XSelectInput(display, foreign, StructureNotifyMask);
+    if (!ReadForeignAttributes(display, foreign, attributes))
+        return kNoWindow;
     int x = 0;
     int y = 0;
     Window child = 0;
@@ -994,7 +1036,6 @@ WindowHandle CX11Backend::WrapForeignWindow(XWindowId foreign)
     window.placed = {x, y, x + attributes.width, y + attributes.height};
     window.isMapped = true;
     handles[foreign] = handle;
-    XSelectInput(display, foreign, StructureNotifyMask);
     isSyncNeeded.store(true);
     return handle;
 }

@@ -122,6 +122,11 @@ private:
     void RouteKey(_XEvent& event);
     // The foreign window is gone: its wrapper and the windows in it are destroyed.
     void LoseForeignWindow(WindowHandle wrapper);
+    // A pointer event on the window says its top-level window's X window lies at (x, y) on the
+    // screen: a wrapped foreign window moves there when our place for it is stale (its host's
+    // window moved, which the foreign window hears nothing of), before the event's point is
+    // taken as ours.
+    void FollowForeignOrigin(WindowHandle handle, int x, int y);
     void PushMove(int x, int y);
     [[nodiscard]] WindowHandle FindHandle(XWindowId xid) const;
 

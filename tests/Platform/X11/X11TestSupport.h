@@ -77,8 +77,9 @@ public:
     // Whether the Xvfb program is on the path.
     static bool IsInstalled() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
 
-    // Starts the server; false (with the reason) when it did not come up in time.
-    bool Start(std::string& reason)
+    // Starts the server with a screen of that size (WIDTHxHEIGHTxDEPTH); false (with the reason)
+    // when it did not come up in time.
+    bool Start(std::string& reason, const char* screen = "1024x768x24")
     {
         int ends[2];
         if (pipe(ends) != 0)
@@ -98,7 +99,7 @@ public:
             // (up to 16 of 32 bytes) past the display's closing, which the leak checker reports
             // at the end of every program that painted; it can name only the whole library.
             execlp("Xvfb", "Xvfb", "-displayfd", descriptor.c_str(), "-nolisten", "tcp",
-                   "-extension", "MIT-SHM", "-screen", "0", "1024x768x24", "-nocursor", "-noreset",
+                   "-extension", "MIT-SHM", "-screen", "0", screen, "-nocursor", "-noreset",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
