@@ -540,6 +540,8 @@ void CX11Backend::SyncWindows()
         else if (entry.rect != window.placed)
         {
             window.placed = entry.rect;
+            if (!entry.isTopLevel)
+                placementSerial = NextRequest(display);
             XMoveResizeWindow(display, window.xid, entry.rect.left, entry.rect.top,
                               static_cast<unsigned>(std::max(entry.rect.GetWidth(), 1)),
                               static_cast<unsigned>(std::max(entry.rect.GetHeight(), 1)));
@@ -757,13 +759,13 @@ void CX11Backend::Route(XEvent& event)
         break;
     case MotionNotify:
         FollowForeignOrigin(handle, event.xmotion.x_root - event.xmotion.x,
-                            event.xmotion.y_root - event.xmotion.y);
+                            event.xmotion.y_root - event.xmotion.y, event.xany.serial);
         PushMove(event.xmotion.x_root, event.xmotion.y_root);
         break;
     case EnterNotify:
     case LeaveNotify:
         FollowForeignOrigin(handle, event.xcrossing.x_root - event.xcrossing.x,
-                            event.xcrossing.y_root - event.xcrossing.y);
+                            event.xcrossing.y_root - event.xcrossing.y, event.xany.serial);
         PushMove(event.xcrossing.x_root, event.xcrossing.y_root);
         break;
     case KeyPress:
@@ -828,9 +830,11 @@ void CX11Backend::RouteConfigure(const XEvent& configure)
                  Swp::NoZOrder | Swp::NoActivate);
 }
 
-void CX11Backend::FollowForeignOrigin(WindowHandle handle, int x, int y)
+void CX11Backend::FollowForeignOrigin(WindowHandle handle, int x, int y, unsigned long serial)
 {
-    if (handle == kNoWindow)
+    // An event from before our last placement of a window in a foreign one tells where that
+    // window was, not where the foreign window is.
+    if (handle == kNoWindow || serial < placementSerial)
         return;
     // Where the window's top-level window is, as we place it, and where the event says it is.
     WindowHandle wrapper = kNoWindow;
@@ -862,7 +866,8 @@ void CX11Backend::FollowForeignOrigin(WindowHandle handle, int x, int y)
 void CX11Backend::RouteButton(const XEvent& pressed)
 {
     const XButtonEvent& event = pressed.xbutton;
-    FollowForeignOrigin(FindHandle(event.window), event.x_root - event.x, event.y_root - event.y);
+    FollowForeignOrigin(FindHandle(event.window), event.x_root - event.x, event.y_root - event.y,
+                        event.serial);
     PushMove(event.x_root, event.y_root);
     const bool isDown = event.type == ButtonPress;
     if (event.button == Button4 || event.button == Button5)
