@@ -9,6 +9,7 @@
 #include "Mirren/Core/NumberText.h"
 #include "Mirren/Math/Constant.h"
 #include "Mirren/Math/ConstantFormulaBuilder.h"
+#include "Mirren/Math/PlainArithmetic.h"
 #include "Mirren/System/SpecialFolders.h"
 
 #include <algorithm>
@@ -212,6 +213,12 @@ bool CSkinParser::OnVariable(const Containers::IConstNamedAttributes& attributes
         return true;
     }
     const char* formula = attributes.GetValue("formula");
+    double plain = 0.0;
+    if (formula != nullptr && Math::EvaluatePlainArithmetic(formula, plain))
+    {
+        SetVariable(id, FormulaValueText(plain).c_str());
+        return true;
+    }
     if (formula != nullptr)
     {
         const std::unique_ptr<Math::IConstant> constant =

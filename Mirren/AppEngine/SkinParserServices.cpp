@@ -12,6 +12,7 @@
 #include "Mirren/Core/NumberText.h"
 #include "Mirren/Math/Constant.h"
 #include "Mirren/Math/ConstantFormulaBuilder.h"
+#include "Mirren/Math/PlainArithmetic.h"
 #include "Mirren/System/Path.h"
 
 #include <algorithm>
@@ -41,6 +42,16 @@ std::string Concatenate(const char* const* parts, int first, int end)
 
 bool CSkinParser::ReadFormula(const char* text, double& value)
 {
+    // Layouts write thousands of plain sums and products: reckoned from the text, they skip the
+    // parse's recognizers, which cost far more.
+    double plain = 0.0;
+    if (Math::EvaluatePlainArithmetic(text, plain))
+    {
+        if (!std::isfinite(plain))
+            return false;
+        value = plain;
+        return true;
+    }
     const std::unique_ptr<Math::IConstant> constant = Math::CConstantFormulaBuilder().Build(text);
     if (constant == nullptr)
         return false;

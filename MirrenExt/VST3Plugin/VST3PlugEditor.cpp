@@ -5,6 +5,7 @@
 #include "MirrenExt/VST3Plugin/VST3RunLoopBridge.h"
 
 #include "Platform/DefaultProcedure.h"
+#include "Platform/Display.h"
 #include "Platform/HostRunLoop.h"
 #include "Platform/Module.h"
 #include "Platform/Styles.h"
@@ -12,6 +13,7 @@
 #include "Platform/WindowClass.h"
 #include "Platform/X11/X11Desktop.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -80,6 +82,26 @@ Platform::WindowHandle WrapX11HostWindow(unsigned long hostWindow)
     if (!Platform::X11::IsOpen() && !Platform::X11::OpenReachableDisplay())
         return Platform::kNoWindow;
     return Platform::X11::WrapForeignWindow(hostWindow);
+}
+
+// The size kept within the work area of the monitor the host's window is on: a zoomed skin
+// larger than the screen would put part of the editor where no one reaches it, and window
+// managers move such a window about. As it is before the view is attached, when the screen is
+// not known yet.
+Steinberg::ViewRect FitToWorkArea(int width, int height, Platform::WindowHandle window)
+{
+    const Platform::MonitorHandle monitor =
+        window != Platform::kNoWindow
+            ? Platform::MonitorFromWindow(window, Platform::MonitorDefault::ToNearest)
+            : Platform::kNoMonitor;
+    Platform::CMonitorInfo info;
+    if (monitor != Platform::kNoMonitor && Platform::GetMonitorInfo(monitor, info) &&
+        info.work.GetWidth() > 0 && info.work.GetHeight() > 0)
+    {
+        width = std::min(width, info.work.GetWidth());
+        height = std::min(height, info.work.GetHeight());
+    }
+    return Steinberg::ViewRect(0, 0, width, height);
 }
 
 Platform::WindowHandle CreateHiddenHolder()
@@ -198,6 +220,12 @@ bool CVST3PlugEditor::Attach(void* parent)
         return false;
     }
     gui->SetVisible(true);
+    // A size asked before the screen was known (a zoom kept from the last session) is asked
+    // again within its work area.
+    const Mirren::Core::C2DRectangle area = gui->GetWindowRectangle();
+    const Steinberg::ViewRect fitted = FitToWorkArea(area.width, area.height, parentWindow);
+    if (fitted.getWidth() != area.width || fitted.getHeight() != area.height)
+        OnGUIResized();
     return true;
 }
 
@@ -244,7 +272,7 @@ Steinberg::tresult PLUGIN_API CVST3PlugEditor::getSize(Steinberg::ViewRect* size
             static_cast<void>(gui->Open(hiddenWindow));
         }
         const Mirren::Core::C2DRectangle area = gui->GetWindowRectangle();
-        *size = Steinberg::ViewRect(0, 0, area.width, area.height);
+        *size = FitToWorkArea(area.width, area.height, parentWindow);
         return Steinberg::kResultOk;
     }
     catch (...)
@@ -263,8 +291,10 @@ void CVST3PlugEditor::OnGUIResized()
 {
     if (frame == nullptr || gui == nullptr)
         return;
+    // The host sizes its window and tells the size it gave through onSize; the editor's window
+    // in it learns its parent's size from the window system whatever the host did.
     const Mirren::Core::C2DRectangle area = gui->GetWindowRectangle();
-    Steinberg::ViewRect rect(0, 0, area.width, area.height);
+    Steinberg::ViewRect rect = FitToWorkArea(area.width, area.height, parentWindow);
     frame->resizeView(this, &rect);
 }
 
@@ -285,9 +315,13 @@ Steinberg::tresult PLUGIN_API CVST3PlugEditor::onKeyUp(Steinberg::char16, Steinb
     return Steinberg::kNotImplemented;
 }
 
-Steinberg::tresult PLUGIN_API CVST3PlugEditor::onSize(Steinberg::ViewRect*)
+Steinberg::tresult PLUGIN_API CVST3PlugEditor::onSize(Steinberg::ViewRect* newSize)
 {
-    return Steinberg::kNotImplemented;
+    if (newSize == nullptr || newSize->getWidth() <= 0 || newSize->getHeight() <= 0)
+        return Steinberg::kInvalidArgument;
+    // The size the host gave its window: the editor's window stays at the GUI's size inside it,
+    // cut where the host gave less.
+    return Steinberg::kResultOk;
 }
 
 Steinberg::tresult PLUGIN_API CVST3PlugEditor::onFocus(Steinberg::TBool)

@@ -51,8 +51,12 @@ public:
     Steinberg::tresult PLUGIN_API onKeyUp(Steinberg::char16 key, Steinberg::int16 keyCode,
                                           Steinberg::int16 modifiers) override;
     // (0, 0, width, height) of the GUI, opened first in a hidden window when it is not open
-    // and the view is not attached.
+    // and the view is not attached; once attached, kept within the work area of the screen the
+    // host's window is on (the GUI's own size changes are asked of the frame so kept too, and a
+    // larger size the host read before the attaching is asked again kept so).
     Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
+    // The size the host gave its window, after a resize the view asked for or of its own:
+    // kResultOk; kInvalidArgument for a null or empty size.
     Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
     Steinberg::tresult PLUGIN_API onFocus(Steinberg::TBool state) override;
     Steinberg::tresult PLUGIN_API setFrame(Steinberg::IPlugFrame* newFrame) override;

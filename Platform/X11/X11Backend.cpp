@@ -564,6 +564,8 @@ void CX11Backend::SyncWindows()
         else if (entry.rect != window.placed)
         {
             window.placed = entry.rect;
+            if (!entry.isTopLevel)
+                placementSerial = NextRequest(display);
             XMoveResizeWindow(display, window.xid, entry.rect.left, entry.rect.top,
                               static_cast<unsigned>(std::max(entry.rect.GetWidth(), 1)),
                               static_cast<unsigned>(std::max(entry.rect.GetHeight(), 1)));
@@ -801,10 +803,14 @@ void CX11Backend::Route(XEvent& event)
         RouteButton(event);
         break;
     case MotionNotify:
+        FollowForeignOrigin(handle, event.xmotion.x_root - event.xmotion.x,
+                            event.xmotion.y_root - event.xmotion.y, event.xany.serial);
         PushMove(event.xmotion.x_root, event.xmotion.y_root);
         break;
     case EnterNotify:
     case LeaveNotify:
+        FollowForeignOrigin(handle, event.xcrossing.x_root - event.xcrossing.x,
+                            event.xcrossing.y_root - event.xcrossing.y, event.xany.serial);
         PushMove(event.xcrossing.x_root, event.xcrossing.y_root);
         break;
     case KeyPress:
@@ -869,9 +875,44 @@ void CX11Backend::RouteConfigure(const XEvent& configure)
                  Swp::NoZOrder | Swp::NoActivate);
 }
 
+void CX11Backend::FollowForeignOrigin(WindowHandle handle, int x, int y, unsigned long serial)
+{
+    // An event from before our last placement of a window in a foreign one tells where that
+    // window was, not where the foreign window is.
+    if (handle == kNoWindow || serial < placementSerial)
+        return;
+    // Where the window's top-level window is, as we place it, and where the event says it is.
+    WindowHandle wrapper = kNoWindow;
+    CRect placed;
+    {
+        CDesktop& desktop = CDesktop::Get();
+        const std::lock_guard lock(desktop.mutex);
+        const CWindowRecord* const record = desktop.Find(handle);
+        CWindowRecord* topLevel = nullptr;
+        CPoint origin;
+        if (record == nullptr || !FindTopLevelOrigin(desktop, *record, topLevel, origin, true))
+            return;
+        const auto found = windows.find(topLevel->handle);
+        if (found == windows.end() || !found->second.isForeign)
+            return;
+        const int dx = x - (topLevel->rect.left + origin.x);
+        const int dy = y - (topLevel->rect.top + origin.y);
+        if (dx == 0 && dy == 0)
+            return;
+        wrapper = topLevel->handle;
+        placed = {topLevel->rect.left + dx, topLevel->rect.top + dy, topLevel->rect.right + dx,
+                  topLevel->rect.bottom + dy};
+    }
+    windows[wrapper].placed = placed;
+    SetWindowPos(wrapper, kNoWindow, placed.left, placed.top, 0, 0,
+                 Swp::NoSize | Swp::NoZOrder | Swp::NoActivate);
+}
+
 void CX11Backend::RouteButton(const XEvent& pressed)
 {
     const XButtonEvent& event = pressed.xbutton;
+    FollowForeignOrigin(FindHandle(event.window), event.x_root - event.x, event.y_root - event.y,
+                        event.serial);
     PushMove(event.x_root, event.y_root);
     const bool isDown = event.type == ButtonPress;
     if (event.button == Button4 || event.button == Button5)
@@ -1024,6 +1065,12 @@ WindowHandle CX11Backend::WrapForeignWindow(XWindowId foreign)
     for (const auto& [handle, window] : windows)
         if (window.isForeign && window.xid == foreign && IsWindow(handle))
             return handle;
+    // The host may size, place and show its window at any time, also right after it gave it:
+    // its structure events are asked for first, and reach the server before the geometry is
+    // read (a round trip), so that a change after the reading arrives as an event.
+    XSelectInput(display, foreign, StructureNotifyMask);
+    if (!ReadForeignAttributes(display, foreign, attributes))
+        return kNoWindow;
     int x = 0;
     int y = 0;
     Window child = 0;
@@ -1039,7 +1086,6 @@ WindowHandle CX11Backend::WrapForeignWindow(XWindowId foreign)
     window.placed = {x, y, x + attributes.width, y + attributes.height};
     window.isMapped = true;
     handles[foreign] = handle;
-    XSelectInput(display, foreign, StructureNotifyMask);
     isSyncNeeded.store(true);
     return handle;
 }

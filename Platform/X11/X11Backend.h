@@ -133,6 +133,11 @@ private:
     void RouteKey(_XEvent& event);
     // The foreign window is gone: its wrapper and the windows in it are destroyed.
     void LoseForeignWindow(WindowHandle wrapper);
+    // A pointer event on the window (of that serial) says its top-level window's X window lies
+    // at (x, y) on the screen: a wrapped foreign window moves there when our place for it is
+    // stale (its host's window moved, which the foreign window hears nothing of), before the
+    // event's point is taken as ours.
+    void FollowForeignOrigin(WindowHandle handle, int x, int y, unsigned long serial);
     void PushMove(int x, int y);
     [[nodiscard]] WindowHandle FindHandle(XWindowId xid) const;
 
@@ -170,6 +175,8 @@ private:
     std::map<WindowHandle, CXWindow> windows;
     std::map<XWindowId, WindowHandle> handles;
     std::atomic<bool> isSyncNeeded{true};
+    // The request that last placed one of our X windows inside another of ours or a foreign one.
+    unsigned long placementSerial = 0;
     // The embedded window holding the server's focus (on itself or on a window inside it), as
     // the last focus events told; none when the focus is elsewhere.
     WindowHandle embeddedFocus = kNoWindow;

@@ -58,6 +58,8 @@ std::pair<int, int> ReadSkinSize(const std::string& path)
 
 // A run that hangs fails here instead of holding the test program up.
 constexpr const char* kHangGuard = "timeout 120 ";
+// A screen larger than the product's editor.
+constexpr const char* kScreenHoldingTheEditor = "1600x1000x24";
 constexpr const char* kNoXvfb = "Xvfb is not installed (package xvfb): the editor is not opened";
 
 class ProductEditorTest : public ::testing::Test
@@ -74,10 +76,12 @@ protected:
         return Platform::X11::Testing::CXvfbServer::IsInstalled();
     }
     // Starts the test's X server; false, with the reason, when it cannot.
+    // Its screen holds the editor at the skin's size, which a smaller screen's work area would
+    // cut down.
     ::testing::AssertionResult StartServer()
     {
         std::string reason;
-        if (!server.Start(reason))
+        if (!server.Start(reason, kScreenHoldingTheEditor))
             return ::testing::AssertionFailure() << reason;
         return ::testing::AssertionSuccess();
     }
@@ -414,7 +418,7 @@ protected:
         if (!Platform::X11::Testing::CXvfbServer::IsInstalled())
             GTEST_SKIP() << "Xvfb is not installed (package xvfb): the editor is not opened";
         std::string reason;
-        ASSERT_TRUE(server.Start(reason)) << reason;
+        ASSERT_TRUE(server.Start(reason, kScreenHoldingTheEditor)) << reason;
     }
 
     [[nodiscard]] std::string GetBundle() const

@@ -167,6 +167,14 @@ private:
     [[nodiscard]] bool StartPlaying();
     void StopPlaying();
     [[nodiscard]] bool ResizeWindow(int width, int height);
+    // The window given to the editor, as the embedding asks: the host's window itself or a new,
+    // hidden child of it.
+    void MakeEmbedWindow(int width, int height);
+    // What the host does with the window it gave right after the attaching, before its loop
+    // runs again: it sizes and shows it.
+    void FitEmbedWindow();
+    // Halfway: the host moves its window and grows it, as asked.
+    void MoveHostWindow();
     // Attaches the view to the window; on refusal says so and lets go of view and window.
     [[nodiscard]] bool Attach(const char* refusal);
     void Remove();
@@ -193,6 +201,8 @@ private:
     // The display while the window is there; the frame's resizing ends with it.
     Display* connection = nullptr;
     Window window = 0;
+    // The window the editor is attached to: the host's window or a child of it.
+    Window embed = 0;
     bool ownsWindow = false;
     Atom deleteWindow = 0;
     CHeldView view;
@@ -200,6 +210,7 @@ private:
     bool isPlaying = false;
     bool isClosed = false;
     bool areHostValuesSet = false;
+    bool isWindowMoved = false;
     long long handlerCalls = 0;
     Clock::time_point start;
 };
@@ -259,6 +270,7 @@ bool CEditorSession::OpenWindow()
         XMapWindow(connection, window);
     }
     XSelectInput(connection, window, StructureNotifyMask);
+    MakeEmbedWindow(width, height);
     XSync(connection, False);
     view.Get()->setFrame(&frame);
     return true;
@@ -271,8 +283,77 @@ bool CEditorSession::ResizeWindow(int width, int height)
     if (ownsWindow)
         XResizeWindow(connection, window, static_cast<unsigned>(width),
                       static_cast<unsigned>(height));
+    if (embed != 0 && embed != window)
+        XResizeWindow(connection, embed, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height));
     XFlush(connection);
     return true;
+}
+
+void CEditorSession::MakeEmbedWindow(int width, int height)
+{
+    if (!ownsWindow || options.embedding == EEditorEmbedding::Direct)
+    {
+        embed = window;
+        return;
+    }
+    const bool isTiny = options.embedding == EEditorEmbedding::Tiny;
+    const int screen = DefaultScreen(connection);
+    embed = XCreateSimpleWindow(connection, window, 0, 0,
+                                static_cast<unsigned>(isTiny ? 1 : width),
+                                static_cast<unsigned>(isTiny ? 1 : height), 0,
+                                BlackPixel(connection, screen), BlackPixel(connection, screen));
+}
+
+void CEditorSession::FitEmbedWindow()
+{
+    if (embed == window)
+        return;
+    Steinberg::ViewRect size;
+    if (options.embedding == EEditorEmbedding::Tiny &&
+        view.Get()->getSize(&size) == Steinberg::kResultOk && size.getWidth() > 0 &&
+        size.getHeight() > 0)
+        XResizeWindow(connection, embed, static_cast<unsigned>(size.getWidth()),
+                      static_cast<unsigned>(size.getHeight()));
+    XMapWindow(connection, embed);
+    XFlush(connection);
+}
+
+void CEditorSession::MoveHostWindow()
+{
+    isWindowMoved = true;
+    if (isClosed || !ownsWindow)
+        return;
+    // Placed by its outer frame, which a window manager adds around it: the host moves that by
+    // the distance asked.
+    Window frame = window;
+    for (;;)
+    {
+        Window rootWindow = 0;
+        Window parentWindow = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(connection, frame, &rootWindow, &parentWindow, &children, &count))
+            break;
+        if (children != nullptr)
+            XFree(children);
+        if (parentWindow == rootWindow || parentWindow == 0)
+            break;
+        frame = parentWindow;
+    }
+    XWindowAttributes framed{};
+    XWindowAttributes own{};
+    if (!XGetWindowAttributes(connection, frame, &framed) ||
+        !XGetWindowAttributes(connection, window, &own))
+        return;
+    XMoveResizeWindow(connection, window, framed.x + options.moveX, framed.y + options.moveY,
+                      static_cast<unsigned>(std::max(own.width + options.growWidth, 1)),
+                      static_cast<unsigned>(std::max(own.height + options.growHeight, 1)));
+    XFlush(connection);
+    out << "host moved its window by " << options.moveX << "," << options.moveY;
+    if (options.growWidth != 0 || options.growHeight != 0)
+        out << ", grown by " << options.growWidth << "," << options.growHeight;
+    out << std::endl;
 }
 
 bool CEditorSession::StartPlaying()
@@ -302,10 +383,11 @@ void CEditorSession::StopPlaying()
 
 bool CEditorSession::Attach(const char* refusal)
 {
-    if (view.Get()->attached(reinterpret_cast<void*>(window), kEmbedPlatformType) ==
+    if (view.Get()->attached(reinterpret_cast<void*>(embed), kEmbedPlatformType) ==
         Steinberg::kResultOk)
     {
         view.SetAttached(true);
+        FitEmbedWindow();
         return true;
     }
     err << refusal << "\n";
@@ -321,6 +403,10 @@ void CEditorSession::Remove()
 {
     view.Get()->removed();
     view.SetAttached(false);
+    // A host gives each opening a window of its own.
+    if (embed != window && !isClosed)
+        XDestroyWindow(connection, embed);
+    embed = 0;
 }
 
 void CEditorSession::Serve(Clock::time_point until)
@@ -345,10 +431,15 @@ void CEditorSession::Serve(Clock::time_point until)
 void CEditorSession::ServeOpening(Clock::time_point end)
 {
     const Clock::time_point halfway = After(options.seconds / 2.0);
-    if (!options.hostValues.empty() && !areHostValuesSet && halfway < end)
+    const bool isValuesDue = !options.hostValues.empty() && !areHostValuesSet;
+    const bool isMoveDue = options.isMoved && !isWindowMoved;
+    if ((isValuesDue || isMoveDue) && halfway < end)
     {
         Serve(halfway);
-        SetHostValues();
+        if (isValuesDue)
+            SetHostValues();
+        if (isMoveDue)
+            MoveHostWindow();
     }
     Serve(end);
 }
@@ -428,6 +519,10 @@ int CEditorSession::Run(Steinberg::IPluginFactory& factory)
         PrintRegistrations();
         if (options.cycles > 0 && opening == 1)
             PrintFootprint(opening);
+        Steinberg::ViewRect size;
+        if (view.Get()->getSize(&size) != Steinberg::kResultOk)
+            size = Steinberg::ViewRect(0, 0, 1, 1);
+        MakeEmbedWindow(std::max(size.getWidth(), 1), std::max(size.getHeight(), 1));
         if (!Attach("the editor refuses the window when reopened"))
             return 1;
         PrintSize("editor attached again");

@@ -14,6 +14,19 @@
 namespace Corvex::VST3Host
 {
 
+// How the host brings about the window it gives the editor, as hosts differ in it.
+enum class EEditorEmbedding
+{
+    // The editor is attached to the host's window itself, shown at the editor's size before.
+    Direct,
+    // A child of the host's window, created 1x1 and hidden; right after the attaching the host
+    // gives it the editor's size and shows it.
+    Tiny,
+    // A child of the host's window at the editor's size, hidden; shown right after the
+    // attaching.
+    Sized,
+};
+
 struct CEditorOptions
 {
     // How long the editor stays open; 0: until its window is closed.
@@ -28,6 +41,16 @@ struct CEditorOptions
     // With a time: the host sets these parameters (id, normalized value) through the controller
     // halfway through it (after the reopening), as a host's automation or generic editor does.
     std::vector<std::pair<Steinberg::Vst::ParamID, double>> hostValues;
+    // With a window of the host's own: the window given to the editor.
+    EEditorEmbedding embedding = EEditorEmbedding::Direct;
+    // With a time and a window of the host's own, halfway through the time (after the values):
+    // the host moves its window by (x, y) and, with a width and height above 0, grows it by
+    // them, as its user does by dragging its title bar and its corner.
+    bool isMoved = false;
+    int moveX = 0;
+    int moveY = 0;
+    int growWidth = 0;
+    int growHeight = 0;
     // A WAV file a thread of the host's plays, looped, through the instance in blocks of
     // blockSize frames at the file's rate, paced in real time, for as long as the editor is
     // open, reopenings included; empty for none.
@@ -39,7 +62,8 @@ struct CEditorOptions
 // view and attaches it on the display of DISPLAY. Prints "editor attached: WIDTHxHEIGHT" once the
 // view is attached ("editor attached again" after each reopening), every edit the controller
 // reports to the host ("edit begin ID", "edit perform ID VALUE", "edit end ID"), "host set ID
-// VALUE" for each value the host sets and, after each removal, how many descriptors and timers
+// VALUE" for each value the host sets, "host moved its window by X,Y" (with ", grown by W,H")
+// when it moved its window and, after each removal, how many descriptors and timers
 // are still registered with the host's run loop (after the last, also how many handler calls it
 // made). With cycles, prints after the first removal and after the last the process's threads
 // and resident memory ("after 1 cycle: T threads, R kB resident", "after N cycles: ..."). With a

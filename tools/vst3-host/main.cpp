@@ -18,7 +18,8 @@
 //                    [--status-every S] [--nickname NAME]
 //                    [--realtime-priority P]
 //   corvex-vst3-host BUNDLE editor [--seconds S [--reopen | --cycles N] [--param ID=VALUE]...]
-//                    [--play IN.wav [--block N]] [--parent XID]
+//                    [--play IN.wav [--block N]] [--parent XID | [--embed tiny|sized]
+//                    [--move DX,DY[,DW,DH]]]
 //   corvex-vst3-host compare SENT.wav RECEIVED.wav [--min-seconds S] [--max-rms-error E]
 //   corvex-vst3-host compare SENT.wav RECEIVED.wav --stretches
 //
@@ -38,6 +39,7 @@
 #include "tools/rt-watch/RTWatch.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -76,7 +78,8 @@ int Usage()
               << Corvex::VST3Host::kReceiveUsage
               << "\n"
                  "       corvex-vst3-host BUNDLE editor [--seconds S [--reopen | --cycles N]"
-                 " [--param ID=VALUE]...] [--play IN.wav [--block N]] [--parent XID]\n"
+                 " [--param ID=VALUE]...] [--play IN.wav [--block N]]"
+                 " [--parent XID | [--embed tiny|sized] [--move DX,DY[,DW,DH]]]\n"
                  "       corvex-vst3-host compare SENT.wav RECEIVED.wav [--min-seconds S]"
                  " [--max-rms-error E]\n"
                  "       corvex-vst3-host compare SENT.wav RECEIVED.wav --stretches\n"
@@ -93,7 +96,10 @@ int Usage()
                  " printed after the first closing and the last); --param sets a normalized"
                  " value through the controller halfway; --play plays IN.wav, looped, through"
                  " the instance on a thread of the host's in real-time blocks of N frames"
-                 " (default 512) while the editor is open\n"
+                 " (default 512) while the editor is open; --embed gives the editor a child of"
+                 " the host's window, made 1x1 (tiny) or at the editor's size (sized) and hidden,"
+                 " sized and shown right after the attaching; --move moves the host's window"
+                 " by DX,DY (and grows it by DW,DH) halfway\n"
                  "--automate moves a parameter (by its title; in demo, of instance A, B or C) at"
                  " every block, a triangle over its whole range every "
               << Corvex::VST3Host::CParameterSweep::kDefaultPeriodMs
@@ -236,6 +242,36 @@ bool ParseDemoOptions(int argc, char** argv, int first, CNetworkDemoOptions& opt
 }
 // The most openings of the editor one run takes.
 constexpr int kMostEditorCycles = 100000;
+// The farthest the host moves or grows its window, in pixels.
+constexpr int kFarthestMove = 10000;
+
+// DX,DY or DX,DY,DW,DH.
+bool ParseMove(const std::string& text, CEditorOptions& options)
+{
+    int values[4] = {0, 0, 0, 0};
+    int count = 0;
+    const char* position = text.data();
+    const char* const end = text.data() + text.size();
+    while (count < 4)
+    {
+        const auto result = std::from_chars(position, end, values[count]);
+        if (result.ec != std::errc() || std::abs(values[count]) > kFarthestMove)
+            return false;
+        ++count;
+        position = result.ptr;
+        if (position == end || *position != ',')
+            break;
+        ++position;
+    }
+    if (position != end || (count != 2 && count != 4))
+        return false;
+    options.isMoved = true;
+    options.moveX = values[0];
+    options.moveY = values[1];
+    options.growWidth = values[2];
+    options.growHeight = values[3];
+    return true;
+}
 
 bool ParseEditorOptions(int argc, char** argv, int first, CEditorOptions& options)
 {
@@ -271,6 +307,21 @@ bool ParseEditorOptions(int argc, char** argv, int first, CEditorOptions& option
                   options.hostValues.back().second <= 1.0))
                 return false;
         }
+        else if (option == "--embed" && hasValue)
+        {
+            const std::string value = argv[++index];
+            if (value == "tiny")
+                options.embedding = Corvex::VST3Host::EEditorEmbedding::Tiny;
+            else if (value == "sized")
+                options.embedding = Corvex::VST3Host::EEditorEmbedding::Sized;
+            else
+                return false;
+        }
+        else if (option == "--move" && hasValue)
+        {
+            if (!ParseMove(argv[++index], options))
+                return false;
+        }
         else if (option == "--parent" && hasValue)
         {
             // A window id as X tools print it: decimal or 0x hexadecimal.
@@ -286,11 +337,14 @@ bool ParseEditorOptions(int argc, char** argv, int first, CEditorOptions& option
         else
             return false;
     }
-    // Reopening, cycles and setting values halfway need a time; a block length needs a file to
-    // play.
-    const bool needsTime = options.reopen || options.cycles > 0 || !options.hostValues.empty();
+    // Reopening, cycles, setting values and moving the window halfway need a time; a block
+    // length needs a file to play; the embedding and the moving are of the host's own window.
+    const bool needsTime =
+        options.reopen || options.cycles > 0 || !options.hostValues.empty() || options.isMoved;
+    const bool needsOwnWindow =
+        options.embedding != Corvex::VST3Host::EEditorEmbedding::Direct || options.isMoved;
     return (!needsTime || options.seconds > 0.0) && !(options.reopen && options.cycles > 0) &&
-           (!hasBlock || !options.playPath.empty());
+           (!hasBlock || !options.playPath.empty()) && !(needsOwnWindow && options.parent != 0);
 }
 
 int RunCompare(int argc, char** argv)

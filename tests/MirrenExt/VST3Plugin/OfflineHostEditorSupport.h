@@ -75,12 +75,13 @@ public:
             close(output);
     }
 
-    // Reads until the output holds text (true) or the host ends or the wait runs out (false).
-    bool WaitForText(const std::string& text)
+    // Reads until the output holds text from position from on (true) or the host ends or the
+    // wait runs out (false).
+    bool WaitForText(const std::string& text, size_t from = 0)
     {
         const auto end =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
-        while (text.empty() || log.find(text) == std::string::npos)
+        while (text.empty() || log.find(text, from) == std::string::npos)
         {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                                   end - std::chrono::steady_clock::now())

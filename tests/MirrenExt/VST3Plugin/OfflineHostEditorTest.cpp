@@ -245,7 +245,15 @@ TEST_F(OfflineHostEditorTest, BadOptionsAreRefusedBeforeAnythingOpens)
           std::vector<std::string>{"--seconds", "1", "--cycles", "0"},
           std::vector<std::string>{"--seconds", "1", "--reopen", "--cycles", "2"},
           std::vector<std::string>{"--block", "64"}, std::vector<std::string>{"--play"},
-          std::vector<std::string>{"--play", "in.wav", "--block", "0"}})
+          std::vector<std::string>{"--play", "in.wav", "--block", "0"},
+          std::vector<std::string>{"--embed", "wide"}, std::vector<std::string>{"--embed"},
+          std::vector<std::string>{"--move", "0,45"},
+          std::vector<std::string>{"--seconds", "1", "--move", "45"},
+          std::vector<std::string>{"--seconds", "1", "--move", "0,45,40"},
+          std::vector<std::string>{"--seconds", "1", "--move", "0,45,"},
+          std::vector<std::string>{"--seconds", "1", "--move", "0,99999"},
+          std::vector<std::string>{"--embed", "tiny", "--parent", "0x2a"},
+          std::vector<std::string>{"--seconds", "1", "--move", "1,2", "--parent", "42"}})
     {
         SCOPED_TRACE(options.front() + (options.size() > 1 ? " " + options.back() : ""));
         CEditorHostRun run(server.GetName(), hostingBundle, options);

@@ -8,6 +8,7 @@
 #include "MirrenExt/VST3Plugin/VST3Controller.h"
 #include "MirrenExt/VST3Plugin/VST3Plug.h"
 
+#include "Platform/Headless/Desktop.h"
 #include "Platform/Styles.h"
 
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
@@ -174,6 +175,56 @@ TEST_F(VST3PlugEditorTest, GUISizeChangesReachTheFrameOnceSet)
     EXPECT_EQ(frame.resizes.size(), 1u);
 }
 
+// A zoom that makes the editor larger than the screen's work area (150 % of the product's skin
+// on a 1600x1000 screen) asks the host's frame for a size within it, and the size the host reads
+// back is the same; a size within it goes as it is. The size the host gives is taken.
+TEST_F(VST3PlugEditorTest, ZoomedSizesAreAskedOfTheFrameWithinTheWorkArea)
+{
+    Platform::Headless::RemoveMonitors();
+    Platform::Headless::AddMonitor({0, 0, 1600, 1000}, 96);
+    CVST3PlugEditor* const view = MakeView(&gui);
+    // The zoom kept from the last session: the size the host reads before attaching is the
+    // GUI's, and once the screen is known it is asked again within it.
+    gui.Resize({1770, 1080});
+    Steinberg::ViewRect before;
+    ASSERT_EQ(view->getSize(&before), Steinberg::kResultOk);
+    EXPECT_EQ(before.getWidth(), 1770);
+    view->setFrame(&frame);
+    ASSERT_EQ(view->attached(MakeHostWindow(), "X11EmbedWindowID"), Steinberg::kResultOk);
+    ASSERT_EQ(frame.resizes.size(), 1u);
+    EXPECT_EQ(frame.resizes[0].getWidth(), 1600);
+    EXPECT_EQ(frame.resizes[0].getHeight(), 1000);
+    const struct
+    {
+        Mirren::Core::C2DSize asked;
+        int width;
+        int height;
+    } cases[] = {
+        {{1770, 1080}, 1600, 1000},
+        {{1180, 1080}, 1180, 1000},
+        {{1180, 720}, 1180, 720},
+        {{1600, 1000}, 1600, 1000},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.asked.width) + "x" + std::to_string(c.asked.height));
+        frame.resizes.clear();
+        gui.Resize(c.asked);
+        ASSERT_EQ(frame.resizes.size(), 1u);
+        EXPECT_EQ(frame.resizes[0].getWidth(), c.width);
+        EXPECT_EQ(frame.resizes[0].getHeight(), c.height);
+        Steinberg::ViewRect size;
+        ASSERT_EQ(view->getSize(&size), Steinberg::kResultOk);
+        EXPECT_EQ(size.getWidth(), c.width);
+        EXPECT_EQ(size.getHeight(), c.height);
+        EXPECT_EQ(view->onSize(&frame.resizes[0]), Steinberg::kResultOk);
+    }
+    Steinberg::ViewRect empty(0, 0, 0, 10);
+    EXPECT_EQ(view->onSize(&empty), Steinberg::kInvalidArgument);
+    EXPECT_EQ(view->removed(), Steinberg::kResultOk);
+    view->release();
+}
+
 TEST_F(VST3PlugEditorTest, RemovedThenAttachedElsewhereReopensThere)
 {
     CVST3PlugEditor* const view = MakeView(&gui);
@@ -210,7 +261,7 @@ TEST_F(VST3PlugEditorTest, ReferencesAndInterfaces)
     EXPECT_EQ(view->release(), 2u);
     EXPECT_EQ(view->release(), 1u);
     EXPECT_EQ(view->canResize(), Steinberg::kNotImplemented);
-    EXPECT_EQ(view->onSize(nullptr), Steinberg::kNotImplemented);
+    EXPECT_EQ(view->onSize(nullptr), Steinberg::kInvalidArgument);
     EXPECT_EQ(view->release(), 0u);
     EXPECT_EQ(component.refs, 1);
 }

@@ -3,6 +3,7 @@
 // painted and goes when the pointer leaves or its owner closes, and Escape closes a menu opened
 // from a window inside a host's window.
 #include "X11TestSupport.h"
+#include "X11WindowManager.h"
 
 #include "Platform/ControlSupport.h"
 
@@ -133,7 +134,7 @@ protected:
         }
         manager = new CWindowManager();
         std::string reason;
-        if (!manager->Start(server->GetName(), reason))
+        if (!manager->Start(server->GetName(), reason, kServerWaitMs))
             failReason = reason;
     }
 

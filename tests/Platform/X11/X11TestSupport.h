@@ -78,8 +78,9 @@ public:
     // Whether the Xvfb program is on the path.
     static bool IsInstalled() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
 
-    // Starts the server; false (with the reason) when it did not come up in time.
-    bool Start(std::string& reason)
+    // Starts the server with a screen of that size (WIDTHxHEIGHTxDEPTH); false (with the reason)
+    // when it did not come up in time.
+    bool Start(std::string& reason, const char* screen = "1024x768x24")
     {
         int ends[2];
         if (pipe(ends) != 0)
@@ -99,7 +100,7 @@ public:
             // (up to 16 of 32 bytes) past the display's closing, which the leak checker reports
             // at the end of every program that painted; it can name only the whole library.
             execlp("Xvfb", "Xvfb", "-displayfd", descriptor.c_str(), "-nolisten", "tcp",
-                   "-extension", "MIT-SHM", "-screen", "0", "1024x768x24", "-nocursor", "-noreset",
+                   "-extension", "MIT-SHM", "-screen", "0", screen, "-nocursor", "-noreset",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -152,124 +153,6 @@ public:
 private:
     pid_t pid = -1;
     std::string name;
-};
-
-// A window manager from the system (openbox) on a test's server, for the tests that judge how
-// our windows behave on a managed desktop: started on the display, ready once it announces
-// itself on the root window, stopped at the end.
-class CWindowManager
-{
-public:
-    CWindowManager() = default;
-    CWindowManager(const CWindowManager&) = delete;
-    CWindowManager& operator=(const CWindowManager&) = delete;
-    ~CWindowManager() { Stop(); }
-
-    static bool IsInstalled() { return std::system("command -v openbox >/dev/null 2>&1") == 0; }
-
-    // Starts it on the display; false (with the reason) when it did not announce itself in time.
-    bool Start(const std::string& displayName, std::string& reason)
-    {
-        pid = fork();
-        if (pid == 0)
-        {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            setenv("DISPLAY", displayName.c_str(), 1);
-            // Its messages (a missing menu file, no session) say nothing about our windows.
-            const int quiet = open("/dev/null", O_WRONLY);
-            if (quiet >= 0)
-            {
-                dup2(quiet, STDOUT_FILENO);
-                dup2(quiet, STDERR_FILENO);
-            }
-            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        if (pid < 0)
-        {
-            reason = "no fork";
-            return false;
-        }
-        Display* const display = XOpenDisplay(displayName.c_str());
-        if (display == nullptr)
-        {
-            reason = "the window manager's display cannot be opened";
-            Stop();
-            return false;
-        }
-        const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-        const auto end =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
-        bool isReady = false;
-        while (!isReady && std::chrono::steady_clock::now() < end)
-        {
-            Atom type = 0;
-            int format = 0;
-            unsigned long count = 0;
-            unsigned long after = 0;
-            unsigned char* data = nullptr;
-            isReady = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
-                                         XA_WINDOW, &type, &format, &count, &after,
-                                         &data) == Success &&
-                      count == 1;
-            if (data != nullptr)
-                XFree(data);
-            if (!isReady)
-                usleep(20'000);
-        }
-        if (!isReady)
-            reason = "openbox did not announce itself on the root window";
-        else if (!(isReady = IsFramingWindows(display, end)))
-            reason = "openbox framed no window";
-        XCloseDisplay(display);
-        if (!isReady)
-            Stop();
-        return isReady;
-    }
-
-    void Stop()
-    {
-        if (pid <= 0)
-            return;
-        kill(pid, SIGTERM);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        pid = -1;
-    }
-
-private:
-    // Whether the manager frames a window mapped now. It announces itself before it is done
-    // starting, and a window mapped meanwhile may stay unmapped: the probe is mapped again
-    // until it is framed.
-    static bool IsFramingWindows(Display* display, std::chrono::steady_clock::time_point end)
-    {
-        const Window root = DefaultRootWindow(display);
-        const Window probe = XCreateSimpleWindow(display, root, 0, 0, 40, 40, 0, 0, 0);
-        bool isFramed = false;
-        while (!isFramed && std::chrono::steady_clock::now() < end)
-        {
-            XUnmapWindow(display, probe);
-            XMapWindow(display, probe);
-            XSync(display, False);
-            for (int tries = 0; tries < 25 && !isFramed; ++tries)
-            {
-                usleep(20'000);
-                Window rootReturn = 0;
-                Window parent = 0;
-                Window* children = nullptr;
-                unsigned count = 0;
-                if (XQueryTree(display, probe, &rootReturn, &parent, &children, &count) &&
-                    children != nullptr)
-                    XFree(children);
-                isFramed = parent != 0 && parent != root;
-            }
-        }
-        XDestroyWindow(display, probe);
-        XSync(display, False);
-        return isFramed;
-    }
-
-    pid_t pid = -1;
 };
 
 // The X parent of an X window; 0 when the window is gone.
