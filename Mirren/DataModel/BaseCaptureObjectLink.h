@@ -186,6 +186,18 @@ protected:
 
     [[nodiscard]] bool IsRunning() const noexcept { return enabled && !paused; }
 
+    // Ends on the target a gesture that the link began there, whether the link runs or not. With
+    // forwarding off the link began nothing, so a gesture on the target belongs to someone else
+    // and is left alone.
+    void EndForwardedCapture()
+    {
+        if (!captureForwarded)
+            return;
+        captureForwarded = false;
+        if (forwardCapture && target != nullptr)
+            target->EndCapture();
+    }
+
 private:
     using Command = Core::TCommand<TBaseCaptureObjectLink>;
 
@@ -204,17 +216,6 @@ private:
         enabled = false;
         EndForwardedCapture();
         OnDisabled();
-    }
-
-    // Ends on the target a gesture that the link began there. With forwarding off the link began
-    // nothing, so a gesture on the target belongs to someone else and is left alone.
-    void EndForwardedCapture()
-    {
-        if (!captureForwarded)
-            return;
-        captureForwarded = false;
-        if (forwardCapture && target != nullptr)
-            target->EndCapture();
     }
 
     void AttachSource(TSource* newSource)

@@ -3,7 +3,6 @@
 #include "Mirren/DataModel/CaptureDynamicObjectBuilder.h"
 
 #include "Mirren/DataModel/Action.h"
-#include "Mirren/DataModel/AddInterface.h"
 #include "Mirren/DataModel/Collection.h"
 #include "Mirren/DataModel/CurveInfo.h"
 #include "Mirren/DataModel/CustomPropertyDeSerializer.h"
@@ -69,12 +68,12 @@ template<typename Face>
                                                                 int interfaceCount)
 {
     std::unique_ptr<CDynamicObject> dynamicObject = NewDynamicObject(interfaceCount);
-    static_cast<void>(AddInterface<Face>(*dynamicObject, object, takeOwnership));
+    static_cast<void>(dynamicObject->AddInterface<Face>(object, takeOwnership));
     static_cast<void>(
-        AddInterface<Core::IValueChangedEventProvider>(*dynamicObject, object, false));
-    static_cast<void>(AddInterface<Core::IConstCapture>(*dynamicObject, object, false));
+        dynamicObject->AddInterface<Core::IValueChangedEventProvider>(object, false));
+    static_cast<void>(dynamicObject->AddInterface<Core::IConstCapture>(object, false));
     const IConstObjectInfo* const info = &object->GetInfo();
-    static_cast<void>(AddInterface<const IConstObjectInfo>(*dynamicObject, info, false));
+    static_cast<void>(dynamicObject->AddInterface<const IConstObjectInfo>(info, false));
     return dynamicObject;
 }
 
@@ -84,8 +83,8 @@ NewReadOnlyValue(TIConstCaptureObject<T, Info>* capture, bool takeOwnership, int
 {
     std::unique_ptr<CDynamicObject> dynamicObject = NewReadOnlyObject(
         capture, takeOwnership, extraCount + kReadOnlyFaceCount + kSerializerCount);
-    static_cast<void>(AddInterface<Serialization::IValueSerialize>(
-        *dynamicObject, new TSerializer<T, Info>(capture), true));
+    static_cast<void>(dynamicObject->AddInterface<Serialization::IValueSerialize>(
+        new TSerializer<T, Info>(capture), true));
     return dynamicObject;
 }
 
@@ -95,9 +94,9 @@ void AddReader(CDynamicObject& dynamicObject,
 {
     Serialization::IValueSerializable* const serializable = reader.release();
     static_cast<void>(
-        AddInterface<Serialization::IValueSerializable>(dynamicObject, serializable, true));
+        dynamicObject.AddInterface<Serialization::IValueSerializable>(serializable, true));
     static_cast<void>(
-        AddInterface<Serialization::IValueDeSerialize>(dynamicObject, serializable, false));
+        dynamicObject.AddInterface<Serialization::IValueDeSerialize>(serializable, false));
 }
 
 template<typename T, typename Info>
@@ -108,8 +107,8 @@ template<typename T, typename Info>
         std::make_unique<TDeSerializer<T, Info>>(capture);
     std::unique_ptr<CDynamicObject> dynamicObject = NewReadOnlyValue<T, Info>(
         capture, takeOwnership, extraCount + kWritableFaceCount + kSerializerCount);
-    static_cast<void>(AddInterface<TICaptureObject<T, Info>>(*dynamicObject, capture, false));
-    static_cast<void>(AddInterface<Core::ICapture>(*dynamicObject, capture, false));
+    static_cast<void>(dynamicObject->AddInterface<TICaptureObject<T, Info>>(capture, false));
+    static_cast<void>(dynamicObject->AddInterface<Core::ICapture>(capture, false));
     AddReader(*dynamicObject, std::move(reader));
     return dynamicObject;
 }
@@ -121,8 +120,8 @@ NewReadOnlyGroup(IConstObjectsGroup* group, bool takeOwnership, int extraCount,
 {
     std::unique_ptr<CDynamicObject> dynamicObject =
         NewReadOnlyObject(group, takeOwnership, extraCount + kReadOnlyFaceCount + kSerializerCount);
-    static_cast<void>(AddInterface<Serialization::IValueSerialize>(
-        *dynamicObject, new CObjectsGroupContentValueSerializer(group, policy), true));
+    static_cast<void>(dynamicObject->AddInterface<Serialization::IValueSerialize>(
+        new CObjectsGroupContentValueSerializer(group, policy), true));
     return dynamicObject;
 }
 
@@ -179,9 +178,9 @@ Runtime::CDynamicObject* CCaptureDynamicObjectBuilder::CreateExtensibleCaptureDy
         NewReadOnlyValue<const Objects::IDynamicPropertyValue&, Objects::IConstCustomPropertyInfo>(
             capture, takeOwnership,
             extraCount + kWritableCustomPropertyFaceCount + kSerializerCount);
-    static_cast<void>(AddInterface<CustomProperty>(*dynamicObject, capture, false));
-    static_cast<void>(AddInterface<Core::ICapture>(*dynamicObject, capture, false));
-    static_cast<void>(AddInterface<IFileLoader>(*dynamicObject, loader.release(), true));
+    static_cast<void>(dynamicObject->AddInterface<CustomProperty>(capture, false));
+    static_cast<void>(dynamicObject->AddInterface<Core::ICapture>(capture, false));
+    static_cast<void>(dynamicObject->AddInterface<IFileLoader>(loader.release(), true));
     AddReader(*dynamicObject, std::move(reader));
     return dynamicObject.release();
 }
@@ -226,7 +225,7 @@ Runtime::CDynamicObject* CCaptureDynamicObjectBuilder::CreateExtensibleCaptureDy
     std::unique_ptr<CDynamicObject> dynamicObject =
         NewReadOnlyValue(capture, takeOwnership, extraCount);
     static_cast<void>(
-        AddInterface<IFileSaver>(*dynamicObject, new CCustomPropertyFileSaver(capture), true));
+        dynamicObject->AddInterface<IFileSaver>(new CCustomPropertyFileSaver(capture), true));
     return dynamicObject.release();
 }
 
@@ -321,8 +320,8 @@ CCaptureDynamicObjectBuilder::CreateCaptureDynamicObject(IObjectsGroup* group, b
         std::make_unique<CObjectsGroupContentValueDeSerializer>(group, policy);
     std::unique_ptr<CDynamicObject> dynamicObject = NewReadOnlyGroup(
         group, takeOwnership, extraCount + kWritableFaceCount + kSerializerCount, policy);
-    static_cast<void>(AddInterface<IObjectsGroup>(*dynamicObject, group, false));
-    static_cast<void>(AddInterface<Core::ICapture>(*dynamicObject, group, false));
+    static_cast<void>(dynamicObject->AddInterface<IObjectsGroup>(group, false));
+    static_cast<void>(dynamicObject->AddInterface<Core::ICapture>(group, false));
     AddReader(*dynamicObject, std::move(reader));
     return dynamicObject.release();
 }
@@ -335,8 +334,8 @@ CCaptureDynamicObjectBuilder::CreateCaptureDynamicObject(ICollection* collection
 {
     constexpr int kFaceCount = 2;
     std::unique_ptr<CDynamicObject> dynamicObject = NewDynamicObject(extraCount + kFaceCount);
-    static_cast<void>(AddInterface<IConstCollection>(*dynamicObject, collection, false));
-    static_cast<void>(AddInterface<ICollection>(*dynamicObject, collection, takeOwnership));
+    static_cast<void>(dynamicObject->AddInterface<IConstCollection>(collection, false));
+    static_cast<void>(dynamicObject->AddInterface<ICollection>(collection, takeOwnership));
     return dynamicObject.release();
 }
 
@@ -345,7 +344,7 @@ CCaptureDynamicObjectBuilder::CreateCaptureDynamicObject(IConstCollection* colle
                                                          bool takeOwnership, int extraCount) const
 {
     std::unique_ptr<CDynamicObject> dynamicObject = NewDynamicObject(extraCount + 1);
-    static_cast<void>(AddInterface<IConstCollection>(*dynamicObject, collection, takeOwnership));
+    static_cast<void>(dynamicObject->AddInterface<IConstCollection>(collection, takeOwnership));
     return dynamicObject.release();
 }
 
@@ -354,7 +353,7 @@ CCaptureDynamicObjectBuilder::CreateCaptureDynamicObject(Objects::IConstAction* 
                                                          bool takeOwnership, int extraCount) const
 {
     std::unique_ptr<CDynamicObject> dynamicObject = NewDynamicObject(extraCount + 1);
-    static_cast<void>(AddInterface<Objects::IConstAction>(*dynamicObject, action, takeOwnership));
+    static_cast<void>(dynamicObject->AddInterface<Objects::IConstAction>(action, takeOwnership));
     return dynamicObject.release();
 }
 

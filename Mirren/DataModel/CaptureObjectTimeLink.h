@@ -183,14 +183,13 @@ private:
         return fraction < 0.0 ? 0.0 : fraction;
     }
 
-    // The deferred end of the source's gesture. A gesture that the link stopped holding was ended
-    // on the target when that happened. A paused link keeps holding it: resuming or disabling the
-    // link ends it, as for any gesture that arrives while the link is paused.
+    // The deferred end of the source's gesture, passed on when the movement arrives, also when
+    // the link has been paused meanwhile (the movement itself runs on). A gesture that the link
+    // stopped holding was ended on the target when that happened.
     void ReleasePendingEnd()
     {
         isEndPending = false;
-        if (this->IsCaptureForwarded())
-            Base::OnSourceEndCapture();
+        this->EndForwardedCapture();
     }
 
     System::CPreciseCPUWatch watch;

@@ -4,7 +4,7 @@
 
 #include "Mirren/Core/ScopedLock.h"
 #include "Mirren/DataModel/CaptureDynamicObjectBuilder.h"
-#include "Mirren/DataModel/ConstValueIteratorMux.h"
+#include "Mirren/Containers/ConstValueIteratorMux.h"
 #include "Mirren/DataModel/CurveInfo.h"
 #include "Mirren/DataModel/CustomPropertyInfo.h"
 #include "Mirren/DataModel/EnumToText.h"
@@ -131,7 +131,7 @@ Containers::IConstValueIterator<const char*>* CMTSharedMetadata::CreateNamesIter
         return factoryNames.release();
     if (factoryNames == nullptr)
         return entryNames.release();
-    return new TConstValueIteratorMux<const char*>(std::move(entryNames), std::move(factoryNames));
+    return new Containers::TConstValueIteratorMux<const char*>(std::move(entryNames), std::move(factoryNames));
 }
 
 Runtime::IClonableNamedObjectsFactory* CMTSharedMetadata::Clone() const

@@ -1,7 +1,7 @@
 // The factories of a metadata set asked in turn.
 #include "Mirren/DataModel/NamedObjectsFactoryAggregate.h"
 
-#include "Mirren/DataModel/ConstValueIteratorStdMux.h"
+#include "Mirren/Containers/ConstValueIteratorStdMux.h"
 
 namespace Mirren::DataModel::Objects
 {
@@ -55,7 +55,7 @@ bool CNamedObjectsFactoryAggregate::CanCreate(const char* name, const char* inte
 Containers::IConstValueIterator<const char*>*
 CNamedObjectsFactoryAggregate::CreateNamesIterator() const
 {
-    auto names = std::make_unique<TConstValueIteratorStdMux<const char*>>();
+    auto names = std::make_unique<Containers::TConstValueIteratorStdMux<const char*>>();
     for (const std::unique_ptr<Runtime::IClonableNamedObjectsFactory>& factory : factories)
         names->AddIterator(std::unique_ptr<Containers::IConstValueIterator<const char*>>(
             factory->CreateNamesIterator()));

@@ -5,6 +5,7 @@
 #include "Mirren/Core/ParamValue.h"
 #include "Mirren/Core/StringFunctions.h"
 #include "Mirren/Core/ValueInterfaces.h"
+#include "Mirren/DataModel/CaptureParam.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/ParamValueToText.h"
 
@@ -50,11 +51,7 @@ bool ReadParamValueFromText(const IConstParamInfo& info, const char* text, doubl
     double number = 0.0;
     if (!valueToText->TextToValue(text, &number))
         return false;
-    if (number < info.GetMin())
-        number = info.GetMin();
-    if (number > info.GetMax())
-        number = info.GetMax();
-    *value = number;
+    *value = LimitToRange(number, info);
     return true;
 }
 

@@ -30,8 +30,9 @@ class IConstParamInfo;
 // (Mirren::Core::FormatValueByType).
 [[nodiscard]] char* ValueToTextWithUnit(const IConstParamInfo& info, double value);
 
-// Reads text with the description's converter and limits the number to the description's range,
-// raised to the minimum first and then lowered to the maximum. False, with *value unchanged,
+// Reads text with the description's converter and limits the number to the description's range
+// as a clamping parameter does (LimitToRange: raised to the minimum first, then lowered to the
+// maximum; a number read as NaN becomes the maximum). False, with *value unchanged,
 // when the text cannot be read, when text or value is null, or when the description has no
 // converter.
 [[nodiscard]] bool ReadParamValueFromText(const IConstParamInfo& info, const char* text,

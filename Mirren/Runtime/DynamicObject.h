@@ -3,11 +3,13 @@
 // without knowing their classes.
 #pragma once
 
+#include "Mirren/Core/Ownership.h"
 #include "Mirren/Core/StringFunctions.h"
 #include "Mirren/Runtime/TypeIds.h"
 
 #include <cstddef>
 #include <memory>
+#include <type_traits>
 
 namespace Mirren::Core
 {
@@ -96,6 +98,17 @@ public:
     // copy of id). False when holder is null, id is null or empty, or id is already answered
     // for: the holder is then destroyed at once, which deletes its part when the holder owns it.
     bool AddSubObject(Core::IVoid* holder, const char* id);
+
+    // Registers object under the interface id of I (its TTypeIds, which must be visible here),
+    // in a new holder that deletes object with itself only when takeOwnership is set. A null
+    // object is registered like any other. False when the id is already answered for: the new
+    // holder is then destroyed at once, and object with it when it was handed over.
+    template<typename I>
+    bool AddInterface(I* object, bool takeOwnership)
+    {
+        return AddSubObject(new Core::TOwnership<I>(object, takeOwnership),
+                            TTypeIds<std::remove_cv_t<I>>::GetInterfaceId());
+    }
 
 private:
     class CParts;

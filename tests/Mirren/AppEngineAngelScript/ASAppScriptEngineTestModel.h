@@ -9,7 +9,6 @@
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/CoreUtilities/MemMessageLog.h"
 #include "Mirren/DataModel/Action.h"
-#include "Mirren/DataModel/AddInterface.h"
 #include "Mirren/DataModel/ObjectsGroup.h"
 #include "Mirren/DataModel/ObjectsGroupContentValueSerializer.h"
 #include "Mirren/DataModel/CaptureCurve.h"
@@ -80,8 +79,8 @@ public:
     {
         DataModel::Objects::CAction& action = actions.emplace_back(command, false);
         auto* const object = new Runtime::CDynamicObject();
-        static_cast<void>(DataModel::AddInterface<DataModel::Objects::IConstAction>(
-            *object, &action, false));
+        static_cast<void>(object->AddInterface<DataModel::Objects::IConstAction>(
+            &action, false));
         static_cast<void>(objects.AddObject(id.c_str(), object, true));
         return action;
     }
@@ -91,7 +90,7 @@ public:
     {
         Core::CEventProvider& event = events.emplace_back();
         auto* const object = new Runtime::CDynamicObject();
-        static_cast<void>(DataModel::AddInterface<Core::IEventProvider>(*object, &event, false));
+        static_cast<void>(object->AddInterface<Core::IEventProvider>(&event, false));
         static_cast<void>(objects.AddObject(id.c_str(), object, true));
         return event;
     }
@@ -102,17 +101,17 @@ public:
         DataModel::CObjectsGroup& group = groups.emplace_back();
         auto* const object = new Runtime::CDynamicObject();
         static_cast<void>(
-            DataModel::AddInterface<DataModel::IConstObjectsGroup>(*object, &group, false));
+            object->AddInterface<DataModel::IConstObjectsGroup>(&group, false));
         static_cast<void>(
-            DataModel::AddInterface<DataModel::IObjectsGroup>(*object, &group, false));
+            object->AddInterface<DataModel::IObjectsGroup>(&group, false));
         if (isSerialized)
         {
             auto* const value =
                 new DataModel::CObjectsGroupContentValueDeSerializer(&group, nullptr);
             static_cast<void>(
-                DataModel::AddInterface<Serialization::IValueSerialize>(*object, value, true));
+                object->AddInterface<Serialization::IValueSerialize>(value, true));
             static_cast<void>(
-                DataModel::AddInterface<Serialization::IValueDeSerialize>(*object, value, false));
+                object->AddInterface<Serialization::IValueDeSerialize>(value, false));
         }
         static_cast<void>(objects.AddObject(id.c_str(), object, true));
         return group;
@@ -246,7 +245,7 @@ public:
     {
         auto* const object = new Runtime::CDynamicObject();
         static_cast<void>(
-            DataModel::AddInterface<DataModel::IConstCollection>(*object, this, false));
+            object->AddInterface<DataModel::IConstCollection>(this, false));
         static_cast<void>(model.objects.AddObject(id.c_str(), object, true));
     }
 

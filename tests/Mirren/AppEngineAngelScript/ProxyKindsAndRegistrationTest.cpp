@@ -56,7 +56,7 @@ TEST(ProxyKindsTest, ModelObjectsSelectTheirKindAndTypeName)
     DataModel::Objects::CAction action(&command, false);
     Core::CEventProvider event;
     Runtime::CDynamicObject eventObject;
-    ASSERT_TRUE(DataModel::AddInterface<Core::IEventProvider>(eventObject, &event, false));
+    ASSERT_TRUE(eventObject.AddInterface<Core::IEventProvider>(&event, false));
     const COneInterfaceObject collection(DataModel::IConstCollection::kInterfaceId);
     const COneInterfaceObject unrelated("{00000000-0000-0000-0000-000000000000}");
 

@@ -6,7 +6,6 @@
 #include "Mirren/AppEngineAngelScript/ASCaptureProxies.h"
 #include "Mirren/AppEngineAngelScript/ASProxyPool.h"
 #include "Mirren/AppEngineAngelScript/ASProxyRegistration.h"
-#include "Mirren/DataModel/AddInterface.h"
 #include "Mirren/DataModel/CaptureCurve.h"
 #include "Mirren/DataModel/CaptureCustomProperty.h"
 #include "Mirren/DataModel/CaptureDynamicObjectBuilder.h"
@@ -101,8 +100,8 @@ public:
                 &constProperty),
             false, 0));
         // A property that offers no value serializer.
-        static_cast<void>(DataModel::AddInterface<DataModel::CCaptureDynamicObjectBuilder::CustomProperty>(
-            bareObject, &bareProperty, false));
+        static_cast<void>(bareObject.AddInterface<DataModel::CCaptureDynamicObjectBuilder::CustomProperty>(
+            &bareProperty, false));
 
         pool = new CASProxyPool(16);
         Add(pool->CreateProxy<CASCaptureParamProxy>(0, &param), "Mn::Param param");

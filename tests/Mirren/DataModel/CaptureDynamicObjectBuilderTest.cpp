@@ -7,7 +7,6 @@
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/Core/RefreshTime.h"
 #include "Mirren/DataModel/Action.h"
-#include "Mirren/DataModel/AddInterface.h"
 #include "Mirren/DataModel/CaptureCurve.h"
 #include "Mirren/DataModel/CaptureCustomProperty.h"
 #include "Mirren/DataModel/CaptureParam.h"
@@ -311,7 +310,7 @@ TEST(CaptureDynamicObjectBuilderTest, ExtensibleObjectTakesFurtherInterfaces)
             static_cast<Builder::String*>(new CCaptureString), true, 1));
     ASSERT_NE(object, nullptr);
     auto* const refresh = new CRefreshTime;
-    EXPECT_TRUE(AddInterface<Core::IRefreshTime>(*object, refresh, true));
+    EXPECT_TRUE(object->AddInterface<Core::IRefreshTime>(refresh, true));
     EXPECT_EQ(Runtime::QueryInterface<Core::IRefreshTime>(object.get()), refresh);
 }
 
@@ -433,15 +432,15 @@ TEST(CaptureDynamicObjectBuilderTest, AddInterfaceRefusesATakenIdAndDestroysWhat
     Runtime::CDynamicObject object;
     int deletions = 0;
     auto* const first = new CCollectionProbe(deletions);
-    EXPECT_TRUE(AddInterface<ICollection>(object, first, true));
-    EXPECT_FALSE(AddInterface<ICollection>(object, new CCollectionProbe(deletions), true));
+    EXPECT_TRUE(object.AddInterface<ICollection>(first, true));
+    EXPECT_FALSE(object.AddInterface<ICollection>(new CCollectionProbe(deletions), true));
     EXPECT_EQ(deletions, 1) << "the refused object was owned and is gone";
     CCollectionProbe borrowed(deletions);
-    EXPECT_FALSE(AddInterface<ICollection>(object, &borrowed, false));
+    EXPECT_FALSE(object.AddInterface<ICollection>(&borrowed, false));
     EXPECT_EQ(deletions, 1) << "a refused borrowed object is left alone";
     EXPECT_EQ(object.GetInterface(IdOf<ICollection>()), static_cast<ICollection*>(first));
     EXPECT_TRUE(
-        AddInterface<IConstCollection>(object, static_cast<IConstCollection*>(nullptr), false))
+        object.AddInterface<IConstCollection>(static_cast<IConstCollection*>(nullptr), false))
         << "a null object is registered like any other";
 }
 

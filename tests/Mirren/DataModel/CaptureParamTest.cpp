@@ -96,6 +96,20 @@ TEST(CaptureParamTest, WithClampingOffSetValueStoresAsGivenButTextIsStillLimited
     EXPECT_EQ(param.GetValue(), 1.0);
 }
 
+// Typed text is limited as a set with clamping on limits, whatever the flag: a typed "nan" is
+// not a number, which the limit replaces by the maximum.
+TEST(CaptureParamTest, WithClampingOffTypedNaNBecomesTheMaximum)
+{
+    CCaptureParam param;
+    SetRange(param, 0.0, 1.0);
+    param.isClamping = false;
+    param.SetValue(0.5);
+
+    param.SetValueFromText("nan");
+
+    EXPECT_EQ(param.GetValue(), 1.0);
+}
+
 TEST(CaptureParamTest, WithClampingOffANaNNeverReplacesTheValue)
 {
     CCaptureParam param;

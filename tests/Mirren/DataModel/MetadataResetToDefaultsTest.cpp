@@ -63,6 +63,20 @@ TEST(MetadataResetToDefaultsTest, NestedGroupsAreResetMemberByMember)
     EXPECT_EQ(q->GetValue(), 0.75);
 }
 
+// A group that holds itself would recurse without end; the walk stops at a fixed depth.
+TEST(MetadataResetToDefaultsTest, GroupThatHoldsItselfIsResetAndTheWalkEnds)
+{
+    Testing::CGroupDouble group;
+    CCaptureParam* const gain = AddParam(group, "gain", 0.5);
+    group.Add("self",
+              kBuilder.CreateCaptureDynamicObject(static_cast<IObjectsGroup*>(&group), false, 0));
+    const std::unique_ptr<Runtime::IDynamicObject> object(
+        kBuilder.CreateCaptureDynamicObject(static_cast<IObjectsGroup*>(&group), false, 0));
+
+    EXPECT_TRUE(ResetToDefaults(object.get()));
+    EXPECT_EQ(gain->GetValue(), 0.5);
+}
+
 TEST(MetadataResetToDefaultsTest, WhatCountsAsReset)
 {
     Testing::CGroupDouble empty;

@@ -6,7 +6,6 @@
 #include "tests/Mirren/DataModel/ThreadProxyProbes.h"
 
 #include "Mirren/DataModel/Action.h"
-#include "Mirren/DataModel/AddInterface.h"
 #include "Mirren/DataModel/CaptureCurve.h"
 #include "Mirren/DataModel/CaptureCustomProperty.h"
 #include "Mirren/DataModel/CaptureDynamicObjectBuilder.h"
@@ -98,11 +97,11 @@ protected:
                           static_cast<Objects::IConstAction*>(&action), false, 0));
         auto serializable = std::make_unique<Runtime::CDynamicObject>();
         EXPECT_TRUE(
-            AddInterface<Serialization::IValueSerialize>(*serializable, &serializer, false));
+            serializable->AddInterface<Serialization::IValueSerialize>(&serializer, false));
         EXPECT_TRUE(
-            AddInterface<Serialization::IValueDeSerialize>(*serializable, &serializer, false));
+            serializable->AddInterface<Serialization::IValueDeSerialize>(&serializer, false));
         EXPECT_TRUE(
-            AddInterface<Serialization::IValueSerializable>(*serializable, &serializer, false));
+            serializable->AddInterface<Serialization::IValueSerializable>(&serializer, false));
         Add("serializable", serializable.release());
 
         sourceThread.Run([&] {

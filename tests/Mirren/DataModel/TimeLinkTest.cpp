@@ -274,9 +274,10 @@ TEST_F(TimeLinkTest, DisablingDuringMovementLetsItArriveAndEndsTheGestureOnce)
     EXPECT_EQ(target.GetValue(), 100.0);
 }
 
-TEST_F(TimeLinkTest, PausedLinkFinishesItsMovementAndEndsAHeldGestureWhenResumed)
+TEST_F(TimeLinkTest, PausedLinkFinishesItsMovementAndEndsTheHeldGestureOnArrival)
 {
     const auto link = MakeLink();
+    CEventCounter targetEnds(target.GetEndCaptureEvent());
     source.BeginCapture();
     source.SetValue(100.0);
     timers.AdvanceMs(kTimeLinkTickMs);
@@ -285,12 +286,13 @@ TEST_F(TimeLinkTest, PausedLinkFinishesItsMovementAndEndsAHeldGestureWhenResumed
     // Paused: going to an immediate duration does not jump.
     link->SetDuration(0);
     EXPECT_NEAR(target.GetValue(), 20.0, 1e-9);
+    EXPECT_TRUE(target.IsCaptured()) << "the end waits for the movement";
     timers.AdvanceMs(4 * kTimeLinkTickMs);
     EXPECT_EQ(target.GetValue(), 100.0);
-    // While paused the gesture stays as the source left it for the link.
-    EXPECT_TRUE(target.IsCaptured());
+    EXPECT_FALSE(target.IsCaptured()) << "the pending end is passed on when the movement arrives";
     link->Pause(false);
     EXPECT_FALSE(target.IsCaptured());
+    EXPECT_EQ(targetEnds.GetCount(), 1);
 }
 
 TEST_F(TimeLinkTest, DurationChanges)

@@ -4,7 +4,6 @@
 #include "Mirren/DataModel/ObjectsSerialization.h"
 
 #include "Mirren/Containers/NamedAttributes.h"
-#include "Mirren/DataModel/AddInterface.h"
 #include "Mirren/DataModel/CaptureParam.h"
 #include "Mirren/DataModel/CaptureString.h"
 #include "Mirren/DataModel/DataModelPersistencyPolicy.h"
@@ -297,10 +296,10 @@ TEST(WriteReadObjectsTest, PriorityObjectsAreReadFirst)
             isFirst ? priority.get() : (name == "a" ? notPriority.get() : nullptr)));
         auto* const object = new Runtime::CDynamicObject();
         auto* const value = new CRecordingValue(reads, name, name != "e");
-        static_cast<void>(AddInterface<Serialization::IValueSerializable>(*object, value, true));
-        static_cast<void>(AddInterface<Serialization::IValueDeSerialize>(*object, value, false));
+        static_cast<void>(object->AddInterface<Serialization::IValueSerializable>(value, true));
+        static_cast<void>(object->AddInterface<Serialization::IValueDeSerialize>(value, false));
         static_cast<void>(
-            AddInterface<const IConstObjectInfo>(*object, descriptions.back().get(), false));
+            object->AddInterface<const IConstObjectInfo>(descriptions.back().get(), false));
         ASSERT_TRUE(objects.AddObject(name.c_str(), object, true));
     }
     CContextXml stream("Undo");

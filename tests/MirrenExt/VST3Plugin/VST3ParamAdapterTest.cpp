@@ -86,6 +86,28 @@ TEST(VST3ParamAdapterTest, StartsAtTheDefaultOnBothScales)
     EXPECT_STREQ(adapter.GetInfo().GetName(), "Gain");
 }
 
+// What the editor's text fields type into the parameter: read by the description's converter and
+// held to its range, a "nan" included, so that no number outside the range reaches the host.
+TEST(VST3ParamAdapterTest, TypedTextIsHeldToTheRange)
+{
+    const CParamInfo gain(VST3ParamAdapterObjects::kParamTypeReal, 0.0, 2.0, 0.5, "Gain");
+    const auto setting = MakeSetting(0.0, 2.0, Mirren::DataModel::kResponseCurveLinear);
+    const struct
+    {
+        const char* text;
+        double plain;
+    } kCases[] = {
+        {"1.5", 1.5}, {"5", 2.0}, {"-1", 0.0}, {"nan", 2.0}, {"loud", 0.5},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.text);
+        CVST3ParamAdapter adapter(7, gain, setting);
+        adapter.SetValueFromText(c.text);
+        EXPECT_EQ(adapter.GetValue(), c.plain);
+    }
+}
+
 TEST(VST3ParamAdapterTest, HostChangesNotifyOncePerPlainChangeAndAreNotSentBack)
 {
     const CParamInfo gain(VST3ParamAdapterObjects::kParamTypeReal, 0.0, 2.0, 1.0, "Gain");

@@ -8,13 +8,13 @@
 #include <memory>
 #include <vector>
 
-namespace Mirren::DataModel
+namespace Mirren::Containers
 {
 
 // Visits the held iterators one after the other, skipping those with nothing to visit. Owns
 // them.
-template<class T, class TIterator = Containers::IConstValueIterator<T>>
-class TConstValueIteratorStdMux final : public Containers::IConstValueIterator<T>
+template<class T, class TIterator = IConstValueIterator<T>>
+class TConstValueIteratorStdMux final : public IConstValueIterator<T>
 {
 public:
     TConstValueIteratorStdMux() = default;
@@ -72,4 +72,4 @@ private:
     std::size_t position = 0;
 };
 
-} // namespace Mirren::DataModel
+} // namespace Mirren::Containers

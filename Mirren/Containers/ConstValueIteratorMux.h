@@ -1,17 +1,17 @@
-// Two walks over values seen as one: the entry names of a metadata set followed by the names its
-// factories know.
+// Two walks over values seen as one: for example the entry names of a metadata set followed by the
+// names its factories know.
 #pragma once
 
 #include "Mirren/Containers/ValueIterator.h"
 
 #include <memory>
 
-namespace Mirren::DataModel
+namespace Mirren::Containers
 {
 
 // Visits every value of the first iterator, then every value of the second. Owns both.
-template<class T, class TIterator = Containers::IConstValueIterator<T>>
-class TConstValueIteratorMux final : public Containers::IConstValueIterator<T>
+template<class T, class TIterator = IConstValueIterator<T>>
+class TConstValueIteratorMux final : public IConstValueIterator<T>
 {
 public:
     // Neither may be null. The walk starts at the first value.
@@ -59,4 +59,4 @@ private:
     TIterator* current;
 };
 
-} // namespace Mirren::DataModel
+} // namespace Mirren::Containers
