@@ -94,6 +94,12 @@ public:
     // "uPnP Status", "Network Latency", named with the bus prefix.
     static constexpr int32_t kFirstBusReadoutOutput = 74;
     static constexpr int32_t kBusReadoutsCount = 6;
+    // Then, last, how far each network bus's routes have come, bus b's sending side at
+    // kFirstRouteStateOutput + 2 * (b - 1) and its receiving side after it ("B1 Send State",
+    // "B1 Receive State"): 0 off, 1 trying, 2 connected, 3 a fault the user must mend. A bus
+    // that does not run shows 0.
+    static constexpr int32_t kFirstRouteStateOutput =
+        kFirstBusReadoutOutput + kNetworkBussesCount * kBusReadoutsCount;
 
     // Not RT: builds every sub-filter. masterRecording adds a recorder that follows the host's
     // recording to the master; inputChannels host channels feed the strips; every bus is
@@ -332,6 +338,8 @@ private:
     bool alignedSyncedToOthers = false;
     // Latency read-outs: the first own output index.
     int32_t firstLatencyOutput = -1;
+    // Route states: the first own second-group output index.
+    int32_t firstRouteStateOutput = -1;
 
     // What every block reads and writes at the mixer's level before its chain, together in two
     // cache lines: with many instances, each block finds the mixer's state out of the caches.

@@ -13,6 +13,7 @@
 #include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/Audio/PluginHost/BuiltInPluginPropertyValue.h"
 #include "Mirren/Runtime/PluginFactoryRegistration.h"
+#include "PluginsFilters/NetMixer.h"
 
 #include "tests/Support/ImageCompare.h"
 #include "tests/Support/TestFonts.h"
@@ -195,6 +196,10 @@ TEST_F(DefaultSkinTest, PagesMatchTheirPictures)
              auto& strings = editor.GetPlug().GetOutputStrings();
              strings.GetFactory(0).SetValue("STAGE LEFT");
              strings.GetFactory(3).SetValue("[CONNECTING...]");
+             // The lamps as the mixer reports them: connected and trying.
+             auto& plug = editor.GetPlug();
+             plug.GetPrivateOutputParam(CNetMixer::kFirstRouteStateOutput).SetValue(2.0);
+             plug.GetPrivateOutputParam(CNetMixer::kFirstRouteStateOutput + 2).SetValue(1.0);
              CDefaultSkinEditor::Refresh();
          }},
         {"bus-mix", 2, nullptr,
@@ -243,6 +248,29 @@ TEST_F(DefaultSkinTest, PagesMatchTheirPictures)
             changed, std::string("default-skin/") + c.name + "-changed.png"));
         cairo_surface_destroy(changed);
     }
+}
+
+// A route that cannot come about until the musician mends something shows its lamp and its text
+// in red: bus 1's host name is not found, bus 2's receive port is held by another program.
+TEST_F(DefaultSkinTest, RouteFaultsShowTheirLampsAndTextsInRed)
+{
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    CDefaultSkinEditor::ClickAt(TabX(1), kTabsY);
+    SetValue(editor, "dsp.input128", 3.0);
+    SetValue(editor, "dsp.input130", 1.0);
+    SetValue(editor, "dsp.input157", 1.0);
+    auto& plug = editor.GetPlug();
+    auto& strings = plug.GetOutputStrings();
+    strings.GetFactory(0).SetValue("[HOST NOT FOUND]");
+    strings.GetFactory(4).SetValue("[PORT IN USE]");
+    plug.GetPrivateOutputParam(CNetMixer::kFirstRouteStateOutput).SetValue(3.0);
+    plug.GetPrivateOutputParam(CNetMixer::kFirstRouteStateOutput + 3).SetValue(3.0);
+    CDefaultSkinEditor::Refresh();
+    cairo_surface_t* const shown = editor.Capture();
+    EXPECT_TRUE(Corvex::Testing::MatchesReference(shown, "default-skin/network-faults.png"));
+    cairo_surface_destroy(shown);
 }
 
 // With MIDI set-up on, a click on a control opens the MIDI menu of its own parameter; outside it

@@ -189,6 +189,8 @@ void CNetworkClientFilter::ApplyConfiguration()
         AttachInProcess();
         return;
     }
+    if (host.empty())
+        senderStatus = kNoHost;
     if (connection != nullptr || host.empty())
         return;
     auto created = std::make_unique<IO::TCPIO::CTCPClientConnection>(host, port);
@@ -258,7 +260,8 @@ void CNetworkClientFilter::ConnectToReceiver()
     isFirstStreamDelivered = false;
     receiverVersion = 0;
     receiverChannels.store(-1);
-    if (senderStatus != kReceiverBusy)
+    // A busy receiver or an unknown host keeps its text through the attempts that follow.
+    if (senderStatus != kReceiverBusy && senderStatus != kHostNotFound)
     {
         senderStatus = kConnecting;
         PublishStatus();
@@ -323,7 +326,9 @@ void CNetworkClientFilter::ConnectToReceiver()
         // Nobody listening shows as connecting; a receiver that took the connection and left
         // the handshake unanswered is busy with another sender. One that answered keeps its
         // name until the next attempt.
-        if (!isReplied)
+        if (!isReplied && connection->WasHostNotFound())
+            senderStatus = kHostNotFound;
+        else if (!isReplied)
             senderStatus = isUnanswered && !isStopping.load() ? kReceiverBusy : kConnecting;
     }
 }
