@@ -430,5 +430,21 @@ TEST_F(DefaultSkinTest, TypedTextsReachTheMixerAndComeBackWithTheState)
         EXPECT_NE(std::find(texts.begin(), texts.end(), typed), texts.end()) << typed;
 }
 
+// The nickname box takes no more than a receiver takes (255 bytes): typing beyond stops there,
+// so that the name the box shows is the name the others see.
+TEST_F(DefaultSkinTest, TheNicknameBoxTakesNoMoreThanAReceiverTakes)
+{
+    constexpr int kNickname = 9;
+    constexpr size_t kMostBytes = 255;
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    const std::string typed(kMostBytes + 45, 'n');
+    CDefaultSkinEditor::TypeIntoBoxAt(280, 29, typed.c_str());
+    EXPECT_EQ(editor.GetMixerString(kNickname), typed.substr(0, kMostBytes));
+    const std::vector<std::string> texts = editor.GetTextBoxTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), typed.substr(0, kMostBytes)), texts.end());
+}
+
 } // namespace
 } // namespace PluginsFilters

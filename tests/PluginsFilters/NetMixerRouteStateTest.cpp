@@ -1,6 +1,6 @@
 // What the mixer tells of a bus's routes: the text beside each and the state its lamp shows, for
-// a host name that does not resolve, no host name, and a receive port held by another program.
-// Loopback only; ports are taken free at run time.
+// a host name that does not resolve, no host name, and a receive port held by another program;
+// and a nickname longer than a receiver takes. Loopback only; ports are taken free at run time.
 #include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
 #include "Mirren/Audio/IO/TCPIO/NetworkServerFilter.h"
 #include "Mirren/Core/RefCountString.h"
@@ -130,6 +130,59 @@ TEST_F(NetMixerRouteStateTest, AReceivePortInUseSaysSo)
 
     Platform::Sockets::CloseSocket(holder);
     EXPECT_TRUE(ShowsWithin(kReceivingFromString, CNetworkServerFilter::kNotConnected, kTrying));
+}
+
+// A nickname longer than a receiver takes, set on the sending mixer (as a host or a preset may
+// set it), reaches the receiving mixer cut between two characters, instead of being refused and
+// leaving the receiver "[NOT CONNECTED]" while the audio plays; the receiver's own long name comes
+// back the same way.
+TEST(NetMixerLongNicknameTest, ALongNicknameReachesTheReceiverCutAtACharacter)
+{
+    constexpr int kNicknameString = 9;
+    CTemporaryDocuments documents;
+    CNetMixerPlugin sending;
+    CNetMixerPlugin receiving;
+    Mirren::Testing::CEffectTestDriver sender{sending};
+    Mirren::Testing::CEffectTestDriver receiver{receiving};
+    const int port = Mirren::Audio::IO::TCPIO::Testing::FreePort();
+    // 150 two-byte characters: 300 bytes, of which 127 characters (254 bytes) fit.
+    std::string longName;
+    for (int index = 0; index < 150; ++index)
+        longName += "\xC3\xA9";
+    const std::string shownName = longName.substr(0, 254);
+    for (auto* driver : {&sender, &receiver})
+    {
+        driver->Initialize(4, 4, kRouteBlock);
+        driver->SetParam(CNetMixer::kBussesParam, 2.0);
+        driver->SetParam(kBusOne + kScopeOffset, kLocalMachine);
+        auto& next = driver->GetVariations().GetNextSet();
+        auto* item = Mirren::Core::MTRefCountString::Create(longName.c_str());
+        next.GetStringsValues().SetAt(kNicknameString, item);
+        item->Release();
+        next.GetDirty(Mirren::Audio::DSP::kInputKindStrings).GetAt(kNicknameString).SetDirty();
+    }
+    receiver.SetParam(kBusOne + kRcvPortOffset, port);
+    receiver.SetParam(kBusOne + CNetMixer::kBusReceiveOffset, 1.0);
+    sender.SetParam(kBusOne + 2, port);
+    sender.SetParam(kBusOne + CNetMixer::kBusSendOffset, 1.0);
+    const auto text = [](CNetMixer& mixer, int index)
+    {
+        mixer.UpdateOutputObjects();
+        return std::string(mixer.GetOutputStringsValues().GetAt(index));
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool isShown = false;
+    while (!isShown && std::chrono::steady_clock::now() < deadline)
+    {
+        sender.Process(kRouteBlock);
+        receiver.Process(kRouteBlock);
+        isShown = text(receiving, kReceivingFromString) == shownName &&
+                  text(sending, kSendingToString) == shownName;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(isShown) << "receiving from: " << text(receiving, kReceivingFromString).size()
+                         << " bytes, sending to: " << text(sending, kSendingToString).size()
+                         << " bytes";
 }
 
 } // namespace

@@ -153,7 +153,8 @@ void CNetworkClientFilter::ReadConfiguration(const IConstFilterProperties& value
         hostnameInput = ReadText(values, kHostnameString);
     if (IsFlagged(values, kInputKindStrings, kNicknameString))
     {
-        const std::string text = ReadText(values, kNicknameString);
+        // Cut where the receiver would refuse it whole: what is sent is what it shows.
+        const std::string text = IO::TCPIO::ClipNetworkName(ReadText(values, kNicknameString));
         isNicknameChanged = isNicknameChanged || text != nickname;
         nickname = text;
     }
