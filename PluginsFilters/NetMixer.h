@@ -100,6 +100,11 @@ public:
     // that does not run shows 0.
     static constexpr int32_t kFirstRouteStateOutput =
         kFirstBusReadoutOutput + kNetworkBussesCount * kBusReadoutsCount;
+    // Then each network bus's send latency, bus b's at kFirstSendLatencyOutput + b - 1 ("B1 Send
+    // Latency"): how late the receiver plays what the bus sends, in milliseconds as the receiver
+    // reports it (0 to 1000); 0 while the bus does not send or does not run.
+    static constexpr int32_t kFirstSendLatencyOutput =
+        kFirstRouteStateOutput + 2 * kNetworkBussesCount;
 
     // Not RT: builds every sub-filter. masterRecording adds a recorder that follows the host's
     // recording to the master; inputChannels host channels feed the strips; every bus is
@@ -340,6 +345,8 @@ private:
     int32_t firstLatencyOutput = -1;
     // Route states: the first own second-group output index.
     int32_t firstRouteStateOutput = -1;
+    // Send latencies: the first own second-group output index.
+    int32_t firstSendLatencyOutput = -1;
 
     // What every block reads and writes at the mixer's level before its chain, together in two
     // cache lines: with many instances, each block finds the mixer's state out of the caches.

@@ -551,6 +551,11 @@ void CNetMixer::DispatchOutputUpdate() noexcept
         SetSecondOutputParamValue(firstRouteStateOutput + 2 * bus, static_cast<double>(send));
         SetSecondOutputParamValue(firstRouteStateOutput + 2 * bus + 1,
                                   static_cast<double>(receive));
+        const double sendLatency =
+            isRunning && sampleRate > 0.0
+                ? std::min(sendFilters[index]->GetLatencySamples() / sampleRate, 1.0) * 1000.0
+                : 0.0;
+        SetSecondOutputParamValue(firstSendLatencyOutput + bus, sendLatency);
     }
 }
 

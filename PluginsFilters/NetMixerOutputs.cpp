@@ -215,6 +215,15 @@ void CNetMixer::BuildMixerEntries(CBuildContext& build)
                 firstRouteStateOutput = output;
         }
     }
+    for (int32_t bus = 1; bus <= kNetworkBussesCount; ++bus)
+    {
+        const CParamInfo latency =
+            MakeFormattedParam("B" + std::to_string(bus) + " Send Latency", kParamTypeReal, 0.0,
+                               1000.0, 0.0, "%.1f", "ms", nullptr);
+        const int32_t output = AddSecondOutputParam(&latency);
+        if (firstSendLatencyOutput < 0)
+            firstSendLatencyOutput = output;
+    }
 }
 
 } // namespace PluginsFilters

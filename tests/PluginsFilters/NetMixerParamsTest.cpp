@@ -200,7 +200,7 @@ TEST_F(NetMixerParamsTest, BusReadoutsKeepTheReceiveFiltersDescriptions)
 {
     const auto& second = mixer.GetSecondOutputParamsInfo();
     ASSERT_EQ(second.GetCount(),
-              CNetMixer::kFirstRouteStateOutput + 2 * CNetMixer::kNetworkBussesCount);
+              CNetMixer::kFirstSendLatencyOutput + CNetMixer::kNetworkBussesCount);
     for (int bus = 1; bus <= CNetMixer::kNetworkBussesCount; ++bus)
     {
         const auto& own = mixer.GetReceiveFilter(bus - 1)->GetOutputParamsInfo();

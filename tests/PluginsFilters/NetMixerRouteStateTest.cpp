@@ -1,6 +1,7 @@
 // What the mixer tells of a bus's routes: the text beside each and the state its lamp shows, for
 // a host name that does not resolve, no host name, and a receive port held by another program;
-// and a nickname longer than a receiver takes. Loopback only; ports are taken free at run time.
+// a nickname longer than a receiver takes; and the send row's latency. Loopback only; ports are
+// taken free at run time.
 #include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
 #include "Mirren/Audio/IO/TCPIO/NetworkServerFilter.h"
 #include "Mirren/Core/RefCountString.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -183,6 +185,68 @@ TEST(NetMixerLongNicknameTest, ALongNicknameReachesTheReceiverCutAtACharacter)
     EXPECT_TRUE(isShown) << "receiving from: " << text(receiving, kReceivingFromString).size()
                          << " bytes, sending to: " << text(sending, kSendingToString).size()
                          << " bytes";
+}
+
+// The send row's latency is how late the receiver plays what the bus sends, as that receiver
+// reports it: the receiving mixer's own latency for the bus. It is 0 while the bus does not send,
+// and the sending mixer's receive latency stays 0, since it receives nothing.
+TEST(NetMixerSendLatencyTest, TheSendLatencyIsTheReceiversAndNoneWhileNotSending)
+{
+    constexpr int kRcvBufferOffset = 7;
+    CTemporaryDocuments documents;
+    CNetMixerPlugin sending;
+    CNetMixerPlugin receiving;
+    Mirren::Testing::CEffectTestDriver sender{sending};
+    Mirren::Testing::CEffectTestDriver receiver{receiving};
+    const int port = Mirren::Audio::IO::TCPIO::Testing::FreePort();
+    for (auto* driver : {&sender, &receiver})
+    {
+        driver->Initialize(4, 4, kRouteBlock);
+        driver->SetParam(CNetMixer::kBussesParam, 2.0);
+        driver->SetParam(kBusOne + kScopeOffset, kLocalMachine);
+    }
+    // A buffer of four blocks: the receiver plays three blocks late at least.
+    receiver.SetParam(kBusOne + kRcvBufferOffset, 4.0 * kRouteBlock);
+    receiver.SetParam(kBusOne + kRcvPortOffset, port);
+    receiver.SetParam(kBusOne + CNetMixer::kBusReceiveOffset, 1.0);
+    sender.SetParam(kBusOne + 2, port);
+    sender.SetParam(kBusOne + CNetMixer::kBusSendOffset, 1.0);
+    const auto outputs = [](CNetMixer& mixer)
+    {
+        mixer.UpdateOutputObjects();
+        mixer.DispatchOutputUpdate();
+    };
+    const auto sendLatency = [&](CNetMixer& mixer)
+    {
+        outputs(mixer);
+        return mixer.GetSecondOutputParamsValues().GetAt(CNetMixer::kFirstSendLatencyOutput);
+    };
+    const auto receiveLatency = [&](CNetMixer& mixer)
+    {
+        outputs(mixer);
+        return mixer.GetOutputParamsValues().GetAt(0);
+    };
+    const double threeBlocksMs =
+        3.0 * kRouteBlock / Mirren::Testing::CEffectTestDriver::kSampleRate * 1000.0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool isReported = false;
+    while (!isReported && std::chrono::steady_clock::now() < deadline)
+    {
+        sender.Process(kRouteBlock);
+        receiver.Process(kRouteBlock);
+        isReported = sendLatency(sending) >= threeBlocksMs - 0.1 &&
+                     std::fabs(sendLatency(sending) - receiveLatency(receiving)) < 0.1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(isReported) << "send latency " << sendLatency(sending) << " ms, receive latency "
+                            << receiveLatency(receiving) << " ms";
+    EXPECT_EQ(receiveLatency(sending), 0.0);
+
+    sender.SetParam(kBusOne + CNetMixer::kBusSendOffset, 0.0);
+    sender.Process(kRouteBlock);
+    receiver.Process(kRouteBlock);
+    EXPECT_EQ(sendLatency(sending), 0.0);
+    EXPECT_EQ(receiveLatency(sending), 0.0);
 }
 
 } // namespace
