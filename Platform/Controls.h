@@ -78,6 +78,11 @@ inline constexpr MessageId GetSel = 0x00B0;
 // wParam start, lParam end; an end past the text means its end, a start of -1 removes the
 // selection; positions inside a character move back to its first byte.
 inline constexpr MessageId SetSel = 0x00B1;
+// wParam the most bytes of UTF-8 the user may bring the text to by typing or pasting, 0 for no
+// limit; a paste is cut at a character so that it fits. Texts set by the program are not cut.
+inline constexpr MessageId SetLimitText = 0x00C5;
+// The limit SetLimitText set, 0 for none.
+inline constexpr MessageId GetLimitText = 0x00D5;
 } // namespace Em
 
 // Edit notifications.

@@ -1,6 +1,6 @@
 // The "Edit" class, single line: a caret blinking on the backend clock, selection by mouse and
-// Shift with the keys, typing and deleting, Ctrl+A/C/X/V with the process clipboard, and
-// En::Update to the parent after every change of the text, typed or set.
+// Shift with the keys, typing and deleting within an optional limit, Ctrl+A/C/X/V with the
+// process clipboard, and En::Update to the parent after every change of the text, typed or set.
 #include "Platform/ControlSupport.h"
 
 #include "Platform/Brush.h"
@@ -54,6 +54,8 @@ struct CEditState : CControlState
     bool isMouseSelecting = false;
     // The first half of a character typed as two UTF-16 units.
     char16_t pendingHighSurrogate = 0;
+    // The most bytes typing and pasting may bring the text to; 0 for no limit.
+    std::size_t limitBytes = 0;
 };
 
 std::size_t SelectionStart(const CEditState& state)
@@ -147,11 +149,31 @@ void ChangeText(WindowHandle edit, CEditState& state, const std::string& text,
         InvalidateRect(edit, nullptr, true);
 }
 
-void ReplaceSelection(WindowHandle edit, CEditState& state, const std::string& inserted)
+// The longest start of text of at most bytes bytes that ends between two characters.
+std::string CutAtCharacter(const std::string& text, std::size_t bytes)
+{
+    if (text.size() <= bytes)
+        return text;
+    std::size_t length = bytes;
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        --length;
+    return text.substr(0, length);
+}
+
+void ReplaceSelection(WindowHandle edit, CEditState& state, const std::string& typed)
 {
     const std::string text = GetWindowText(edit);
     const std::size_t start = SelectionStart(state);
     const std::size_t end = SelectionEnd(state);
+    std::string inserted = typed;
+    if (state.limitBytes > 0)
+    {
+        const std::size_t kept = text.size() - (end - start);
+        inserted = CutAtCharacter(typed, kept < state.limitBytes ? state.limitBytes - kept : 0);
+        // Nothing of it fits: the text and the selection stay as they are.
+        if (inserted.empty() && !typed.empty())
+            return;
+    }
     if (inserted.empty() && start == end)
         return;
     ChangeText(edit, state, text.substr(0, start) + inserted + text.substr(end),
@@ -493,6 +515,11 @@ LResult EditProcedure(WindowHandle window, MessageId id, WParam wParam, LParam l
     case Em::SetSel:
         SetSelection(window, *state, wParam, lParam);
         return 0;
+    case Em::SetLimitText:
+        state->limitBytes = static_cast<std::size_t>(wParam);
+        return 0;
+    case Em::GetLimitText:
+        return static_cast<LResult>(state->limitBytes);
     default:
         return DefWindowProc(window, id, wParam, lParam);
     }

@@ -94,6 +94,17 @@ public:
     // "uPnP Status", "Network Latency", named with the bus prefix.
     static constexpr int32_t kFirstBusReadoutOutput = 74;
     static constexpr int32_t kBusReadoutsCount = 6;
+    // Then, last, how far each network bus's routes have come, bus b's sending side at
+    // kFirstRouteStateOutput + 2 * (b - 1) and its receiving side after it ("B1 Send State",
+    // "B1 Receive State"): 0 off, 1 trying, 2 connected, 3 a fault the user must mend. A bus
+    // that does not run shows 0.
+    static constexpr int32_t kFirstRouteStateOutput =
+        kFirstBusReadoutOutput + kNetworkBussesCount * kBusReadoutsCount;
+    // Then each network bus's send latency, bus b's at kFirstSendLatencyOutput + b - 1 ("B1 Send
+    // Latency"): how late the receiver plays what the bus sends, in milliseconds as the receiver
+    // reports it (0 to 1000); 0 while the bus does not send or does not run.
+    static constexpr int32_t kFirstSendLatencyOutput =
+        kFirstRouteStateOutput + 2 * kNetworkBussesCount;
 
     // Not RT: builds every sub-filter. masterRecording adds a recorder that follows the host's
     // recording to the master; inputChannels host channels feed the strips; every bus is
@@ -332,6 +343,10 @@ private:
     bool alignedSyncedToOthers = false;
     // Latency read-outs: the first own output index.
     int32_t firstLatencyOutput = -1;
+    // Route states: the first own second-group output index.
+    int32_t firstRouteStateOutput = -1;
+    // Send latencies: the first own second-group output index.
+    int32_t firstSendLatencyOutput = -1;
 
     // What every block reads and writes at the mixer's level before its chain, together in two
     // cache lines: with many instances, each block finds the mixer's state out of the caches.

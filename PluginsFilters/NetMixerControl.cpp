@@ -541,6 +541,22 @@ void CNetMixer::DispatchOutputUpdate() noexcept
             sampleRate > 0.0 ? std::min(latency / sampleRate, 1.0) * 1000.0 : 0.0;
         SetOutputParamValue(firstLatencyOutput + bus, milliseconds);
     }
+    for (int32_t bus = 0; bus < kNetworkBussesCount; ++bus)
+    {
+        const size_t index = static_cast<size_t>(bus);
+        const bool isRunning = bus < activeBusses;
+        using Mirren::Audio::DSP::Filters::RouteState;
+        const auto send = isRunning ? sendFilters[index]->GetRouteState() : RouteState::Off;
+        const auto receive = isRunning ? receiveFilters[index]->GetRouteState() : RouteState::Off;
+        SetSecondOutputParamValue(firstRouteStateOutput + 2 * bus, static_cast<double>(send));
+        SetSecondOutputParamValue(firstRouteStateOutput + 2 * bus + 1,
+                                  static_cast<double>(receive));
+        const double sendLatency =
+            isRunning && sampleRate > 0.0
+                ? std::min(sendFilters[index]->GetLatencySamples() / sampleRate, 1.0) * 1000.0
+                : 0.0;
+        SetSecondOutputParamValue(firstSendLatencyOutput + bus, sendLatency);
+    }
 }
 
 } // namespace PluginsFilters

@@ -34,6 +34,7 @@ using namespace NetMixerBuild;
 constexpr int32_t kOutputMappings = 10;
 constexpr int32_t kMasterParams = 8;
 constexpr const char* kMasterClockTexts = "None;Local;Bus 1;Bus 2;Bus 3;Bus 4;Bus 5;Bus 6;Bus 7";
+constexpr const char* kRouteStateTexts = "Off;Trying;Connected;Fault";
 
 void AddOutputSelector(CAggregateFilter& chain, int32_t channelsPerBus, double bus)
 {
@@ -202,6 +203,27 @@ void CNetMixer::BuildMixerEntries(CBuildContext& build)
     // that every index before them stays where skins bind.
     for (const int32_t readout : build.busReadouts)
         (void)AddFilterOutputParamAsSecondMapping(busGroupItem, readout, nullptr);
+    for (int32_t bus = 1; bus <= kNetworkBussesCount; ++bus)
+    {
+        for (const char* side : {" Send State", " Receive State"})
+        {
+            const CParamInfo state =
+                MakeEnumParam("B" + std::to_string(bus) + side, kParamTypeInteger, 0.0, 3.0, 0.0,
+                              kRouteStateTexts, nullptr);
+            const int32_t output = AddSecondOutputParam(&state);
+            if (firstRouteStateOutput < 0)
+                firstRouteStateOutput = output;
+        }
+    }
+    for (int32_t bus = 1; bus <= kNetworkBussesCount; ++bus)
+    {
+        const CParamInfo latency =
+            MakeFormattedParam("B" + std::to_string(bus) + " Send Latency", kParamTypeReal, 0.0,
+                               1000.0, 0.0, "%.1f", "ms", nullptr);
+        const int32_t output = AddSecondOutputParam(&latency);
+        if (firstSendLatencyOutput < 0)
+            firstSendLatencyOutput = output;
+    }
 }
 
 } // namespace PluginsFilters

@@ -1,5 +1,6 @@
-// The native edit box of TEXT_EDIT_BOX and PARAM_TEXT_EDIT_BOX: colours, edges, font and typing
-// mode, then the common widget attributes, its size, its place and its font objects.
+// The native edit box of TEXT_EDIT_BOX and PARAM_TEXT_EDIT_BOX: colours, edges, font, typing
+// mode and length limit, then the common widget attributes, its size, its place and its font
+// objects.
 #include "Mirren/AppEngine/FontExposure.h"
 #include "Mirren/AppEngine/SkinUIElementsHandler.h"
 #include "Mirren/Containers/NamedAttributes.h"
@@ -47,6 +48,7 @@ bool CSkinUIElementsHandler::ApplyTextEditBoxAttributes(GUI::Widgets::CTextEditB
     box.SetShowEdges(!attributes.IsFalse("show_edges"));
     box.SetFont(&GetCurrentFont());
     box.SetChangeOnType(attributes.IsTrue("change_on_type"));
+    box.SetMaxLength(attributes.GetIntValue("max_length", 0));
 
     const bool isApplied = ApplyWidgetAttributes(box, attributes, true);
     ApplyNativeControlSize(box, attributes);

@@ -34,8 +34,37 @@ struct CAddressList
     }
 };
 
-[[nodiscard]] bool Resolve(const char* host, int port, int flags, CAddressList& list)
+// The answers of the resolver that mean the name has no address, now or for good: no such name,
+// no address of the kind asked for, or no name server that could say.
+[[nodiscard]] bool IsNameNotFound(int error) noexcept
 {
+    switch (error)
+    {
+    case EAI_NONAME:
+    case EAI_AGAIN:
+    case EAI_FAIL:
+#ifdef EAI_NODATA
+    case EAI_NODATA:
+#endif
+#ifdef EAI_ADDRFAMILY
+    case EAI_ADDRFAMILY:
+#endif
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SetFailure(SocketFailure* failure, SocketFailure reason) noexcept
+{
+    if (failure != nullptr)
+        *failure = reason;
+}
+
+[[nodiscard]] bool Resolve(const char* host, int port, int flags, CAddressList& list,
+                           SocketFailure* failure = nullptr)
+{
+    SetFailure(failure, SocketFailure::Other);
     if (port < 0 || port > 65535)
         return false;
     addrinfo hints{};
@@ -46,7 +75,10 @@ struct CAddressList
     const char* node = (host != nullptr && *host != 0) ? host : nullptr;
     if (node == nullptr)
         hints.ai_flags |= AI_PASSIVE;
-    return getaddrinfo(node, service.c_str(), &hints, &list.head) == 0;
+    const int error = getaddrinfo(node, service.c_str(), &hints, &list.head);
+    if (error != 0 && IsNameNotFound(error))
+        SetFailure(failure, SocketFailure::HostNotFound);
+    return error == 0;
 }
 
 [[nodiscard]] int OpenSocket(const addrinfo& address, const SocketOptionsFunction& options)
@@ -141,11 +173,12 @@ void SetDefaultSocketOptions(int socket) noexcept
 }
 
 int CreateListeningSocket(const char* host, int port, int flags,
-                          const SocketOptionsFunction& options, int backlog)
+                          const SocketOptionsFunction& options, int backlog, SocketFailure* failure)
 {
     CAddressList list;
-    if (!Resolve(host, port, flags, list))
+    if (!Resolve(host, port, flags, list, failure))
         return kInvalidSocket;
+    SetFailure(failure, SocketFailure::Other);
     for (const addrinfo* address = list.head; address != nullptr; address = address->ai_next)
     {
         int socket = OpenSocket(*address, options);
@@ -157,11 +190,17 @@ int CreateListeningSocket(const char* host, int port, int flags,
             setsockopt(socket, IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof(zero));
         }
         if (bind(socket, address->ai_addr, address->ai_addrlen) == 0 && listen(socket, backlog) == 0)
+        {
+            SetFailure(failure, SocketFailure::None);
             return socket;
+        }
         const int error = errno;
         CloseSocket(socket);
         if (error == EADDRINUSE)
+        {
+            SetFailure(failure, SocketFailure::AddressInUse);
             return kInvalidSocket;
+        }
     }
     return kInvalidSocket;
 }
@@ -188,18 +227,24 @@ int GetLocalPort(int socket) noexcept
 }
 
 int ConnectSocket(const char* host, int port, Timeout timeout,
-                  const SocketOptionsFunction& options, const CWakeEvent* wake)
+                  const SocketOptionsFunction& options, const CWakeEvent* wake,
+                  SocketFailure* failure)
 {
     CAddressList list;
-    if (host == nullptr || *host == 0 || !Resolve(host, port, 0, list))
+    SetFailure(failure, SocketFailure::Other);
+    if (host == nullptr || *host == 0 || !Resolve(host, port, 0, list, failure))
         return kInvalidSocket;
+    SetFailure(failure, SocketFailure::Other);
     for (const addrinfo* address = list.head; address != nullptr; address = address->ai_next)
     {
         if (wake != nullptr && wake->IsRaised())
             return kInvalidSocket;
         const int socket = ConnectOne(*address, timeout, options, wake);
         if (socket >= 0)
+        {
+            SetFailure(failure, SocketFailure::None);
             return socket;
+        }
     }
     return kInvalidSocket;
 }

@@ -34,13 +34,27 @@ enum class SocketStatus
     Failed,
 };
 
+// Why a listening or connecting socket could not be made, for the cases a user can mend.
+enum class SocketFailure
+{
+    None,
+    // The host name did not resolve to any address.
+    HostNotFound,
+    // Another socket already listens on the port.
+    AddressInUse,
+    // Anything else: refused, unreachable, timed out, woken, out of descriptors.
+    Other,
+};
+
 // A listening socket on host:port (port 0 lets the system choose), resolved with no preferred
 // family; IPv6 listeners also take IPv4. The first address that binds is used; when an address's
 // port is taken the listener fails instead of trying the next one, so that a second listener on a
-// port never ends up serving only one of the host's families. kInvalidSocket on failure.
+// port never ends up serving only one of the host's families. kInvalidSocket on failure, with
+// its reason in failure when given (None on success).
 [[nodiscard]] int CreateListeningSocket(const char* host, int port, int flags,
                                         const SocketOptionsFunction& options,
-                                        int backlog = kListenBacklog);
+                                        int backlog = kListenBacklog,
+                                        SocketFailure* failure = nullptr);
 
 // Whether host:port can be listened on right now, with the default options: no other socket
 // listens there, and no connection made without address reuse holds the port. A moment's
@@ -51,9 +65,11 @@ enum class SocketStatus
 [[nodiscard]] int GetLocalPort(int socket) noexcept;
 
 // A connected socket to host:port, trying every resolved address in turn, each for at most the
-// timeout. kInvalidSocket when none answered, or at once when wake is raised.
+// timeout. kInvalidSocket when none answered, or at once when wake is raised; the reason goes to
+// failure when given (None on success).
 [[nodiscard]] int ConnectSocket(const char* host, int port, Timeout timeout,
-                                const SocketOptionsFunction& options, const CWakeEvent* wake);
+                                const SocketOptionsFunction& options, const CWakeEvent* wake,
+                                SocketFailure* failure = nullptr);
 
 // Waits until socket is readable (or writable), at most timeout; an error or hang-up on the
 // socket counts as ready, so that the next transfer reports it.

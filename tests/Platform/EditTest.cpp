@@ -124,6 +124,35 @@ TEST_F(CEditTest, BackspaceAndDeleteAtBothEnds)
     }
 }
 
+// A limit in bytes stops typing at it, cuts a paste at the last whole character that fits, lets a
+// selection be replaced within it, and leaves a text the program sets whole.
+TEST_F(CEditTest, ALimitStopsTypingAndCutsPastesAtAWholeCharacter)
+{
+    const WindowHandle edit = MakeEdit("");
+    SendMessage(edit, Em::SetLimitText, 5, 0);
+    EXPECT_EQ(SendMessage(edit, Em::GetLimitText, 0, 0), 5);
+    Headless::TypeInto(edit, "abcdefg");
+    PumpTranslated();
+    EXPECT_EQ(GetWindowText(edit), "abcde");
+
+    // "é" is two bytes: with one byte free it does not fit, and nothing changes.
+    SetClipboardText("\xC3\xA9\xC3\xA9");
+    Select(edit, 4, 5);
+    Notifications().clear();
+    Chord(Vk::Control, 'V');
+    EXPECT_EQ(GetWindowText(edit), "abcde");
+    EXPECT_EQ(CountUpdates(), 0u);
+    // With two bytes free one of them goes in.
+    Select(edit, 3, 5);
+    Chord(Vk::Control, 'V');
+    EXPECT_EQ(GetWindowText(edit), "abc\xC3\xA9");
+    EXPECT_EQ(CountUpdates(), 1u);
+
+    const char* const longer = "0123456789";
+    SendMessage(edit, Msg::SetText, 0, reinterpret_cast<LParam>(longer));
+    EXPECT_EQ(GetWindowText(edit), longer);
+}
+
 TEST_F(CEditTest, ClipboardKeysCopyCutAndPasteAndOnlyChangesReport)
 {
     const WindowHandle edit = MakeEdit("hello world");

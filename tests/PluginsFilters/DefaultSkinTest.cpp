@@ -17,6 +17,7 @@
 #include "Mirren/Serialization/HistoryManager.h"
 #include "MirrenExt/VST3Plugin/VST3Controller.h"
 #include "Platform/Mouse.h"
+#include "PluginsFilters/NetMixer.h"
 
 #include "tests/MirrenExt/VST3Plugin/VST3HostRecorder.h"
 #include "tests/Support/ImageCompare.h"
@@ -215,6 +216,10 @@ TEST_F(DefaultSkinTest, PagesMatchTheirPictures)
              auto& strings = editor.GetPlug().GetOutputStrings();
              strings.GetFactory(0).SetValue("STAGE LEFT");
              strings.GetFactory(3).SetValue("[CONNECTING...]");
+             // The lamps as the mixer reports them: connected and trying.
+             auto& plug = editor.GetPlug();
+             plug.GetPrivateOutputParam(CNetMixer::kFirstRouteStateOutput).SetValue(2.0);
+             plug.GetPrivateOutputParam(CNetMixer::kFirstRouteStateOutput + 2).SetValue(1.0);
              CDefaultSkinEditor::Refresh();
          }},
         {"bus-mix", 2, nullptr,
@@ -263,6 +268,29 @@ TEST_F(DefaultSkinTest, PagesMatchTheirPictures)
             changed, std::string("default-skin/") + c.name + "-changed.png"));
         cairo_surface_destroy(changed);
     }
+}
+
+// A route that cannot come about until the musician mends something shows its lamp and its text
+// in red: bus 1's host name is not found, bus 2's receive port is held by another program.
+TEST_F(DefaultSkinTest, RouteFaultsShowTheirLampsAndTextsInRed)
+{
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    CDefaultSkinEditor::ClickAt(TabX(1), kTabsY);
+    SetValue(editor, "dsp.input128", 3.0);
+    SetValue(editor, "dsp.input130", 1.0);
+    SetValue(editor, "dsp.input157", 1.0);
+    auto& plug = editor.GetPlug();
+    auto& strings = plug.GetOutputStrings();
+    strings.GetFactory(0).SetValue("[HOST NOT FOUND]");
+    strings.GetFactory(4).SetValue("[PORT IN USE]");
+    plug.GetPrivateOutputParam(CNetMixer::kFirstRouteStateOutput).SetValue(3.0);
+    plug.GetPrivateOutputParam(CNetMixer::kFirstRouteStateOutput + 3).SetValue(3.0);
+    CDefaultSkinEditor::Refresh();
+    cairo_surface_t* const shown = editor.Capture();
+    EXPECT_TRUE(Corvex::Testing::MatchesReference(shown, "default-skin/network-faults.png"));
+    cairo_surface_destroy(shown);
 }
 
 // With MIDI set-up on, a click on a control opens the MIDI menu of its own parameter; outside it
@@ -571,6 +599,22 @@ TEST_F(DefaultSkinTest, ThePageIsTheEditorsNotThePresets)
     ASSERT_TRUE(reopened.LoadState(state));
     ASSERT_TRUE(reopened.Open());
     EXPECT_EQ(FindParam(reopened, "ui.page")->GetValue(), 1);
+}
+
+// The nickname box takes no more than a receiver takes (255 bytes): typing beyond stops there,
+// so that the name the box shows is the name the others see.
+TEST_F(DefaultSkinTest, TheNicknameBoxTakesNoMoreThanAReceiverTakes)
+{
+    constexpr int kNickname = 9;
+    constexpr size_t kMostBytes = 255;
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    const std::string typed(kMostBytes + 45, 'n');
+    CDefaultSkinEditor::TypeIntoBoxAt(280, 29, typed.c_str());
+    EXPECT_EQ(editor.GetMixerString(kNickname), typed.substr(0, kMostBytes));
+    const std::vector<std::string> texts = editor.GetTextBoxTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), typed.substr(0, kMostBytes)), texts.end());
 }
 
 } // namespace

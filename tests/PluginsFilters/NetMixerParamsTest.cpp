@@ -199,8 +199,8 @@ TEST_F(NetMixerParamsTest, SpotChecksOfTheFixedIndices)
 TEST_F(NetMixerParamsTest, BusReadoutsKeepTheReceiveFiltersDescriptions)
 {
     const auto& second = mixer.GetSecondOutputParamsInfo();
-    ASSERT_EQ(second.GetCount(), CNetMixer::kFirstBusReadoutOutput +
-                                     CNetMixer::kNetworkBussesCount * CNetMixer::kBusReadoutsCount);
+    ASSERT_EQ(second.GetCount(),
+              CNetMixer::kFirstSendLatencyOutput + CNetMixer::kNetworkBussesCount);
     for (int bus = 1; bus <= CNetMixer::kNetworkBussesCount; ++bus)
     {
         const auto& own = mixer.GetReceiveFilter(bus - 1)->GetOutputParamsInfo();

@@ -136,11 +136,13 @@ std::optional<double> CMixerPeer::ReadParameter(const std::string& name)
     return std::nullopt;
 }
 
-std::optional<double> CMixerPeer::ReadOutput(const std::string& name)
+std::optional<double> CMixerPeer::ReadOutput(const std::string& name, bool isSecondGroup)
 {
     const Mirren::Audio::DSP::IFilter* core = GetPlugin().GetInternals().GetCore();
-    const auto& infos = core->GetOutputParamsInfo();
-    const auto& values = core->GetOutputParamsValues();
+    const auto& infos =
+        isSecondGroup ? core->GetSecondOutputParamsInfo() : core->GetOutputParamsInfo();
+    const auto& values =
+        isSecondGroup ? core->GetSecondOutputParamsValues() : core->GetOutputParamsValues();
     for (int index = 0; index < infos.GetCount() && index < values.GetCount(); ++index)
     {
         if (name == infos.GetAt(index).GetName())
@@ -193,14 +195,16 @@ std::optional<std::string> CMixerPeer::ReadString(const std::string& name, int o
 void CMixerPeer::PrintReadings(std::ostream& out)
 {
     const std::string prefix = BusPrefix(bus);
-    out << std::fixed << std::setprecision(1) << prefix << "Latency "
-        << FormatReading(ReadOutput(prefix + "Latency")) << " ms";
+    out << std::fixed << std::setprecision(1);
     if (isSender)
     {
-        // Every bus's sender names its string alike: the bus's is the bus-th.
-        out << ", Sending To " << Quoted(ReadString("Sending To", bus - 1));
+        // The sending row's latency: how late the receiver plays what the bus sends. Every
+        // bus's sender names its string alike: the bus's is the bus-th.
+        out << prefix << "Send Latency " << FormatReading(ReadOutput(prefix + "Send Latency", true))
+            << " ms, Sending To " << Quoted(ReadString("Sending To", bus - 1));
         return;
     }
+    out << prefix << "Latency " << FormatReading(ReadOutput(prefix + "Latency")) << " ms";
     for (const char* name : kReceiverReadings)
         out << ", " << name << " " << FormatReading(ReadReceiverOutput(name));
     out << ", Receiving From " << Quoted(ReadString(prefix + "Receiving From"));

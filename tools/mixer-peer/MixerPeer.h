@@ -33,9 +33,11 @@ public:
     // The plain value of the plug-in's input or output parameter named name as its host sees
     // it; none when there is none. Not RT.
     [[nodiscard]] std::optional<double> ReadParameter(const std::string& name);
-    // The mixer's output parameter named name as its last block wrote it: read on the thread
-    // that processes, between blocks. None when there is none.
-    [[nodiscard]] std::optional<double> ReadOutput(const std::string& name);
+    // The mixer's output parameter named name (of its second group, the skins' read-outs, when
+    // asked) as its last block wrote it: read on the thread that processes, between blocks. None
+    // when there is none.
+    [[nodiscard]] std::optional<double> ReadOutput(const std::string& name,
+                                                   bool isSecondGroup = false);
     // The text of the occurrence-th output string named name (counted from 0); none when there
     // is none. Not RT.
     [[nodiscard]] std::optional<std::string> ReadString(const std::string& name,

@@ -98,8 +98,17 @@ bool CTextEditBoxBase::CreateInParent(IWidget* parent)
         size = requested;
     font.ApplyToWindow(window);
     SetTabStop(true);
+    SetMaxLength(maxLength);
     WriteControlText(textValue != nullptr ? textValue->GetValue() : nullptr);
     return window != Platform::kNoWindow;
+}
+
+void CTextEditBoxBase::SetMaxLength(int bytes)
+{
+    maxLength = bytes > 0 ? bytes : 0;
+    if (window != Platform::kNoWindow)
+        Platform::SendMessage(window, Platform::Em::SetLimitText,
+            static_cast<Platform::WParam>(maxLength), 0);
 }
 
 void CTextEditBoxBase::WritePending()

@@ -47,6 +47,10 @@ public:
     void SetShowEdges(bool isShown) { showEdges = isShown; }
     void SetChangeOnType(bool isOn) { changeOnType = isOn; }
     [[nodiscard]] bool IsChangeOnType() const { return changeOnType; }
+    // The most bytes of UTF-8 typing and pasting may bring the text to (0, the default, for no
+    // limit); a text the value brings is shown whole. Takes effect at once and at each creation.
+    void SetMaxLength(int bytes);
+    [[nodiscard]] int GetMaxLength() const { return maxLength; }
     // Null sets the default font.
     void SetFont(const Graphics::IFont* font);
     [[nodiscard]] Graphics::IFont* GetFont();
@@ -81,6 +85,7 @@ private:
     // Set while the box writes the control's text: the update it causes is not the user's.
     bool isWritingControl = false;
     bool changeOnType = true;
+    int maxLength = 0;
     bool isModified = false;
     Graphics::CRGBColor textColor;
     Graphics::CRGBColor backgroundColor;

@@ -198,7 +198,7 @@ def pictures():
         "cpu_fill.svg": meter_fill(60, 6, True),
         "gr_bg.svg": solid(150, 6, TRACK),
         "gr_fill.svg": solid(150, 6, AMBER),
-        "led_status.svg": led_strip(12, [CONTROL_EDGE, AMBER, GREEN]),
+        "led_status.svg": led_strip(12, [CONTROL_EDGE, AMBER, GREEN, RED]),
         "led_activity.svg": led_strip(12, [CONTROL_EDGE, GREEN]),
         "led_mapped.svg": led_strip(10, [CONTROL_EDGE, ACCENT]),
         "tab.svg": tab_strip(150, 30),

@@ -275,6 +275,57 @@ TEST(SocketTest, APortCanBeListenedOnOnlyWhileNoSocketHoldsIt)
     EXPECT_TRUE(CanListenOn("localhost", listenedPort));
 }
 
+// A name with an empty label cannot be put into a query, so the resolver refuses it without asking
+// any name server: the test stays on this machine.
+constexpr const char* kUnresolvableHost = "no..such..host";
+
+// The reasons a user can mend are told apart from the rest: a name that does not resolve, and a
+// port another socket listens on; a refused connection is neither, and success clears the reason.
+TEST(SocketTest, FailuresSayWhetherTheHostWasNotFoundOrThePortWasTaken)
+{
+    CScopedSocket listener(CreateListeningSocket("127.0.0.1", 0, 0, nullptr));
+    ASSERT_GE(listener.socket, 0);
+    const int takenPort = GetLocalPort(listener.socket);
+    int freePort = -1;
+    {
+        CScopedSocket closed(CreateListeningSocket("127.0.0.1", 0, 0, nullptr));
+        ASSERT_GE(closed.socket, 0);
+        freePort = GetLocalPort(closed.socket);
+    }
+
+    struct CCase
+    {
+        const char* name;
+        bool isListen;
+        const char* host;
+        int port;
+        SocketFailure expected;
+    };
+    const CCase cases[] = {
+        {"connect to an unknown name", false, kUnresolvableHost, takenPort,
+         SocketFailure::HostNotFound},
+        {"connect where nobody listens", false, "127.0.0.1", freePort, SocketFailure::Other},
+        {"connect to a listener", false, "127.0.0.1", takenPort, SocketFailure::None},
+        {"listen on an unknown name", true, kUnresolvableHost, 0, SocketFailure::HostNotFound},
+        {"listen on a taken port", true, "127.0.0.1", takenPort, SocketFailure::AddressInUse},
+        {"listen on a free port", true, "127.0.0.1", 0, SocketFailure::None},
+    };
+    for (const CCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        SocketFailure failure = SocketFailure::None;
+        // A reason left over from before must not survive the call.
+        if (test.expected == SocketFailure::None)
+            failure = SocketFailure::Other;
+        CScopedSocket socket(
+            test.isListen
+                ? CreateListeningSocket(test.host, test.port, 0, nullptr, kListenBacklog, &failure)
+                : ConnectSocket(test.host, test.port, 2s, nullptr, nullptr, &failure));
+        EXPECT_EQ(socket.socket >= 0, test.expected == SocketFailure::None);
+        EXPECT_EQ(failure, test.expected);
+    }
+}
+
 TEST(SocketTest, ConnectsOverEachLoopbackFamily)
 {
     std::vector<const char*> hosts = {"127.0.0.1"};

@@ -33,6 +33,9 @@ public:
     [[nodiscard]] virtual double GetExternalDelay() const = 0;
     [[nodiscard]] virtual double GetClockOffset() const = 0;
     [[nodiscard]] virtual bool IsSynced() const = 0;
+    // Whether the last Start failed because the port is held elsewhere: by another program's or
+    // instance's socket, or by another receiver in this process.
+    [[nodiscard]] virtual bool IsPortInUse() const { return false; }
     // Asks the server to end; the destructor completes it.
     virtual void Stop() = 0;
     virtual ~AudioServerInterface() {}

@@ -13,8 +13,10 @@ using Platform::Sockets::SocketStatus;
 
 bool CLightTCPServer::Listen(const char* host, int port, int flags)
 {
-    int listening =
-        Platform::Sockets::CreateListeningSocket(host, port, flags, socketOptions, kListenBacklog);
+    Platform::Sockets::SocketFailure failure = Platform::Sockets::SocketFailure::None;
+    int listening = Platform::Sockets::CreateListeningSocket(host, port, flags, socketOptions,
+                                                             kListenBacklog, &failure);
+    isPortInUse.store(failure == Platform::Sockets::SocketFailure::AddressInUse);
     if (listening == Platform::Sockets::kInvalidSocket)
         return false;
     listeningPort.store(Platform::Sockets::GetLocalPort(listening));

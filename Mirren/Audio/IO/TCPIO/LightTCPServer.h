@@ -63,6 +63,9 @@ public:
     void Restart() noexcept;
 
     [[nodiscard]] bool IsRunning() const noexcept { return isRunning.load(); }
+    // Whether the last Listen failed because another socket listens on the port; cleared once a
+    // Listen gets its socket.
+    [[nodiscard]] bool WasPortInUse() const noexcept { return isPortInUse.load(); }
     // The port being listened on (the chosen one when Listen was given 0); -1 when not listening.
     [[nodiscard]] int GetPort() const noexcept { return listeningPort.load(); }
     // Connections closed unserved since construction: beyond the waiting ones, or idle too long.
@@ -102,6 +105,7 @@ private:
     std::atomic<int> refusedConnections{0};
     std::atomic<bool> keepRunning{true};
     std::atomic<bool> isRunning{false};
+    std::atomic<bool> isPortInUse{false};
     std::atomic<int> listeningPort{-1};
 };
 

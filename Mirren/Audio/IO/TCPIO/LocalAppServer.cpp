@@ -22,6 +22,7 @@ bool CLocalAppServer::Start()
     if (buffer.load() != nullptr)
         return true;
     buffer.store(registry.AcquireForReceiver(port));
+    isPortInUse.store(buffer.load() == nullptr);
     return buffer.load() != nullptr;
 }
 

@@ -41,6 +41,7 @@ public:
     [[nodiscard]] double GetExternalDelay() const override { return 0.0; }
     [[nodiscard]] double GetClockOffset() const override { return 0.0; }
     [[nodiscard]] bool IsSynced() const override { return false; }
+    [[nodiscard]] bool IsPortInUse() const override { return isPortInUse.load(); }
     void Stop() override {}
 
 private:
@@ -48,6 +49,7 @@ private:
     CLocalAppStreamRegistry& registry;
     std::atomic<CAudioMIDIStreamBuffer*> buffer{nullptr};
     std::atomic<bool> isEnabled{false};
+    std::atomic<bool> isPortInUse{false};
 };
 
 } // namespace Mirren::Audio::IO::TCPIO

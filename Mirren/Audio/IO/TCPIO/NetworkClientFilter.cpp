@@ -434,10 +434,22 @@ void CNetworkClientFilter::UpdateOutputObjects()
 {
     Core::CScopedLock lock(&filterLock);
     Core::CCharString text;
+    RouteState state = RouteState::Trying;
     if (inProcessBuffer != nullptr)
+    {
         text = inProcessBuffer->GetServerName();
+        if (std::strcmp(text.c_str(), kNotConnected) != 0)
+            state = RouteState::Connected;
+    }
     else
+    {
         text = statusText.c_str();
+        if (statusText == kHostNotFound || statusText == kNoHost)
+            state = RouteState::Fault;
+        else if (isConnected.load())
+            state = RouteState::Connected;
+    }
+    routeState.store(isSendWanted.load() ? state : RouteState::Off);
     if (std::strcmp(outputText.text.c_str(), text.c_str()) == 0)
         return;
     outputText.text = text;

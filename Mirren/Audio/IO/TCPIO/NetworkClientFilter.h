@@ -11,6 +11,7 @@
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/IO/AudioData.h"
 #include "Mirren/Audio/IO/TCPIO/RealTimeUse.h"
+#include "Mirren/Audio/IO/TCPIO/RouteState.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/MIDI/MIDIClockGenerator.h"
 #include "Mirren/Audio/MIDI/MIDITimeCodeGenerator.h"
@@ -72,6 +73,11 @@ public:
     // serving another sender, or it refused this one beyond its waiting connections. It stays
     // through the attempts that follow until one is answered or finds nobody listening.
     static constexpr const char* kReceiverBusy = "[RECEIVER BUSY]";
+    // Shown while the host name does not resolve to any address; each attempt asks again, so a
+    // name that comes to resolve is reached without a change.
+    static constexpr const char* kHostNotFound = "[HOST NOT FOUND]";
+    // Shown while "Send" is on over the network with no host name: nothing is tried.
+    static constexpr const char* kNoHost = "[NO HOST]";
 
     // channelsCount: configurations of 1 to that many inputs, no outputs.
     explicit CNetworkClientFilter(int32_t channelsCount);
@@ -110,6 +116,8 @@ public:
         return outputText;
     }
     [[nodiscard]] IOutputDirtyFlags& GetOutputStringsDirty() override { return textDirty; }
+    // How far the route has come, as of the last UpdateOutputObjects; any thread may read it.
+    [[nodiscard]] RouteState GetRouteState() const noexcept { return routeState.load(); }
 
     // For the mixer. RT: samples the sending side delays the bus by; whether it runs synced.
     void SetExternalDelay(double samples) noexcept { externalDelaySamples.store(samples); }
@@ -295,6 +303,7 @@ private:
 
     COutputText outputText;
     CoreUtilities::TCollection<Core::CDirty, Core::IDirty> textDirty{1};
+    std::atomic<RouteState> routeState{RouteState::Off};
 };
 
 } // namespace Mirren::Audio::DSP::Filters

@@ -153,7 +153,8 @@ void CNetworkClientFilter::ReadConfiguration(const IConstFilterProperties& value
         hostnameInput = ReadText(values, kHostnameString);
     if (IsFlagged(values, kInputKindStrings, kNicknameString))
     {
-        const std::string text = ReadText(values, kNicknameString);
+        // Cut where the receiver would refuse it whole: what is sent is what it shows.
+        const std::string text = IO::TCPIO::ClipNetworkName(ReadText(values, kNicknameString));
         isNicknameChanged = isNicknameChanged || text != nickname;
         nickname = text;
     }
@@ -189,6 +190,8 @@ void CNetworkClientFilter::ApplyConfiguration()
         AttachInProcess();
         return;
     }
+    if (host.empty())
+        senderStatus = kNoHost;
     if (connection != nullptr || host.empty())
         return;
     auto created = std::make_unique<IO::TCPIO::CTCPClientConnection>(host, port);
@@ -258,7 +261,8 @@ void CNetworkClientFilter::ConnectToReceiver()
     isFirstStreamDelivered = false;
     receiverVersion = 0;
     receiverChannels.store(-1);
-    if (senderStatus != kReceiverBusy)
+    // A busy receiver or an unknown host keeps its text through the attempts that follow.
+    if (senderStatus != kReceiverBusy && senderStatus != kHostNotFound)
     {
         senderStatus = kConnecting;
         PublishStatus();
@@ -323,7 +327,9 @@ void CNetworkClientFilter::ConnectToReceiver()
         // Nobody listening shows as connecting; a receiver that took the connection and left
         // the handshake unanswered is busy with another sender. One that answered keeps its
         // name until the next attempt.
-        if (!isReplied)
+        if (!isReplied && connection->WasHostNotFound())
+            senderStatus = kHostNotFound;
+        else if (!isReplied)
             senderStatus = isUnanswered && !isStopping.load() ? kReceiverBusy : kConnecting;
     }
 }

@@ -427,4 +427,15 @@ bool ReadStreamMessage(Serialization::CMemDataObject& record, const CNetworkMess
     return false;
 }
 
+std::string ClipNetworkName(std::string name)
+{
+    if (name.size() <= kMaxNetworkNameBytes)
+        return name;
+    size_t length = kMaxNetworkNameBytes;
+    while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
+        --length;
+    name.resize(length);
+    return name;
+}
+
 } // namespace Mirren::Audio::IO::TCPIO

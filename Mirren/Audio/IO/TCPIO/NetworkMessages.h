@@ -43,6 +43,10 @@ inline constexpr double kMaxNetworkMilliseconds = 10000.0;
 // Nicknames are at most this many bytes of valid UTF-8.
 inline constexpr size_t kMaxNetworkNameBytes = 255;
 
+// name cut to at most kMaxNetworkNameBytes, between two characters: a nickname the other side
+// takes, however long the one given.
+[[nodiscard]] std::string ClipNetworkName(std::string name);
+
 enum class NetworkMessageType
 {
     Unknown,

@@ -565,8 +565,17 @@ void CNetworkServerFilter::UpdateOutputObjects()
         Core::CScopedLock lock(&serverLock);
         IO::TCPIO::CAudioMIDIStreamBuffer* buffer =
             server != nullptr ? server->GetActiveStreamBuffer() : nullptr;
-        const Core::CCharString name =
-            buffer != nullptr && buffer->IsConnected() ? buffer->GetClientName() : kNotConnected;
+        const bool isConnected = buffer != nullptr && buffer->IsConnected();
+        const bool isPortInUse = !isConnected && server != nullptr && server->IsPortInUse();
+        const Core::CCharString name = isConnected   ? buffer->GetClientName()
+                                       : isPortInUse ? kPortInUse
+                                                     : kNotConnected;
+        RouteState state = RouteState::Off;
+        if (isReceiveApplied.load())
+            state = isConnected   ? RouteState::Connected
+                    : isPortInUse ? RouteState::Fault
+                                  : RouteState::Trying;
+        routeState.store(state);
         if (std::strcmp(outputTexts.receivingFrom.c_str(), name.c_str()) != 0)
         {
             outputTexts.receivingFrom = name;

@@ -11,6 +11,7 @@
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/IO/TCPIO/NetworkServerLatency.h"
 #include "Mirren/Audio/IO/TCPIO/RealTimeUse.h"
+#include "Mirren/Audio/IO/TCPIO/RouteState.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Core/CharString.h"
 #include "Mirren/Core/Command.h"
@@ -66,6 +67,9 @@ public:
         int scope, const std::string& host, int port, double sampleRate)>;
 
     static constexpr const char* kNotConnected = "[NOT CONNECTED]";
+    // Shown while "Receive" is on and the port is held by another program or instance: the
+    // server tries again with each block and takes the port once it is free.
+    static constexpr const char* kPortInUse = "[PORT IN USE]";
 
     // channelsCount: configurations of 1 in/1 out up to that many; upnpDescription names the
     // gateway mappings (the mixer passes "VX Corvex").
@@ -90,8 +94,11 @@ public:
     // on and "Receive" is on or the last block had a latency; otherwise 0 until this filter's
     // next call.
     [[nodiscard]] int32_t GetLiveLatency() const noexcept override;
-    // Reads the buffer's client name and the gateway's address into the output strings.
+    // Reads the buffer's client name (or why there is none) and the gateway's address into the
+    // output strings.
     void UpdateOutputObjects() override;
+    // How far the route has come, as of the last UpdateOutputObjects; any thread may read it.
+    [[nodiscard]] RouteState GetRouteState() const noexcept { return routeState.load(); }
 
     [[nodiscard]] const IConstOutputParamsValues& GetOutputParamsValues() const override
     {
@@ -296,6 +303,7 @@ private:
     bool isUPnPWanted = false;
     std::string nickname;
     std::atomic<bool> isReceiveApplied{false};
+    std::atomic<RouteState> routeState{RouteState::Off};
     std::atomic<int> upnpStatus{0};
 
     // The audio side's copies of the inputs.

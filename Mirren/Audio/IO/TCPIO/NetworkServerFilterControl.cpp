@@ -6,6 +6,7 @@
 #include "Mirren/Audio/IO/TCPIO/AudioMIDIStreamBuffer.h"
 #include "Mirren/Audio/IO/TCPIO/AudioServerInterface.h"
 #include "Mirren/Audio/IO/TCPIO/LocalAppServer.h"
+#include "Mirren/Audio/IO/TCPIO/NetworkMessages.h"
 #include "Mirren/Audio/IO/TCPIO/ThreadedTCPAudioMIDIServer.h"
 #include "Mirren/Audio/IO/TCPIO/UPnPPortMapping.h"
 #include "Mirren/Core/ScopedLock.h"
@@ -142,7 +143,9 @@ void CNetworkServerFilter::ApplyControlValues(const IConstFilterProperties& valu
     if (kNicknameString < stringsDirty.GetCount() && stringsDirty.GetAt(kNicknameString).IsDirty())
     {
         const SharedText* text = values.GetStringsValues().GetAt(kNicknameString);
-        nickname = text != nullptr && text->Get() != nullptr ? text->Get() : "";
+        // Cut where a sender would refuse the reply that names it.
+        nickname = IO::TCPIO::ClipNetworkName(
+            text != nullptr && text->Get() != nullptr ? text->Get() : "");
         if (server != nullptr && server->GetStreamBuffer() != nullptr)
             server->GetStreamBuffer()->SetServerName(nickname.c_str());
     }

@@ -26,8 +26,12 @@ bool CTCPClientConnection::EnsureConnected()
                                                     nullptr) != SocketStatus::Done)
         Close();
     if (!IsOpen())
+    {
+        Platform::Sockets::SocketFailure failure = Platform::Sockets::SocketFailure::None;
         socket = Platform::Sockets::ConnectSocket(host.c_str(), port, connectTimeout, socketOptions,
-                                                  &wake);
+                                                  &wake, &failure);
+        isHostNotFound = failure == Platform::Sockets::SocketFailure::HostNotFound;
+    }
     return IsOpen();
 }
 

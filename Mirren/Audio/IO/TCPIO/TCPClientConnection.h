@@ -42,6 +42,8 @@ public:
     // Whether the last ReceiveFrame failed with nothing of a frame read: the peer closed or
     // stayed silent, rather than sending what is not a frame.
     [[nodiscard]] bool WasLastReceiveUnanswered() const noexcept { return isUnanswered; }
+    // Whether the last attempt to connect failed because the host name did not resolve.
+    [[nodiscard]] bool WasHostNotFound() const noexcept { return isHostNotFound; }
     // Whether a socket is open and has something to read now.
     [[nodiscard]] bool HasData();
     void Close() noexcept;
@@ -62,6 +64,7 @@ private:
     Platform::Sockets::CWakeEvent wake;
     int socket = Platform::Sockets::kInvalidSocket;
     bool isUnanswered = false;
+    bool isHostNotFound = false;
 };
 
 } // namespace Mirren::Audio::IO::TCPIO

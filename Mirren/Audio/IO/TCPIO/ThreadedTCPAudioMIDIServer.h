@@ -67,6 +67,7 @@ public:
     [[nodiscard]] double GetExternalDelay() const override { return externalDelayMs.load(); }
     [[nodiscard]] double GetClockOffset() const override { return clockOffsetMs.load(); }
     [[nodiscard]] bool IsSynced() const override { return isSynced.load(); }
+    [[nodiscard]] bool IsPortInUse() const override { return listener.WasPortInUse(); }
     void Stop() override;
 
     // The port the listener holds; -1 when it does not run.

@@ -1,6 +1,6 @@
 // The send filter's connection through changes on either side: Send off, a new port, a new
-// packet size, the host name outside the network scope, and receive filters that stop, move or
-// go away.
+// packet size, the host name outside the network scope, a host name that does not resolve or is
+// missing, and receive filters that stop, move or go away.
 #include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
 
 #include "Mirren/Audio/IO/TCPIO/AudioMIDIStreamBuffer.h"
@@ -255,6 +255,57 @@ TEST(NetworkClientFilterConnectionTest, ASenderLockedOutByAnotherShowsTheReceive
                                      return true;
                              return false;
                          }));
+}
+
+// A name with an empty label cannot be put into a query: the resolver refuses it without asking a
+// name server, so the test stays on this machine.
+constexpr const char* kUnresolvableHost = "no..such..host";
+
+// In the network scope a host name that does not resolve says so, and keeps saying so through
+// the attempts that follow, with the route's fault state; a name that resolves then connects. No
+// host name at all says that instead, and nothing is tried; Send off shows the route off.
+TEST(NetworkClientFilterConnectionTest, AHostThatIsNotFoundOrMissingSaysSo)
+{
+    using DSP::Filters::RouteState;
+    ThreadedTCPAudioMIDIServer server("127.0.0.1", 0, CSendBench::kRate);
+    server.GetStreamBuffer()->Configure(2, 8192);
+    server.GetStreamBuffer()->SetServerName("receiver");
+    ASSERT_TRUE(server.Start());
+    server.Enable();
+    CSendBench bench;
+    bench.Initialize(kNetworkClientFilterConnectionBlock);
+    bench.driver.SetParam(kSendScopeParam, 2.0);
+    bench.driver.SetParam(kSendPortParam, server.GetListeningPort());
+    SetString(bench.driver, kHostnameString, kUnresolvableHost);
+    bench.driver.SetParam(kSendParam, 1.0);
+    const auto block = [&] { bench.Process(kNetworkClientFilterConnectionBlock); };
+    const auto shows = [&](const char* text)
+    { return [&bench, text] { return bench.SendingTo() == text; }; };
+
+    ASSERT_TRUE(RunUntil(block, shows(CNetworkClientFilter::kHostNotFound)));
+    EXPECT_EQ(bench.filter.GetRouteState(), RouteState::Fault);
+    // Every further attempt asks again and finds nothing: the text does not fall back to
+    // connecting in between.
+    for (int index = 0; index < 20; ++index)
+    {
+        block();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(bench.SendingTo(), CNetworkClientFilter::kHostNotFound) << "block " << index;
+    }
+
+    SetString(bench.driver, kHostnameString, "127.0.0.1");
+    ASSERT_TRUE(RunUntil(block, shows("receiver")));
+    EXPECT_EQ(bench.filter.GetRouteState(), RouteState::Connected);
+
+    SetString(bench.driver, kHostnameString, "");
+    ASSERT_TRUE(RunUntil(block, shows(CNetworkClientFilter::kNoHost)));
+    EXPECT_EQ(bench.filter.GetRouteState(), RouteState::Fault);
+    IdleBlocks(bench, 5);
+    EXPECT_EQ(bench.SendingTo(), CNetworkClientFilter::kNoHost);
+
+    bench.driver.SetParam(kSendParam, 0.0);
+    ASSERT_TRUE(RunUntil(block, shows(CNetworkClientFilter::kNotConnected)));
+    EXPECT_EQ(bench.filter.GetRouteState(), RouteState::Off);
 }
 
 } // namespace

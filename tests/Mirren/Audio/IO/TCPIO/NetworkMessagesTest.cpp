@@ -478,5 +478,42 @@ TEST(NetworkMessagesTest, MalformedConnectsAndRepliesAreRefused)
     }
 }
 
+// A nickname is cut to what a reader takes, never inside a character, and the cut name is read
+// back whole by a Connect.
+TEST(NetworkMessagesTest, ClippedNamesFitBetweenCharactersAndAreTaken)
+{
+    const auto repeat = [](const char* unit, size_t count)
+    {
+        std::string text;
+        for (size_t index = 0; index < count; ++index)
+            text += unit;
+        return text;
+    };
+    const struct
+    {
+        const char* name;
+        std::string given;
+        size_t expectedBytes;
+    } cases[] = {
+        {"short", "Stage Left", 10},
+        {"exactly the most", std::string(kMaxNetworkNameBytes, 'a'), kMaxNetworkNameBytes},
+        {"one byte over", std::string(kMaxNetworkNameBytes + 1, 'a'), kMaxNetworkNameBytes},
+        {"two-byte characters", repeat("\xC3\xA9", 150), 254},
+        {"three-byte characters", repeat("\xE2\x82\xAC", 100), 255},
+        {"four-byte characters", repeat("\xF0\x9F\x8E\xB8", 70), 252},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string clipped = ClipNetworkName(c.given);
+        EXPECT_EQ(clipped, c.given.substr(0, c.expectedBytes));
+        Serialization::CMemDataObject record;
+        ASSERT_TRUE(BuildConnectMessage(record, clipped.c_str()));
+        CConnectMessage message;
+        ASSERT_TRUE(ReadConnectMessage(record, message));
+        EXPECT_EQ(message.client.value_or(""), clipped);
+    }
+}
+
 } // namespace
 } // namespace Mirren::Audio::IO::TCPIO

@@ -1,5 +1,5 @@
 // The receive filter's server life over loopback, driven by a scripted sender: which changes
-// replace the server, and a start that failed being retried.
+// replace the server, and a start that failed on a port in use, said so and was retried.
 #include "Mirren/Audio/IO/TCPIO/NetworkServerFilter.h"
 
 #include "Mirren/Audio/IO/TCPIO/NetworkMessages.h"
@@ -119,8 +119,12 @@ TEST(NetworkServerFilterServerTest, ChangesOfAddressQualityOrReceiveReplaceTheSe
     }
 }
 
-TEST(NetworkServerFilterServerTest, AStartThatFailedIsRetriedByTheNextRun)
+// A port another program listens on: the start fails, "Receiving From" says the port is in use
+// with the route's fault state, and later runs retry the same server until the port is free.
+TEST(NetworkServerFilterServerTest, APortInUseSaysSoAndTheStartIsRetriedByTheNextRun)
 {
+    using DSP::Filters::CNetworkServerFilter;
+    using DSP::Filters::RouteState;
     const int port = FreePort();
     int blocker = Platform::Sockets::CreateListeningSocket(
         "localhost", port, 0, Platform::Sockets::SetDefaultSocketOptions);
@@ -138,17 +142,31 @@ TEST(NetworkServerFilterServerTest, AStartThatFailedIsRetriedByTheNextRun)
         std::this_thread::sleep_for(1ms);
     }
     EXPECT_EQ(bench.GetRequests()[0].server->GetActiveStreamBuffer(), nullptr);
+    EXPECT_EQ(bench.ReceivingFrom(), CNetworkServerFilter::kPortInUse);
+    EXPECT_EQ(bench.filter.GetRouteState(), RouteState::Fault);
 
     Platform::Sockets::CloseSocket(blocker);
     EXPECT_TRUE(bench.ProcessUntil(
         kNetworkServerFilterServerBlock,
         [&] { return bench.GetRequests()[0].server->GetActiveStreamBuffer() != nullptr; }));
+    EXPECT_EQ(bench.ReceivingFrom(), CNetworkServerFilter::kNotConnected);
+    EXPECT_EQ(bench.filter.GetRouteState(), RouteState::Trying);
     // The same server, started by a later run.
     EXPECT_EQ(bench.GetRequestCount(), 1u);
     auto client = ConnectSender(port);
     ASSERT_NE(client, nullptr);
     EXPECT_TRUE(bench.ProcessUntil(kNetworkServerFilterServerBlock,
                                    [&] { return bench.ReceivingFrom() == "sender"; }));
+    EXPECT_EQ(bench.filter.GetRouteState(), RouteState::Connected);
+
+    bench.driver.SetParam(kReceiveParam, 0.0);
+    EXPECT_TRUE(bench.ProcessUntil(kNetworkServerFilterServerBlock,
+                                   [&]
+                                   {
+                                       return bench.ReceivingFrom() ==
+                                                  CNetworkServerFilter::kNotConnected &&
+                                              bench.filter.GetRouteState() == RouteState::Off;
+                                   }));
 }
 
 } // namespace
