@@ -9,7 +9,7 @@
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
 
 // Last of the framework's headers: they include Xlib.
-#include "tests/Platform/X11/X11TestSupport.h"
+#include "tests/MirrenExt/VST3Plugin/EditorHostRun.h"
 #include "tests/Platform/X11/X11WindowManager.h"
 
 #include <gtest/gtest.h>
@@ -52,78 +52,6 @@ constexpr long kFewChanges = 20'000;
 constexpr long kPageChanges = 50'000;
 // The page below the tabs.
 constexpr int kPageTop = 84;
-
-// The offline host's editor command run as a child on the display, its output read as it comes;
-// killed with the object when still running.
-class CHostRun
-{
-public:
-    CHostRun(const std::string& display, const std::vector<std::string>& options)
-    {
-        int ends[2];
-        if (pipe(ends) != 0)
-            return;
-        pid = fork();
-        if (pid == 0)
-        {
-            dup2(ends[1], STDOUT_FILENO);
-            dup2(ends[1], STDERR_FILENO);
-            close(ends[0]);
-            close(ends[1]);
-            setenv("DISPLAY", display.c_str(), 1);
-            std::vector<std::string> texts = {CORVEX_VST3_HOST, CORVEX_PRODUCT_BUNDLE, "editor"};
-            texts.insert(texts.end(), options.begin(), options.end());
-            std::vector<char*> arguments;
-            for (std::string& text : texts)
-                arguments.push_back(text.data());
-            arguments.push_back(nullptr);
-            execv(CORVEX_VST3_HOST, arguments.data());
-            _exit(127);
-        }
-        close(ends[1]);
-        output = ends[0];
-    }
-    CHostRun(const CHostRun&) = delete;
-    CHostRun& operator=(const CHostRun&) = delete;
-    ~CHostRun()
-    {
-        if (pid > 0)
-        {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (output >= 0)
-            close(output);
-    }
-
-    // Reads until the output holds text (true) or the host ends or the wait runs out (false).
-    bool WaitForText(const std::string& text)
-    {
-        const auto end =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
-        while (log.find(text) == std::string::npos)
-        {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  end - std::chrono::steady_clock::now())
-                                  .count();
-            pollfd polled{output, POLLIN, 0};
-            char buffer[256];
-            if (left <= 0 || poll(&polled, 1, static_cast<int>(left)) <= 0)
-                return false;
-            const ssize_t count = read(output, buffer, sizeof(buffer));
-            if (count <= 0)
-                return false;
-            log.append(buffer, static_cast<size_t>(count));
-        }
-        return true;
-    }
-
-    std::string log;
-
-private:
-    pid_t pid = -1;
-    int output = -1;
-};
 
 // The window's pixels as the server shows them (0xRRGGBB, row after row); empty when the window
 // cannot be read.
@@ -397,7 +325,8 @@ protected:
 
 TEST_F(ProductEditorHostWindowTest, ItPaintsAndClicksLandWhereverTheHostsWindowGoes)
 {
-    CHostRun run(server.GetName(), {"--seconds", "60", "--embed", "tiny"});
+    MirrenExt::VST3Plugin::Testing::CEditorHostRun run(server.GetName(), CORVEX_PRODUCT_BUNDLE,
+                                                       {"--seconds", "60", "--embed", "tiny"});
     ASSERT_TRUE(run.WaitForText("editor attached: 1180x720")) << run.log;
     ASSERT_TRUE(FindWindows()) << run.log;
     const CPicture opened = WaitForPaintedPicture("host-window-opened");

@@ -2,6 +2,8 @@
 // to the skin widget's window.
 #include "Mirren/Audio/PluginHost/PluginEditorPlace.h"
 
+#include "Mirren/Audio/PluginHost/KeyForwardingWindowClass.h"
+
 #include "Platform/DefaultProcedure.h"
 #include "Platform/MessageQueue.h"
 #include "Platform/Messages.h"
@@ -21,44 +23,6 @@ namespace
 
 constexpr const char* kPlaceClassName = "MirrenPluginEditorPlace";
 
-// The keys sent to the place window (an editor that does not take them) go to the skin widget's
-// window, whose key handling (the skin's and the host's shortcuts) they take.
-Platform::LResult PlaceProcedure(Platform::WindowHandle window, Platform::MessageId id,
-                                 Platform::WParam wParam, Platform::LParam lParam)
-{
-    switch (id)
-    {
-    case Platform::Msg::KeyDown:
-    case Platform::Msg::KeyUp:
-    case Platform::Msg::Char:
-    case Platform::Msg::SysKeyDown:
-    case Platform::Msg::SysKeyUp:
-        if (const Platform::WindowHandle parent =
-                Platform::GetAncestor(window, Platform::Ga::Parent);
-            parent != Platform::kNoWindow)
-            return Platform::SendMessage(parent, id, wParam, lParam);
-        break;
-    default:
-        break;
-    }
-    return Platform::DefWindowProc(window, id, wParam, lParam);
-}
-
-// Registers the class for this module once; true when it exists.
-bool EnsurePlaceClass()
-{
-    Platform::CWindowClass existing;
-    if (Platform::GetClassInfo(kPlaceClassName, Platform::GetThisModule(), existing))
-        return true;
-    Platform::CWindowClass placeClass;
-    placeClass.procedure = &PlaceProcedure;
-    placeClass.module = Platform::GetThisModule();
-    placeClass.name = kPlaceClassName;
-    // Another thread may have registered it in between.
-    return Platform::RegisterClass(placeClass) ||
-           Platform::GetClassInfo(kPlaceClassName, Platform::GetThisModule(), existing);
-}
-
 // A native window has a size of at least 1 x 1.
 Platform::CRect AtLeastOnePixel(const Platform::CRect& rect)
 {
@@ -77,7 +41,7 @@ Platform::WindowHandle CPluginEditorPlace::Show(Platform::WindowHandle newParent
     if (window == Platform::kNoWindow)
     {
         if (newParent == Platform::kNoWindow || !Platform::IsWindow(newParent) ||
-            !EnsurePlaceClass())
+            !EnsureKeyForwardingWindowClass(kPlaceClassName))
             return Platform::kNoWindow;
         const Platform::CRect area = AtLeastOnePixel(rect);
         window = Platform::CreateWindowEx(

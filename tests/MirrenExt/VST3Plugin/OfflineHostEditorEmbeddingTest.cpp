@@ -23,6 +23,7 @@ namespace
 {
 
 using MirrenExt::VST3Plugin::Testing::CEditorHostRun;
+using MirrenExt::VST3Plugin::Testing::CountPixelsOtherThan;
 using MirrenExt::VST3Plugin::Testing::CSkinnedTestModule;
 using Platform::X11::Testing::kServerWaitMs;
 
@@ -43,34 +44,6 @@ constexpr int kKnobX = 100;
 constexpr int kKnobY = 60;
 constexpr int kZoomX = 220;
 constexpr int kZoomY = 100;
-
-// How many pixels of the window, as the server shows it, differ from colour (0xRRGGBB) by more
-// than two in a channel; -1 when the window cannot be read.
-long CountPixelsOtherThan(Display* display, Window window, unsigned long colour)
-{
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
-        return -1;
-    XImage* const image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                                    static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (image == nullptr)
-        return -1;
-    long differing = 0;
-    for (int y = 0; y < attributes.height; ++y)
-        for (int x = 0; x < attributes.width; ++x)
-        {
-            const unsigned long shown = XGetPixel(image, x, y);
-            for (int shift = 0; shift <= 16; shift += 8)
-                if (std::abs(static_cast<int>((shown >> shift) & 0xFF) -
-                             static_cast<int>((colour >> shift) & 0xFF)) > 2)
-                {
-                    ++differing;
-                    break;
-                }
-        }
-    XDestroyImage(image);
-    return differing;
-}
 
 bool WaitFor(const std::function<bool()>& isDone)
 {

@@ -23,6 +23,7 @@ namespace
 {
 
 using MirrenExt::VST3Plugin::Testing::CEditorHostRun;
+using MirrenExt::VST3Plugin::Testing::CountPixelsOtherThan;
 using MirrenExt::VST3Plugin::Testing::CSkinnedTestModule;
 using MirrenExt::VST3Plugin::Testing::NamedTopLevels;
 using MirrenExt::VST3Plugin::Testing::WaitForEditorWindow;
@@ -99,34 +100,6 @@ TEST_F(OfflineHostEditorTest, AFailingSkinsBoxesOpenWithoutHoldingTheHostUp)
     EXPECT_NE(run.log.find("editor removed"), std::string::npos) << run.log;
     EXPECT_TRUE(NamedTopLevels(display, "TAVML Loading Error").empty());
     EXPECT_TRUE(NamedTopLevels(display, "Error").empty());
-}
-
-// How many pixels of the window, as the server shows it, differ from colour (0xRRGGBB) by more
-// than two in a channel; -1 when the window cannot be read.
-long CountPixelsOtherThan(Display* display, Window window, unsigned long colour)
-{
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
-        return -1;
-    XImage* const image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                                    static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (image == nullptr)
-        return -1;
-    long differing = 0;
-    for (int y = 0; y < attributes.height; ++y)
-        for (int x = 0; x < attributes.width; ++x)
-        {
-            const unsigned long shown = XGetPixel(image, x, y);
-            for (int shift = 0; shift <= 16; shift += 8)
-                if (std::abs(static_cast<int>((shown >> shift) & 0xFF) -
-                             static_cast<int>((colour >> shift) & 0xFF)) > 2)
-                {
-                    ++differing;
-                    break;
-                }
-        }
-    XDestroyImage(image);
-    return differing;
 }
 
 // The editor opens in a hidden window before the host gives it its own: what the server shows in

@@ -3,6 +3,8 @@
 // headers of the library's other sources.
 #include "Mirren/Audio/PluginHost/VST3Host/VST3ViewParent.h"
 
+#include "Mirren/Audio/PluginHost/KeyForwardingWindowClass.h"
+
 #include "Platform/DefaultProcedure.h"
 #include "Platform/MessageQueue.h"
 #include "Platform/Messages.h"
@@ -25,44 +27,6 @@ namespace VST3ViewParentDetail
 
 constexpr const char* kClassName = "MirrenVST3ViewParent";
 
-// The keys the view leaves to us (those sent to our window while it has the focus) go to the
-// hosting window, whose key handling (an editor window's forwarding to the skin) they take.
-Platform::LResult ViewParentProcedure(Platform::WindowHandle window, Platform::MessageId id,
-                                      Platform::WParam wParam, Platform::LParam lParam)
-{
-    switch (id)
-    {
-    case Platform::Msg::KeyDown:
-    case Platform::Msg::KeyUp:
-    case Platform::Msg::Char:
-    case Platform::Msg::SysKeyDown:
-    case Platform::Msg::SysKeyUp:
-        if (const Platform::WindowHandle hosting =
-                Platform::GetAncestor(window, Platform::Ga::Parent);
-            hosting != Platform::kNoWindow)
-            return Platform::SendMessage(hosting, id, wParam, lParam);
-        break;
-    default:
-        break;
-    }
-    return Platform::DefWindowProc(window, id, wParam, lParam);
-}
-
-// Registers the class for this module once; true when it exists.
-bool EnsureClass()
-{
-    Platform::CWindowClass existing;
-    if (Platform::GetClassInfo(kClassName, Platform::GetThisModule(), existing))
-        return true;
-    Platform::CWindowClass parentClass;
-    parentClass.procedure = &ViewParentProcedure;
-    parentClass.module = Platform::GetThisModule();
-    parentClass.name = kClassName;
-    // Another thread may have registered it in between.
-    return Platform::RegisterClass(parentClass) ||
-           Platform::GetClassInfo(kClassName, Platform::GetThisModule(), existing);
-}
-
 // An X window has a size of at least 1 x 1.
 int AtLeastOne(int length)
 {
@@ -75,7 +39,7 @@ bool CVST3ViewParent::Create(Platform::WindowHandle hosting, Core::C2DSize size)
 {
     using namespace VST3ViewParentDetail;
     Destroy();
-    if (hosting == Platform::kNoWindow || !Platform::IsWindow(hosting) || !EnsureClass())
+    if (hosting == Platform::kNoWindow || !Platform::IsWindow(hosting) || !PluginHost::EnsureKeyForwardingWindowClass(kClassName))
         return false;
     // On a display the child asks for an X window of its own, wherever the hosting window is.
     window = Platform::CreateWindowEx(
