@@ -134,6 +134,8 @@ class ISkinModel : public virtual Serialization::ISerializable, public virtual C
 {
 public:
     static constexpr const char* kInterfaceId = "{B016A005-F4AF-4481-90F5-E26269045BAE}";
+    // The name under which its run-time type record prints.
+    static constexpr const char* kTypeName = "ISkinModel";
 
     using ConstParam = DataModel::TIConstCaptureObject<double, DataModel::Objects::IConstParamInfo>;
     using Param = DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>;

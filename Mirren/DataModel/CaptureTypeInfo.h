@@ -42,42 +42,35 @@ struct TCaptureInterfaceType
     [[nodiscard]] static constexpr const char* GetInterfaceId() noexcept { return kId; }
 };
 
-// The lower-case letters of some groups are part of the ids.
-inline constexpr char kParamName[] =
-    "Mirren::DataModel::TICaptureObject<double, Mirren::DataModel::Objects::IConstParamInfo>";
+// The lower-case letters of some groups are part of the ids. The writable interfaces print under
+// short names of their kind ("ICaptureParam"); the read-only ones under their full names.
+inline constexpr char kParamName[] = "ICaptureParam";
 inline constexpr char kParamId[] = "{0EDF723E-2CF6-4a83-A57A-8BEA35A7C866}";
 inline constexpr char kConstParamName[] =
     "Mirren::DataModel::TIConstCaptureObject<double, Mirren::DataModel::Objects::IConstParamInfo>";
 inline constexpr char kConstParamId[] = "{99671D9A-E4F3-4fd8-BCCD-6F28E23A6B3F}";
 
-inline constexpr char kStringName[] = "Mirren::DataModel::TICaptureObject<const char*, "
-                                      "Mirren::DataModel::Objects::IConstStringInfo>";
+inline constexpr char kStringName[] = "ICaptureString";
 inline constexpr char kStringId[] = "{1D41C51D-D802-4836-BFC9-14D33EDE6974}";
 inline constexpr char kConstStringName[] = "Mirren::DataModel::TIConstCaptureObject<const char*, "
                                            "Mirren::DataModel::Objects::IConstStringInfo>";
 inline constexpr char kConstStringId[] = "{30196F3F-B5D5-4571-930A-83D3F0E32D16}";
 
-inline constexpr char kCurveName[] = "Mirren::DataModel::TICaptureObject<const "
-                                     "Mirren::Math::IFunction&, "
-                                     "Mirren::DataModel::Objects::IConstCurveInfo>";
+inline constexpr char kCurveName[] = "ICaptureCurve";
 inline constexpr char kCurveId[] = "{AED469E0-03FF-49c1-B1C6-EE8EFB1A691B}";
 inline constexpr char kConstCurveName[] = "Mirren::DataModel::TIConstCaptureObject<const "
                                           "Mirren::Math::IFunction&, "
                                           "Mirren::DataModel::Objects::IConstCurveInfo>";
 inline constexpr char kConstCurveId[] = "{AAFF14E1-90D5-4e7b-96A5-FB6FE8A42F04}";
 
-inline constexpr char kSurfaceName[] = "Mirren::DataModel::TICaptureObject<const "
-                                       "Mirren::Math::IBinaryFunction&, "
-                                       "Mirren::DataModel::Objects::IConstSurfaceInfo>";
+inline constexpr char kSurfaceName[] = "ICaptureSurface";
 inline constexpr char kSurfaceId[] = "{98B642F9-935C-4f63-94FD-66A23E6E11B2}";
 inline constexpr char kConstSurfaceName[] = "Mirren::DataModel::TIConstCaptureObject<const "
                                             "Mirren::Math::IBinaryFunction&, "
                                             "Mirren::DataModel::Objects::IConstSurfaceInfo>";
 inline constexpr char kConstSurfaceId[] = "{72BCFC64-1048-4321-BA13-3A56808BD2F3}";
 
-inline constexpr char kCustomPropertyName[] =
-    "Mirren::DataModel::TICaptureObject<const Mirren::DataModel::Objects::IDynamicPropertyValue&, "
-    "Mirren::DataModel::Objects::IConstCustomPropertyInfo>";
+inline constexpr char kCustomPropertyName[] = "ICaptureCustomProperty";
 inline constexpr char kCustomPropertyId[] = "{D6F430BF-27F2-4412-95D9-BFCACAB3FDDD}";
 inline constexpr char kConstCustomPropertyName[] =
     "Mirren::DataModel::TIConstCaptureObject<const "

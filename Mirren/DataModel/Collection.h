@@ -46,6 +46,8 @@ class IConstCollection : public virtual Containers::IConstCount, public virtual 
 public:
     // Dynamic objects answer this face by the id; lookups name it, so it never changes.
     static constexpr const char* kInterfaceId = "{678763D0-382C-4946-A1B9-5F13ACD72127}";
+    // The name under which its run-time type record prints.
+    static constexpr const char* kTypeName = "IConstCollection";
 
     // Notified with the new count before items are added or removed.
     [[nodiscard]] virtual Core::TIArgEventProvider<int>& GetCountChangedEvent() = 0;
@@ -66,6 +68,7 @@ class ICollection : public virtual IConstCollection, public virtual Containers::
 {
 public:
     static constexpr const char* kInterfaceId = "{933F7F5A-E9E7-41f1-BD26-D139A3175F33}";
+    static constexpr const char* kTypeName = "ICollection";
 
     // The parameter that shows and sets the count ("<id>.count"), owned by the model that
     // registered it; null when none was made or the collection is disconnected.

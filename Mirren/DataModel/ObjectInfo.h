@@ -18,6 +18,8 @@ class IConstObjectInfo
 {
 public:
     static constexpr const char* kInterfaceId = "{F72B56FD-F79E-4C90-9E81-D9C03EF13B48}";
+    // The name under which its run-time type record prints.
+    static constexpr const char* kTypeName = "IConstObjectInfo";
 
     // Never null: "" when no name is set.
     [[nodiscard]] virtual const char* GetName() const = 0;

@@ -21,6 +21,8 @@ class IConstObjectsGroup : public virtual Core::IValueChangedEventProvider,
 public:
     // Dynamic objects answer this face by the id; lookups name it, so it never changes.
     static constexpr const char* kInterfaceId = "{0779F8E6-34E0-4DA5-9307-ECC37BE0FA8A}";
+    // The name under which its run-time type record prints.
+    static constexpr const char* kTypeName = "IConstObjectsGroup";
 
     [[nodiscard]] virtual const IConstObjectInfo& GetInfo() const = 0;
     // The member objects by name, to be read only; nested groups are members too.
@@ -32,6 +34,7 @@ class IObjectsGroup : public virtual IConstObjectsGroup, public virtual Core::IC
 {
 public:
     static constexpr const char* kInterfaceId = "{12663D68-42B5-49C5-B0FD-980E2E9CC844}";
+    static constexpr const char* kTypeName = "IObjectsGroup";
 
     // The member objects by name, owned by the group; nested groups are members too.
     [[nodiscard]] virtual Runtime::IDynamicObjectsDictionary& GetObjectsDictionary() = 0;

@@ -2,10 +2,10 @@
 // drawing.
 #include "Mirren/Graphics/TextDrawer.h"
 
-#include "Mirren/Core/Abbreviate.h"
 #include "Mirren/Core/CharString.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/Core/ValueInterfaces.h"
+#include "Mirren/CoreUtilities/ShortenLabel.h"
 #include "Mirren/Graphics/DrawSurface.h"
 #include "Mirren/Graphics/Font.h"
 #include "Mirren/Graphics/FontManager.h"
@@ -111,7 +111,7 @@ void CTextDrawer::FitText(IDrawSurface& surface, Core::CCharString& text) const
     {
         if (fitText == kFitAbbreviate)
         {
-            fitted = Core::Abbreviate(text, fitted.GetLength() - 1, nullptr, true);
+            fitted = CoreUtilities::ShortenLabel(text.c_str(), fitted.GetLength() - 1, true);
             width = RoundedWidth(surface, fitted, "");
             continue;
         }

@@ -5,6 +5,11 @@
 
 #include "Mirren/Runtime/TypeIds.h"
 
+namespace Mirren::Core
+{
+class IEventProvider;
+}
+
 namespace Mirren::Runtime
 {
 
@@ -25,6 +30,13 @@ template<typename T>
 struct TTypeNames
 {
     [[nodiscard]] static constexpr const char* GetName() noexcept { return T::kTypeName; }
+};
+
+// The event provider's interface lives below this layer and cannot carry a name of its own.
+template<>
+struct TTypeNames<Core::IEventProvider>
+{
+    [[nodiscard]] static constexpr const char* GetName() noexcept { return "IEventProvider"; }
 };
 
 // The record of the interface T: its name from TTypeNames and its id from TTypeIds.

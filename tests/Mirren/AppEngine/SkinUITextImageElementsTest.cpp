@@ -18,6 +18,7 @@
 #include "tests/Mirren/AppEngine/SkinHalvesPictureSupport.h"
 #include "tests/Mirren/AppEngine/SkinUIBuilderTestSupport.h"
 #include "tests/Mirren/Graphics/GraphicsTestSupport.h"
+#include "tests/Mirren/Graphics/RecordingDrawSurface.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace Mirren::AppEngine
 {
@@ -95,6 +97,37 @@ TEST_F(SkinUITextImageElementsTest, AnEmptyOrAbsentStringIdShowsTheLiteralValue)
         EXPECT_STREQ(text->GetText().GetValue(), "Gain");
     }
     EXPECT_TRUE(handler.GetModelFactory().BuildModel());
+}
+
+// A surface on which every byte of a text is 10 wide; it keeps the texts written.
+class CEvenTextSurface : public Graphics::Testing::CRecordingDrawSurface
+{
+public:
+    std::vector<std::string> written;
+
+    [[nodiscard]] Geometry::Rectangle<double> GetTextExtents(const char* text,
+                                                             Graphics::TextExtentMode) override
+    {
+        return {{0.0, -10.0}, {10.0 * static_cast<double>(std::strlen(text)), 12.0}};
+    }
+    void WriteText(const char* text) override { written.emplace_back(text); }
+};
+
+// A text that a skin asks to abbreviate loses its spaces first, then the vowels of its words
+// from the first word on, never a word's first letter.
+TEST_F(SkinUITextImageElementsTest, AnAbbreviatedTextShortensTheLabelToItsBox)
+{
+    bool result = false;
+    auto* const text = BuildElementWidget<CTextLightWidget>(
+        &CSkinUIElementsHandler::StartText,
+        BuilderAttributes({{"value", "Low Cut Freq"}, {"fit_text", "abbreviate"}}), &result);
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(result);
+    Graphics::CTextDrawer& drawer = text->GetTextDrawer();
+    drawer.SetSize({80, 20});
+    CEvenTextSurface surface;
+    drawer.Draw(surface);
+    EXPECT_EQ(surface.written, std::vector<std::string>{"LwCtFreq"});
 }
 
 TEST_F(SkinUITextImageElementsTest, AStringIdBindsTheModelStringWhenLinked)

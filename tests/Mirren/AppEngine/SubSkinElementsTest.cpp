@@ -7,6 +7,7 @@
 #include "Mirren/AppEngine/CustomAppModel.h"
 #include "Mirren/AppEngine/SkinUI.h"
 #include "Mirren/Layout/BaseGroupLayoutCell.h"
+#include "Mirren/DataModel/StringInfo.h"
 #include "tests/Mirren/AppEngine/ModelFactoryTestSupport.h"
 #include "Mirren/Runtime/DynamicObject.h"
 #include "Platform/Headless/Input.h"

@@ -127,9 +127,13 @@ TEST_F(TextDrawerTest, FittingShortensTheTextToTheBox)
         {"ellipsis", CTextDrawer::kFitEllipsis, 50, "aaaaaaaaaa", "aaaa..."},
         {"ellipsis alone", CTextDrawer::kFitEllipsis, 12, "aa", "..."},
         {"ellipsis not needed", CTextDrawer::kFitEllipsis, 20, "aa", "aa"},
-        // Inner vowels go from the end until 70 is reached.
+        // The label is shortened by one character more at each try: vowels go from the end
+        // until 70 is reached, then other lower-case letters, the first one of a word never.
         {"abbreviation", CTextDrawer::kFitAbbreviate, 70, "Amplitude", "Amplitd"},
-        {"abbreviation cuts last", CTextDrawer::kFitAbbreviate, 30, "Amplitude", "Amp"},
+        {"abbreviation keeps the last letter", CTextDrawer::kFitAbbreviate, 30, "Amplitude",
+         "Amd"},
+        // Spaces go first, then the vowels of each word from the first word on.
+        {"abbreviation of words", CTextDrawer::kFitAbbreviate, 80, "Low Cut Freq", "LwCtFreq"},
         // Whole characters are cut: two bytes at a time here.
         {"multi-byte", CTextDrawer::kFitCut, 100, "aaaaaaaaa\xC3\xA9\xC3\xA9", "aaaaaaaaa\xC3\xA9"},
         {"multi-byte ellipsis", CTextDrawer::kFitEllipsis, 20, "\xC3\xA9\xE2\x82\xAC\xC3\xA9",
