@@ -3,6 +3,8 @@
 
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
 #include "Mirren/AppEngine/SkinModel.h"
+#include "Mirren/AppEngine/SkinModelFactory.h"
+#include "Mirren/AppEngine/SkinParser.h"
 #include "Mirren/Core/Ownership.h"
 #include "Mirren/DataModel/CaptureObjectMTProxy.h"
 #include "Mirren/DataModel/ConstActionMTProxy.h"
@@ -236,6 +238,16 @@ void RemoveObjectsOf(ISkinModel& target, ISkinModel& source)
         source.GetObjects().CreateNamesIterator());
     for (names->First(); !names->IsDone(); names->Next())
         target.RemoveObject(names->GetCurrent());
+}
+
+bool ParseModelText(const char* text, ISkinModel& model, Core::IMessageLog* log,
+                    ModelTextHook hook)
+{
+    CSkinParser parser(log);
+    CSkinModelFactory factory(log, &parser, &model, nullptr);
+    if (hook != nullptr)
+        hook(&factory, text);
+    return factory.ParseModelText(text);
 }
 
 bool AddNamedObjectsFactoryInterface(Runtime::CDynamicObject& object,

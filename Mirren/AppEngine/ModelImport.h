@@ -16,11 +16,21 @@ namespace Mirren::System
 class IThreadInvoker;
 } // namespace Mirren::System
 
+namespace Mirren::Core
+{
+class IMessageLog;
+} // namespace Mirren::Core
+
 namespace Mirren::AppEngine
 {
 
+class CSkinModelFactory;
 class ISkinModel;
 class ISkinModelExposure;
+
+// Called with the model factory and the text before the text is parsed, to register what the
+// text needs (actions, constants).
+using ModelTextHook = void (*)(CSkinModelFactory* factory, const char* text);
 
 // Every import runs on the target model's thread and enters each object under its full name: the
 // source model's name, then "." when that name is not empty, then the object's own name. When an
@@ -66,6 +76,13 @@ bool ExposeObjectCollection(ISkinModel& model, const Runtime::IDynamicObjectsDic
 // without the source's prefix: the objects that a model merged into its parent under their own
 // names.
 void RemoveObjectsOf(ISkinModel& target, ISkinModel& source);
+
+// Builds model's objects from model text held in memory: a skin parser and a model factory on
+// log (null: none) and model, the hook (if any) called with the factory and the text, then the
+// factory's full pass over the text. The result of that pass: false when the text is not a model
+// or an element failed, with the reasons in log.
+bool ParseModelText(const char* text, ISkinModel& model, Core::IMessageLog* log,
+                    ModelTextHook hook);
 
 // Lets object answer Runtime::INamedObjectsFactory with factory, deleting it with itself when
 // owned is set. The result of CDynamicObject::AddSubObject: false when object already answers

@@ -251,13 +251,25 @@ bool CSkinModelFactory::ParseModel(const char* path, bool isPreParsingFirst)
         Log(kFatalParseError, Core::kMessageTypeError);
         return false;
     }
-    if (!isPreParsingFirst && !isPreParsed && requiredIds != nullptr)
+    return RunFullPass(path, nullptr);
+}
+
+bool CSkinModelFactory::ParseModelText(const char* text)
+{
+    if (parser == nullptr || text == nullptr)
+        return false;
+    return RunFullPass(nullptr, text);
+}
+
+bool CSkinModelFactory::RunFullPass(const char* path, const char* text)
+{
+    if (!isPreParsed && requiredIds != nullptr)
         requiredIds->Add("*");
     Log("Parsing the model...");
     PreparePass();
     RegisterElementHandlers();
     PassConstantsToParser();
-    const bool isParsed = parser->ParseFile(path);
+    const bool isParsed = path != nullptr ? parser->ParseFile(path) : parser->ParseString(text);
     if (!isParsed)
         Log(kFatalParseError, Core::kMessageTypeError);
     return isParsed;

@@ -119,6 +119,9 @@ public:
     // what was registered before the failure.
     bool PreParseModel(const char* path);
     bool ParseModel(const char* path, bool isPreParsingFirst);
+    // The full pass over model text held in memory (no pre-parse: unless one ran before, every
+    // object is required); false when the text is not a model or an element failed.
+    bool ParseModelText(const char* text);
     void RegisterPreParseHandlers();
     void RegisterElementHandlers();
 
@@ -293,6 +296,8 @@ protected:
 private:
     using CCommandList = std::vector<std::unique_ptr<ICommand>>;
 
+    // The full pass over the file at path, or over text when path is null.
+    bool RunFullPass(const char* path, const char* text);
     void EnterModelActions();
     void SetLanguageConstants();
     // Resets the parser's handlers and its root element name for a pass.

@@ -1,6 +1,7 @@
 // The model factory's constants, its two action registries and its two passes over real model
 // files.
 #include "Mirren/AppEngine/CustomActionType.h"
+#include "Mirren/AppEngine/ModelImport.h"
 #include "Mirren/Core/Capture.h"
 
 #include "tests/Mirren/AppEngine/ModelFactoryTestSupport.h"
@@ -198,6 +199,33 @@ TEST_F(SkinModelFactoryTest, ParseWithoutPreParseRequiresEverythingOnAFreshFacto
     EXPECT_EQ(other.GetObjects().GetObject("a"), nullptr);
     EXPECT_NE(other.GetObjects().GetObject("b"), nullptr);
     EXPECT_EQ(other.GetId(), std::string("plain"));
+}
+
+// Model text held in memory builds the objects the same text builds from a file, after the hook
+// saw the factory and the text; text that is no model fails with the same report as a file.
+TEST_F(SkinModelFactoryTest, ModelTextBuildsItsObjectsAfterTheHook)
+{
+    static CSkinModelFactory* hookedFactory = nullptr;
+    static std::string hookedText;
+    const ModelTextHook hook = [](CSkinModelFactory* factory, const char* text)
+    {
+        hookedFactory = factory;
+        hookedText = text;
+        factory->SetConstant("HOOKED", "yes");
+    };
+    const char* text = "<MODEL id=\"inline\"><PARAM id=\"a\"/><PARAM id=\"b\"/></MODEL>";
+    ASSERT_TRUE(ParseModelText(text, model, &log, hook)) << ::testing::PrintToString(Errors());
+    EXPECT_NE(hookedFactory, nullptr);
+    EXPECT_EQ(hookedText, text);
+    EXPECT_NE(model.GetObjects().GetObject("a"), nullptr);
+    EXPECT_NE(model.GetObjects().GetObject("b"), nullptr);
+    EXPECT_TRUE(model.GetRequiredIds().IsExposed("anything"));
+    EXPECT_TRUE(Errors().empty());
+
+    CSkinModel other(&timers, &invoker, nullptr, &log);
+    EXPECT_FALSE(ParseModelText("<SKIN><PARAM id=\"a\"/></SKIN>", other, &log, nullptr));
+    ASSERT_FALSE(Errors().empty());
+    EXPECT_EQ(Errors().back(), "Fatal error: model parsing failed");
 }
 
 TEST_F(SkinModelFactoryTest, ParseWithPreParseFirstPreParsesOnce)
