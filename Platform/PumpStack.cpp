@@ -114,7 +114,10 @@ void CPumpStack::Enter()
     __sanitizer_start_switch_fiber(nullptr, current.callerBottom, current.callerBytes);
 #endif
 #ifdef PLATFORM_PUMP_STACK_TSAN
+    // Straight to the caller: returning from here would leave this function on the caller's
+    // fiber, whose record of the calls made would then lose a frame it never had.
     __tsan_switch_to_fiber(current.callerFiber, 0);
+    setcontext(&current.caller);
 #endif
 }
 
@@ -161,6 +164,14 @@ bool CPumpStack::Run(const std::function<void()>& body)
     swapcontext(&current.caller, &current.own);
 #ifdef PLATFORM_PUMP_STACK_ASAN
     __sanitizer_finish_switch_fiber(callerFake, nullptr, nullptr);
+#endif
+#ifdef PLATFORM_PUMP_STACK_TSAN
+    // A body that ended leaves its fiber behind: the next run starts on a new one.
+    if (!current.isStarted && current.threadFiber != nullptr)
+    {
+        __tsan_destroy_fiber(current.threadFiber);
+        current.threadFiber = nullptr;
+    }
 #endif
     current.isInside = false;
     if (current.failure != nullptr)
