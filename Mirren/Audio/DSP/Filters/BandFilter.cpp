@@ -78,7 +78,7 @@ void CBandFilter::AdvanceRamps(int32_t orders) noexcept
 
 void CBandFilter::Design() noexcept
 {
-    DesignBandPass(w[0], k[0], coefficients);
+    DesignBandPass(w[0], k[0], processor.coefficients);
     MarkResponseChanged();
 }
 

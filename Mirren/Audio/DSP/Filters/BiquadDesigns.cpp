@@ -22,71 +22,71 @@ double LimitAngle(double w) noexcept
     return w > kHighestAngle ? kHighestAngle : w;
 }
 
-void DesignLowPass(double w, double q, Functions::SBiquadCoefficients& out) noexcept
+void DesignLowPass(double w, double q, Functions::BiquadCoefficients& out) noexcept
 {
     w = LimitAngle(w);
     const double c = std::cos(w);
     const double alpha = std::sin(w) / (2.0 * q);
     const double d = 1.0 / (1.0 + alpha);
-    out.b0 = (1.0 - c) * 0.5 * d;
-    out.b1 = (1.0 - c) * d;
-    out.b2 = (1.0 - c) * 0.5 * d;
-    out.a1 = 2.0 * c * d;
-    out.a2 = -(1.0 - alpha) * d;
+    out.inputCoeff0 = (1.0 - c) * 0.5 * d;
+    out.inputCoeff1 = (1.0 - c) * d;
+    out.inputCoeff2 = (1.0 - c) * 0.5 * d;
+    out.outputCoeff1 = 2.0 * c * d;
+    out.outputCoeff2 = -(1.0 - alpha) * d;
 }
 
-void DesignHighPass(double w, double q, Functions::SBiquadCoefficients& out) noexcept
+void DesignHighPass(double w, double q, Functions::BiquadCoefficients& out) noexcept
 {
     w = LimitAngle(w);
     const double c = std::cos(w);
     const double alpha = std::sin(w) / (2.0 * q);
     const double d = 1.0 / (1.0 + alpha);
-    out.b0 = (1.0 + c) * 0.5 * d;
-    out.b1 = -(1.0 + c) * d;
-    out.b2 = (1.0 + c) * 0.5 * d;
-    out.a1 = 2.0 * c * d;
-    out.a2 = -(1.0 - alpha) * d;
+    out.inputCoeff0 = (1.0 + c) * 0.5 * d;
+    out.inputCoeff1 = -(1.0 + c) * d;
+    out.inputCoeff2 = (1.0 + c) * 0.5 * d;
+    out.outputCoeff1 = 2.0 * c * d;
+    out.outputCoeff2 = -(1.0 - alpha) * d;
 }
 
-void DesignBandPass(double w, double k, Functions::SBiquadCoefficients& out) noexcept
+void DesignBandPass(double w, double k, Functions::BiquadCoefficients& out) noexcept
 {
     w = LimitAngle(w);
     const double alpha = std::sin(w) * k;
     const double d = 1.0 / (1.0 + alpha);
-    out.b0 = alpha * d;
-    out.b1 = 0.0;
-    out.b2 = -alpha * d;
-    out.a1 = 2.0 * std::cos(w) * d;
-    out.a2 = -(1.0 - alpha) * d;
+    out.inputCoeff0 = alpha * d;
+    out.inputCoeff1 = 0.0;
+    out.inputCoeff2 = -alpha * d;
+    out.outputCoeff1 = 2.0 * std::cos(w) * d;
+    out.outputCoeff2 = -(1.0 - alpha) * d;
 }
 
-void DesignNotch(double w, double k, Functions::SBiquadCoefficients& out) noexcept
+void DesignNotch(double w, double k, Functions::BiquadCoefficients& out) noexcept
 {
     w = LimitAngle(w);
     const double alpha = std::sin(w) * k;
     const double d = 1.0 / (1.0 + alpha);
     const double c = std::cos(w);
-    out.b0 = d;
-    out.b1 = -2.0 * c * d;
-    out.b2 = d;
-    out.a1 = 2.0 * c * d;
-    out.a2 = -(1.0 - alpha) * d;
+    out.inputCoeff0 = d;
+    out.inputCoeff1 = -2.0 * c * d;
+    out.inputCoeff2 = d;
+    out.outputCoeff1 = 2.0 * c * d;
+    out.outputCoeff2 = -(1.0 - alpha) * d;
 }
 
-void DesignPeak(double w, double k, double a, Functions::SBiquadCoefficients& out) noexcept
+void DesignPeak(double w, double k, double a, Functions::BiquadCoefficients& out) noexcept
 {
     w = LimitAngle(w);
     const double alpha = std::sin(w) * k;
     const double d = 1.0 / (1.0 + alpha / a);
     const double c = std::cos(w);
-    out.b0 = (1.0 + alpha * a) * d;
-    out.b1 = -2.0 * c * d;
-    out.b2 = (1.0 - alpha * a) * d;
-    out.a1 = 2.0 * c * d;
-    out.a2 = -(1.0 - alpha / a) * d;
+    out.inputCoeff0 = (1.0 + alpha * a) * d;
+    out.inputCoeff1 = -2.0 * c * d;
+    out.inputCoeff2 = (1.0 - alpha * a) * d;
+    out.outputCoeff1 = 2.0 * c * d;
+    out.outputCoeff2 = -(1.0 - alpha / a) * d;
 }
 
-void DesignLowShelf(double w, double r, Functions::SBiquadCoefficients& out) noexcept
+void DesignLowShelf(double w, double r, Functions::BiquadCoefficients& out) noexcept
 {
     w = LimitAngle(w);
     const double amplitude = r * r;
@@ -95,14 +95,14 @@ void DesignLowShelf(double w, double r, Functions::SBiquadCoefficients& out) noe
     const double p = amplitude + 1.0;
     const double e = (amplitude - 1.0) * c;
     const double n = 1.0 / (e + p + beta);
-    out.b0 = (p - e + beta) * amplitude * n;
-    out.b1 = ((amplitude - 1.0) - p * c) * 2.0 * amplitude * n;
-    out.b2 = (p - e - beta) * amplitude * n;
-    out.a1 = -((amplitude - 1.0) * -2.0 - 2.0 * p * c) * n;
-    out.a2 = -(e + p - beta) * n;
+    out.inputCoeff0 = (p - e + beta) * amplitude * n;
+    out.inputCoeff1 = ((amplitude - 1.0) - p * c) * 2.0 * amplitude * n;
+    out.inputCoeff2 = (p - e - beta) * amplitude * n;
+    out.outputCoeff1 = -((amplitude - 1.0) * -2.0 - 2.0 * p * c) * n;
+    out.outputCoeff2 = -(e + p - beta) * n;
 }
 
-void DesignHighShelf(double w, double r, Functions::SBiquadCoefficients& out) noexcept
+void DesignHighShelf(double w, double r, Functions::BiquadCoefficients& out) noexcept
 {
     w = LimitAngle(w);
     const double amplitude = r * r;
@@ -111,11 +111,11 @@ void DesignHighShelf(double w, double r, Functions::SBiquadCoefficients& out) no
     const double p = amplitude + 1.0;
     const double e = (amplitude - 1.0) * c;
     const double n = 1.0 / (p - e + beta);
-    out.b0 = (e + p + beta) * amplitude * n;
-    out.b1 = (p * c + (amplitude - 1.0)) * amplitude * -2.0 * n;
-    out.b2 = (e + p - beta) * amplitude * n;
-    out.a1 = -((amplitude - 1.0) - p * c) * 2.0 * n;
-    out.a2 = -(p - e - beta) * n;
+    out.inputCoeff0 = (e + p + beta) * amplitude * n;
+    out.inputCoeff1 = (p * c + (amplitude - 1.0)) * amplitude * -2.0 * n;
+    out.inputCoeff2 = (e + p - beta) * amplitude * n;
+    out.outputCoeff1 = -((amplitude - 1.0) - p * c) * 2.0 * n;
+    out.outputCoeff2 = -(p - e - beta) * n;
 }
 
 } // namespace Mirren::Audio::DSP::Filters

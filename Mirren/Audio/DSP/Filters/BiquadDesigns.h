@@ -19,17 +19,17 @@ inline constexpr double kHighestAngle = 2.0 * 3.141592653589793 * 0.499;
 [[nodiscard]] double LimitAngle(double w) noexcept;
 
 // RT: low-pass and high-pass with gain q at w (alpha = sin w / 2q).
-void DesignLowPass(double w, double q, Functions::SBiquadCoefficients& out) noexcept;
-void DesignHighPass(double w, double q, Functions::SBiquadCoefficients& out) noexcept;
+void DesignLowPass(double w, double q, Functions::BiquadCoefficients& out) noexcept;
+void DesignHighPass(double w, double q, Functions::BiquadCoefficients& out) noexcept;
 // RT: band-pass of gain 1 at w, alpha = sin w · k (k is half the bandwidth in octaves).
-void DesignBandPass(double w, double k, Functions::SBiquadCoefficients& out) noexcept;
+void DesignBandPass(double w, double k, Functions::BiquadCoefficients& out) noexcept;
 // RT: notch of gain 0 at w, alpha = sin w · k.
-void DesignNotch(double w, double k, Functions::SBiquadCoefficients& out) noexcept;
+void DesignNotch(double w, double k, Functions::BiquadCoefficients& out) noexcept;
 // RT: peaking band of gain a² at w, alpha = sin w · k.
-void DesignPeak(double w, double k, double a, Functions::SBiquadCoefficients& out) noexcept;
+void DesignPeak(double w, double k, double a, Functions::BiquadCoefficients& out) noexcept;
 // RT: shelves of slope 1 and gain r⁴ (r = 10^(gain dB / 80)) below (low) or above (high) w;
 // gain r² at w.
-void DesignLowShelf(double w, double r, Functions::SBiquadCoefficients& out) noexcept;
-void DesignHighShelf(double w, double r, Functions::SBiquadCoefficients& out) noexcept;
+void DesignLowShelf(double w, double r, Functions::BiquadCoefficients& out) noexcept;
+void DesignHighShelf(double w, double r, Functions::BiquadCoefficients& out) noexcept;
 
 } // namespace Mirren::Audio::DSP::Filters

@@ -1,7 +1,6 @@
 // The shared part of the biquad filters: memories, frame arithmetic and response curves.
 #include "Mirren/Audio/DSP/Filters/BiquadFilter.h"
 
-#include "Mirren/Audio/DSP/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterInfos.h"
 #include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
 #include "Mirren/Audio/DSP/Filters/ResponseCurveInfos.h"
@@ -36,8 +35,7 @@ namespace BiquadFilterLocal
 } // namespace
 
 CBiquadFilter::CBiquadFilter(const Create& create)
-    : processInfo(CreateWithConfigurations(create.channelsCount)),
-      states(static_cast<size_t>(std::max(create.channelsCount, 0)))
+    : processor(create.channelsCount), processInfo(CreateWithConfigurations(create.channelsCount))
 {
     area.Construct<double>({create.channelsCount, create.channelsCount, 0});
     SetOutputCurvesInfo(BiquadFilterLocal::GetCurvesInfo());
@@ -45,10 +43,9 @@ CBiquadFilter::CBiquadFilter(const Create& create)
 }
 
 CBiquadFilter::CBiquadFilter(const CBiquadFilter& other)
-    : CBaseCoreDSPFilter(other), coefficients(other.coefficients), area(other.area),
-      processInfo(other.processInfo), states(other.states), samplePeriod(other.samplePeriod),
-      gainCurve(other.gainCurve), phaseCurve(other.phaseCurve),
-      shownResponse(other.shownResponse.GetFront())
+    : CBaseCoreDSPFilter(other), area(other.area), processor(other.processor),
+      processInfo(other.processInfo), samplePeriod(other.samplePeriod), gainCurve(other.gainCurve),
+      phaseCurve(other.phaseCurve), shownResponse(other.shownResponse.GetFront())
 {
     LinkCurves();
 }
@@ -70,7 +67,7 @@ void CBiquadFilter::UpdateOutputObjects()
         return;
     gainCurve.SetInverseSampleRate(samplePeriod);
     phaseCurve.SetInverseSampleRate(samplePeriod);
-    const Functions::SBiquadCoefficients& shown = shownResponse.GetFront();
+    const Functions::BiquadCoefficients& shown = shownResponse.GetFront();
     if (gainCurve.SetCoefficients(shown))
     {
         curvesDirty.GetAt(0).SetDirty();
@@ -105,39 +102,17 @@ void CBiquadFilter::Setup(const CFilterInitConfig&, bool)
 {
     samplePeriod = sampleRate != 0.0 ? 1.0 / sampleRate : 0.0;
     area.Construct<double>({inputChannels, outputChannels, 0});
-    states.resize(static_cast<size_t>(std::max(std::min(inputChannels, outputChannels), 0)));
-    states.shrink_to_fit();
+    processor.SetChannelsCount(std::min(inputChannels, outputChannels));
 }
 
 void CBiquadFilter::ResetState() noexcept
 {
-    std::fill(states.begin(), states.end(), BiquadState{});
+    processor.ClearStates();
 }
 
 void CBiquadFilter::ProcessBlock(const CProcessContext& context) noexcept
 {
     TFrameLoop<double>::ProcessFrames(*this, area, context, *this);
-}
-
-void CBiquadFilter::FilterFrame(double* channels) noexcept
-{
-    const Functions::SBiquadCoefficients c = coefficients;
-    const size_t count = states.size();
-    for (size_t index = 0; index < count; ++index)
-    {
-        BiquadState& state = states[index];
-        const double x = channels[index];
-        double y = c.b1 * state.x1 + c.b0 * x;
-        y += c.b2 * state.x2;
-        y += c.a1 * state.y1;
-        y += c.a2 * state.y2;
-        y = FlushDenormal(y);
-        channels[index] = y;
-        state.x2 = state.x1;
-        state.y2 = state.y1;
-        state.x1 = x;
-        state.y1 = y;
-    }
 }
 
 } // namespace Mirren::Audio::DSP::Filters

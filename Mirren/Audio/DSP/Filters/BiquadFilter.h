@@ -5,6 +5,7 @@
 #include "Mirren/Audio/DSP/BaseCoreDSPFilter.h"
 #include "Mirren/Audio/DSP/FilterChannelWorkArea.h"
 #include "Mirren/Audio/DSP/FrameLoop.h"
+#include "Mirren/Audio/DSP/Filters/BiquadFilterProc.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/DSP/Functions/BiquadGain.h"
 #include "Mirren/Audio/DSP/Functions/BiquadPhaseShift.h"
@@ -16,19 +17,9 @@
 
 #include <cmath>
 #include <cstdint>
-#include <vector>
 
 namespace Mirren::Audio::DSP::Filters
 {
-
-// The last two inputs and outputs of one channel; the outputs as stored after flushing.
-struct BiquadState
-{
-    double x1 = 0.0;
-    double x2 = 0.0;
-    double y1 = 0.0;
-    double y2 = 0.0;
-};
 
 // Base of the resonant, band-pass, peak, multimode and shelving filters; never created alone.
 // A derived filter supplies its parameter table, its design (which writes all five coefficients
@@ -64,9 +55,9 @@ public:
     [[nodiscard]] IOutputDirtyFlags& GetOutputCurvesDirty() override { return curvesDirty; }
 
     // The section the frames go through (feedback coefficients added).
-    [[nodiscard]] const Functions::SBiquadCoefficients& GetCoefficients() const noexcept
+    [[nodiscard]] const Functions::BiquadCoefficients& GetCoefficients() const noexcept
     {
-        return coefficients;
+        return processor.coefficients;
     }
 
 protected:
@@ -87,19 +78,19 @@ protected:
     void ProcessBlock(const CProcessContext& context) noexcept override;
 
     // RT: the section over the first min(inputs, outputs) channels of one frame, in place.
-    void FilterFrame(double* channels) noexcept;
+    void FilterFrame(double* channels) noexcept { processor.ProcessFrame(channels); }
     // RT: min(inputs, outputs) once initialized, the channel count before.
     [[nodiscard]] int32_t GetFilteredChannelsCount() const noexcept
     {
-        return static_cast<int32_t>(states.size());
+        return processor.GetChannelsCount();
     }
     // RT: derived designs call it after writing the coefficients; publishes the section the
     // curves show for the reader's thread.
     void MarkResponseChanged() noexcept { shownResponse.Publish(GetResponseCoefficients()); }
     // RT: the section that the curves show; a filter with a gain after the section folds it in.
-    [[nodiscard]] virtual Functions::SBiquadCoefficients GetResponseCoefficients() const noexcept
+    [[nodiscard]] virtual Functions::BiquadCoefficients GetResponseCoefficients() const noexcept
     {
-        return coefficients;
+        return processor.coefficients;
     }
 
     // RT: the frame loop's side of a derived filter (see TFrameLoop): ramp increments read from
@@ -131,8 +122,9 @@ protected:
     // 0 while the sample rate is 0.
     [[nodiscard]] double GetSamplePeriod() const noexcept { return samplePeriod; }
 
-    Functions::SBiquadCoefficients coefficients{0.0, 0.0, 0.0, 0.0, 0.0};
     CFilterChannelWorkArea area;
+    // The coefficients, which the derived designs write, and the memories.
+    BiquadFilterProc processor;
 
 private:
     friend class TFrameLoop<double>;
@@ -142,13 +134,12 @@ private:
     void LinkCurves();
 
     CProcessInfo processInfo;
-    std::vector<BiquadState> states;
     double samplePeriod = 0.0;
     Functions::CBiquadGain gainCurve;
     Math::CFunctionsComposition gainDbCurve{2, false};
     Functions::CBiquadPhaseShift phaseCurve;
     // From the designs on the audio thread to UpdateOutputObjects on the reader's.
-    Core::TTripleBuffer<Functions::SBiquadCoefficients> shownResponse;
+    Core::TTripleBuffer<Functions::BiquadCoefficients> shownResponse;
     CoreUtilities::TCollection<Core::CDirty, Core::IDirty> curvesDirty{kCurvesCount};
     CoreUtilities::TPointersValueVector<Math::IFunction> curvesValues{kCurvesCount};
 };

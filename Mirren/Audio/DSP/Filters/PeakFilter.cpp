@@ -55,7 +55,7 @@ const IConstFilterProductInfo* CPeakFilter::GetProductInfo() const
     return &info;
 }
 
-void CPeakFilter::Design(double w, double k, double a, Functions::SBiquadCoefficients& out) noexcept
+void CPeakFilter::Design(double w, double k, double a, Functions::BiquadCoefficients& out) noexcept
 {
     DesignPeak(w, k, a, out);
 }
@@ -97,7 +97,7 @@ void CPeakFilter::AdvanceRamps(int32_t orders) noexcept
 
 void CPeakFilter::Design() noexcept
 {
-    DesignPeak(w[0], k[0], a[0], coefficients);
+    DesignPeak(w[0], k[0], a[0], processor.coefficients);
     MarkResponseChanged();
 }
 

@@ -24,7 +24,7 @@ public:
 
     // RT: the band's section for other effects: w in radians per sample, k half the bandwidth
     // in octaves, a = 10^(gain dB / 40) (gain a² at w).
-    static void Design(double w, double k, double a, Functions::SBiquadCoefficients& out) noexcept;
+    static void Design(double w, double k, double a, Functions::BiquadCoefficients& out) noexcept;
 
 protected:
     // RT: a complete set, once the sample rate is known, becomes the working values and the

@@ -76,9 +76,9 @@ void CResonantFilter::AdvanceRamps(int32_t orders) noexcept
 void CResonantFilter::Design() noexcept
 {
     if (isHighPass)
-        DesignHighPass(w[0], q[0], coefficients);
+        DesignHighPass(w[0], q[0], processor.coefficients);
     else
-        DesignLowPass(w[0], q[0], coefficients);
+        DesignLowPass(w[0], q[0], processor.coefficients);
     MarkResponseChanged();
 }
 

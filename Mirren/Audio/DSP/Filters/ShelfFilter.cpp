@@ -81,9 +81,9 @@ void CShelfFilter::AdvanceRamps(int32_t orders) noexcept
 void CShelfFilter::Design() noexcept
 {
     if (isHighShelf)
-        DesignHighShelf(w[0], r[0], coefficients);
+        DesignHighShelf(w[0], r[0], processor.coefficients);
     else
-        DesignLowShelf(w[0], r[0], coefficients);
+        DesignLowShelf(w[0], r[0], processor.coefficients);
     MarkResponseChanged();
 }
 

@@ -185,7 +185,7 @@ void CSimpleAutoFilter::UpdateModulation() noexcept
     }
 }
 
-void CSimpleAutoFilter::Design(double angle, Functions::SBiquadCoefficients& out) const noexcept
+void CSimpleAutoFilter::Design(double angle, Functions::BiquadCoefficients& out) const noexcept
 {
     switch (filterType)
     {
@@ -216,10 +216,11 @@ void CSimpleAutoFilter::ProcessFrame(double* frame) noexcept
         const double angle = std::min(SimpleAutoFilterLocal::SweepFactor(m) * values.angle,
                                       SimpleAutoFilterLocal::kHighestSweepAngle);
         Design(angle, channel.coefficients);
-        const Functions::SBiquadCoefficients& c = channel.coefficients;
+        const Functions::BiquadCoefficients& c = channel.coefficients;
         const double x = frame[index];
-        const double y = FlushDenormal(c.b1 * channel.x1 + c.b0 * x + c.b2 * channel.x2 +
-                                       c.a1 * channel.y1 + c.a2 * channel.y2);
+        const double y = FlushDenormal(c.inputCoeff1 * channel.x1 + c.inputCoeff0 * x +
+                                       c.inputCoeff2 * channel.x2 + c.outputCoeff1 * channel.y1 +
+                                       c.outputCoeff2 * channel.y2);
         channel.x2 = channel.x1;
         channel.y2 = channel.y1;
         channel.x1 = x;

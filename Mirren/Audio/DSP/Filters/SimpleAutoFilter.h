@@ -38,7 +38,7 @@ public:
         Channel();
 
         Algorithm::CLFO lfo;
-        Functions::SBiquadCoefficients coefficients{0.0, 0.0, 0.0, 0.0, 0.0};
+        Functions::BiquadCoefficients coefficients{0.0, 0.0, 0.0, 0.0, 0.0};
         double x1 = 0.0;
         double x2 = 0.0;
         double y1 = 0.0;
@@ -106,7 +106,7 @@ private:
     void ReadValues(const Containers::IConstValueVector<double>& values, int32_t record) noexcept;
     void StepValues(int32_t order) noexcept;
     void UpdateModulation() noexcept;
-    void Design(double angle, Functions::SBiquadCoefficients& out) const noexcept;
+    void Design(double angle, Functions::BiquadCoefficients& out) const noexcept;
 
     // The frame loop's side (see TFrameLoop).
     void LoadRamps(const IConstVariations& variations) noexcept;

@@ -162,9 +162,9 @@ void CSimpleMultiModeFilter::Design() noexcept
                                                   SimpleMultiModeFilterLocal::kQualityOffset);
         outputGain = 1.0 / std::sqrt(quality * 1.4142135623730951);
         if (mode == SimpleMultiModeFilterLocal::kModeLowPass)
-            DesignLowPass(w[0], quality, coefficients);
+            DesignLowPass(w[0], quality, processor.coefficients);
         else
-            DesignHighPass(w[0], quality, coefficients);
+            DesignHighPass(w[0], quality, processor.coefficients);
     }
     else if (mode == SimpleMultiModeFilterLocal::kModeBandPass)
     {
@@ -173,7 +173,7 @@ void CSimpleMultiModeFilter::Design() noexcept
                        (SimpleMultiModeFilterLocal::kWidestAlpha -
                         root * SimpleMultiModeFilterLocal::kWidthSlope) *
                            0.5,
-                       coefficients);
+                       processor.coefficients);
     }
     else
     {
@@ -181,17 +181,17 @@ void CSimpleMultiModeFilter::Design() noexcept
         DesignNotch(w[0],
                     SimpleMultiModeFilterLocal::kWidestAlpha -
                         root * SimpleMultiModeFilterLocal::kWidthSlope,
-                    coefficients);
+                    processor.coefficients);
     }
     MarkResponseChanged();
 }
 
-Functions::SBiquadCoefficients CSimpleMultiModeFilter::GetResponseCoefficients() const noexcept
+Functions::BiquadCoefficients CSimpleMultiModeFilter::GetResponseCoefficients() const noexcept
 {
-    Functions::SBiquadCoefficients shown = coefficients;
-    shown.b0 *= outputGain;
-    shown.b1 *= outputGain;
-    shown.b2 *= outputGain;
+    Functions::BiquadCoefficients shown = processor.coefficients;
+    shown.inputCoeff0 *= outputGain;
+    shown.inputCoeff1 *= outputGain;
+    shown.inputCoeff2 *= outputGain;
     return shown;
 }
 

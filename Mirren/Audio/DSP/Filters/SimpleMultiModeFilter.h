@@ -36,7 +36,7 @@ protected:
     void LoadRamps(const IConstVariations& variations) noexcept override;
     void AdvanceRamps(int32_t orders) noexcept override;
     void Design() noexcept override;
-    [[nodiscard]] Functions::SBiquadCoefficients GetResponseCoefficients() const noexcept override;
+    [[nodiscard]] Functions::BiquadCoefficients GetResponseCoefficients() const noexcept override;
 
 private:
     class CFrames;

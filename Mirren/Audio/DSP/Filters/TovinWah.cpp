@@ -35,14 +35,14 @@ constexpr double kTailDecades = 3.0;
 
 // The bell at angle w with bandwidth value k and peak amplitude a (centre gain a²), the
 // feed-forward part scaled by gain.
-[[nodiscard]] Functions::SBiquadCoefficients ScaledBell(double w, double k, double a,
-                                                        double gain) noexcept
+[[nodiscard]] Functions::BiquadCoefficients ScaledBell(double w, double k, double a,
+                                                       double gain) noexcept
 {
-    Functions::SBiquadCoefficients result;
+    Functions::BiquadCoefficients result;
     DesignPeak(w, k, a, result);
-    result.b0 *= gain;
-    result.b1 *= gain;
-    result.b2 *= gain;
+    result.inputCoeff0 *= gain;
+    result.inputCoeff1 *= gain;
+    result.inputCoeff2 *= gain;
     return result;
 }
 
@@ -277,13 +277,14 @@ void CTovinWah::ProcessFrame(double* frame) noexcept
         position = MovePedal(position, amount, values.depth);
     }
     filter.SetPedalPosition(position);
-    const Functions::SBiquadCoefficients& c = filter.coefficients;
+    const Functions::BiquadCoefficients& c = filter.coefficients;
     for (int32_t index = 0; index < count; ++index)
     {
         Memory& memory = memories[static_cast<size_t>(index)];
         const double x = frame[index];
-        const double y = FlushDenormal(c.b1 * memory.x1 + c.b0 * x + c.b2 * memory.x2 +
-                                       c.a1 * memory.y1 + c.a2 * memory.y2);
+        const double y = FlushDenormal(c.inputCoeff1 * memory.x1 + c.inputCoeff0 * x +
+                                       c.inputCoeff2 * memory.x2 + c.outputCoeff1 * memory.y1 +
+                                       c.outputCoeff2 * memory.y2);
         memory.x2 = memory.x1;
         memory.y2 = memory.y1;
         memory.x1 = x;
@@ -329,9 +330,9 @@ void CTovinWah::PublishCurves() noexcept
     current.SetPedalPosition(CurrentPosition());
     const double gain = current.currentGain;
     shown.pedal = current.coefficients;
-    shown.pedal.b0 *= gain;
-    shown.pedal.b1 *= gain;
-    shown.pedal.b2 *= gain;
+    shown.pedal.inputCoeff0 *= gain;
+    shown.pedal.inputCoeff1 *= gain;
+    shown.pedal.inputCoeff2 *= gain;
     const Values& values = records[0];
     shown.low = TovinWahLocal::ScaledBell(LimitAngle(values.loAngle), values.loBandwidth,
                                           values.loPeak, filter.gainLo);

@@ -41,7 +41,7 @@ public:
     // the two ends it moves between.
     struct WahFilter
     {
-        Functions::SBiquadCoefficients coefficients{0.0, 0.0, 0.0, 0.0, 0.0};
+        Functions::BiquadCoefficients coefficients{0.0, 0.0, 0.0, 0.0, 0.0};
         double currentGain = 1.0;
         double gainLo = 1.0;
         double gainHi = 1.0;
@@ -193,9 +193,9 @@ private:
     // The sections of the low end, the pedal and the high end, gains folded in.
     struct ShownCurves
     {
-        Functions::SBiquadCoefficients low;
-        Functions::SBiquadCoefficients pedal;
-        Functions::SBiquadCoefficients high;
+        Functions::BiquadCoefficients low;
+        Functions::BiquadCoefficients pedal;
+        Functions::BiquadCoefficients high;
     };
     Core::TTripleBuffer<ShownCurves> shownCurves;
     Algorithm::PeakEnvelopeProc follower{1};

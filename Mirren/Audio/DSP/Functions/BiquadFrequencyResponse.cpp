@@ -9,27 +9,35 @@ namespace Mirren::Audio::DSP::Functions
 
 bool CBiquadFrequencyResponse::Serialize(Serialization::IWriteDataStream& stream) const
 {
-    bool isComplete = stream.WriteDouble(kInputCoefficient0Entry, coefficients.b0);
-    isComplete = stream.WriteDouble(kInputCoefficient1Entry, coefficients.b1) && isComplete;
-    isComplete = stream.WriteDouble(kInputCoefficient2Entry, coefficients.b2) && isComplete;
-    isComplete = stream.WriteDouble(kOutputCoefficient1Entry, coefficients.a1) && isComplete;
-    isComplete = stream.WriteDouble(kOutputCoefficient2Entry, coefficients.a2) && isComplete;
+    bool isComplete = stream.WriteDouble(kInputCoefficient0Entry, coefficients.inputCoeff0);
+    isComplete =
+        stream.WriteDouble(kInputCoefficient1Entry, coefficients.inputCoeff1) && isComplete;
+    isComplete =
+        stream.WriteDouble(kInputCoefficient2Entry, coefficients.inputCoeff2) && isComplete;
+    isComplete =
+        stream.WriteDouble(kOutputCoefficient1Entry, coefficients.outputCoeff1) && isComplete;
+    isComplete =
+        stream.WriteDouble(kOutputCoefficient2Entry, coefficients.outputCoeff2) && isComplete;
     isComplete = stream.WriteDouble(kInverseSampleRateEntry, inverseSampleRate) && isComplete;
     return isComplete;
 }
 
 bool CBiquadFrequencyResponse::DeSerialize(Serialization::IReadDataStream& stream)
 {
-    const SBiquadCoefficients defaults;
-    bool isComplete =
-        ReadDoubleEntry(stream, kInputCoefficient0Entry, coefficients.b0, defaults.b0);
-    isComplete = ReadDoubleEntry(stream, kInputCoefficient1Entry, coefficients.b1, defaults.b1) &&
+    const BiquadCoefficients defaults;
+    bool isComplete = ReadDoubleEntry(stream, kInputCoefficient0Entry, coefficients.inputCoeff0,
+                                      defaults.inputCoeff0);
+    isComplete = ReadDoubleEntry(stream, kInputCoefficient1Entry, coefficients.inputCoeff1,
+                                 defaults.inputCoeff1) &&
                  isComplete;
-    isComplete = ReadDoubleEntry(stream, kInputCoefficient2Entry, coefficients.b2, defaults.b2) &&
+    isComplete = ReadDoubleEntry(stream, kInputCoefficient2Entry, coefficients.inputCoeff2,
+                                 defaults.inputCoeff2) &&
                  isComplete;
-    isComplete = ReadDoubleEntry(stream, kOutputCoefficient1Entry, coefficients.a1, defaults.a1) &&
+    isComplete = ReadDoubleEntry(stream, kOutputCoefficient1Entry, coefficients.outputCoeff1,
+                                 defaults.outputCoeff1) &&
                  isComplete;
-    isComplete = ReadDoubleEntry(stream, kOutputCoefficient2Entry, coefficients.a2, defaults.a2) &&
+    isComplete = ReadDoubleEntry(stream, kOutputCoefficient2Entry, coefficients.outputCoeff2,
+                                 defaults.outputCoeff2) &&
                  isComplete;
     isComplete =
         ReadDoubleEntry(stream, kInverseSampleRateEntry, inverseSampleRate, 0.0) && isComplete;
@@ -38,12 +46,12 @@ bool CBiquadFrequencyResponse::DeSerialize(Serialization::IReadDataStream& strea
 
 std::complex<double> CBiquadFrequencyResponse::GetNumerator(std::complex<double> z) const noexcept
 {
-    return coefficients.b0 + (coefficients.b1 + coefficients.b2 * z) * z;
+    return coefficients.inputCoeff0 + (coefficients.inputCoeff1 + coefficients.inputCoeff2 * z) * z;
 }
 
 std::complex<double> CBiquadFrequencyResponse::GetDenominator(std::complex<double> z) const noexcept
 {
-    return 1.0 - (coefficients.a1 + coefficients.a2 * z) * z;
+    return 1.0 - (coefficients.outputCoeff1 + coefficients.outputCoeff2 * z) * z;
 }
 
 } // namespace Mirren::Audio::DSP::Functions

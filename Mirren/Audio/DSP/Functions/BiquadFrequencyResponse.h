@@ -9,25 +9,28 @@
 namespace Mirren::Audio::DSP::Functions
 {
 
-// The section y[n] = b0·x[n] + b1·x[n−1] + b2·x[n−2] + a1·y[n−1] + a2·y[n−2]: the feedback
-// coefficients are added, as the filters that fill these curves keep them. The defaults are the
+// The five coefficients of a second-order section, named after their stored entries:
+// y[n] = inputCoeff0·x[n] + inputCoeff1·x[n−1] + inputCoeff2·x[n−2] + outputCoeff1·y[n−1]
+//        + outputCoeff2·y[n−2]
+// (b0/a0, b1/a0, b2/a0, −a1/a0 and −a2/a0 of the section's transfer function: the feedback
+// coefficients are added, as the filters that fill these curves keep them). The defaults are the
 // identity section.
-struct SBiquadCoefficients
+struct BiquadCoefficients
 {
-    double b0 = 1.0;
-    double b1 = 0.0;
-    double b2 = 0.0;
-    double a1 = 0.0;
-    double a2 = 0.0;
+    double inputCoeff0 = 1.0;
+    double inputCoeff1 = 0.0;
+    double inputCoeff2 = 0.0;
+    double outputCoeff1 = 0.0;
+    double outputCoeff2 = 0.0;
 
-    [[nodiscard]] bool operator==(const SBiquadCoefficients&) const = default;
+    [[nodiscard]] bool operator==(const BiquadCoefficients&) const = default;
 };
 
 // Base of CBiquadGain and CBiquadPhaseShift; it evaluates nothing itself. A filter owns its curves
 // and changes them off the audio thread, then hands clones or dirty flags to the readers; any
 // number of threads may evaluate one object that nobody changes meanwhile. Stored as the doubles
 // "inputCoeff0", "inputCoeff1", "inputCoeff2", "outputCoeff1", "outputCoeff2", "invSampleRate".
-class CBiquadFrequencyResponse : public TSectionFrequencyResponse<SBiquadCoefficients>
+class CBiquadFrequencyResponse : public TSectionFrequencyResponse<BiquadCoefficients>
 {
 public:
     // Writes all six entries; true only when every write succeeded.
@@ -39,7 +42,7 @@ public:
 
 protected:
     CBiquadFrequencyResponse() = default;
-    CBiquadFrequencyResponse(const SBiquadCoefficients& coefficients,
+    CBiquadFrequencyResponse(const BiquadCoefficients& coefficients,
                              double inverseSampleRate) noexcept
         : TSectionFrequencyResponse(coefficients, inverseSampleRate)
     {

@@ -17,7 +17,7 @@ public:
     static constexpr const char* kClassId = "{F5A5C4CC-51D6-49ec-A269-A3B2B1E8037E}";
 
     CBiquadGain() = default;
-    CBiquadGain(const SBiquadCoefficients& coefficients, double inverseSampleRate) noexcept
+    CBiquadGain(const BiquadCoefficients& coefficients, double inverseSampleRate) noexcept
         : CBiquadFrequencyResponse(coefficients, inverseSampleRate)
     {
     }

@@ -15,7 +15,7 @@ public:
     static constexpr const char* kClassId = "{EAC674E4-4C25-46bd-8D83-F9BB83604BA7}";
 
     CBiquadPhaseShift() = default;
-    CBiquadPhaseShift(const SBiquadCoefficients& coefficients, double inverseSampleRate) noexcept
+    CBiquadPhaseShift(const BiquadCoefficients& coefficients, double inverseSampleRate) noexcept
         : CBiquadFrequencyResponse(coefficients, inverseSampleRate)
     {
     }

@@ -61,10 +61,10 @@ TEST(BandFilterTest, UnityAtTheCentreAndThePrototypeElsewhere)
 
         const double w = 2.0 * std::numbers::pi * c.centreHz / kSampleRate;
         const double alpha = std::sin(w) * c.octaves * 0.5;
-        const Functions::SBiquadCoefficients& coefficients = filter.GetCoefficients();
-        EXPECT_NEAR(coefficients.b0, alpha / (1.0 + alpha), 1e-15);
-        EXPECT_EQ(coefficients.b1, 0.0);
-        EXPECT_EQ(coefficients.b2, -coefficients.b0);
+        const Functions::BiquadCoefficients& coefficients = filter.GetCoefficients();
+        EXPECT_NEAR(coefficients.inputCoeff0, alpha / (1.0 + alpha), 1e-15);
+        EXPECT_EQ(coefficients.inputCoeff1, 0.0);
+        EXPECT_EQ(coefficients.inputCoeff2, -coefficients.inputCoeff0);
     }
 }
 

@@ -23,9 +23,9 @@ namespace BiquadFilterTests
 namespace
 {
 
-using Functions::SBiquadCoefficients;
-using Mirren::Testing::CEffectTestDriver;
 using BiquadChecks::ImpulseResponse;
+using Functions::BiquadCoefficients;
+using Mirren::Testing::CEffectTestDriver;
 
 constexpr int kFrequencyParam = 0;
 constexpr int kBoostParam = 1;
@@ -37,7 +37,7 @@ public:
     using CBiquadFilter::FilterFrame;
     using CResonantFilter::OnInputsChanged;
     using CResonantLowPassFilter::CResonantLowPassFilter;
-    void SetCoefficients(const SBiquadCoefficients& value) { coefficients = value; }
+    void SetCoefficients(const BiquadCoefficients& value) { processor.coefficients = value; }
 };
 
 [[nodiscard]] CResonantLowPassFilter::Create Channels(int count)
@@ -48,7 +48,7 @@ public:
 }
 
 // The impulse through channel 0 of the driver's next block.
-void ExpectImpulseResponse(CEffectTestDriver& driver, const SBiquadCoefficients& c, int count)
+void ExpectImpulseResponse(CEffectTestDriver& driver, const BiquadCoefficients& c, int count)
 {
     driver.SetInputSignal([](int channel, int sample)
                           { return channel == 0 && sample == 0 ? 1.0f : 0.0f; });
@@ -67,7 +67,7 @@ TEST(BiquadFilterTest, SilentUntilTheFirstDesign)
     CResonantLowPassFilter withoutRate(Channels(1));
     CEffectTestDriver rateDriver(withoutRate);
     rateDriver.Initialize(-1, -1, 256, -1, 0.0);
-    EXPECT_EQ(withoutRate.GetCoefficients(), (SBiquadCoefficients{0.0, 0.0, 0.0, 0.0, 0.0}));
+    EXPECT_EQ(withoutRate.GetCoefficients(), (BiquadCoefficients{0.0, 0.0, 0.0, 0.0, 0.0}));
 
     CDynamicAudioStreams streams;
     streams.SetCount(1, false);
@@ -267,13 +267,14 @@ TEST(BiquadFilterTest, RampsMoveEverySampleAndEndExactlyOnTheirEndValues)
     const double stepW = (kEndHz - kStartHz) / kSamples * 2.0 * 3.141592653589793 * period;
     const double q = std::pow(10.0, kBoostDb * 0.05);
     double w = startW;
-    SBiquadCoefficients c;
+    BiquadCoefficients c;
     DesignLowPass(w, q, c);
     double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
     for (int sample = 0; sample < kSamples; ++sample)
     {
         const double x = sample == 0 ? 1.0 : 0.0;
-        const double y = c.b0 * x + c.b1 * x1 + c.b2 * x2 + c.a1 * y1 + c.a2 * y2;
+        const double y = c.inputCoeff0 * x + c.inputCoeff1 * x1 + c.inputCoeff2 * x2 +
+                         c.outputCoeff1 * y1 + c.outputCoeff2 * y2;
         EXPECT_NEAR(driver.Output(0, sample), y, 1e-6) << sample;
         x2 = x1;
         x1 = x;
@@ -283,7 +284,7 @@ TEST(BiquadFilterTest, RampsMoveEverySampleAndEndExactlyOnTheirEndValues)
         DesignLowPass(w, q, c);
     }
 
-    SBiquadCoefficients end;
+    BiquadCoefficients end;
     DesignLowPass(kEndHz * 2.0 * 3.141592653589793 * period, q, end);
     EXPECT_EQ(filter.GetCoefficients(), end);
 }
@@ -293,7 +294,7 @@ TEST(BiquadFilterTest, ValueSetsOfAnotherSizeAreIgnored)
     CProbeLowPass filter(Channels(1));
     CEffectTestDriver driver(filter);
     driver.Initialize(1, 1);
-    const SBiquadCoefficients before = filter.GetCoefficients();
+    const BiquadCoefficients before = filter.GetCoefficients();
     const double shortSet[] = {5000.0};
     filter.OnInputsChanged(CDynamicParamsValues(1, shortSet));
     const double longSet[] = {5000.0, 12.0, 0.0};

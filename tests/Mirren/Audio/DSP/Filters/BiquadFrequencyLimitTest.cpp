@@ -28,9 +28,9 @@ namespace
 using Mirren::Testing::CEffectTestDriver;
 
 // Both roots of z² - a1·z - a2 strictly inside the unit circle.
-[[nodiscard]] bool IsStable(const Functions::SBiquadCoefficients& c)
+[[nodiscard]] bool IsStable(const Functions::BiquadCoefficients& c)
 {
-    return std::abs(c.a2) < 1.0 && std::abs(c.a1) < 1.0 - c.a2;
+    return std::abs(c.outputCoeff2) < 1.0 && std::abs(c.outputCoeff1) < 1.0 - c.outputCoeff2;
 }
 
 TEST(BiquadFrequencyLimitTest, EveryFrequencyOfTheRangeIsStableAtLowSampleRates)
@@ -96,11 +96,12 @@ TEST(BiquadFrequencyLimitTest, EveryFrequencyOfTheRangeIsStableAtLowSampleRates)
                         driver.SetParam(int(index), setting[index]);
                     driver.SetParam(c.frequencyParam, frequencyHz);
                     driver.Initialize(1, 1, 256, -1, sampleRate);
-                    const Functions::SBiquadCoefficients& coefficients = filter->GetCoefficients();
+                    const Functions::BiquadCoefficients& coefficients = filter->GetCoefficients();
                     ASSERT_TRUE(IsStable(coefficients))
-                        << coefficients.a1 << " " << coefficients.a2;
-                    ASSERT_TRUE(std::isfinite(coefficients.b0) && std::isfinite(coefficients.b1) &&
-                                std::isfinite(coefficients.b2));
+                        << coefficients.outputCoeff1 << " " << coefficients.outputCoeff2;
+                    ASSERT_TRUE(std::isfinite(coefficients.inputCoeff0) &&
+                                std::isfinite(coefficients.inputCoeff1) &&
+                                std::isfinite(coefficients.inputCoeff2));
                 }
             }
         }

@@ -68,7 +68,7 @@ using Prototype = std::function<std::complex<double>(std::complex<double> s)>;
 
 // The first count samples of y[n] = b0 x[n] + b1 x[n-1] + b2 x[n-2] + a1 y[n-1] + a2 y[n-2]
 // for a unit impulse, in doubles.
-[[nodiscard]] inline std::vector<double> ImpulseResponse(const Functions::SBiquadCoefficients& c,
+[[nodiscard]] inline std::vector<double> ImpulseResponse(const Functions::BiquadCoefficients& c,
                                                          int count)
 {
     std::vector<double> y(static_cast<size_t>(count), 0.0);
@@ -77,11 +77,11 @@ using Prototype = std::function<std::complex<double>(std::complex<double> s)>;
         const double x0 = n == 0 ? 1.0 : 0.0;
         const double x1 = n == 1 ? 1.0 : 0.0;
         const double x2 = n == 2 ? 1.0 : 0.0;
-        double value = c.b0 * x0 + c.b1 * x1 + c.b2 * x2;
+        double value = c.inputCoeff0 * x0 + c.inputCoeff1 * x1 + c.inputCoeff2 * x2;
         if (n >= 1)
-            value += c.a1 * y[n - 1];
+            value += c.outputCoeff1 * y[n - 1];
         if (n >= 2)
-            value += c.a2 * y[n - 2];
+            value += c.outputCoeff2 * y[n - 2];
         y[n] = value;
     }
     return y;

@@ -20,7 +20,7 @@ namespace PeakFilterTests
 namespace
 {
 
-using Functions::SBiquadCoefficients;
+using Functions::BiquadCoefficients;
 using Mirren::Testing::CEffectTestDriver;
 using BiquadChecks::CurveGain;
 using BiquadChecks::MeasureSineGain;
@@ -76,10 +76,10 @@ TEST(PeakFilterTest, ZeroDecibelsIsTheIdentity)
         driver.SetParam(0, centreHz);
         driver.SetParam(1, 0.3);
         driver.Initialize(1, 1);
-        const SBiquadCoefficients& c = filter.GetCoefficients();
-        EXPECT_NEAR(c.b0, 1.0, 1e-15);
-        EXPECT_NEAR(c.b1, -c.a1, 1e-15);
-        EXPECT_NEAR(c.b2, -c.a2, 1e-15);
+        const BiquadCoefficients& c = filter.GetCoefficients();
+        EXPECT_NEAR(c.inputCoeff0, 1.0, 1e-15);
+        EXPECT_NEAR(c.inputCoeff1, -c.outputCoeff1, 1e-15);
+        EXPECT_NEAR(c.inputCoeff2, -c.outputCoeff2, 1e-15);
         driver.SetInputSignal([](int, int sample) { return std::sin(0.37f * float(sample)); });
         driver.Process(64);
         for (int sample = 0; sample < 64; ++sample)
@@ -105,13 +105,14 @@ TEST(PeakFilterTest, GainRampMultipliesTheAmplitudeByOneRatioPerSample)
     const double w = kCentreHz * 2.0 * std::numbers::pi / kPeakFilterSampleRate;
     const double ratio = std::pow(10.0, kEndDb / kSamples / 40.0);
     double a = 1.0;
-    SBiquadCoefficients c;
+    BiquadCoefficients c;
     CPeakFilter::Design(w, kOctaves * 0.5, a, c);
     double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
     for (int sample = 0; sample < kSamples; ++sample)
     {
         const double x = sample == 0 ? 1.0 : 0.0;
-        const double y = c.b0 * x + c.b1 * x1 + c.b2 * x2 + c.a1 * y1 + c.a2 * y2;
+        const double y = c.inputCoeff0 * x + c.inputCoeff1 * x1 + c.inputCoeff2 * x2 +
+                         c.outputCoeff1 * y1 + c.outputCoeff2 * y2;
         EXPECT_NEAR(driver.Output(0, sample), y, 1e-6) << sample;
         x2 = x1;
         x1 = x;
@@ -120,7 +121,7 @@ TEST(PeakFilterTest, GainRampMultipliesTheAmplitudeByOneRatioPerSample)
         a *= ratio;
         CPeakFilter::Design(w, kOctaves * 0.5, a, c);
     }
-    SBiquadCoefficients end;
+    BiquadCoefficients end;
     CPeakFilter::Design(w, kOctaves * 0.5, std::pow(10.0, kEndDb / 40.0), end);
     EXPECT_EQ(filter.GetCoefficients(), end);
 }

@@ -104,11 +104,12 @@ TEST(ResonantFiltersTest, TopOfTheRangeAt44100HzStaysFiniteAndStable)
         driver.SetParam(0, 22000.0);
         driver.SetParam(1, 20.0);
         driver.Initialize(1, 1, 256, -1, 44100.0);
-        const Functions::SBiquadCoefficients& c = filter->GetCoefficients();
-        for (const double value : {c.b0, c.b1, c.b2, c.a1, c.a2})
+        const Functions::BiquadCoefficients& c = filter->GetCoefficients();
+        for (const double value :
+             {c.inputCoeff0, c.inputCoeff1, c.inputCoeff2, c.outputCoeff1, c.outputCoeff2})
             EXPECT_TRUE(std::isfinite(value));
-        EXPECT_LT(std::abs(c.a2), 1.0);
-        EXPECT_LT(std::abs(c.a1), 1.0 - c.a2);
+        EXPECT_LT(std::abs(c.outputCoeff2), 1.0);
+        EXPECT_LT(std::abs(c.outputCoeff1), 1.0 - c.outputCoeff2);
         // The design is the unlimited one: 22000 Hz lies below 0.499 × 44100 Hz.
         EXPECT_NEAR(CurveGain(*filter, 22000.0), 10.0, 1e-6);
     }

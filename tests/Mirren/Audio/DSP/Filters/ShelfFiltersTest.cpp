@@ -143,10 +143,11 @@ TEST(ShelfFiltersTest, GainRampMultipliesTheRootAmplitudeByOneRatioPerSample)
     double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
     for (int sample = 0; sample < kSamples; ++sample)
     {
-        Functions::SBiquadCoefficients c;
+        Functions::BiquadCoefficients c;
         DesignLowShelf(w, r, c);
         const double x = sample == 0 ? 1.0 : 0.0;
-        const double y = c.b0 * x + c.b1 * x1 + c.b2 * x2 + c.a1 * y1 + c.a2 * y2;
+        const double y = c.inputCoeff0 * x + c.inputCoeff1 * x1 + c.inputCoeff2 * x2 +
+                         c.outputCoeff1 * y1 + c.outputCoeff2 * y2;
         EXPECT_NEAR(driver.Output(0, sample), y, 1e-5 * std::max(1.0, std::abs(y))) << sample;
         x2 = x1;
         x1 = x;

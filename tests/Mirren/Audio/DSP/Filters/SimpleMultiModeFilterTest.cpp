@@ -21,7 +21,7 @@ namespace SimpleMultiModeFilterTests
 namespace
 {
 
-using Functions::SBiquadCoefficients;
+using Functions::BiquadCoefficients;
 using Mirren::Testing::CEffectTestDriver;
 using BiquadChecks::CurveGain;
 using BiquadChecks::MeasureSineGain;
@@ -56,18 +56,18 @@ TEST(SimpleMultiModeFilterTest, TypeValuesRoundHalvesUpAndStayInRange)
 {
     constexpr double kFrequencyHz = 2000.0;
     const double w = Angle(kFrequencyHz);
-    SBiquadCoefficients bandPass;
+    BiquadCoefficients bandPass;
     DesignBandPass(w, (4.0 - std::sqrt(0.5) * 3.92) * 0.5, bandPass);
-    SBiquadCoefficients notch;
+    BiquadCoefficients notch;
     DesignNotch(w, 4.0 - std::sqrt(0.5) * 3.92, notch);
-    SBiquadCoefficients lowPass;
+    BiquadCoefficients lowPass;
     DesignLowPass(w, std::pow(10.0, 0.5 * 1.1500000000000001 - 0.15000000000000002), lowPass);
-    SBiquadCoefficients highPass;
+    BiquadCoefficients highPass;
     DesignHighPass(w, std::pow(10.0, 0.5 * 1.1500000000000001 - 0.15000000000000002), highPass);
     const struct
     {
         double type;
-        const SBiquadCoefficients& expected;
+        const BiquadCoefficients& expected;
     } kCases[] = {
         {2.4, bandPass}, {2.5, notch}, {-0.7, lowPass}, {-5.0, lowPass},
         {3.7, notch},    {9.0, notch}, {0.49, lowPass}, {1.0, highPass},
@@ -103,7 +103,7 @@ TEST(SimpleMultiModeFilterTest, ResonanceSetsQualityAndOutputGain)
     }
     // Full resonance is exactly a quality of 10.
     CInitialized full(0.0, kCutoffHz, 100.0);
-    SBiquadCoefficients expected;
+    BiquadCoefficients expected;
     DesignLowPass(Angle(kCutoffHz), 10.0, expected);
     EXPECT_EQ(full.filter.GetCoefficients(), expected);
 
@@ -182,10 +182,11 @@ TEST(SimpleMultiModeFilterTest, RampedBlocksApplyTheMovingGainAndEndOnTheEndValu
     {
         const double r = double(sample) / kSamples;
         const double q = std::pow(10.0, r * 1.1500000000000001 - 0.15000000000000002);
-        SBiquadCoefficients c;
+        BiquadCoefficients c;
         DesignLowPass(w, q, c);
         const double x = sample == 0 ? 1.0 : 0.0;
-        const double y = c.b0 * x + c.b1 * x1 + c.b2 * x2 + c.a1 * y1 + c.a2 * y2;
+        const double y = c.inputCoeff0 * x + c.inputCoeff1 * x1 + c.inputCoeff2 * x2 +
+                         c.outputCoeff1 * y1 + c.outputCoeff2 * y2;
         EXPECT_NEAR(ramped.driver.Output(0, sample), y / std::sqrt(q * std::numbers::sqrt2), 1e-6)
             << sample;
         x2 = x1;

@@ -213,7 +213,7 @@ TEST(TovinWahTest, EndFrequenciesStopBelowNyquist)
         EXPECT_DOUBLE_EQ(wah.GetFilter().angleLo, c.angle);
         EXPECT_DOUBLE_EQ(wah.GetFilter().angleHi, c.angle);
         wah.UpdateOutputObjects();
-        Functions::SBiquadCoefficients limited;
+        Functions::BiquadCoefficients limited;
         DesignPeak(c.angle, 2.5, std::pow(10.0, 1.0), limited);
         EXPECT_EQ(wah.GetCurve(0).GetCoefficients(), limited);
         const std::vector<float> out =

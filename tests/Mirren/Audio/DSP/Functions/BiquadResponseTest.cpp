@@ -18,9 +18,9 @@
 namespace
 {
 
+using Mirren::Audio::DSP::Functions::BiquadCoefficients;
 using Mirren::Audio::DSP::Functions::CBiquadGain;
 using Mirren::Audio::DSP::Functions::CBiquadPhaseShift;
-using Mirren::Audio::DSP::Functions::SBiquadCoefficients;
 using namespace Mirren::Audio::DSP::Functions::Testing;
 
 constexpr double kCornerHz = 1000.0;
@@ -51,7 +51,7 @@ const SSecondOrderCase kSecondOrderCases[] = {
     {"high shelf", SecondOrderKind::HighShelf, 1.0, kA, kA* kA, kNaN},
 };
 
-[[nodiscard]] SBiquadCoefficients Design(const SSecondOrderCase& c)
+[[nodiscard]] BiquadCoefficients Design(const SSecondOrderCase& c)
 {
     return DesignSecondOrder(c.kind, kCornerHz, kQ, kGainDb);
 }
@@ -110,7 +110,7 @@ struct SMeasured
     double phaseLagTurns = 0.0;
 };
 
-[[nodiscard]] SMeasured RunSection(const SBiquadCoefficients& k, double frequencyHz)
+[[nodiscard]] SMeasured RunSection(const BiquadCoefficients& k, double frequencyHz)
 {
     constexpr int kSettleSamples = 48000;
     constexpr int kMeasuredSamples = 48000; // one second: whole periods of every test frequency
@@ -121,7 +121,8 @@ struct SMeasured
     for (int n = 0; n < kSettleSamples + kMeasuredSamples; ++n)
     {
         const double x = std::sin(omega * n);
-        const double y = k.b0 * x + k.b1 * x1 + k.b2 * x2 + k.a1 * y1 + k.a2 * y2;
+        const double y = k.inputCoeff0 * x + k.inputCoeff1 * x1 + k.inputCoeff2 * x2 +
+                         k.outputCoeff1 * y1 + k.outputCoeff2 * y2;
         x2 = x1;
         x1 = x;
         y2 = y1;
@@ -145,7 +146,7 @@ TEST(BiquadResponseTest, CurvesMatchTheSectionRunOnASine)
     const double kFrequenciesHz[] = {250.0, 1000.0, 3000.0, 12000.0};
     for (const auto& c : kSecondOrderCases)
     {
-        const SBiquadCoefficients coefficients = Design(c);
+        const BiquadCoefficients coefficients = Design(c);
         const CBiquadGain gain(coefficients, kInverseSampleRate);
         const CBiquadPhaseShift phase(coefficients, kInverseSampleRate);
         for (const double frequencyHz : kFrequenciesHz)
@@ -163,7 +164,7 @@ TEST(BiquadResponseTest, CurvesMatchTheSectionRunOnASine)
 
 TEST(BiquadResponseTest, AboveNyquistGainHoldsTheNyquistValueAndPhaseIsZero)
 {
-    const SBiquadCoefficients coefficients =
+    const BiquadCoefficients coefficients =
         DesignSecondOrder(SecondOrderKind::HighShelf, 3000.0, 0.7, -6.0);
     const CBiquadGain gain(coefficients, kInverseSampleRate);
     const CBiquadPhaseShift phase(coefficients, kInverseSampleRate);
@@ -186,14 +187,14 @@ TEST(BiquadResponseTest, DefaultSectionIsTheIdentity)
         EXPECT_EQ(gain.Evaluate(frequencyHz), 1.0);
         EXPECT_EQ(phase.Evaluate(frequencyHz), 0.0);
     }
-    EXPECT_EQ(gain.GetCoefficients(), (SBiquadCoefficients{1.0, 0.0, 0.0, 0.0, 0.0}));
+    EXPECT_EQ(gain.GetCoefficients(), (BiquadCoefficients{1.0, 0.0, 0.0, 0.0, 0.0}));
     EXPECT_EQ(gain.GetInverseSampleRate(), 0.0);
 }
 
 // One sample of delay: unit gain everywhere, and a lag that grows linearly to half a turn.
 TEST(BiquadResponseTest, PureDelayHasUnitGainAndLinearPhaseLag)
 {
-    const SBiquadCoefficients delay{0.0, 1.0, 0.0, 0.0, 0.0};
+    const BiquadCoefficients delay{0.0, 1.0, 0.0, 0.0, 0.0};
     const CBiquadGain gain(delay, kInverseSampleRate);
     const CBiquadPhaseShift phase(delay, kInverseSampleRate);
     for (const double frequencyHz : {0.0, 100.0, 6000.0, 12000.0, 23999.0, 24000.0, 50000.0})
@@ -209,12 +210,11 @@ TEST(BiquadResponseTest, PureDelayHasUnitGainAndLinearPhaseLag)
 TEST(BiquadResponseTest, CoefficientSetterReportsOnlyRealChanges)
 {
     CBiquadGain gain;
-    const SBiquadCoefficients lowPass =
-        DesignSecondOrder(SecondOrderKind::LowPass, 500.0, 0.7, 0.0);
+    const BiquadCoefficients lowPass = DesignSecondOrder(SecondOrderKind::LowPass, 500.0, 0.7, 0.0);
     EXPECT_TRUE(gain.SetCoefficients(lowPass));
     EXPECT_FALSE(gain.SetCoefficients(lowPass));
-    SBiquadCoefficients changed = lowPass;
-    changed.a2 = std::nextafter(changed.a2, 1.0);
+    BiquadCoefficients changed = lowPass;
+    changed.outputCoeff2 = std::nextafter(changed.outputCoeff2, 1.0);
     EXPECT_TRUE(gain.SetCoefficients(changed));
     EXPECT_EQ(gain.GetCoefficients(), changed);
     gain.SetInverseSampleRate(kInverseSampleRate);

@@ -22,10 +22,10 @@
 namespace
 {
 
+using Mirren::Audio::DSP::Functions::BiquadCoefficients;
 using Mirren::Audio::DSP::Functions::CBiquadGain;
 using Mirren::Audio::DSP::Functions::CFilterCascadeGainResponse;
 using Mirren::Audio::DSP::Functions::CMonoQuadGain;
-using Mirren::Audio::DSP::Functions::SBiquadCoefficients;
 using Mirren::Audio::DSP::Functions::SMonoQuadCoefficients;
 using Mirren::Serialization::CMemDataObject;
 using Mirren::Serialization::IWriteDataStream;
@@ -54,7 +54,7 @@ using namespace Mirren::Audio::DSP::Functions::Testing;
 {
     std::vector<double> gains;
     for (const CBiquadGain& stage : cascade.GetStages())
-        gains.push_back(stage.GetCoefficients().b0);
+        gains.push_back(stage.GetCoefficients().inputCoeff0);
     return gains;
 }
 
@@ -133,7 +133,7 @@ TEST(FilterCascadeGainResponseTest, StageCountKeepsTheFirstStagesAndAddsIdentity
     cascade.SetStageCount(2);
     cascade.SetStageCount(3);
     EXPECT_EQ(StageGains(cascade), (std::vector<double>{2.0, 3.0, 1.0}));
-    EXPECT_EQ(cascade.GetStages()[2].GetCoefficients(), SBiquadCoefficients{});
+    EXPECT_EQ(cascade.GetStages()[2].GetCoefficients(), BiquadCoefficients{});
     cascade.SetStageCount(1);
     cascade.SetStageCount(3);
     EXPECT_EQ(StageGains(cascade), (std::vector<double>{2.0, 1.0, 1.0}));

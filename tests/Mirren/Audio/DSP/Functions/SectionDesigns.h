@@ -75,8 +75,8 @@ enum class FirstOrderKind
 }
 
 // The section of the bilinear transform of the prototype, prewarped at cornerHz.
-[[nodiscard]] inline SBiquadCoefficients DesignSecondOrder(SecondOrderKind kind, double cornerHz,
-                                                           double q, double gainDb)
+[[nodiscard]] inline BiquadCoefficients DesignSecondOrder(SecondOrderKind kind, double cornerHz,
+                                                          double q, double gainDb)
 {
     const double a = std::pow(10.0, gainDb / 40.0);
     const double w0 = 2.0 * std::numbers::pi * cornerHz / kSampleRateHz;

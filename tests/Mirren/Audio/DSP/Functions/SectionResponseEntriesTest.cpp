@@ -21,11 +21,11 @@
 namespace
 {
 
+using Mirren::Audio::DSP::Functions::BiquadCoefficients;
 using Mirren::Audio::DSP::Functions::CBiquadGain;
 using Mirren::Audio::DSP::Functions::CBiquadPhaseShift;
 using Mirren::Audio::DSP::Functions::CMonoQuadGain;
 using Mirren::Audio::DSP::Functions::CMonoQuadPhaseShift;
-using Mirren::Audio::DSP::Functions::SBiquadCoefficients;
 using Mirren::Audio::DSP::Functions::SMonoQuadCoefficients;
 using Mirren::Math::IFunction;
 using Mirren::Serialization::CMemDataObject;
@@ -33,7 +33,7 @@ using Mirren::Serialization::Testing::CIncrementalView;
 using namespace Mirren::Audio::DSP::Functions::Testing;
 
 // Distinct values, so that an entry read into the wrong field shows.
-const SBiquadCoefficients kBiquad{0.11, -0.22, 0.33, 0.44, -0.55};
+const BiquadCoefficients kBiquad{0.11, -0.22, 0.33, 0.44, -0.55};
 const SMonoQuadCoefficients kMonoQuad{0.6, -0.7, 0.8};
 constexpr double kSectionResponseEntriesInverseRate = 1.0 / 44100.0;
 
@@ -96,7 +96,7 @@ TEST(SectionResponseEntriesTest, SectionsWriteTheirCoefficientsUnderTheStoredNam
 // A curve stored in a state and read back anywhere is re-created by its class id alone.
 TEST(SectionResponseEntriesTest, CurvesComeBackThroughTheFactoryFromBinaryAndXmlRecords)
 {
-    const SBiquadCoefficients peak = DesignSecondOrder(SecondOrderKind::Peak, 800.0, 1.5, -7.0);
+    const BiquadCoefficients peak = DesignSecondOrder(SecondOrderKind::Peak, 800.0, 1.5, -7.0);
     const SMonoQuadCoefficients highPass = DesignFirstOrder(FirstOrderKind::HighPass, 150.0);
     std::vector<std::unique_ptr<IFunction>> curves;
     curves.push_back(std::make_unique<CBiquadGain>(peak, kInverseSampleRate));
@@ -121,18 +121,19 @@ TEST(SectionResponseEntriesTest, CurvesComeBackThroughTheFactoryFromBinaryAndXml
     }
 }
 
-[[nodiscard]] double GetField(const SBiquadCoefficients& coefficients, int field)
+[[nodiscard]] double GetField(const BiquadCoefficients& coefficients, int field)
 {
-    const double fields[] = {coefficients.b0, coefficients.b1, coefficients.b2, coefficients.a1,
-                             coefficients.a2};
+    const double fields[] = {coefficients.inputCoeff0, coefficients.inputCoeff1,
+                             coefficients.inputCoeff2, coefficients.outputCoeff1,
+                             coefficients.outputCoeff2};
     return fields[field];
 }
 
-[[nodiscard]] SBiquadCoefficients WithField(SBiquadCoefficients coefficients, int field,
-                                            double value)
+[[nodiscard]] BiquadCoefficients WithField(BiquadCoefficients coefficients, int field, double value)
 {
-    double* const fields[] = {&coefficients.b0, &coefficients.b1, &coefficients.b2,
-                              &coefficients.a1, &coefficients.a2};
+    double* const fields[] = {&coefficients.inputCoeff0, &coefficients.inputCoeff1,
+                              &coefficients.inputCoeff2, &coefficients.outputCoeff1,
+                              &coefficients.outputCoeff2};
     *fields[field] = value;
     return coefficients;
 }
@@ -141,7 +142,7 @@ TEST(SectionResponseEntriesTest, CurvesComeBackThroughTheFactoryFromBinaryAndXml
 // its default and reports the loss, an incremental one keeps the field and succeeds.
 TEST(SectionResponseEntriesTest, BiquadMissingEntryTakesItsDefaultOnlyInACompleteStream)
 {
-    const SBiquadCoefficients kStart{5.0, 6.0, 7.0, 8.0, 9.0};
+    const BiquadCoefficients kStart{5.0, 6.0, 7.0, 8.0, 9.0};
     constexpr double kStartInverseRate = 0.5;
     const struct
     {
@@ -163,7 +164,7 @@ TEST(SectionResponseEntriesTest, BiquadMissingEntryTakesItsDefaultOnlyInAComplet
         EXPECT_FALSE(complete.DeSerialize(record));
         const double completeInverseRate =
             c.field < 0 ? c.defaultValue : kSectionResponseEntriesInverseRate;
-        const SBiquadCoefficients completeCoefficients =
+        const BiquadCoefficients completeCoefficients =
             c.field < 0 ? kBiquad : WithField(kBiquad, c.field, c.defaultValue);
         EXPECT_EQ(complete.GetCoefficients(), completeCoefficients);
         EXPECT_EQ(complete.GetInverseSampleRate(), completeInverseRate);
@@ -171,7 +172,7 @@ TEST(SectionResponseEntriesTest, BiquadMissingEntryTakesItsDefaultOnlyInAComplet
         CBiquadGain incremental(kStart, kStartInverseRate);
         CIncrementalView view(record);
         EXPECT_TRUE(incremental.DeSerialize(view));
-        const SBiquadCoefficients keptCoefficients =
+        const BiquadCoefficients keptCoefficients =
             c.field < 0 ? kBiquad : WithField(kBiquad, c.field, GetField(kStart, c.field));
         EXPECT_EQ(incremental.GetCoefficients(), keptCoefficients);
         EXPECT_EQ(incremental.GetInverseSampleRate(),

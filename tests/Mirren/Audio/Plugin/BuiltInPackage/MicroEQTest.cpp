@@ -24,13 +24,14 @@ constexpr int kResponseBlocks = 128;
 double PeakDb(double centreHz, double bandwidthOctaves, double gainDb, double hz)
 {
     const double rate = CEffectTestDriver::kSampleRate;
-    Audio::DSP::Functions::SBiquadCoefficients c;
+    Audio::DSP::Functions::BiquadCoefficients c;
     Audio::DSP::Filters::CPeakFilter::Design(2.0 * std::numbers::pi * centreHz / rate,
                                              bandwidthOctaves * 0.5,
                                              std::pow(10.0, gainDb / 40.0), c);
     const std::complex<double> z = std::polar(1.0, -2.0 * std::numbers::pi * hz / rate);
     const std::complex<double> h =
-        (c.b0 + c.b1 * z + c.b2 * z * z) / (1.0 - c.a1 * z - c.a2 * z * z);
+        (c.inputCoeff0 + c.inputCoeff1 * z + c.inputCoeff2 * z * z) /
+        (1.0 - c.outputCoeff1 * z - c.outputCoeff2 * z * z);
     return 20.0 * std::log10(std::abs(h));
 }
 
