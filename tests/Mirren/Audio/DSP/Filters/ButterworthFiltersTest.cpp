@@ -137,6 +137,36 @@ TEST(ButterworthFiltersTest, SlopeZeroPassesTheSignal)
     }
 }
 
+// Slopes outside 0 to the maximum order (aggregates pass values unclamped) run as the nearest end
+// of that range: the cascade never grows past the sections prepared for it.
+TEST(ButterworthFiltersTest, SlopeOutsideTheRangeRunsAsItsNearestEnd)
+{
+    const struct
+    {
+        double slope;
+        double heldSlope;
+    } kCases[] = {{30.0, 4.0}, {4.5, 4.0}, {-3.0, 0.0}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.slope);
+        std::vector<float> outputs[2];
+        for (int run = 0; run < 2; ++run)
+        {
+            const std::unique_ptr<CButterworthFilter> filter = Make(Kind::LowPass, 1, 4);
+            CEffectTestDriver driver(*filter);
+            driver.SetParam(0, 1000.0);
+            driver.SetParam(1, run == 0 ? c.slope : c.heldSlope);
+            driver.Initialize(1, 1);
+            EXPECT_LE(filter->GetProcessor().GetSectionsCount(), 2);
+            driver.SetInputSignal(Signal);
+            driver.Process(256);
+            for (int sample = 0; sample < 256; ++sample)
+                outputs[run].push_back(driver.Output(0, sample));
+        }
+        EXPECT_EQ(outputs[0], outputs[1]);
+    }
+}
+
 TEST(ButterworthFiltersTest, ParametersTextsAndProductInfo)
 {
     const struct

@@ -171,6 +171,31 @@ TEST(CombFiltersTest, DelaysAndLineSizesFromTheFrequency)
     EXPECT_EQ(mono.filter.GetLinesCount(), 1);
 }
 
+// A frequency outside the range (aggregates pass values unclamped) never asks for more than the
+// line holds: below 20 Hz the delay is the longest, a negative one gives no delay.
+TEST(CombFiltersTest, DelayStaysWithinTheLine)
+{
+    const struct
+    {
+        double freqHz;
+        double delay;
+    } kCases[] = {{5.0, 2400.0}, {-1000.0, 0.0}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.freqHz);
+        SCombRig<CCombFilter> rig(c.freqHz, 100.0);
+        EXPECT_EQ(rig.filter.GetTargetDelay(), c.delay);
+        EXPECT_EQ(rig.filter.GetTailLength(), static_cast<int>(c.delay));
+        // The impulse comes back once, exactly the delay later (at once: doubled).
+        const std::vector<double> y = rig.Run(Impulse(4096));
+        for (size_t sample = 0; sample < y.size(); ++sample)
+        {
+            const double expected = (sample == 0 ? 1.0 : 0.0) + (sample == c.delay ? 1.0 : 0.0);
+            ASSERT_EQ(y[sample], expected) << sample;
+        }
+    }
+}
+
 TEST(CombFiltersTest, StereoChannelsHaveTheirOwnLines)
 {
     CCombFilter filter(CCombFilter::Config{2});

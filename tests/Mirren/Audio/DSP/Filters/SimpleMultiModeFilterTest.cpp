@@ -115,6 +115,30 @@ TEST(SimpleMultiModeFilterTest, ResonanceSetsQualityAndOutputGain)
     EXPECT_EQ(bandPass.filter.GetCoefficients(), expected);
 }
 
+// A negative resonance (aggregates pass values unclamped) widens the band-pass and the notch as
+// far as 0 % does, instead of taking the root of a negative number.
+TEST(SimpleMultiModeFilterTest, NegativeResonanceWidensAsFarAsZero)
+{
+    constexpr double kCutoffHz = 1000.0;
+    const struct
+    {
+        double type;
+        double k;
+    } kCases[] = {{2.0, 2.0}, {3.0, 4.0}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.type);
+        CInitialized negative(c.type, kCutoffHz, -50.0);
+        BiquadCoefficients expected;
+        if (c.type == 2.0)
+            DesignBandPass(Angle(kCutoffHz), c.k, expected);
+        else
+            DesignNotch(Angle(kCutoffHz), c.k, expected);
+        EXPECT_EQ(negative.filter.GetCoefficients(), expected);
+        EXPECT_TRUE(std::isfinite(MeasureSineGain(negative.driver, kCutoffHz)));
+    }
+}
+
 TEST(SimpleMultiModeFilterTest, CurvesAndProcessedSinesShowTheResponseWithTheOutputGain)
 {
     const struct
