@@ -17,7 +17,6 @@
 #include "Mirren/Audio/Plugin/ParamSlopeLimits.h"
 #include "Mirren/Audio/Plugin/PluginCpuMeter.h"
 
-
 namespace Mirren::Audio::Plugin
 {
 
@@ -137,8 +136,8 @@ void CAudioPluginInternalsBase::ProcessCore(const DSP::CProcessContext& context)
     if (core == nullptr)
         return;
     // A block without input channels is always processed: nothing says it is silent.
-    const bool isSilent = context.inputs != nullptr && context.inputs->GetCount() > 0
-        && DSP::AreAudioStreamsSilent(*context.inputs, kSilenceThreshold);
+    const bool isSilent = context.inputs != nullptr && context.inputs->GetCount() > 0 &&
+                          DSP::AreAudioStreamsSilent(*context.inputs, kSilenceThreshold);
     if (isSilent)
         static_cast<void>(bypassManager->ProcessSilence(context));
     else
