@@ -28,7 +28,7 @@ namespace PluginsFilters
 namespace
 {
 
-using Mirren::Audio::DSP::CFilterParamMapper;
+using CFilterParamMapper = Mirren::Audio::DSP::CAggregateFilter::CFilterParamMapper;
 using Mirren::Audio::DSP::Filters::CNetworkServerFilter;
 using Mirren::Testing::CEffectTestDriver;
 using Testing::kSilentDb;

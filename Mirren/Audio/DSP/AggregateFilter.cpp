@@ -17,7 +17,7 @@ namespace Mirren::Audio::DSP
 namespace
 {
 
-using CItems = std::vector<std::unique_ptr<CAggregateFilterItem>>;
+using CItems = std::vector<std::unique_ptr<CAggregateFilter::CFilterItem>>;
 
 template<class I>
 using InfosGetter = const Containers::IConstVector<I>& (IFilter::*)() const;

@@ -3,7 +3,6 @@
 // inputs and outputs of its own) and forwarding input values to each sub-filter through mappers.
 #pragma once
 
-#include "Mirren/Audio/DSP/AggregateFilterItem.h"
 #include "Mirren/Audio/DSP/BorrowedValues.h"
 #include "Mirren/Audio/DSP/DescriptionMapper.h"
 #include "Mirren/Audio/DSP/DynamicParamsValues.h"
@@ -26,6 +25,12 @@ class IClonableNamedObjectsFactory;
 namespace Mirren::Audio::DSP
 {
 
+class IAudioInitConfig;
+
+// Decides from the switch parameter's value whether the sub-filter runs (true) or is bypassed.
+// Called on the audio thread: it must not block.
+using BypassPredicate = bool (*)(double value);
+
 // Built once, in the deriving class's constructor: AddFilter for each sub-filter, each followed
 // by its mappings and switch; published indexes are then fixed for the object's life. Every
 // building operation that returns an int32 returns the new aggregate index, or -1 when it
@@ -36,7 +41,35 @@ namespace Mirren::Audio::DSP
 class CAggregateFilter : public virtual IFilter
 {
 public:
-    using CFilterItem = CAggregateFilterItem;
+    // One sub-filter with its mappers and switch (AggregateFilterItem.h).
+    class CFilterItem;
+    // Feeds one sub-filter parameter: the sub-filter receives the aggregate's parameter source
+    // times factor plus offset, or offset alone when source is -1.
+    struct CFilterParamMapper
+    {
+        int32_t source = -1;
+        double factor = 1.0;
+        double offset = 0.0;
+        // Factor or offset changed since the last forwarding: the parameter is reported once.
+        bool changed = false;
+    };
+
+    // Feeds one sub-filter string from the aggregate's string source (-1: the item's own value).
+    struct CFilterStringMapper
+    {
+        int32_t source = -1;
+    };
+
+    // Which sub-filter output an aggregate output shows; item -1 (and output -1) for an output of
+    // the aggregate's own, which no sub-filter overwrites.
+    struct MappedFilterItem
+    {
+        int32_t item = -1;
+        int32_t output = -1;
+        // A second-group output that shows the sub-filter's first-group output.
+        bool isFromFirstGroup = false;
+    };
+
     using IMetadata = Runtime::IClonableNamedObjectsFactory;
 
     // Room for expectedFilterCount sub-filters (a hint: more may be added).
@@ -407,3 +440,6 @@ private:
 };
 
 } // namespace Mirren::Audio::DSP
+
+// The item record, which needs the aggregate's nested types.
+#include "Mirren/Audio/DSP/AggregateFilterItem.h"

@@ -55,16 +55,16 @@ bool MapSharedKind(int kind, const Containers::IConstValueVector<Item*>& own,
 
 } // namespace
 
-CAggregateFilterItem::CAggregateFilterItem() = default;
+CAggregateFilter::CFilterItem::CFilterItem() = default;
 
-CAggregateFilterItem::CAggregateFilterItem(const CAggregateFilterItem& other)
+CAggregateFilter::CFilterItem::CFilterItem(const CFilterItem& other)
     : bypassParam(other.bypassParam), paramMappers(other.paramMappers),
       customPropertyMap(other.customPropertyMap), stringMappers(other.stringMappers),
       forceDirty(other.forceDirty), bypassed(other.bypassed),
       bypassPredicate(other.bypassPredicate), idleWhileBypassed(other.idleWhileBypassed),
-      initConfig(other.initConfig),
-      inputChannels(other.inputChannels), outputChannels(other.outputChannels),
-      layoutInputs(other.layoutInputs), layoutOutputs(other.layoutOutputs), values(other.values)
+      initConfig(other.initConfig), inputChannels(other.inputChannels),
+      outputChannels(other.outputChannels), layoutInputs(other.layoutInputs),
+      layoutOutputs(other.layoutOutputs), values(other.values)
 {
     if (other.GetFilter() != nullptr)
         filter.Reset(other.GetFilter()->Clone(), true);
@@ -73,12 +73,12 @@ CAggregateFilterItem::CAggregateFilterItem(const CAggregateFilterItem& other)
         bypassManager = std::make_unique<CFilterBypassManager>();
 }
 
-CAggregateFilterItem::~CAggregateFilterItem()
+CAggregateFilter::CFilterItem::~CFilterItem()
 {
     bypassManager.reset();
 }
 
-void CAggregateFilterItem::SetFilter(IFilter* newFilter, bool owned)
+void CAggregateFilter::CFilterItem::SetFilter(IFilter* newFilter, bool owned)
 {
     filter.Reset(newFilter, owned);
     GetFilterChannels(newFilter, layoutInputs, layoutOutputs);
@@ -99,7 +99,7 @@ void CAggregateFilterItem::SetFilter(IFilter* newFilter, bool owned)
     values.InitializeFrom(*newFilter);
 }
 
-void CAggregateFilterItem::MapBypassSwitch(const IConstFilterProperties& inputs) noexcept
+void CAggregateFilter::CFilterItem::MapBypassSwitch(const IConstFilterProperties& inputs) noexcept
 {
     if (bypassParam < 0 || bypassManager == nullptr)
         return;
@@ -113,8 +113,8 @@ void CAggregateFilterItem::MapBypassSwitch(const IConstFilterProperties& inputs)
     bypassManager->SetBypass(bypassed);
 }
 
-void CAggregateFilterItem::MapParams(const IConstFilterProperties& inputs,
-                                     CFilterProperties& target, bool& anyDirty) noexcept
+void CAggregateFilter::CFilterItem::MapParams(const IConstFilterProperties& inputs,
+                                              CFilterProperties& target, bool& anyDirty) noexcept
 {
     const int count = static_cast<int>(paramMappers.size());
     target.SetKindCount(kInputKindParams, count, false);
@@ -138,8 +138,8 @@ void CAggregateFilterItem::MapParams(const IConstFilterProperties& inputs,
     }
 }
 
-bool CAggregateFilterItem::MapInputs(const IConstFilterProperties& inputs,
-                                     CFilterProperties& target) noexcept
+bool CAggregateFilter::CFilterItem::MapInputs(const IConstFilterProperties& inputs,
+                                              CFilterProperties& target) noexcept
 {
     MapBypassSwitch(inputs);
     bool anyDirty = false;
@@ -172,8 +172,8 @@ bool CAggregateFilterItem::MapInputs(const IConstFilterProperties& inputs,
     return anyDirty;
 }
 
-bool CAggregateFilterItem::MapInputChanges(const IConstFilterPropertiesVariations& changes,
-                                           CFilterPropertiesVariations& target) noexcept
+bool CAggregateFilter::CFilterItem::MapInputChanges(const IConstFilterPropertiesVariations& changes,
+                                                    CFilterPropertiesVariations& target) noexcept
 {
     // The first call clears force dirty; the next set must still report the unmapped inputs.
     const bool wasForced = forceDirty;
@@ -204,7 +204,7 @@ bool CAggregateFilterItem::MapInputChanges(const IConstFilterPropertiesVariation
     return current || next || target.GetVariations(kInputKindParams).GetCount() != 0;
 }
 
-void CAggregateFilterItem::Process(const CProcessContext& context) noexcept
+void CAggregateFilter::CFilterItem::Process(const CProcessContext& context) noexcept
 {
     IFilter* const subFilter = filter.GetObject();
     if (subFilter == nullptr)
@@ -215,7 +215,7 @@ void CAggregateFilterItem::Process(const CProcessContext& context) noexcept
         subFilter->Process(context);
 }
 
-bool CAggregateFilterItem::ProcessSilence(const CProcessContext& context) noexcept
+bool CAggregateFilter::CFilterItem::ProcessSilence(const CProcessContext& context) noexcept
 {
     IFilter* const subFilter = filter.GetObject();
     if (subFilter == nullptr)

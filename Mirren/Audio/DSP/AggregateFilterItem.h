@@ -2,6 +2,7 @@
 // its own values for the inputs nothing feeds, and the optional switch that bypasses it.
 #pragma once
 
+#include "Mirren/Audio/DSP/AggregateFilter.h"
 #include "Mirren/Audio/DSP/FilterProperties.h"
 #include "Mirren/Core/Ownership.h"
 
@@ -19,50 +20,19 @@ class CFilterBypassManager;
 class CFilterPropertiesVariations;
 struct CProcessContext;
 
-// Feeds one sub-filter parameter: the sub-filter receives the aggregate's parameter source
-// times factor plus offset, or offset alone when source is -1.
-struct CFilterParamMapper
-{
-    int32_t source = -1;
-    double factor = 1.0;
-    double offset = 0.0;
-    // Factor or offset changed since the last forwarding: the parameter is reported once.
-    bool changed = false;
-};
-
-// Feeds one sub-filter string from the aggregate's string source (-1: the item's own value).
-struct CFilterStringMapper
-{
-    int32_t source = -1;
-};
-
-// Which sub-filter output an aggregate output shows; item -1 (and output -1) for an output of
-// the aggregate's own, which no sub-filter overwrites.
-struct MappedFilterItem
-{
-    int32_t item = -1;
-    int32_t output = -1;
-    // A second-group output that shows the sub-filter's first-group output.
-    bool isFromFirstGroup = false;
-};
-
-// Decides from the switch parameter's value whether the sub-filter runs (true) or is bypassed.
-// Called on the audio thread: it must not block.
-using BypassPredicate = bool (*)(double value);
-
 // Owned by its aggregate, which builds it (SetFilter and the mapping operations) before the
 // first Initialize and afterwards only reads the mappers. The processing operations run on the
 // thread that processes the aggregate (for a parallel branch, the branch's worker).
-class CAggregateFilterItem
+class CAggregateFilter::CFilterItem
 {
 public:
-    CAggregateFilterItem();
+    CFilterItem();
     // Not RT. A copy that owns a clone of other's sub-filter and a bypass manager of its own
     // (unbound until the aggregate initialises it, so it never reaches other's sub-filter).
-    CAggregateFilterItem(const CAggregateFilterItem& other);
-    CAggregateFilterItem& operator=(const CAggregateFilterItem&) = delete;
+    CFilterItem(const CFilterItem& other);
+    CFilterItem& operator=(const CFilterItem&) = delete;
     // Deletes the bypass manager, then the sub-filter when the item owns it.
-    ~CAggregateFilterItem();
+    ~CFilterItem();
 
     // Not RT. Attaches filter (not null): every mapper is reset to feed nothing, each parameter
     // being held at its description's default, and the item's values take the defaults of the

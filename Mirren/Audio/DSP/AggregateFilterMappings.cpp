@@ -15,6 +15,7 @@ namespace
 {
 
 using namespace DataModel::Objects;
+using MappedFilterItem = CAggregateFilter::MappedFilterItem;
 using CDirtyFlags = CoreUtilities::TDynamicCollection<Core::CDirty, Core::IDirty>;
 
 [[nodiscard]] bool IsWithin(int32_t index, int count) noexcept
@@ -486,8 +487,8 @@ int32_t CAggregateFilter::SetFilterParamFactorAndOffset(int32_t item, int32_t in
     return mapper.source;
 }
 
-const CFilterParamMapper* CAggregateFilter::GetFilterParamMapper(int32_t item,
-                                                                 int32_t input) const
+const CAggregateFilter::CFilterParamMapper*
+CAggregateFilter::GetFilterParamMapper(int32_t item, int32_t input) const
 {
     if (!IsWithin(item, static_cast<int>(items.size())))
         return nullptr;

@@ -4,6 +4,7 @@
 
 #include "Mirren/Containers/ValueVector.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <vector>

@@ -5,6 +5,7 @@
 
 #include "Mirren/Containers/Vector.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

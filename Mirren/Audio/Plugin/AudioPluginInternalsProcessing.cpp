@@ -5,6 +5,7 @@
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
 
 #include "Mirren/Audio/DSP/AudioStream.h"
+#include "Mirren/Audio/DSP/AudioStreamFunctions.h"
 #include "Mirren/Audio/DSP/Filter.h"
 #include "Mirren/Audio/DSP/FilterBypassManager.h"
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
@@ -16,8 +17,6 @@
 #include "Mirren/Audio/Plugin/ParamSlopeLimits.h"
 #include "Mirren/Audio/Plugin/PluginCpuMeter.h"
 
-#include <cmath>
-
 namespace Mirren::Audio::Plugin
 {
 
@@ -26,22 +25,6 @@ namespace
 
 // Below this magnitude a sample counts as silence.
 constexpr float kSilenceThreshold = 1e-10f;
-
-[[nodiscard]] bool IsSilentStream(const DSP::IAudioStream& stream, int n) noexcept
-{
-    if (stream.IsSilent())
-        return true;
-    const float* data = stream.GetData();
-    if (data == nullptr)
-        return true;
-    const int step = stream.GetIncrement();
-    for (int index = 0; index < n; ++index)
-    {
-        if (std::fabs(data[static_cast<std::ptrdiff_t>(index) * step]) > kSilenceThreshold)
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -152,9 +135,9 @@ void CAudioPluginInternalsBase::ProcessCore(const DSP::CProcessContext& context)
     // The bypass manager still points at a core the teardown destroyed.
     if (core == nullptr)
         return;
-    bool isSilent = context.inputs != nullptr && context.inputs->GetCount() > 0;
-    for (int index = 0; isSilent && index < context.inputs->GetCount(); ++index)
-        isSilent = IsSilentStream(context.inputs->GetAt(index), context.samplesCount);
+    // A block without input channels is always processed: nothing says it is silent.
+    const bool isSilent = context.inputs != nullptr && context.inputs->GetCount() > 0 &&
+                          DSP::AreAudioStreamsSilent(*context.inputs, kSilenceThreshold);
     if (isSilent)
         static_cast<void>(bypassManager->ProcessSilence(context));
     else

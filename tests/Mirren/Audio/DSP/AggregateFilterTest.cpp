@@ -66,7 +66,7 @@ CFilterInitConfig MakeConfig(int32_t maxBlockSize = 64)
 
 TEST(AggregateFilterItemTest, AttachingResetsMappersToTheDefaults)
 {
-    CAggregateFilterItem item;
+    CAggregateFilter::CFilterItem item;
     EXPECT_EQ(item.bypassParam, -1);
     EXPECT_EQ(item.bypassManager, nullptr);
     EXPECT_TRUE(item.forceDirty);

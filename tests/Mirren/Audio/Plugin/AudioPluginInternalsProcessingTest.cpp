@@ -136,10 +136,10 @@ protected:
             const auto& ramps = changes->GetVariations(DSP::kInputKindParams);
             result.increment = ramps.GetCount() > 0 ? ramps.GetAt(0).GetAt(index - 1) : 0.0;
         }
-        for (int channel = 0; channel < 2; ++channel)
+        for (DSP::CDynamicAudioStreams* streams : {&inputs, &outputs})
         {
-            inputs.GetVector()[channel].SetSamplesCount(n, false);
-            outputs.GetVector()[channel].SetSamplesCount(n, false);
+            for (int channel = 0; channel < streams->GetCount(); ++channel)
+                streams->GetVector()[channel].SetSamplesCount(n, false);
         }
         DSP::CProcessContext context;
         context.inputs = &inputs;
@@ -436,6 +436,47 @@ TEST_F(AudioPluginInternalsProcessingTest, RequestedResetNeverWaitsAndIsLeftToTh
     EXPECT_EQ(core->resetCount, resets + 2);
     static_cast<void>(RunBlock(64));
     EXPECT_EQ(core->resetCount, resets + 2);
+}
+
+// A block goes to the core as silence only when it has input channels and no input sample
+// exceeds 1e-10 in magnitude; a block without input channels is always processed.
+TEST_F(AudioPluginInternalsProcessingTest, OnlyBlocksOfSilentInputChannelsGoAsSilence)
+{
+    const struct
+    {
+        const char* name;
+        int channels;
+        float left;
+        float right;
+        bool isSilence;
+    } kCases[] = {
+        {"both at the threshold", 2, 1e-10f, -1e-10f, true},
+        {"both zero", 2, 0.0f, -0.0f, true},
+        {"left above it", 2, 1e-9f, 0.0f, false},
+        {"right above it", 2, 0.0f, -1e-9f, false},
+        {"no input channels", 0, 0.0f, 0.0f, false},
+    };
+    Setup();
+    constexpr int kBlock = 64;
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        inputs.SetCount(c.channels, false);
+        for (int channel = 0; channel < c.channels; ++channel)
+        {
+            DSP::CDynamicAudioStream& stream = inputs.GetVector()[channel];
+            for (int index = 0; index < kMaxBlock; ++index)
+                stream.GetData()[index] = 0.0f;
+            // One sample in the middle of the block carries the level.
+            stream.GetData()[kBlock / 2] = channel == 0 ? c.left : c.right;
+            stream.SetSilent(false);
+        }
+        const int processed = core->processCount;
+        const int silent = core->silenceCount;
+        static_cast<void>(RunBlock(kBlock));
+        EXPECT_EQ(core->silenceCount - silent, c.isSilence ? 1 : 0);
+        EXPECT_EQ(core->processCount - processed, c.isSilence ? 0 : 1);
+    }
 }
 
 TEST_F(AudioPluginInternalsProcessingTest, RestoredStateIsAppliedBeforeItIsCapturedAgain)

@@ -81,6 +81,16 @@ public:
         ++resetCount;
         Record(kCallReset);
     }
+    void Process(const DSP::CProcessContext& context) noexcept override
+    {
+        ++processCount;
+        CTestCoreFilter::Process(context);
+    }
+    bool ProcessSilence(const DSP::CProcessContext& context) noexcept override
+    {
+        ++silenceCount;
+        return CTestCoreFilter::ProcessSilence(context);
+    }
     // Tests set the latency between blocks without telling anyone, as a hosted plug-in may.
     [[nodiscard]] bool HasLiveLatency() const noexcept override { return true; }
     [[nodiscard]] int32_t GetLiveLatency() const noexcept override { return latencySamples; }
@@ -105,6 +115,9 @@ public:
     double initializedRate = 0.0;
     DSP::CFilterInitConfig lastConfig;
     int resetCount = 0;
+    // Blocks the bypass manager handed on as sound and as silence.
+    int processCount = 0;
+    int silenceCount = 0;
     int flaggedParams = 0;
     int captures = 0;
     int applies = 0;
