@@ -23,6 +23,8 @@ inline constexpr char kMetadataMaxSlope[] = "max_slope";
 inline constexpr char kMetadataSelfPlugin[] = "self_plugin";
 // A parameter: the object is restored before all others of its dictionary.
 inline constexpr char kMetadataPersistencePriority[] = "persistence_priority";
+// A string: the name to show for the object in place of its description's name.
+inline constexpr char kMetadataDisplayName[] = "display_name";
 
 // The stream attribute naming the context of a save or load ("Preset", "Undo", "Init",
 // "Export").

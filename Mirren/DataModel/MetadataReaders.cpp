@@ -4,6 +4,7 @@
 #include "Mirren/DataModel/MetadataKeys.h"
 #include "Mirren/DataModel/ObjectInfo.h"
 #include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/DataModel/StringInfo.h"
 #include "Mirren/Runtime/DynamicObject.h"
 #include "Mirren/Runtime/NamedObjectsFactory.h"
 
@@ -14,6 +15,7 @@ namespace
 
 using ConstParam = TIConstCaptureObject<double, Objects::IConstParamInfo>;
 using Param = TICaptureObject<double, Objects::IConstParamInfo>;
+using ConstString = TIConstCaptureObject<const char*, Objects::IConstStringInfo>;
 
 // Whether the parameter entry key of the description's metadata is on; absentValue when there
 // is no such entry.
@@ -60,6 +62,19 @@ bool HasPersistencePriority(const Runtime::IDynamicObject* object)
     if (description == nullptr)
         return false;
     return IsFlagOn(*description, kMetadataPersistencePriority, false);
+}
+
+Core::CCharString ReadDisplayName(const Objects::IConstParamInfo& description)
+{
+    if (const Runtime::INamedObjectsFactory* metadata = description.GetMetadata())
+    {
+        const std::unique_ptr<const ConstString> entry(
+            static_cast<const ConstString*>(metadata->CreateObject(
+                kMetadataDisplayName, Runtime::TTypeIds<ConstString>::GetInterfaceId(), nullptr)));
+        if (entry != nullptr)
+            return Core::CCharString(entry->GetValue());
+    }
+    return Core::CCharString(description.GetName());
 }
 
 std::unique_ptr<Param> GetLockedEntry(const Runtime::INamedObjectsFactory* metadata)

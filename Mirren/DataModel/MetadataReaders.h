@@ -3,6 +3,7 @@
 // first, or locked.
 #pragma once
 
+#include "Mirren/Core/CharString.h"
 #include "Mirren/DataModel/CaptureObject.h"
 
 #include <memory>
@@ -41,6 +42,10 @@ ReadMetadataNumber(const Runtime::INamedObjectsFactory* metadata, const char* ke
 // "persistence_priority" of the object's description greater than 0; false for a null object,
 // one without description, or no such entry.
 [[nodiscard]] bool HasPersistencePriority(const Runtime::IDynamicObject* object);
+
+// The text of the string entry "display_name" of the description's metadata (empty when the entry
+// is); the description's name (empty for none) when there is no such entry.
+[[nodiscard]] Core::CCharString ReadDisplayName(const Objects::IConstParamInfo& description);
 
 // The entry "locked" as a writable parameter (a user interface toggles the lock through it),
 // owned by the caller; null for null metadata or when metadata makes no writable "locked".

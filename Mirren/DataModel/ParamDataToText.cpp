@@ -1,14 +1,9 @@
 // Template text of a parameter: the scan of the template and the texts of its placeholders.
 #include "Mirren/DataModel/ParamDataToText.h"
 
-#include "Mirren/DataModel/CaptureObject.h"
+#include "Mirren/DataModel/MetadataReaders.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/ParamValueText.h"
-#include "Mirren/DataModel/StringInfo.h"
-#include "Mirren/Runtime/NamedObjectsFactory.h"
-#include "Mirren/Runtime/TypeIds.h"
-
-#include <memory>
 
 namespace Mirren::DataModel::Objects
 {
@@ -17,7 +12,6 @@ namespace
 {
 
 constexpr const char* kValueTemplate = "{value}";
-constexpr const char* kDisplayNameEntry = "display_name";
 constexpr char kOpenBrace = '{';
 constexpr char kCloseBrace = '}';
 
@@ -63,27 +57,6 @@ constexpr SPlaceholderName kPlaceholders[] = {
             return entry.placeholder;
     }
     return EPlaceholder::None;
-}
-
-using ConstStringObject = TIConstCaptureObject<const char*, IConstStringInfo>;
-
-// The metadata entry "display_name" read as a string object, else the description's name.
-void AppendDisplayName(const IConstParamInfo& info, Core::CCharString& result)
-{
-    const Runtime::IClonableNamedObjectsFactory* metadata = info.GetMetadata();
-    if (metadata != nullptr)
-    {
-        const std::unique_ptr<ConstStringObject> entry(static_cast<ConstStringObject*>(
-            metadata->CreateObject(kDisplayNameEntry,
-                                   Runtime::TTypeIds<ConstStringObject>::GetInterfaceId(),
-                                   nullptr)));
-        if (entry != nullptr)
-        {
-            result.Append(entry->GetValue());
-            return;
-        }
-    }
-    result.Append(info.GetName());
 }
 
 // The description's converter text without the unit; the type's stored form when the
@@ -197,7 +170,7 @@ void CParamDataToText::AppendPlaceholder(
         result.Append(info.GetName());
         return;
     case EPlaceholder::DisplayName:
-        AppendDisplayName(info, result);
+        result.Append(ReadDisplayName(info).c_str());
         return;
     case EPlaceholder::TextValue:
         AppendConverterText(info, parameter.GetValue(), result);

@@ -7,6 +7,7 @@
 #include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/Audio/Plugin/ThreadUpdateNotifier.h"
 #include "Mirren/CoreUtilities/ShortenLabel.h"
+#include "Mirren/DataModel/MetadataReaders.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/ParamValueText.h"
 #include "Mirren/DataModel/ParamValueToText.h"
@@ -194,8 +195,13 @@ void CVST3Controller::FillParameterInfo(int32_t index, Steinberg::Vst::Parameter
     const Objects::IConstParamInfo& description =
         isOutput ? internals.GetOutputParamsInfo().GetAt(index - inputsCount)
                  : internals.GetInputParamsInfo().GetAt(index);
+    // The name the skins show, which a state may change: the host is then asked to read the
+    // titles again (kParamTitlesChanged). An empty one would leave the host nothing to show.
+    const Mirren::Core::CCharString displayName = Mirren::DataModel::ReadDisplayName(description);
     std::string title = isOutput ? kOutputPrefix : "";
-    title += description.GetName() != nullptr ? description.GetName() : "";
+    title += !displayName.IsEmpty()                ? displayName.c_str()
+             : description.GetName() != nullptr ? description.GetName()
+                                                : "";
     CopyToString128(Mirren::CoreUtilities::ShortenLabel(title.c_str(), kTitleLength, false).c_str(),
              info.title);
     CopyToString128(

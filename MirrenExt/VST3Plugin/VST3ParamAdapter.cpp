@@ -2,38 +2,17 @@
 // controller setting's curve, so that host automation and MIDI control move a parameter alike.
 #include "MirrenExt/VST3Plugin/VST3ParamAdapter.h"
 
-#include "Mirren/Audio/Plugin/MIDICCSetting.h"
+#include "Mirren/Audio/Plugin/MIDIControllerConversions.h"
 #include "Mirren/Audio/Plugin/ThreadUpdateNotifier.h"
-#include "Mirren/DataModel/ParamPositionMapper.h"
 #include "Mirren/DataModel/ParamValueText.h"
-#include "Mirren/DataModel/ResponseCurve.h"
-#include "Mirren/Math/Function.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
-
-#include <algorithm>
 
 namespace MirrenExt::VST3Plugin
 {
 namespace
 {
 using Mirren::DataModel::Objects::IConstParamInfo;
-
-// A description without position mapper is linear over its range.
-double ValueToPosition(const IConstParamInfo& info, double value) noexcept
-{
-    if (const auto* mapper = info.GetPositionMapper())
-        return mapper->ValueToPosition(value);
-    const double range = info.GetMax() - info.GetMin();
-    return range != 0.0 ? (value - info.GetMin()) / range : 0.0;
-}
-
-double PositionToValue(const IConstParamInfo& info, double position) noexcept
-{
-    if (const auto* mapper = info.GetPositionMapper())
-        return mapper->PositionToValue(position);
-    return info.GetMin() + position * (info.GetMax() - info.GetMin());
-}
 } // namespace
 
 CVST3ParamAdapter::CVST3ParamAdapter(int32_t id, const IConstParamInfo& description,
@@ -57,21 +36,12 @@ void CVST3ParamAdapter::SetHandlers(Steinberg::Vst::IComponentHandler* handler,
 
 double CVST3ParamAdapter::ToPlain(double normalized) const noexcept
 {
-    const double low = ValueToPosition(info, setting.GetMin());
-    const double high = ValueToPosition(info, setting.GetMax());
-    const auto curve = Mirren::DataModel::GetResponseCurveFunctions(setting.GetCurve());
-    return PositionToValue(info, curve.forward->Evaluate(normalized) * (high - low) + low);
+    return Mirren::Audio::Plugin::NormalizedToParamValue(info, setting, normalized);
 }
 
 double CVST3ParamAdapter::ToNormalized(double plain) const noexcept
 {
-    const double low = ValueToPosition(info, setting.GetMin());
-    const double high = ValueToPosition(info, setting.GetMax());
-    double relative = ValueToPosition(info, plain) - low;
-    if (high != low)
-        relative /= high - low;
-    const auto curve = Mirren::DataModel::GetResponseCurveFunctions(setting.GetCurve());
-    return curve.inverse->Evaluate(std::clamp(relative, 0.0, 1.0));
+    return Mirren::Audio::Plugin::ParamValueToNormalized(info, setting, plain);
 }
 
 void CVST3ParamAdapter::SetNormalizedFromHost(double normalized) noexcept

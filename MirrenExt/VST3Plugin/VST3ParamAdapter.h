@@ -67,7 +67,7 @@ public:
                      Mirren::Audio::Plugin::IThreadUpdateNotifier* notifier) noexcept;
 
     // RT: the host's scale (0..1) through the setting's range and curve to the plug-in's scale,
-    // and back. ToNormalized holds the position to the setting's range; when its minimum and
+    // and back, as MIDI control converts controller values. ToNormalized holds the position to the setting's range; when its minimum and
     // maximum map to the same position the difference is not scaled.
     [[nodiscard]] double ToPlain(double normalized) const noexcept;
     [[nodiscard]] double ToNormalized(double plain) const noexcept;

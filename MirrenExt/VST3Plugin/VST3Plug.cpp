@@ -74,7 +74,7 @@ CVST3Plug::CVST3Plug(const Mirren::Audio::Plugin::CAudioPluginInternalsParams& p
     inputBuses.resize(static_cast<size_t>(GetInputSlotsCount(processInfo)));
     outputBuses.resize(static_cast<size_t>(GetOutputSlotsCount(processInfo)));
     BuildBusStates(processInfo, GetLayout(GetCore(), -1), inputBuses, outputBuses);
-    controller = new CVST3Controller(*this, *this, nullptr,
+    controller = new CVST3Controller(*this, *this, &refreshLatencyCommand,
                                      static_cast<Steinberg::Vst::IComponent*>(this));
     blockEvents.SetGrowthAllowed(false);
     appliedSetup = setup;
@@ -455,6 +455,20 @@ void CVST3Plug::ResizeStreams()
         scratch.assign(blockSize, 0.0f);
 }
 
+void CVST3Plug::RefreshLatencyAndTail()
+{
+    const Mirren::Audio::DSP::IFilter* core = GetCore();
+    if (core == nullptr)
+        return;
+    tailSamples.store(core->GetTailLength());
+    const int32_t latency = core->GetLatency();
+    if (latency != latencySamples.load())
+    {
+        latencySamples.store(latency);
+        latencyChanged.store(true);
+    }
+}
+
 void CVST3Plug::CountActiveChannels()
 {
     const DSP::IIOConfiguration& layout = GetLayout(GetCore(), setup.selectedConfiguration);
@@ -490,14 +504,15 @@ void CVST3Plug::PostToMainThread(Mirren::Core::ICommand& command)
 
 void CVST3Plug::OnTimer()
 {
+    // The host reads the new titles before it hears of the values they name.
     bool expected = true;
     if (latencyChanged.compare_exchange_strong(expected, false))
         PostToMainThread(restartLatencyCommand);
+    if (TakeDisplayNamesChanged())
+        PostToMainThread(restartTitlesCommand);
     expected = true;
     if (updatePending.compare_exchange_strong(expected, false))
         PostToMainThread(refreshParamsCommand);
-    if (TakeDisplayNamesChanged())
-        PostToMainThread(restartTitlesCommand);
     if (GetOptions().hostRequestsOnMainThread && GetMIDIControl().HasPendingRequests() &&
         !hostRequestsQueued.exchange(true))
         PostToMainThread(hostRequestsCommand);

@@ -174,6 +174,10 @@ private:
     void FollowActiveBuses();
     void ApplyProcessSetup();
     void ResizeStreams();
+    // After the internals refreshed the outputs while no block runs (their idle tick, which
+    // holds the processing lock): the core's tail, and its latency, which the 20 ms tick then
+    // reports to the host.
+    void RefreshLatencyAndTail();
     void CountActiveChannels();
     void RestartForLatency();
     void RestartForTitles();
@@ -238,6 +242,8 @@ private:
     // the host takes to serve the queue.
     std::atomic<bool> hostRequestsQueued{false};
     std::vector<std::vector<float>> scratchOutputs;
+    Mirren::Core::TCommand<CVST3Plug> refreshLatencyCommand{this,
+                                                            &CVST3Plug::RefreshLatencyAndTail};
     Mirren::Core::TCommand<CVST3Plug> timerCommand{this, &CVST3Plug::OnTimer};
     Mirren::Core::TCommand<CVST3Plug> restartLatencyCommand{this, &CVST3Plug::RestartForLatency};
     Mirren::Core::TCommand<CVST3Plug> restartTitlesCommand{this, &CVST3Plug::RestartForTitles};

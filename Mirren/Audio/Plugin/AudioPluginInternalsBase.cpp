@@ -446,14 +446,14 @@ void CAudioPluginInternalsBase::EndProcessTiming(int32_t samplesCount, double sa
     cpuMeter->EndBlock(samplesCount, sampleRate);
 }
 
-double CAudioPluginInternalsBase::GetDSPLoad() const
+double CAudioPluginInternalsBase::GetCpuLoad() const
 {
-    return cpuMeter->GetDSPLoad();
+    return cpuMeter->GetCpuLoad();
 }
 
-double CAudioPluginInternalsBase::GetMaxDSPLoad() const
+double CAudioPluginInternalsBase::GetCpuPeak() const
 {
-    return cpuMeter->GetMaxDSPLoad();
+    return cpuMeter->GetCpuPeak();
 }
 
 void CAudioPluginInternalsBase::SetConnected(bool isConnected)

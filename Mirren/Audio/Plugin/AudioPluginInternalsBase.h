@@ -240,8 +240,8 @@ public:
     // CPU meter. RT: BeginProcessTiming, EndProcessTiming.
     void BeginProcessTiming() noexcept;
     void EndProcessTiming(int32_t samplesCount, double sampleRate) noexcept;
-    [[nodiscard]] double GetDSPLoad() const override;
-    [[nodiscard]] double GetMaxDSPLoad() const override;
+    [[nodiscard]] double GetCpuLoad() const override;
+    [[nodiscard]] double GetCpuPeak() const override;
     void SetConnected(bool isConnected) override;
 
     // The plug-in state (AudioPluginStateSerializer.h): the writer, false when an entry that

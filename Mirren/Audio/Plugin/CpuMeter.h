@@ -9,10 +9,11 @@ namespace Mirren::Audio::Plugin
 class ICpuMeter
 {
 public:
-    // The load of the last measured period, as a fraction of the time available (1.0: all of it).
-    [[nodiscard]] virtual double GetDSPLoad() const = 0;
-    // The highest load measured so far, on the same scale.
-    [[nodiscard]] virtual double GetMaxDSPLoad() const = 0;
+    // The smoothed load of the measured blocks, as a fraction of the time each block lasts
+    // (1.0: all of it).
+    [[nodiscard]] virtual double GetCpuLoad() const = 0;
+    // The peak load on the same scale: held for a while, then released towards the load.
+    [[nodiscard]] virtual double GetCpuPeak() const = 0;
     virtual ~ICpuMeter() {}
 };
 

@@ -39,18 +39,17 @@ double PositionToValue(const DataModel::Objects::IConstParamInfo& info, double p
 
 } // namespace
 
-double CCValueToParamValue(const DataModel::Objects::IConstParamInfo& info,
-                           const IMIDICCSetting& setting, int ccValue) noexcept
+double NormalizedToParamValue(const DataModel::Objects::IConstParamInfo& info,
+                              const IMIDICCSetting& setting, double normalized) noexcept
 {
     const double low = ValueToPosition(info, setting.GetMin());
     const double high = ValueToPosition(info, setting.GetMax());
-    const double normalized = std::clamp(ccValue, 0, kMaxCCValue) * kCCValueStep;
     const auto curve = DataModel::GetResponseCurveFunctions(setting.GetCurve());
     return PositionToValue(info, curve.forward->Evaluate(normalized) * (high - low) + low);
 }
 
-int ParamValueToCCValue(const DataModel::Objects::IConstParamInfo& info,
-                        const IMIDICCSetting& setting, double value) noexcept
+double ParamValueToNormalized(const DataModel::Objects::IConstParamInfo& info,
+                              const IMIDICCSetting& setting, double value) noexcept
 {
     const double low = ValueToPosition(info, setting.GetMin());
     const double high = ValueToPosition(info, setting.GetMax());
@@ -58,8 +57,20 @@ int ParamValueToCCValue(const DataModel::Objects::IConstParamInfo& info,
     if (high != low)
         relative /= high - low;
     const auto curve = DataModel::GetResponseCurveFunctions(setting.GetCurve());
-    const double shaped = curve.inverse->Evaluate(std::clamp(relative, 0.0, 1.0));
-    const double scaled = shaped * kMaxCCValue + 0.5;
+    return curve.inverse->Evaluate(std::clamp(relative, 0.0, 1.0));
+}
+
+double CCValueToParamValue(const DataModel::Objects::IConstParamInfo& info,
+                           const IMIDICCSetting& setting, int ccValue) noexcept
+{
+    return NormalizedToParamValue(info, setting,
+                                  std::clamp(ccValue, 0, kMaxCCValue) * kCCValueStep);
+}
+
+int ParamValueToCCValue(const DataModel::Objects::IConstParamInfo& info,
+                        const IMIDICCSetting& setting, double value) noexcept
+{
+    const double scaled = ParamValueToNormalized(info, setting, value) * kMaxCCValue + 0.5;
     // Also catches a curve that answers a number that is not one.
     if (!(scaled < kMaxCCValue))
         return kMaxCCValue;

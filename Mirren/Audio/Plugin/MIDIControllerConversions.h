@@ -24,15 +24,26 @@ class IMIDICCSetting;
 // The largest controller value.
 inline constexpr int kMaxCCValue = 127;
 
-// RT: the parameter value for controller value ccValue (held to 0..127): the curve's forward
-// function of ccValue / 127 placed between the positions of the setting's min and max, then
-// mapped back to a value by the description's position mapper.
+// RT: the parameter value at normalized (0..1) of the setting's range: the curve's forward
+// function of normalized placed between the positions of the setting's min and max, then mapped
+// back to a value by the description's position mapper. A host's automation moves a parameter
+// on this scale.
+[[nodiscard]] double NormalizedToParamValue(const DataModel::Objects::IConstParamInfo& info,
+                                            const IMIDICCSetting& setting,
+                                            double normalized) noexcept;
+
+// RT: the inverse, 0 to 1: the value's position relative to the positions of min and max (not
+// divided when they are equal), held to 0..1, through the curve's inverse function.
+[[nodiscard]] double ParamValueToNormalized(const DataModel::Objects::IConstParamInfo& info,
+                                            const IMIDICCSetting& setting, double value) noexcept;
+
+// RT: the parameter value for controller value ccValue (held to 0..127): the normalized value
+// ccValue / 127.
 [[nodiscard]] double CCValueToParamValue(const DataModel::Objects::IConstParamInfo& info,
                                          const IMIDICCSetting& setting, int ccValue) noexcept;
 
-// RT: the controller value, 0 to 127, for a parameter value: its position relative to the
-// positions of min and max (not divided when they are equal), held to 0..1, through the curve's
-// inverse function, rounded. A value beyond max gives 127, one below min 0.
+// RT: the controller value, 0 to 127, for a parameter value: its normalized value times 127,
+// rounded. A value beyond max gives 127, one below min 0.
 [[nodiscard]] int ParamValueToCCValue(const DataModel::Objects::IConstParamInfo& info,
                                       const IMIDICCSetting& setting, double value) noexcept;
 

@@ -35,8 +35,8 @@ public:
     // and the peak (held for 2 s, then released towards the load).
     void EndBlock(int32_t samplesCount, double sampleRate) noexcept;
 
-    [[nodiscard]] double GetDSPLoad() const override { return load.load(); }
-    [[nodiscard]] double GetMaxDSPLoad() const override { return peak.load(); }
+    [[nodiscard]] double GetCpuLoad() const override { return load.load(); }
+    [[nodiscard]] double GetCpuPeak() const override { return peak.load(); }
     // Counts since the last BeginBlock (to now while timing); never negative.
     [[nodiscard]] int64_t GetElapsedCounts() const noexcept { return watch.GetElapsedCounts(); }
 

@@ -375,8 +375,8 @@ void AddCPUMeter(CPluginSkinObjectsBuilder& builder, ICpuMeter& meter)
         const char* id;
         const char* name;
         double (ICpuMeter::*getter)() const;
-    } loads[] = {{"dsp.load", "DSP Load", &ICpuMeter::GetDSPLoad},
-                 {"dsp.max_load", "Max DSP Load", &ICpuMeter::GetMaxDSPLoad}};
+    } loads[] = {{"dsp.load", "DSP Load", &ICpuMeter::GetCpuLoad},
+                 {"dsp.max_load", "Max DSP Load", &ICpuMeter::GetCpuPeak}};
     for (const auto& load : loads)
     {
         if (!builder.IsWanted(load.id))

@@ -158,8 +158,8 @@ private:
 class CFakeCpuMeter final : public ICpuMeter
 {
 public:
-    double GetDSPLoad() const override { return load; }
-    double GetMaxDSPLoad() const override { return maxLoad; }
+    double GetCpuLoad() const override { return load; }
+    double GetCpuPeak() const override { return maxLoad; }
 
     double load = 0.0;
     double maxLoad = 0.0;
@@ -359,7 +359,7 @@ TEST(ControlValueWrappersTest, ValuesWithoutAnEventReachTheGuiThroughAPollingPro
             &ITransportControl::SetPositionSamples, nullptr, nullptr));
     const std::unique_ptr<IConstParamObject> load(
         CreateConstCaptureValueWrapper<CCpuMeterValueWrapper>(
-            &meter, WideInfo(), &ICpuMeter::GetDSPLoad, nullptr, nullptr));
+            &meter, WideInfo(), &ICpuMeter::GetCpuLoad, nullptr, nullptr));
     Objects::CCaptureParamTimerProxy positionProxy(position.get(), &timers);
     positionProxy.SetPollEveryTick(true);
     Objects::CConstCaptureParamTimerProxy loadProxy(load.get(), &timers);

@@ -594,6 +594,37 @@ TEST_F(VST3PlugProcessTest, LatencyChangeRestartsOnTheMainThread)
     plug->SetComponentHandler(nullptr);
 }
 
+// A host that stops sending blocks (many do while the transport stands) still hears of a latency
+// change: the internals' idle tick takes over after 1.5 s and refreshes latency and tail.
+TEST_F(VST3PlugProcessTest, LatencyChangeWithoutBlocksReachesTheHost)
+{
+    plug->StopIdleTimer();
+    Testing::CRecordingHandler handler;
+    plug->SetComponentHandler(&handler);
+    Steinberg::Vst::ProcessData data = MakeBlock(64);
+    ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
+    core->latencySamples = 48;
+    core->tailSamples = 300;
+    // 1.5 s of 50 ms ticks without a block, then one that does the block's work.
+    for (int tick = 0; tick < 32; ++tick)
+        plug->OnIdleTimer();
+    EXPECT_FALSE(plug->IsProcessingActive());
+    EXPECT_EQ(plug->getLatencySamples(), 48u);
+    EXPECT_EQ(plug->getTailSamples(), 300u);
+    plug->OnTimer();
+    plug->GetMainThreadInvoker().RunPending();
+    ASSERT_GE(handler.restarts.load(), 1);
+    EXPECT_EQ(handler.lastFlags, Steinberg::Vst::kLatencyChanged);
+    // The blocks that come back find the latency the host already knows.
+    const int restarts = handler.restarts.load();
+    data = MakeBlock(64);
+    ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
+    plug->OnTimer();
+    plug->GetMainThreadInvoker().RunPending();
+    EXPECT_EQ(handler.restarts.load(), restarts);
+    plug->SetComponentHandler(nullptr);
+}
+
 TEST_F(VST3PlugProcessTest, ProcessingRestartsWhileBlocksRun)
 {
     // The host's audio thread keeps processing while its main thread restarts the processing:

@@ -407,14 +407,14 @@ TEST_F(AudioPluginGUISideTest, TheCPUMeterMeasuresOnlyWhileTheEditorsWindowExist
         internals.EndProcessTiming(64, 48000.0);
     };
     timeBlock();
-    EXPECT_EQ(internals.GetDSPLoad(), 0.0) << "measured before the editor opened";
+    EXPECT_EQ(internals.GetCpuLoad(), 0.0) << "measured before the editor opened";
     ASSERT_TRUE(plugin.gui->Open(Platform::WindowHandle{0x42}));
     timeBlock();
-    const double whileOpen = internals.GetDSPLoad();
+    const double whileOpen = internals.GetCpuLoad();
     EXPECT_GT(whileOpen, 0.0);
     plugin.gui->Close();
     timeBlock();
-    EXPECT_EQ(internals.GetDSPLoad(), whileOpen) << "measured after the editor closed";
+    EXPECT_EQ(internals.GetCpuLoad(), whileOpen) << "measured after the editor closed";
 }
 
 } // namespace

@@ -220,9 +220,9 @@ TEST_F(AudioPluginInternalsTest, CpuMeterMeasuresOnlyWhenEnabledAndConnected)
         {
         }
         internals.EndProcessTiming(480, 48000.0);
-        EXPECT_EQ(internals.GetMaxDSPLoad() >= 0.2, test.isMeasured)
-            << test.isEnabled << test.isConnected << " peak " << internals.GetMaxDSPLoad();
-        EXPECT_EQ(internals.GetDSPLoad() > 0.0, test.isMeasured);
+        EXPECT_EQ(internals.GetCpuPeak() >= 0.2, test.isMeasured)
+            << test.isEnabled << test.isConnected << " peak " << internals.GetCpuPeak();
+        EXPECT_EQ(internals.GetCpuLoad() > 0.0, test.isMeasured);
     }
 }
 

@@ -57,27 +57,27 @@ protected:
 TEST_F(PluginCpuMeterTest, ReadsZeroBeforeAnyBlock)
 {
     EXPECT_EQ(meter.GetElapsedCounts(), 0);
-    EXPECT_EQ(meter.GetDSPLoad(), 0.0);
-    EXPECT_EQ(meter.GetMaxDSPLoad(), 0.0);
+    EXPECT_EQ(meter.GetCpuLoad(), 0.0);
+    EXPECT_EQ(meter.GetCpuPeak(), 0.0);
 }
 
 TEST_F(PluginCpuMeterTest, LoadIsTheBlocksShareOfItsDurationSmoothed)
 {
     RunBlock(0.5);
-    EXPECT_NEAR(meter.GetDSPLoad(), 0.5 * (1.0 - kDecay), 1e-12);
-    EXPECT_NEAR(meter.GetMaxDSPLoad(), 0.5, 1e-12);
+    EXPECT_NEAR(meter.GetCpuLoad(), 0.5 * (1.0 - kDecay), 1e-12);
+    EXPECT_NEAR(meter.GetCpuPeak(), 0.5, 1e-12);
     // 1.5 s later a load of 0 has left a tenth of the first block's weight.
     for (int block = 0; block < 150; ++block)
         RunBlock(0.0);
-    EXPECT_NEAR(meter.GetDSPLoad(), 0.5 * (1.0 - kDecay) * 0.1, 1e-9);
+    EXPECT_NEAR(meter.GetCpuLoad(), 0.5 * (1.0 - kDecay) * 0.1, 1e-9);
 }
 
 TEST_F(PluginCpuMeterTest, SteadyLoadConverges)
 {
     for (int block = 0; block < 2000; ++block)
         RunBlock(0.25);
-    EXPECT_NEAR(meter.GetDSPLoad(), 0.25, 1e-6);
-    EXPECT_NEAR(meter.GetMaxDSPLoad(), 0.25, 1e-12);
+    EXPECT_NEAR(meter.GetCpuLoad(), 0.25, 1e-6);
+    EXPECT_NEAR(meter.GetCpuPeak(), 0.25, 1e-12);
 }
 
 TEST_F(PluginCpuMeterTest, PeakIsHeldTwoSecondsThenFallsToTheLoad)
@@ -85,12 +85,12 @@ TEST_F(PluginCpuMeterTest, PeakIsHeldTwoSecondsThenFallsToTheLoad)
     RunBlock(0.8);
     for (int block = 0; block < 200; ++block)
         RunBlock(0.1);
-    EXPECT_DOUBLE_EQ(meter.GetMaxDSPLoad(), 0.8);
+    EXPECT_DOUBLE_EQ(meter.GetCpuPeak(), 0.8);
     RunBlock(0.1);
-    EXPECT_NEAR(meter.GetMaxDSPLoad(), 0.1, 1e-12);
+    EXPECT_NEAR(meter.GetCpuPeak(), 0.1, 1e-12);
     // A higher load raises the peak at once and restarts the hold.
     RunBlock(0.9);
-    EXPECT_DOUBLE_EQ(meter.GetMaxDSPLoad(), 0.9);
+    EXPECT_DOUBLE_EQ(meter.GetCpuPeak(), 0.9);
 }
 
 TEST_F(PluginCpuMeterTest, NothingIsMeasuredWhileDisabledDisconnectedOrWithoutRate)
@@ -115,8 +115,8 @@ TEST_F(PluginCpuMeterTest, NothingIsMeasuredWhileDisabledDisconnectedOrWithoutRa
         probe.BeginBlock();
         counter.Advance(kBlockCounts);
         probe.EndBlock(test.samples, test.sampleRate);
-        EXPECT_EQ(probe.GetDSPLoad(), 0.0) << test.isEnabled << test.isConnected << test.samples;
-        EXPECT_EQ(probe.GetMaxDSPLoad(), 0.0);
+        EXPECT_EQ(probe.GetCpuLoad(), 0.0) << test.isEnabled << test.isConnected << test.samples;
+        EXPECT_EQ(probe.GetCpuPeak(), 0.0);
     }
 }
 
@@ -131,8 +131,8 @@ TEST(PluginCpuMeterOverheadTest, ABlockShorterThanTheReadsCountsAsZeroNeverNegat
     meter.BeginBlock();
     meter.EndBlock(kBlock, kSampleRate);
     EXPECT_EQ(meter.GetElapsedCounts(), 0);
-    EXPECT_EQ(meter.GetDSPLoad(), 0.0);
-    EXPECT_EQ(meter.GetMaxDSPLoad(), 0.0);
+    EXPECT_EQ(meter.GetCpuLoad(), 0.0);
+    EXPECT_EQ(meter.GetCpuPeak(), 0.0);
 }
 
 } // namespace

@@ -104,8 +104,8 @@ using CSkinObjectsEngine = Testing::CEngineControlDouble;
 class CSkinObjectsMeter final : public ICpuMeter
 {
 public:
-    [[nodiscard]] double GetDSPLoad() const override { return load; }
-    [[nodiscard]] double GetMaxDSPLoad() const override { return 0.75; }
+    [[nodiscard]] double GetCpuLoad() const override { return load; }
+    [[nodiscard]] double GetCpuPeak() const override { return 0.75; }
     double load = 0.25;
 };
 
