@@ -39,7 +39,7 @@ CBiquadFilter::CBiquadFilter(const Create& create)
     : processInfo(CreateWithConfigurations(create.channelsCount)),
       states(static_cast<size_t>(std::max(create.channelsCount, 0)))
 {
-    area.Construct<double>({create.channelsCount, create.channelsCount, 0});
+    area.ConstructFilterChannelArrays<double>({create.channelsCount, create.channelsCount, 0});
     SetOutputCurvesInfo(BiquadFilterLocal::GetCurvesInfo());
     LinkCurves();
 }
@@ -104,7 +104,7 @@ void CBiquadFilter::OnSilence(int32_t samplesCount) noexcept
 void CBiquadFilter::Setup(const CFilterInitConfig&, bool)
 {
     samplePeriod = sampleRate != 0.0 ? 1.0 / sampleRate : 0.0;
-    area.Construct<double>({inputChannels, outputChannels, 0});
+    area.ConstructFilterChannelArrays<double>({inputChannels, outputChannels, 0});
     states.resize(static_cast<size_t>(std::max(std::min(inputChannels, outputChannels), 0)));
     states.shrink_to_fit();
 }
