@@ -145,7 +145,8 @@ CCorvexLatencyFilter::CCorvexLatencyFilter(int32_t outputsCount, int32_t busesCo
       processInfo(
           OnlyConfiguration(this->outputsCount * std::max(busesCount, 0), this->outputsCount))
 {
-    area.Construct<float>({processInfo.GetInputsInfo().GetCount(), this->outputsCount, 0});
+    area.ConstructFilterChannelArrays<float>(
+        {processInfo.GetInputsInfo().GetCount(), this->outputsCount, 0});
     UpdateQuietLayout();
 }
 
@@ -206,7 +207,7 @@ void CCorvexLatencyFilter::SetDelay(int32_t delaySamples) noexcept
 
 void CCorvexLatencyFilter::Setup(const Mirren::Audio::DSP::CFilterInitConfig&, bool)
 {
-    area.Construct<float>({inputChannels, outputChannels, 0});
+    area.ConstructFilterChannelArrays<float>({inputChannels, outputChannels, 0});
     const double rateLimit = std::ceil(std::max(sampleRate, 0.0) * kMaxDelaySeconds);
     maxDelay = static_cast<int32_t>(std::clamp(rateLimit, static_cast<double>(kMinLineLength - 1),
                                                static_cast<double>(kMaxDelaySamples)));

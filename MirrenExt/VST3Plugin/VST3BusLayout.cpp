@@ -222,13 +222,9 @@ int32_t GetSlotsCount(const DSP::IProcessInfo* processInfo, bool isInput)
 {
     if (processInfo == nullptr)
         return 1;
-    auto busesOf = [isInput](const DSP::IIOConfiguration& layout) {
-        return isInput ? DSP::GetInputBusesCount(layout) : DSP::GetOutputBusesCount(layout);
-    };
-    int32_t most = busesOf(*processInfo);
-    const auto& layouts = processInfo->GetIOConfigurations();
-    for (int index = 0; index < layouts.GetCount(); ++index)
-        most = std::max(most, busesOf(layouts.GetAt(index)));
+    // A layout without explicit buses has one bus per side with channels: at least one slot.
+    const int32_t most = isInput ? DSP::GetMaxInputBusesCount(*processInfo)
+                                 : DSP::GetMaxOutputBusesCount(*processInfo);
     return std::max(most, 1);
 }
 } // namespace

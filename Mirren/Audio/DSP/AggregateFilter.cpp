@@ -257,7 +257,7 @@ const IIOConfiguration* CAggregateFilter::GetIOConfiguration() const noexcept
     const IProcessInfo* info = GetProcessInfo();
     if (info == nullptr)
         return nullptr;
-    return &GetSelectedIOConfiguration(*info, selectedConfiguration);
+    return &GetIOConfigurationAt(*info, selectedConfiguration);
 }
 
 void CAggregateFilter::ConfigureSubFilter(CFilterInitConfig& config, int32_t index)

@@ -6,6 +6,7 @@
 #include "Mirren/Audio/DSP/EmptyStream.h"
 #include "Mirren/Audio/DSP/FilterProperties.h"
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
+#include "Mirren/Audio/DSP/IOConfigurationQueries.h"
 #include "Mirren/Audio/DSP/LatencyRevision.h"
 #include "Mirren/Audio/DSP/ParamsValues.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
@@ -114,8 +115,7 @@ const IIOConfiguration* CBaseCoreDSPFilter::GetIOConfiguration() const noexcept
     const IProcessInfo* processInfo = GetProcessInfo();
     if (processInfo == nullptr)
         return nullptr;
-    // Qualified: the hook of the same name would hide the free function.
-    return &DSP::GetSelectedIOConfiguration(*processInfo, selectedConfiguration);
+    return &GetIOConfigurationAt(*processInfo, selectedConfiguration);
 }
 
 int32_t CBaseCoreDSPFilter::GetConfigurationInputsCount() const noexcept

@@ -12,7 +12,7 @@ CFilterChannelWorkArea::CFilterChannelWorkArea(const CFilterChannelWorkArea& oth
 {
 }
 
-void CFilterChannelWorkArea::Destroy() noexcept
+void CFilterChannelWorkArea::DestroyFilterChannelArrays() noexcept
 {
     outputSlots = Core::Array<CFilterOutputSlot>();
     inputSlots = Core::Array<CFilterInputSlot>();

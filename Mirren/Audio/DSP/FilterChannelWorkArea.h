@@ -45,16 +45,16 @@ public:
     // Not RT: the same sizes and frame type, slot contents copied.
     CFilterChannelWorkArea(const CFilterChannelWorkArea& other);
     CFilterChannelWorkArea& operator=(const CFilterChannelWorkArea&) = delete;
-    ~CFilterChannelWorkArea() { Destroy(); }
+    ~CFilterChannelWorkArea() { DestroyFilterChannelArrays(); }
 
     // Not RT: max(inputs, outputs) channel slots of Frame (float or double), inputs input slots
     // and outputs output slots, all zero; mask (1 << (bits & 31)) - 1, 0 for bits 0. Counts of
     // 0 or less allocate nothing.
     template<class Frame>
-    void Construct(const CFilterChannelWorkAreaSize& size)
+    void ConstructFilterChannelArrays(const CFilterChannelWorkAreaSize& size)
     {
         static_assert(std::is_same_v<Frame, float> || std::is_same_v<Frame, double>);
-        Destroy();
+        DestroyFilterChannelArrays();
         const int32_t inputs = size.inputs < 0 ? 0 : size.inputs;
         const int32_t outputs = size.outputs < 0 ? 0 : size.outputs;
         const int32_t channels = inputs > outputs ? inputs : outputs;
@@ -67,7 +67,7 @@ public:
         mask = static_cast<int32_t>((uint32_t{1} << (static_cast<uint32_t>(size.bits) & 31u)) - 1u);
     }
     // Not RT: releases the output slots, the input slots, then the channel slots.
-    void Destroy() noexcept;
+    void DestroyFilterChannelArrays() noexcept;
 
     template<class Frame>
     [[nodiscard]] Frame* GetChannels() noexcept

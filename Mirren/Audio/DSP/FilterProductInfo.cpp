@@ -141,34 +141,4 @@ void CFilterProductInfo::SetField(Core::CCharString& field, const char* text)
         NotifyChanged();
 }
 
-const char* GetHostPluginCategory(int category)
-{
-    switch (category)
-    {
-    case 1:
-        return "Instrument";
-    case 2:
-    case 12:
-        return "Fx|Generator";
-    case 3:
-        return "Fx|Analyzer";
-    case 4:
-        return "Fx|Dynamics";
-    case 5:
-        return "Fx|EQ";
-    case 6:
-        return "Fx|Filter";
-    case 7:
-        return "Fx|Distortion";
-    case 8:
-        return "Fx|Delay";
-    case 9:
-        return "Fx|Reverb";
-    case 10:
-        return "Fx|Modulation";
-    default:
-        return "Fx";
-    }
-}
-
 } // namespace Mirren::Audio::DSP

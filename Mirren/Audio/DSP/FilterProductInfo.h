@@ -11,7 +11,9 @@ namespace Mirren::Audio::DSP
 class IConstFilterProductInfo : public virtual DataModel::Objects::IConstProductInfo
 {
 public:
-    // A code of the table in GetHostPluginCategory; built-in effects use 13.
+    // The kind the host is told: 1 instrument, 2 and 12 generator, 3 analyzer, 4 dynamics, 5 EQ,
+    // 6 filter, 7 distortion, 8 delay, 9 reverb, 10 modulation, any other a plain effect (the
+    // VST3 adapter's GetSubCategories). Built-in effects use 13.
     [[nodiscard]] virtual int GetCategory() const = 0;
     virtual ~IConstFilterProductInfo() {}
 };
@@ -67,10 +69,5 @@ private:
     Core::CCharString copyright;
     int category = 0;
 };
-
-// The host's plug-in category for a category code: "Instrument" for 1, "Fx|Generator" for 2 and
-// 12, "Fx|Analyzer" 3, "Fx|Dynamics" 4, "Fx|EQ" 5, "Fx|Filter" 6, "Fx|Distortion" 7,
-// "Fx|Delay" 8, "Fx|Reverb" 9, "Fx|Modulation" 10, and "Fx" for any other code.
-[[nodiscard]] const char* GetHostPluginCategory(int category);
 
 } // namespace Mirren::Audio::DSP

@@ -93,14 +93,6 @@ int CProcessInfo::AddIOConfiguration(const IIOConfiguration& configuration)
     return index;
 }
 
-const IIOConfiguration& GetSelectedIOConfiguration(const IProcessInfo& processInfo, int index)
-{
-    const CIOConfigurations& configurations = processInfo.GetIOConfigurations();
-    if (index >= 0 && index < configurations.GetCount())
-        return configurations.GetAt(index);
-    return processInfo;
-}
-
 void UpdateMainBuses(IProcessInfo& processInfo)
 {
     const CIOConfigurations& configurations = processInfo.GetIOConfigurations();

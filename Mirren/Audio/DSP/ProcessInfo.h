@@ -59,11 +59,6 @@ private:
     int defaultIndex = -1;
 };
 
-// The configuration in use for a selected index: the list element when the index is inside the
-// list, otherwise the main configuration.
-[[nodiscard]] const IIOConfiguration& GetSelectedIOConfiguration(const IProcessInfo& processInfo,
-                                                                 int index);
-
 // The main configuration's input buses become a copy of those of the configuration with the
 // most input buses (a tie going to more input channels, then to the earlier one); the output
 // buses likewise, chosen independently. A side where no configuration has a bus or a channel

@@ -265,8 +265,8 @@ void CAudioData::SetChannel(int index, float* data, int count, int offset, int i
     slot->SetSilent(isSilent);
 }
 
-CAudioData* CAudioData::LoadFromFile(const char* path, double targetRate,
-                                     const char* extensionOverride, int quality)
+CAudioData* LoadAudioData(const char* path, double targetRate, const char* extensionOverride,
+                          int quality)
 {
     if (path == nullptr)
         return nullptr;
@@ -288,7 +288,7 @@ CAudioData* CAudioData::LoadFromFile(const char* path, double targetRate,
     return audio.release();
 }
 
-bool CAudioData::SaveWav(const char* path, const DSP::IAudioData& audio)
+bool SaveAudioDataAsWav(const char* path, const DSP::IAudioData& audio)
 {
     if (path == nullptr)
         return false;

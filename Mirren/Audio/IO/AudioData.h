@@ -14,8 +14,8 @@ namespace Mirren::Audio
 
 // Each channel is a stream over a buffer; a channel that owns its buffer releases it. In an
 // interleaved clip exactly one channel owns the shared buffer. Every channel holds the samples
-// count as its int sample count, so a clip never exceeds INT32_MAX samples per channel. The
-// caller owns every clip the static functions return. Not locked: one thread at a time.
+// count as its int sample count, so a clip never exceeds INT32_MAX samples per channel. Not
+// locked: one thread at a time.
 class CAudioData : public virtual DSP::IAudioData
 {
 public:
@@ -44,19 +44,6 @@ public:
     void SetChannel(int index, float* data, int count, int offset, int increment, bool ownsData,
                     bool isSilent = false) noexcept;
 
-    // Reads an audio file by its UTF-8 path. The extension (the override when given, else the
-    // path's from its last dot) picks the decoder, ignoring case; ".wav" is decoded, every
-    // other extension gives null. With targetRate > 0 and different from the file's, the clip
-    // is resampled at quality (0 fastest, 1 medium, 2 best). Null for a file that cannot be
-    // decoded completely, a rate of 0, more than INT32_MAX frames or a failed resampling.
-    [[nodiscard]] static CAudioData* LoadFromFile(const char* path, double targetRate = 0.0,
-                                                  const char* extensionOverride = nullptr,
-                                                  int quality = 1);
-    // Writes a RIFF WAVE file of 32-bit float samples at the rate truncated to an integer.
-    // True when every frame was written; a clip without samples leaves a header-only file and
-    // gives false, as do a null path and a file that cannot be created.
-    [[nodiscard]] static bool SaveWav(const char* path, const DSP::IAudioData& audio);
-
 private:
     using CChannelView = CoreUtilities::TVectorAdapter<DSP::CAudioStream, DSP::IAudioStream>;
 
@@ -65,5 +52,18 @@ private:
     Core::Array<DSP::CAudioStream> channels;
     CChannelView channelView;
 };
+
+// Reads an audio file by its UTF-8 path into a new clip owned by the caller. The extension (the
+// override when given, else the path's from its last dot) picks the decoder, ignoring case:
+// ".wav", ".flac" and ".mp3" are decoded here, any other extension by the fallback decoder. With
+// targetRate > 0 and different from the file's, the clip is resampled at quality (0 fastest,
+// 1 medium, 2 best). Null for a file that cannot be decoded completely, a rate of 0, more than
+// INT32_MAX frames or a failed resampling.
+[[nodiscard]] CAudioData* LoadAudioData(const char* path, double targetRate = 0.0,
+                                        const char* extensionOverride = nullptr, int quality = 1);
+// Writes a RIFF WAVE file of 32-bit float samples at the rate truncated to an integer. True when
+// every frame was written; a clip without samples leaves a header-only file and gives false, as
+// do a null path and a file that cannot be created.
+[[nodiscard]] bool SaveAudioDataAsWav(const char* path, const DSP::IAudioData& audio);
 
 } // namespace Mirren::Audio

@@ -22,7 +22,7 @@ using DataModel::Objects::IDynamicPropertyValueLoader;
 
 [[nodiscard]] IDynamicPropertyValue* LoadClipValue(const char* path, bool isAutoResample)
 {
-    CAudioData* const audio = CAudioData::LoadFromFile(path);
+    CAudioData* const audio = LoadAudioData(path);
     if (audio == nullptr)
         return nullptr;
     return new CAudioDataPropertyValue(audio, isAutoResample);
@@ -100,7 +100,7 @@ bool CAudioFilePropertySaver::Save(const IDynamicPropertyValue& value, const cha
         static_cast<const Runtime::IDynamicObject*>(&value));
     if (clip == nullptr)
         return false;
-    return CAudioData::SaveWav(path, *clip);
+    return SaveAudioDataAsWav(path, *clip);
 }
 
 void RegisterAudioFileLoaders(DataModel::Objects::CMTSharedMetadata& metadata, bool isResample)

@@ -120,7 +120,7 @@ void CAudioPlayer::Load()
 
 void CAudioPlayer::FillRecord(CLoadedAudio& record, const Core::CCharString& path) const
 {
-    std::unique_ptr<IAudioData> audio(CAudioData::LoadFromFile(path.c_str()));
+    std::unique_ptr<IAudioData> audio(LoadAudioData(path.c_str()));
     if (!audio)
         return;
     if (!IsPlanar(*audio))

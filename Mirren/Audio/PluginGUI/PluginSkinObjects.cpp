@@ -4,6 +4,7 @@
 
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/Audio/DSP/IOConfiguration.h"
+#include "Mirren/Audio/DSP/IOConfigurationQueries.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/Plugin/AudioEngineControl.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsTypes.h"
@@ -200,21 +201,6 @@ void AddPublishedValue(CPluginSkinObjectsBuilder& builder, const CAudioPluginPub
                         true);
 }
 
-// The largest input (isInput) or output bus count over the default set and every variation.
-int LargestBusCount(const DSP::IProcessInfo& configurations, bool isInput)
-{
-    const auto count = [isInput](const DSP::IIOConfiguration& configuration)
-    {
-        return isInput ? configuration.GetInputBusesInfo().GetCount()
-                       : configuration.GetOutputBusesInfo().GetCount();
-    };
-    int largest = count(configurations);
-    const DSP::CIOConfigurations& list = configurations.GetIOConfigurations();
-    for (int index = 0; index < list.GetCount(); ++index)
-        largest = std::max(largest, count(list.GetAt(index)));
-    return largest;
-}
-
 void AddProcessingValues(CPluginSkinObjectsBuilder& builder, const IPluginGUIConnections& connections)
 {
     const CAudioPluginPublishedValues* values = connections.GetProcessingValues();
@@ -252,9 +238,10 @@ void AddProcessingValues(CPluginSkinObjectsBuilder& builder, const IPluginGUICon
     { return configurations != nullptr ? count : kNoCountLimit; };
     const int inputs = configurations != nullptr ? configurations->GetInputsInfo().GetCount() : 0;
     const int outputs = configurations != nullptr ? configurations->GetOutputsInfo().GetCount() : 0;
-    const int inputBusses = configurations != nullptr ? LargestBusCount(*configurations, true) : 0;
+    const int inputBusses =
+        configurations != nullptr ? DSP::GetMaxInputBusesCount(*configurations) : 0;
     const int outputBusses =
-        configurations != nullptr ? LargestBusCount(*configurations, false) : 0;
+        configurations != nullptr ? DSP::GetMaxOutputBusesCount(*configurations) : 0;
     AddPublishedValue(builder, values, "dsp.connected_inputs_count",
                       Describe("Connected Audio Inputs", kParamTypeInteger, 0.0, limit(inputs), 0.0),
                       &Values::GetConnectedInputsCount);

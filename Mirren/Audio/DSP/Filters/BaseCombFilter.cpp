@@ -61,7 +61,7 @@ CBaseCombFilter::CBaseCombFilter(const Config& config)
       lines(config.channelsCount)
 {
     const int32_t channels = static_cast<int32_t>(config.channelsCount);
-    area.Construct<double>({channels, channels, 0});
+    area.ConstructFilterChannelArrays<double>({channels, channels, 0});
     SetOutputCurvesInfo(BaseCombFilterLocal::GetCurvesInfo());
 }
 
@@ -97,7 +97,7 @@ void CBaseCombFilter::MarkCurvesChanged() noexcept
 
 void CBaseCombFilter::Setup(const CFilterInitConfig&, bool)
 {
-    area.Construct<double>({inputChannels, outputChannels, 0});
+    area.ConstructFilterChannelArrays<double>({inputChannels, outputChannels, 0});
     const size_t linesCount =
         static_cast<size_t>(std::max(std::min(inputChannels, outputChannels), 0));
     lines.resize(linesCount);

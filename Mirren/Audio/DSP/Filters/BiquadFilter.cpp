@@ -37,7 +37,7 @@ namespace BiquadFilterLocal
 CBiquadFilter::CBiquadFilter(const Create& create)
     : processor(create.channelsCount), processInfo(CreateWithConfigurations(create.channelsCount))
 {
-    area.Construct<double>({create.channelsCount, create.channelsCount, 0});
+    area.ConstructFilterChannelArrays<double>({create.channelsCount, create.channelsCount, 0});
     SetOutputCurvesInfo(BiquadFilterLocal::GetCurvesInfo());
     LinkCurves();
 }
@@ -101,7 +101,7 @@ void CBiquadFilter::OnSilence(int32_t samplesCount) noexcept
 void CBiquadFilter::Setup(const CFilterInitConfig&, bool)
 {
     samplePeriod = sampleRate != 0.0 ? 1.0 / sampleRate : 0.0;
-    area.Construct<double>({inputChannels, outputChannels, 0});
+    area.ConstructFilterChannelArrays<double>({inputChannels, outputChannels, 0});
     processor.SetChannelsCount(std::min(inputChannels, outputChannels));
 }
 

@@ -147,7 +147,7 @@ CBrickwallLimiter::CBrickwallLimiter(const Create& create)
     : processInfo(CreateWithConfigurations(create.channelsCount)),
       envelope(std::max(create.channelsCount, 0))
 {
-    area.Construct<double>({create.channelsCount, create.channelsCount, 0});
+    area.ConstructFilterChannelArrays<double>({create.channelsCount, create.channelsCount, 0});
     SetInputParamsInfo(BrickwallLimiterLocal::GetInputInfos());
     if (create.secondOutputGroup)
         secondOutputParams.CopyFrom(BrickwallLimiterLocal::GetOutputInfos());
@@ -223,7 +223,7 @@ void CBrickwallLimiter::UpdateOutputValues() noexcept
 
 void CBrickwallLimiter::Setup(const CFilterInitConfig&, bool)
 {
-    area.Construct<double>({inputChannels, outputChannels, 0});
+    area.ConstructFilterChannelArrays<double>({inputChannels, outputChannels, 0});
     envelope.SetChannelsCount(std::max(inputChannels, outputChannels));
 }
 

@@ -95,7 +95,7 @@ CButterworthFilter::CButterworthFilter(const Create& create, Design design)
       processor(std::max(create.channelsCount, 0), std::max(create.maxOrder, 0)),
       maxOrder(std::max(create.maxOrder, 0))
 {
-    area.Construct<double>({create.channelsCount, create.channelsCount, 0});
+    area.ConstructFilterChannelArrays<double>({create.channelsCount, create.channelsCount, 0});
     const double defaultHz =
         design == Design::LowPass ? kHighestFrequencyHz : ButterworthFilterLocal::kLowestHz;
     SetInputParamsInfo(
@@ -220,7 +220,7 @@ void CButterworthFilter::Setup(const CFilterInitConfig&, bool)
 {
     if (HasSampleRate())
         angularFactor = ButterworthFilterLocal::kTwoPi / sampleRate;
-    area.Construct<double>({inputChannels, outputChannels, 0});
+    area.ConstructFilterChannelArrays<double>({inputChannels, outputChannels, 0});
     processor.SetChannelCount(std::min(inputChannels, outputChannels));
     processor.PrepareMaxOrder(maxOrder);
 }

@@ -67,7 +67,7 @@ CEcho::CEcho(const Create& create)
       lines(static_cast<size_t>(std::max(create.channelsCount, 0))),
       maxDelayMs(std::max(create.maxDelayMs, 0.0))
 {
-    area.Construct<double>({create.channelsCount, create.channelsCount, 0});
+    area.ConstructFilterChannelArrays<double>({create.channelsCount, create.channelsCount, 0});
     SetInputParamsInfo(EchoLocal::MakeParamsInfo(maxDelayMs));
 }
 
@@ -173,7 +173,7 @@ void CEcho::OnSilence(int32_t samplesCount) noexcept
 
 void CEcho::Setup(const CFilterInitConfig&, bool)
 {
-    area.Construct<double>({inputChannels, outputChannels, 0});
+    area.ConstructFilterChannelArrays<double>({inputChannels, outputChannels, 0});
     lines.resize(static_cast<size_t>(std::max(std::min(inputChannels, outputChannels), 0)));
     lines.shrink_to_fit();
     const int32_t request = Algorithm::DelayLineRequest(maxDelayMs, sampleRate, 1);

@@ -20,7 +20,7 @@ CFaderGain::CFaderGain() : CFaderGain(Create()) {}
 CFaderGain::CFaderGain(const Create& create)
     : processInfo(CreateWithConfigurations(create.channelsCount))
 {
-    area.Construct<float>({create.channelsCount, create.channelsCount, 0});
+    area.ConstructFilterChannelArrays<float>({create.channelsCount, create.channelsCount, 0});
     inputParams.Add(DataModel::Objects::CParamInfo(
         DataModel::Objects::kParamTypeReal, 0.0, Math::FunctionsLibrary::FromdB(create.maximumDb),
         1.0, "Gain", "dB", "", new CFaderGainParamValueToText(),
@@ -44,7 +44,7 @@ void CFaderGain::OnInputsChanged(const Containers::IConstValueVector<double>& va
 
 void CFaderGain::Setup(const CFilterInitConfig&, bool)
 {
-    area.Construct<float>({inputChannels, outputChannels, 0});
+    area.ConstructFilterChannelArrays<float>({inputChannels, outputChannels, 0});
 }
 
 void CFaderGain::ProcessBlock(const CProcessContext& context) noexcept

@@ -59,7 +59,7 @@ CGain::CGain() : CGain(Create()) {}
 
 CGain::CGain(const Create& create) : processInfo(CreateWithConfigurations(create.channelsCount))
 {
-    area.Construct<float>({create.channelsCount, create.channelsCount, 0});
+    area.ConstructFilterChannelArrays<float>({create.channelsCount, create.channelsCount, 0});
     const double defaultDb = GainLocal::GetDefaultGainDb(create);
     inputParams.Add(DataModel::Objects::CParamInfo(
         DataModel::Objects::kParamTypeReal, create.minimumDb, create.maximumDb, defaultDb, "Gain",
@@ -118,7 +118,7 @@ void CGain::OnInputsChanged(const Containers::IConstValueVector<double>& values)
 
 void CGain::Setup(const CFilterInitConfig&, bool)
 {
-    area.Construct<float>({inputChannels, outputChannels, 0});
+    area.ConstructFilterChannelArrays<float>({inputChannels, outputChannels, 0});
 }
 
 void CGain::ProcessBlock(const CProcessContext& context) noexcept

@@ -44,7 +44,7 @@ constexpr double kMaxSlope = 1250.0;
 CLevel::CLevel(int32_t channelsCount) : processInfo(CreateWithConfigurations(channelsCount))
 {
     SetInputParamsInfo(LevelLocal::GetParamsInfo());
-    area.Construct<double>({channelsCount, channelsCount, 0});
+    area.ConstructFilterChannelArrays<double>({channelsCount, channelsCount, 0});
 }
 
 const IConstFilterProductInfo* CLevel::GetProductInfo() const
@@ -64,7 +64,7 @@ void CLevel::UpdateInputs(const IConstFilterProperties& inputs) noexcept
 
 void CLevel::Setup(const CFilterInitConfig&, bool)
 {
-    area.Construct<double>({inputChannels, outputChannels, 0});
+    area.ConstructFilterChannelArrays<double>({inputChannels, outputChannels, 0});
 }
 
 void CLevel::ProcessBlock(const CProcessContext& context) noexcept

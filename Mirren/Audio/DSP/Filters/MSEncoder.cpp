@@ -10,7 +10,7 @@ namespace Mirren::Audio::DSP::Filters
 
 CMSEncoder::CMSEncoder()
 {
-    area.Construct<float>({2, 2, 0});
+    area.ConstructFilterChannelArrays<float>({2, 2, 0});
 }
 
 const IConstFilterProductInfo* CMSEncoder::GetProductInfo() const

@@ -83,7 +83,7 @@ CMultiTapDelay::CMultiTapDelay(const Create& create)
       tapFractions(static_cast<size_t>(std::max(create.maxTaps, 1))),
       maxTaps(std::max(create.maxTaps, 1)), maxDelayMs(std::max(create.maxDelayMs, 0.0))
 {
-    area.Construct<double>({create.channelsCount, create.channelsCount, 0});
+    area.ConstructFilterChannelArrays<double>({create.channelsCount, create.channelsCount, 0});
     SetInputParamsInfo(MultiTapDelayLocal::MakeParamsInfo(maxTaps, maxDelayMs));
 }
 
@@ -221,7 +221,7 @@ void CMultiTapDelay::OnSilence(int32_t samplesCount) noexcept
 
 void CMultiTapDelay::Setup(const CFilterInitConfig&, bool)
 {
-    area.Construct<double>({inputChannels, outputChannels, 0});
+    area.ConstructFilterChannelArrays<double>({inputChannels, outputChannels, 0});
     const auto processed =
         static_cast<size_t>(std::max(std::min(inputChannels, outputChannels), 0));
     lines.resize(processed);

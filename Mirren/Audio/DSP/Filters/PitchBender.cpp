@@ -91,7 +91,7 @@ CPitchBender::CPitchBender(int32_t channelsCount)
     : processInfo(CreateWithConfigurations(channelsCount)),
       oversampler(1, PitchBenderLocal::kStages)
 {
-    area.Construct<double>({channelsCount, channelsCount, 0});
+    area.ConstructFilterChannelArrays<double>({channelsCount, channelsCount, 0});
     SetInputParamsInfo(PitchBenderLocal::GetParamsInfo());
 }
 
@@ -104,7 +104,7 @@ const IConstFilterProductInfo* CPitchBender::GetProductInfo() const
 
 void CPitchBender::Setup(const CFilterInitConfig&, bool)
 {
-    area.Construct<double>({inputChannels, outputChannels, 0});
+    area.ConstructFilterChannelArrays<double>({inputChannels, outputChannels, 0});
     const int count = std::max(std::min(inputChannels, outputChannels), 0);
     voice.SetChannelCount(count);
     oversampler.Configure(count, PitchBenderLocal::kStages);

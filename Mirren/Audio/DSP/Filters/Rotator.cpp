@@ -78,7 +78,7 @@ CRotator::Channel::Channel() : lfoA(RotatorLocal::kTablePoints), lfoB(RotatorLoc
 CRotator::CRotator(const Config& config)
     : processInfo(CreateWithConfigurations(config.channelsCount))
 {
-    area.Construct<double>({config.channelsCount, config.channelsCount, 0});
+    area.ConstructFilterChannelArrays<double>({config.channelsCount, config.channelsCount, 0});
     SetInputParamsInfo(GetRotatorParamsInfo());
     secondOutputParams.CopyFrom(GetRotatorMetersInfo());
 }
@@ -238,7 +238,7 @@ void CRotator::UpdateOutputValues() noexcept
 
 void CRotator::Setup(const CFilterInitConfig&, bool)
 {
-    area.Construct<double>({inputChannels, outputChannels, 0});
+    area.ConstructFilterChannelArrays<double>({inputChannels, outputChannels, 0});
     const auto count = static_cast<size_t>(std::max(std::min(inputChannels, outputChannels), 0));
     channels.resize(count);
     channels.shrink_to_fit();

@@ -93,7 +93,7 @@ CSimpleAutoFilter::CSimpleAutoFilter() : CSimpleAutoFilter(Config()) {}
 CSimpleAutoFilter::CSimpleAutoFilter(const Config& config)
     : processInfo(CreateWithConfigurations(config.channelsCount))
 {
-    area.Construct<double>({config.channelsCount, config.channelsCount, 0});
+    area.ConstructFilterChannelArrays<double>({config.channelsCount, config.channelsCount, 0});
     SetInputParamsInfo(SimpleAutoFilterLocal::GetParamsInfo());
     secondOutputParams.CopyFrom(GetLFOOutputInfos());
 }
@@ -262,7 +262,7 @@ void CSimpleAutoFilter::UpdateOutputValues() noexcept
 
 void CSimpleAutoFilter::Setup(const CFilterInitConfig&, bool)
 {
-    area.Construct<double>({inputChannels, outputChannels, 0});
+    area.ConstructFilterChannelArrays<double>({inputChannels, outputChannels, 0});
     FitToProcessedChannels(channels, inputChannels, outputChannels);
     for (Channel& channel : channels)
         channel.lfo.FillSine(-1.0f, 1.0f);

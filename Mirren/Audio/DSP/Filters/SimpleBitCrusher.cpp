@@ -78,7 +78,7 @@ constexpr double kInt32Max = 2147483647.0;
 CSimpleBitCrusher::CSimpleBitCrusher(int32_t channelsCount)
     : processInfo(CreateWithConfigurations(channelsCount))
 {
-    area.Construct<double>({channelsCount, channelsCount, 0});
+    area.ConstructFilterChannelArrays<double>({channelsCount, channelsCount, 0});
     SetInputParamsInfo(SimpleBitCrusherLocal::GetParamsInfo());
 }
 
@@ -111,7 +111,7 @@ double CSimpleBitCrusher::GetScaleForBits(double bits) noexcept
 
 void CSimpleBitCrusher::Setup(const CFilterInitConfig&, bool)
 {
-    area.Construct<double>({inputChannels, outputChannels, 0});
+    area.ConstructFilterChannelArrays<double>({inputChannels, outputChannels, 0});
     reducers.resize(static_cast<size_t>(std::max(outputChannels, 0)));
     // Halvings that keep a setting near the same frequency at other rates: 88.2 and 96 kHz
     // one more, 11.025 kHz one fewer.

@@ -70,7 +70,7 @@ CSimpleChorus::CSimpleChorus() : CSimpleChorus(Config()) {}
 CSimpleChorus::CSimpleChorus(const Config& config)
     : processInfo(CreateWithConfigurations(config.channelsCount))
 {
-    area.Construct<double>({config.channelsCount, config.channelsCount, 0});
+    area.ConstructFilterChannelArrays<double>({config.channelsCount, config.channelsCount, 0});
     SetInputParamsInfo(SimpleChorusLocal::GetParamsInfo());
     secondOutputParams.CopyFrom(GetLFOOutputInfos());
 }
@@ -234,7 +234,7 @@ void CSimpleChorus::UpdateOutputValues() noexcept
 
 void CSimpleChorus::Setup(const CFilterInitConfig&, bool)
 {
-    area.Construct<double>({inputChannels, outputChannels, 0});
+    area.ConstructFilterChannelArrays<double>({inputChannels, outputChannels, 0});
     FitToProcessedChannels(channels, inputChannels, outputChannels);
     const auto lineLength =
         static_cast<int32_t>(sampleRate * SimpleChorusLocal::kLineSeconds + 0.5) + 1;

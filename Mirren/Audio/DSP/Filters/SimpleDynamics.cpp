@@ -66,7 +66,7 @@ CSimpleDynamics::CSimpleDynamics(int32_t channelsCount, Law law, const IConstPar
     : processInfo(CreateWithConfigurations(channelsCount)), envelope(std::max(channelsCount, 0)),
       law(law)
 {
-    area.Construct<double>({channelsCount, channelsCount, 0});
+    area.ConstructFilterChannelArrays<double>({channelsCount, channelsCount, 0});
     SetInputParamsInfo(params);
     secondOutputParams.CopyFrom(SimpleDynamicsLocal::GetOutputInfos());
 }
@@ -129,7 +129,7 @@ void CSimpleDynamics::UpdateOutputValues() noexcept
 
 void CSimpleDynamics::Setup(const CFilterInitConfig&, bool)
 {
-    area.Construct<double>({inputChannels, outputChannels, 0});
+    area.ConstructFilterChannelArrays<double>({inputChannels, outputChannels, 0});
     envelope.SetChannelsCount(std::max(inputChannels, outputChannels));
 }
 

@@ -170,7 +170,7 @@ CSimpleFDNReverb::CSimpleFDNReverb(int32_t channelsCount)
     : processInfo(CreateWithConfigurations(channelsCount)),
       modulation(SimpleFDNReverbLocal::kModulationPoints)
 {
-    area.Construct<double>({channelsCount, channelsCount, 0});
+    area.ConstructFilterChannelArrays<double>({channelsCount, channelsCount, 0});
     SetInputParamsInfo(SimpleFDNReverbLocal::GetParamsInfo());
     modulation.FillSine(-1.0f, 1.0f);
 }
@@ -353,7 +353,7 @@ void CSimpleFDNReverb::Update() noexcept
 
 void CSimpleFDNReverb::Setup(const CFilterInitConfig&, bool)
 {
-    area.Construct<double>({inputChannels, outputChannels, 0});
+    area.ConstructFilterChannelArrays<double>({inputChannels, outputChannels, 0});
     preDelays.resize(static_cast<size_t>(std::max(outputChannels, 0)));
     preDelays.shrink_to_fit();
     lines.resize(kMaxLines);

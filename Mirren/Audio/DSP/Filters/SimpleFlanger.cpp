@@ -59,7 +59,7 @@ CSimpleFlanger::CSimpleFlanger() : CSimpleFlanger(Config()) {}
 CSimpleFlanger::CSimpleFlanger(const Config& config)
     : processInfo(CreateWithConfigurations(config.channelsCount))
 {
-    area.Construct<double>({config.channelsCount, config.channelsCount, 0});
+    area.ConstructFilterChannelArrays<double>({config.channelsCount, config.channelsCount, 0});
     SetInputParamsInfo(SimpleFlangerLocal::GetParamsInfo());
     secondOutputParams.CopyFrom(GetLFOOutputInfos());
 }
@@ -200,7 +200,7 @@ void CSimpleFlanger::UpdateOutputValues() noexcept
 
 void CSimpleFlanger::Setup(const CFilterInitConfig&, bool)
 {
-    area.Construct<double>({inputChannels, outputChannels, 0});
+    area.ConstructFilterChannelArrays<double>({inputChannels, outputChannels, 0});
     FitToProcessedChannels(channels, inputChannels, outputChannels);
     const auto lineLength =
         static_cast<int32_t>(sampleRate * SimpleFlangerLocal::kLineSeconds + 0.5) + 1;

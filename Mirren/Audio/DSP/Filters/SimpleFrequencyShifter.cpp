@@ -101,7 +101,7 @@ CSimpleFrequencyShifter::CSimpleFrequencyShifter(int32_t channelsCount)
       channels(static_cast<size_t>(std::max(channelsCount, 0))),
       oversampler(std::max(channelsCount, 0), 4)
 {
-    area.Construct<double>({channelsCount, channelsCount, 0});
+    area.ConstructFilterChannelArrays<double>({channelsCount, channelsCount, 0});
     SetInputParamsInfo(SimpleFrequencyShifterLocal::GetParamsInfo());
 }
 
@@ -114,7 +114,7 @@ const IConstFilterProductInfo* CSimpleFrequencyShifter::GetProductInfo() const
 
 void CSimpleFrequencyShifter::Setup(const CFilterInitConfig&, bool)
 {
-    area.Construct<double>({inputChannels, outputChannels, 0});
+    area.ConstructFilterChannelArrays<double>({inputChannels, outputChannels, 0});
     const auto count = static_cast<size_t>(std::max(outputChannels, 0));
     while (channels.size() > count)
         channels.pop_back();

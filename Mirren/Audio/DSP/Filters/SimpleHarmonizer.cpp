@@ -15,7 +15,7 @@ namespace Mirren::Audio::DSP::Filters
 CSimpleHarmonizer::CSimpleHarmonizer(int32_t channelsCount)
     : processInfo(CreateWithConfigurations(channelsCount)), oversampler(1, 2)
 {
-    area.Construct<double>({channelsCount, channelsCount, 0});
+    area.ConstructFilterChannelArrays<double>({channelsCount, channelsCount, 0});
     voice1.SetChannelCount(channelsCount);
     voice2.SetChannelCount(channelsCount);
     SetInputParamsInfo(Harmonizer::GetParamsInfo());
@@ -30,7 +30,7 @@ const IConstFilterProductInfo* CSimpleHarmonizer::GetProductInfo() const
 
 void CSimpleHarmonizer::Setup(const CFilterInitConfig&, bool)
 {
-    area.Construct<double>({inputChannels, outputChannels, 0});
+    area.ConstructFilterChannelArrays<double>({inputChannels, outputChannels, 0});
     decimator.SetStageCount(Harmonizer::DecimationStages(sampleRate, Harmonizer::kSetupFloorHz));
     decimator.Design(Harmonizer::kDecimatorOrder, Harmonizer::kDeepCoefficients);
     decimatedRate = sampleRate / (1 << decimator.GetStageCount());

@@ -18,7 +18,7 @@ CSimpleHarmonizerMultiMono::CSimpleHarmonizerMultiMono(int32_t channelsCount)
       voice1(static_cast<size_t>(std::max(channelsCount, 0))),
       voice2(static_cast<size_t>(std::max(channelsCount, 0)))
 {
-    area.Construct<double>({channelsCount, channelsCount, 0});
+    area.ConstructFilterChannelArrays<double>({channelsCount, channelsCount, 0});
     SetInputParamsInfo(Harmonizer::GetParamsInfo());
 }
 
@@ -36,7 +36,7 @@ double CSimpleHarmonizerMultiMono::ShiftToIncrement(double shift, int pitchClass
 
 void CSimpleHarmonizerMultiMono::Setup(const CFilterInitConfig&, bool)
 {
-    area.Construct<double>({inputChannels, outputChannels, 0});
+    area.ConstructFilterChannelArrays<double>({inputChannels, outputChannels, 0});
     const auto count = static_cast<size_t>(std::max(std::min(inputChannels, outputChannels), 0));
     const int stages = Harmonizer::DecimationStages(sampleRate, Harmonizer::kSetupFloorHz);
     FitToProcessedChannels(decimators, inputChannels, outputChannels);

@@ -47,7 +47,7 @@ constexpr double kPercent = 0.01;
 
 CSimplePan::CSimplePan()
 {
-    area.Construct<float>({2, 2, 0});
+    area.ConstructFilterChannelArrays<float>({2, 2, 0});
     SetInputParamsInfo(SimplePanLocal::GetInputInfos());
 }
 
@@ -82,7 +82,7 @@ void CSimplePan::UpdateGains() noexcept
 
 void CSimplePan::Setup(const CFilterInitConfig&, bool)
 {
-    area.Construct<float>({inputChannels, outputChannels, 0});
+    area.ConstructFilterChannelArrays<float>({inputChannels, outputChannels, 0});
 }
 
 void CSimplePan::ProcessBlock(const CProcessContext& context) noexcept

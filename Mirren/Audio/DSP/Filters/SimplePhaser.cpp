@@ -90,7 +90,7 @@ CSimplePhaser::CSimplePhaser() : CSimplePhaser(Config()) {}
 CSimplePhaser::CSimplePhaser(const Config& config)
     : processInfo(CreateWithConfigurations(config.channelsCount))
 {
-    area.Construct<double>({config.channelsCount, config.channelsCount, 0});
+    area.ConstructFilterChannelArrays<double>({config.channelsCount, config.channelsCount, 0});
     SetInputParamsInfo(SimplePhaserLocal::GetParamsInfo());
     secondOutputParams.CopyFrom(GetLFOOutputInfos());
 }
@@ -231,7 +231,7 @@ void CSimplePhaser::UpdateOutputValues() noexcept
 
 void CSimplePhaser::Setup(const CFilterInitConfig&, bool)
 {
-    area.Construct<double>({inputChannels, outputChannels, 0});
+    area.ConstructFilterChannelArrays<double>({inputChannels, outputChannels, 0});
     FitToProcessedChannels(channels, inputChannels, outputChannels);
     for (Channel& channel : channels)
         channel.lfo.FillSine(-1.0f, 1.0f);

@@ -95,7 +95,7 @@ CSimplePitchShifter::CSimplePitchShifter(int32_t channelsCount)
     : processInfo(CreateWithConfigurations(channelsCount)), oversampler(1, 2),
       voices(static_cast<size_t>(std::max(channelsCount, 0)))
 {
-    area.Construct<double>({channelsCount, channelsCount, 0});
+    area.ConstructFilterChannelArrays<double>({channelsCount, channelsCount, 0});
     SetInputParamsInfo(SimplePitchShifterLocal::GetParamsInfo());
 }
 
@@ -108,7 +108,7 @@ const IConstFilterProductInfo* CSimplePitchShifter::GetProductInfo() const
 
 void CSimplePitchShifter::Setup(const CFilterInitConfig&, bool)
 {
-    area.Construct<double>({inputChannels, outputChannels, 0});
+    area.ConstructFilterChannelArrays<double>({inputChannels, outputChannels, 0});
     const auto count = static_cast<size_t>(std::max(outputChannels, 0));
     dryLines.resize(count);
     oversampler.Configure(static_cast<int>(count), SimplePitchShifterLocal::kConfiguredStages);

@@ -53,7 +53,7 @@ constexpr double kPercent = 0.01;
 
 CSimpleStereoStrip::CSimpleStereoStrip()
 {
-    area.Construct<double>({2, 2, 0});
+    area.ConstructFilterChannelArrays<double>({2, 2, 0});
     SetInputParamsInfo(SimpleStereoStripLocal::GetInputInfos());
 }
 
@@ -98,7 +98,7 @@ void CSimpleStereoStrip::UpdateGains() noexcept
 
 void CSimpleStereoStrip::Setup(const CFilterInitConfig&, bool)
 {
-    area.Construct<double>({inputChannels, outputChannels, 0});
+    area.ConstructFilterChannelArrays<double>({inputChannels, outputChannels, 0});
 }
 
 void CSimpleStereoStrip::ProcessBlock(const CProcessContext& context) noexcept

@@ -87,7 +87,7 @@ CSimpleTremolo::CSimpleTremolo() : CSimpleTremolo(Config()) {}
 CSimpleTremolo::CSimpleTremolo(const Config& config)
     : processInfo(CreateWithConfigurations(config.channelsCount))
 {
-    area.Construct<double>({config.channelsCount, config.channelsCount, 0});
+    area.ConstructFilterChannelArrays<double>({config.channelsCount, config.channelsCount, 0});
     SetInputParamsInfo(SimpleTremoloLocal::GetParamsInfo());
     secondOutputParams.CopyFrom(SimpleTremoloLocal::GetOutputInfos());
 }
@@ -204,7 +204,7 @@ void CSimpleTremolo::UpdateOutputValues() noexcept
 
 void CSimpleTremolo::Setup(const CFilterInitConfig&, bool)
 {
-    area.Construct<double>({inputChannels, outputChannels, 0});
+    area.ConstructFilterChannelArrays<double>({inputChannels, outputChannels, 0});
     FitToProcessedChannels(oscillators, inputChannels, outputChannels,
                            SimpleTremoloLocal::kTableSize);
     for (Algorithm::CLFO& oscillator : oscillators)

@@ -102,7 +102,7 @@ CSimpleWaveShaper::CSimpleWaveShaper(int32_t channelsCount)
     : processInfo(CreateWithConfigurations(channelsCount)),
       oversampler(channelsCount, SimpleWaveShaperLocal::kConfiguredStages)
 {
-    area.Construct<double>({channelsCount, channelsCount, 0});
+    area.ConstructFilterChannelArrays<double>({channelsCount, channelsCount, 0});
     transfer.channelCount = std::max(channelsCount, 0);
     activeStages = oversampler.GetActiveStages();
     SetInputParamsInfo(SimpleWaveShaperLocal::GetParamsInfo());
@@ -117,7 +117,7 @@ const IConstFilterProductInfo* CSimpleWaveShaper::GetProductInfo() const
 
 void CSimpleWaveShaper::Setup(const CFilterInitConfig&, bool)
 {
-    area.Construct<double>({inputChannels, outputChannels, 0});
+    area.ConstructFilterChannelArrays<double>({inputChannels, outputChannels, 0});
     transfer.channelCount = std::max(outputChannels, 0);
     oversampler.Configure(outputChannels, SimpleWaveShaperLocal::kConfiguredStages);
     int stages = 0;

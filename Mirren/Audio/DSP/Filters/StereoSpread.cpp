@@ -47,7 +47,7 @@ constexpr double kFullWidthPercent = 100.0;
 
 CStereoSpread::CStereoSpread()
 {
-    area.Construct<double>({2, 2, 0});
+    area.ConstructFilterChannelArrays<double>({2, 2, 0});
     SetInputParamsInfo(StereoSpreadLocal::GetInputInfos());
 }
 
@@ -80,7 +80,7 @@ void CStereoSpread::UpdateCoefficients() noexcept
 
 void CStereoSpread::Setup(const CFilterInitConfig&, bool)
 {
-    area.Construct<double>({inputChannels, outputChannels, 0});
+    area.ConstructFilterChannelArrays<double>({inputChannels, outputChannels, 0});
 }
 
 void CStereoSpread::ProcessBlock(const CProcessContext& context) noexcept

@@ -65,7 +65,7 @@ void CTovinWah::WahFilter::SetPedalPosition(double position) noexcept
 
 CTovinWah::CTovinWah(int32_t channelsCount) : processInfo(CreateWithConfigurations(channelsCount))
 {
-    area.Construct<double>({channelsCount, channelsCount, 0});
+    area.ConstructFilterChannelArrays<double>({channelsCount, channelsCount, 0});
     SetInputParamsInfo(GetTovinWahParamsInfo());
     secondOutputParams.CopyFrom(GetTovinWahOutputInfos());
     SetOutputCurvesInfo(GetTovinWahCurvesInfo());
@@ -360,7 +360,7 @@ void CTovinWah::UpdateOutputObjects()
 void CTovinWah::Setup(const CFilterInitConfig&, bool)
 {
     invSampleRate = sampleRate != 0.0 ? 1.0 / sampleRate : 0.0;
-    area.Construct<double>({inputChannels, outputChannels, 0});
+    area.ConstructFilterChannelArrays<double>({inputChannels, outputChannels, 0});
     memories.resize(static_cast<size_t>(std::max(std::min(inputChannels, outputChannels), 0)));
     memories.shrink_to_fit();
     Algorithm::FillLFOPair(lfoA, lfoB);

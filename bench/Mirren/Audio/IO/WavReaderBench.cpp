@@ -66,7 +66,7 @@ void LoadAudioData(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        const std::unique_ptr<CAudioData> audio(CAudioData::LoadFromFile(gFilePath.c_str()));
+        const std::unique_ptr<CAudioData> audio(Mirren::Audio::LoadAudioData(gFilePath.c_str()));
         if (!audio)
         {
             state.SkipWithError("the file was not loaded");

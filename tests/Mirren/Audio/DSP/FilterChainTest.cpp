@@ -6,6 +6,7 @@
 #include "Mirren/Audio/DSP/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
 #include "Mirren/Audio/DSP/GainStage.h"
+#include "Mirren/Audio/DSP/IOConfigurationQueries.h"
 #include "Mirren/Audio/DSP/PassThroughStage.h"
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
 #include "Mirren/CoreUtilities/DynamicCollection.h"
@@ -67,7 +68,7 @@ public:
     CAudioInitRequest& MapChannels(CAudioInitRequest& out, const IProcessInfo& layout,
                                    const CAudioInitRequest& in) const override
     {
-        const IIOConfiguration& main = GetSelectedIOConfiguration(layout, -1);
+        const IIOConfiguration& main = GetIOConfigurationAt(layout, -1);
         out = in;
         out.inputChannels = main.GetInputsInfo().GetCount();
         out.outputChannels = main.GetOutputsInfo().GetCount();

@@ -11,7 +11,7 @@ namespace
 TEST(FilterChannelWorkAreaTest, CopyHasTheSameSlotsInBlocksOfItsOwn)
 {
     CFilterChannelWorkArea area;
-    area.Construct<double>({.inputs = 1, .outputs = 3, .bits = 4});
+    area.ConstructFilterChannelArrays<double>({.inputs = 1, .outputs = 3, .bits = 4});
     const float sample = 0.5f;
     area.GetChannels<double>()[2] = 0.25;
     area.GetInputSlots()[0] = {&sample, 1, 7};
@@ -19,7 +19,7 @@ TEST(FilterChannelWorkAreaTest, CopyHasTheSameSlotsInBlocksOfItsOwn)
 
     // Non-const: the slot accessors are the frame loop's writable ones.
     CFilterChannelWorkArea copied(area);
-    area.Destroy();
+    area.DestroyFilterChannelArrays();
 
     EXPECT_EQ(copied.GetChannelsCount(), 3);
     EXPECT_EQ(copied.GetChannels<float>(), nullptr) << "the frame type must stay double";
@@ -36,7 +36,7 @@ TEST(FilterChannelWorkAreaTest, CopyHasTheSameSlotsInBlocksOfItsOwn)
 TEST(FilterChannelWorkAreaTest, CopyOfAnEmptyAreaIsEmpty)
 {
     CFilterChannelWorkArea area;
-    area.Construct<float>({.inputs = -2, .outputs = 0, .bits = 0});
+    area.ConstructFilterChannelArrays<float>({.inputs = -2, .outputs = 0, .bits = 0});
     const CFilterChannelWorkArea copy(area);
     EXPECT_EQ(copy.GetChannelsCount(), 0);
     EXPECT_EQ(copy.GetInputsCount(), 0);

@@ -131,20 +131,5 @@ TEST_F(FilterProductInfoTest, NullAndPlainSources)
     EXPECT_EQ(viaPlain.GetCategory(), 9);
 }
 
-TEST(HostPluginCategoryTest, CodesMapToHostCategories)
-{
-    const struct { int code; const char* category; } kCases[] = {
-        {1, "Instrument"}, {2, "Fx|Generator"}, {3, "Fx|Analyzer"}, {4, "Fx|Dynamics"},
-        {5, "Fx|EQ"}, {6, "Fx|Filter"}, {7, "Fx|Distortion"}, {8, "Fx|Delay"},
-        {9, "Fx|Reverb"}, {10, "Fx|Modulation"}, {11, "Fx"}, {12, "Fx|Generator"},
-        {13, "Fx"}, {14, "Fx"}, {0, "Fx"}, {-1, "Fx"},
-    };
-    for (const auto& c : kCases)
-    {
-        SCOPED_TRACE(c.code);
-        EXPECT_STREQ(GetHostPluginCategory(c.code), c.category);
-    }
-}
-
 } // namespace
 } // namespace Mirren::Audio::DSP

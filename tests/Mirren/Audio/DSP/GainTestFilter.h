@@ -34,7 +34,7 @@ public:
                                                        2.0, 1.0, "Gain"));
         outputParams.Add(DataModel::Objects::CParamInfo(DataModel::Objects::kParamTypeReal, 0.0,
                                                         10.0, 0.0, "Level"));
-        area.Construct<double>(areaSize);
+        area.ConstructFilterChannelArrays<double>(areaSize);
     }
     CGainTestFilter(const CGainTestFilter& other) = default;
 

@@ -227,16 +227,6 @@ TEST(ProcessInfoTest, CopiesAreDeep)
     EXPECT_EQ(GetLayout(copy), (Layout{{1, 1}, {7, 2}}));
 }
 
-TEST(ProcessInfoTest, SelectedConfigurationFallsBackToMain)
-{
-    const CProcessInfo processInfo = CreateWithConfigurations(2);
-    const IIOConfiguration* main = &processInfo;
-    EXPECT_EQ(&GetSelectedIOConfiguration(processInfo, -1), main);
-    EXPECT_EQ(&GetSelectedIOConfiguration(processInfo, 2), main);
-    EXPECT_EQ(&GetSelectedIOConfiguration(processInfo, 1),
-              &processInfo.GetIOConfigurations().GetAt(1));
-}
-
 TEST(ProcessInfoTest, ExactFinderTreatsMinusOneAsAny)
 {
     const CBusInfo twoBuses[] = {CBusInfo("Main", 0, 2), CBusInfo("Side", 0, 2)};

@@ -15,6 +15,7 @@ namespace
 {
 
 using Mirren::Audio::CAudioData;
+using Mirren::Audio::LoadAudioData;
 using namespace Mirren::Audio::Test;
 
 TEST(AudioDataFlacTest, LoadsTheSamplesOfTheWaveFileItWasEncodedFrom)
@@ -25,7 +26,7 @@ TEST(AudioDataFlacTest, LoadsTheSamplesOfTheWaveFileItWasEncodedFrom)
     ASSERT_TRUE(RunQuietly("flac -s -f '" + FixturePath("pcm16-stereo.wav") + "' -o '" + encoded +
                            "'"));
     const std::unique_ptr<CAudioData> reference(
-        CAudioData::LoadFromFile(FixturePath("pcm16-stereo.wav").c_str()));
+        LoadAudioData(FixturePath("pcm16-stereo.wav").c_str()));
     ASSERT_NE(reference, nullptr);
 
     const std::string upperCase = folder.File("upper.FLAC");
@@ -33,7 +34,7 @@ TEST(AudioDataFlacTest, LoadsTheSamplesOfTheWaveFileItWasEncodedFrom)
     for (const std::string& path : {encoded, upperCase})
     {
         SCOPED_TRACE(path);
-        const std::unique_ptr<CAudioData> audio(CAudioData::LoadFromFile(path.c_str()));
+        const std::unique_ptr<CAudioData> audio(LoadAudioData(path.c_str()));
         ASSERT_NE(audio, nullptr);
         ASSERT_EQ(audio->GetChannelsCount(), reference->GetChannelsCount());
         EXPECT_EQ(audio->GetSampleRate(), reference->GetSampleRate());
@@ -53,7 +54,7 @@ TEST(AudioDataFlacTest, AWaveFileNamedFlacLoadsNothing)
     const CScratchFolder folder;
     const std::string path = folder.File("not-really.flac");
     std::filesystem::copy_file(FixturePath("pcm16-stereo.wav"), path);
-    EXPECT_EQ(std::unique_ptr<CAudioData>(CAudioData::LoadFromFile(path.c_str())), nullptr);
+    EXPECT_EQ(std::unique_ptr<CAudioData>(LoadAudioData(path.c_str())), nullptr);
 }
 
 } // namespace

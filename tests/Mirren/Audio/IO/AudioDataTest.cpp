@@ -20,7 +20,9 @@ namespace
 {
 
 using Mirren::Audio::CAudioData;
+using Mirren::Audio::LoadAudioData;
 using Mirren::Audio::ResampleAudioData;
+using Mirren::Audio::SaveAudioDataAsWav;
 using namespace Mirren::Audio::Test;
 
 // A stereo clip sharing one interleaved buffer (channel 0 owns it).
@@ -87,7 +89,7 @@ TEST(AudioDataTest, LoadsByExtensionIgnoringCase)
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::filesystem::copy_file(fixture, path);
         const std::unique_ptr<CAudioData> audio(
-            CAudioData::LoadFromFile(path.c_str(), 0.0, c.extensionOverride));
+            LoadAudioData(path.c_str(), 0.0, c.extensionOverride));
         ASSERT_EQ(audio != nullptr, c.isLoaded);
         if (!audio)
             continue;
@@ -103,8 +105,8 @@ TEST(AudioDataTest, LoadsByExtensionIgnoringCase)
                 ASSERT_EQ(stream.GetData()[index], SourceSample(index, channel));
         }
     }
-    EXPECT_EQ(CAudioData::LoadFromFile(nullptr), nullptr);
-    EXPECT_EQ(CAudioData::LoadFromFile(folder.File("missing.wav").c_str()), nullptr);
+    EXPECT_EQ(LoadAudioData(nullptr), nullptr);
+    EXPECT_EQ(LoadAudioData(folder.File("missing.wav").c_str()), nullptr);
 }
 
 TEST(AudioDataTest, LoadsAFileWithoutFrames)
@@ -114,9 +116,9 @@ TEST(AudioDataTest, LoadsAFileWithoutFrames)
     CAudioData empty;
     empty.SetSampleRate(22050.0);
     empty.SetChannelsCount(3);
-    EXPECT_FALSE(CAudioData::SaveWav(path.c_str(), empty));
+    EXPECT_FALSE(SaveAudioDataAsWav(path.c_str(), empty));
     EXPECT_EQ(std::filesystem::file_size(path), 44u);
-    const std::unique_ptr<CAudioData> audio(CAudioData::LoadFromFile(path.c_str()));
+    const std::unique_ptr<CAudioData> audio(LoadAudioData(path.c_str()));
     ASSERT_NE(audio, nullptr);
     EXPECT_EQ(audio->GetChannelsCount(), 3);
     EXPECT_EQ(audio->GetSampleRate(), 22050.0);
@@ -126,12 +128,12 @@ TEST(AudioDataTest, LoadsAFileWithoutFrames)
 TEST(AudioDataTest, ResamplesOnlyToAnotherRate)
 {
     const std::string path = FixturePath("pcm16-stereo.wav");
-    const std::unique_ptr<CAudioData> same(CAudioData::LoadFromFile(path.c_str(), 8000.0));
+    const std::unique_ptr<CAudioData> same(LoadAudioData(path.c_str(), 8000.0));
     ASSERT_NE(same, nullptr);
     EXPECT_EQ(same->GetSamplesCount(), 48);
     EXPECT_EQ(AudioDataSample(*same, 1, 47), SourceSample(47, 1));
 
-    const std::unique_ptr<CAudioData> doubled(CAudioData::LoadFromFile(path.c_str(), 16000.0));
+    const std::unique_ptr<CAudioData> doubled(LoadAudioData(path.c_str(), 16000.0));
     ASSERT_NE(doubled, nullptr);
     EXPECT_EQ(doubled->GetSampleRate(), 16000.0);
     EXPECT_GT(doubled->GetSamplesCount(), 90);
@@ -144,7 +146,7 @@ TEST(AudioDataTest, SavesA32BitFloatFile)
     const CScratchFolder folder;
     const std::string path = folder.File("saved.wav");
     auto audio = AudioDataMakeInterleaved(20, 48000.0);
-    ASSERT_TRUE(CAudioData::SaveWav(path.c_str(), *audio));
+    ASSERT_TRUE(SaveAudioDataAsWav(path.c_str(), *audio));
     const std::vector<uint8_t> bytes = ReadFileBytes(path);
     ASSERT_EQ(bytes.size(), 44u + 20 * 2 * 4);
     EXPECT_EQ(bytes[20], 3);                // IEEE float
@@ -163,18 +165,18 @@ TEST(AudioDataTest, SavesA32BitFloatFile)
         EXPECT_EQ(soxSamples[frame * 2], SourceSample(frame, 0));
         EXPECT_EQ(soxSamples[frame * 2 + 1], SourceSample(frame, 1));
     }
-    const std::unique_ptr<CAudioData> loaded(CAudioData::LoadFromFile(path.c_str()));
+    const std::unique_ptr<CAudioData> loaded(LoadAudioData(path.c_str()));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(AudioDataSample(*loaded, 1, 19), SourceSample(19, 1));
 
     audio->SetSampleRate(44100.7);
-    ASSERT_TRUE(CAudioData::SaveWav(path.c_str(), *audio));
+    ASSERT_TRUE(SaveAudioDataAsWav(path.c_str(), *audio));
     EXPECT_EQ(GetLE32(ReadFileBytes(path), 24), 44100u);
 
-    EXPECT_FALSE(CAudioData::SaveWav(nullptr, *audio));
-    EXPECT_FALSE(CAudioData::SaveWav(folder.File("no/such/folder.wav").c_str(), *audio));
+    EXPECT_FALSE(SaveAudioDataAsWav(nullptr, *audio));
+    EXPECT_FALSE(SaveAudioDataAsWav(folder.File("no/such/folder.wav").c_str(), *audio));
     audio->SetSampleRate(std::nan(""));
-    EXPECT_FALSE(CAudioData::SaveWav(path.c_str(), *audio));
+    EXPECT_FALSE(SaveAudioDataAsWav(path.c_str(), *audio));
 }
 
 // A sine of the given frequency, mono and planar.
@@ -266,7 +268,7 @@ TEST(AudioDataTest, LoadsALongFileIntoContiguousChannels)
     ASSERT_EQ(std::system(make.c_str()), 0);
     const std::vector<float> expected = DecodeWithSox(path);
     ASSERT_EQ(expected.size(), 3u * 24000u);
-    std::unique_ptr<CAudioData> audio(CAudioData::LoadFromFile(path.c_str()));
+    std::unique_ptr<CAudioData> audio(LoadAudioData(path.c_str()));
     ASSERT_NE(audio, nullptr);
     ASSERT_EQ(audio->GetSamplesCount(), 24000);
     ASSERT_EQ(audio->GetChannelsCount(), 3);

@@ -19,6 +19,7 @@ namespace
 {
 
 using Mirren::Audio::CAudioData;
+using Mirren::Audio::SaveAudioDataAsWav;
 using Mirren::Audio::DSP::Filters::CAudioPlayer;
 using Mirren::Audio::DSP::Filters::CAudioPlayerTestAccess;
 using Mirren::Audio::DSP::Filters::CBusyBackgroundPool;
@@ -65,7 +66,7 @@ public:
         if (fileFrames > 0)
         {
             auto clip = MakeClip(fileChannels, fileFrames, fileRate, ClipSample);
-            EXPECT_TRUE(CAudioData::SaveWav(path.c_str(), *clip));
+            EXPECT_TRUE(SaveAudioDataAsWav(path.c_str(), *clip));
         }
         player = std::make_unique<CAudioPlayer>(channels);
         driver = std::make_unique<CFilterDriver>(*player, channels, kBlock, rate);
@@ -282,7 +283,7 @@ TEST(AudioPlayerTest, APathForwardedJustBeforeASetUpWithoutChangeIsLoaded)
 {
     CPlayerFixture fixture(2, 2, 1000);
     const std::string other = fixture.folder.File("Other.wav");
-    ASSERT_TRUE(CAudioData::SaveWav(other.c_str(), *MakeClip(2, 500, 48000.0, ClipSample)));
+    ASSERT_TRUE(SaveAudioDataAsWav(other.c_str(), *MakeClip(2, 500, 48000.0, ClipSample)));
     {
         CBusyBackgroundPool busy;
         fixture.driver->SetString(kPathString, other.c_str());

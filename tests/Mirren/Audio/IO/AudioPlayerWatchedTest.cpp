@@ -58,7 +58,7 @@ TEST(AudioPlayerWatchedTest, NewPathsAndSwappedClipsNeverWaitAllocateOrFree)
                                  folder.File("third.wav")};
     for (const std::string& path : paths)
     {
-        ASSERT_TRUE(Mirren::Audio::CAudioData::SaveWav(
+        ASSERT_TRUE(Mirren::Audio::SaveAudioDataAsWav(
             path.c_str(), *Mirren::Audio::Test::MakeClip(2, 9600, 44100.0, Signal)));
     }
     CAudioPlayer player(2);

@@ -206,7 +206,7 @@ TEST(DecodeLimitTest, ShortFilesThatDeclareOrDecodeGigabytesStopWithinTheBound)
         {
             const Testing::CAddressSpaceLimit limit(kHeadroomBytes);
             EXPECT_EQ(DecodeWhole(path), c.outcome);
-            const std::unique_ptr<CAudioData> clip(CAudioData::LoadFromFile(path.c_str()));
+            const std::unique_ptr<CAudioData> clip(LoadAudioData(path.c_str()));
             EXPECT_EQ(clip != nullptr, c.outcome == EOutcome::kLoads);
         }
         // The stated bound: 16 KiB of decoded floats per byte of the file, twice over for a
@@ -230,7 +230,7 @@ TEST(DecodeLimitTest, AMinuteOfSilenceInTheLargestSubsetBlocksLoads)
     ASSERT_TRUE(RunQuietly("sox -D -n -r 96000 -c 8 -b 16 '" + wav + "' trim 0 60"));
     ASSERT_TRUE(RunQuietly("flac -s -f --no-padding --blocksize=16384 -o '" + flac + "' '" + wav +
                            "'"));
-    const std::unique_ptr<CAudioData> clip(CAudioData::LoadFromFile(flac.c_str()));
+    const std::unique_ptr<CAudioData> clip(LoadAudioData(flac.c_str()));
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->GetSamplesCount(), 96000 * 60);
     EXPECT_EQ(clip->GetChannelsCount(), 8);

@@ -31,6 +31,7 @@ namespace
 {
 
 using Mirren::Audio::CAudioData;
+using Mirren::Audio::LoadAudioData;
 using Mirren::Audio::DSP::Filters::CFileRecorder;
 using Mirren::Audio::Test::CFilterDriver;
 using Mirren::Audio::Test::CScratchFolder;
@@ -104,7 +105,7 @@ public:
     [[nodiscard]] static CTake ReadTake(const std::filesystem::path& path, int64_t firstFrame)
     {
         CTake take;
-        std::unique_ptr<CAudioData> audio(CAudioData::LoadFromFile(path.c_str()));
+        std::unique_ptr<CAudioData> audio(LoadAudioData(path.c_str()));
         if (audio == nullptr)
             return take;
         take.isLoaded = true;
@@ -423,7 +424,7 @@ TEST(FileRecorderTest, StartOffsetShiftsTheTake)
         fixture.recorder->WaitUntilWritten();
         const auto files = fixture.Files();
         ASSERT_EQ(files.size(), 1u);
-        std::unique_ptr<CAudioData> audio(CAudioData::LoadFromFile(files[0].c_str()));
+        std::unique_ptr<CAudioData> audio(LoadAudioData(files[0].c_str()));
         ASSERT_NE(audio, nullptr);
         const auto& left = audio->GetStreams().GetAt(0);
         if (c.offset > 0)

@@ -323,7 +323,7 @@ TEST_F(CMp3Robustness, SamplesBeyondFullScaleAreNotClipped)
     EXPECT_GT(*std::max_element(decoded.samples.begin(), decoded.samples.end()), 1.0f);
 }
 
-TEST_F(CMp3Robustness, LoadFromFileDeinterleavesTheDecodedFrames)
+TEST_F(CMp3Robustness, LoadingDeinterleavesTheDecodedFrames)
 {
     const CScratchFolder folder;
     for (const char* name : {"sound.mp3", "LOUD.MP3"})
@@ -331,7 +331,7 @@ TEST_F(CMp3Robustness, LoadFromFileDeinterleavesTheDecodedFrames)
         SCOPED_TRACE(name);
         const std::string path = folder.File(name);
         WriteFileBytes(path, plain);
-        const std::unique_ptr<CAudioData> audio(CAudioData::LoadFromFile(path.c_str()));
+        const std::unique_ptr<CAudioData> audio(LoadAudioData(path.c_str()));
         ASSERT_NE(audio, nullptr);
         ASSERT_EQ(audio->GetChannelsCount(), 2);
         EXPECT_EQ(audio->GetSampleRate(), 44100.0);
@@ -347,7 +347,7 @@ TEST_F(CMp3Robustness, LoadFromFileDeinterleavesTheDecodedFrames)
     }
     const std::string garbage = folder.File("noise.mp3");
     WriteFileBytes(garbage, RandomBytes(30000, 5));
-    EXPECT_EQ(std::unique_ptr<CAudioData>(CAudioData::LoadFromFile(garbage.c_str())), nullptr);
+    EXPECT_EQ(std::unique_ptr<CAudioData>(LoadAudioData(garbage.c_str())), nullptr);
 }
 
 } // namespace

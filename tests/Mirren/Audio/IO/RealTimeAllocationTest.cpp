@@ -150,9 +150,9 @@ TEST(RealTimeAllocationTest, PlayingAndSwappingClipsAllocatesNothing)
     const Mirren::Audio::Test::CScratchFolder folder;
     const std::string first = folder.File("first.wav");
     const std::string second = folder.File("second.wav");
-    ASSERT_TRUE(Mirren::Audio::CAudioData::SaveWav(
+    ASSERT_TRUE(Mirren::Audio::SaveAudioDataAsWav(
         first.c_str(), *Mirren::Audio::Test::MakeClip(2, 4410, 44100.0, RealTimeAllocationSignal)));
-    ASSERT_TRUE(Mirren::Audio::CAudioData::SaveWav(
+    ASSERT_TRUE(Mirren::Audio::SaveAudioDataAsWav(
         second.c_str(),
         *Mirren::Audio::Test::MakeClip(1, 4800, 48000.0, RealTimeAllocationSignal)));
     Mirren::Audio::DSP::Filters::CAudioPlayer player(2);
@@ -181,7 +181,7 @@ TEST(RealTimeAllocationTest, PathsOfferedWhileTheWorkerHoldsTheHandOverAllocateA
                                  folder.File("third.wav"), folder.File("fourth.wav")};
     for (const std::string& path : paths)
     {
-        ASSERT_TRUE(Mirren::Audio::CAudioData::SaveWav(
+        ASSERT_TRUE(Mirren::Audio::SaveAudioDataAsWav(
             path.c_str(),
             *Mirren::Audio::Test::MakeClip(2, 4800, 48000.0, RealTimeAllocationSignal)));
     }

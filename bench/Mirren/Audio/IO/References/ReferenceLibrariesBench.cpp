@@ -100,7 +100,7 @@ void WavLoadAudioData(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        const std::unique_ptr<CAudioData> audio(CAudioData::LoadFromFile(gWavPath.c_str()));
+        const std::unique_ptr<CAudioData> audio(Mirren::Audio::LoadAudioData(gWavPath.c_str()));
         if (!audio)
         {
             state.SkipWithError("the file was not loaded");

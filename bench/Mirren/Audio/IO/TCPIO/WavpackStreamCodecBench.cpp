@@ -232,7 +232,7 @@ int main(int argc, char** argv)
     gLosslessPath = (folder / "lossless.wv").string();
     gHybridPath = (folder / "hybrid.wv").string();
     MakeAudio();
-    const bool isMade = CAudioData::SaveWav(gWavPath.c_str(), *BlockAt(0, kFrames));
+    const bool isMade = Mirren::Audio::SaveAudioDataAsWav(gWavPath.c_str(), *BlockAt(0, kFrames));
     if (isMade)
     {
         BenchSupport::CRatioReporter reporter;

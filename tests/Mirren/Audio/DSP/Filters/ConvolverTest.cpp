@@ -142,7 +142,7 @@ TEST_P(ConvolverFileTest, MatchesDirectConvolution)
     const std::string path = folder.MakeResponse(name, c.seconds, c.fileRate, c.channels);
 
     // The reference: the file at the host rate, as the preparation converts it.
-    std::unique_ptr<CAudioData> reference(CAudioData::LoadFromFile(path.c_str()));
+    std::unique_ptr<CAudioData> reference(LoadAudioData(path.c_str()));
     ASSERT_NE(reference, nullptr);
     if (c.fileRate != static_cast<int>(kRate))
         reference.reset(ResampleAudioData(*reference, kRate, 1));

@@ -34,7 +34,7 @@ protected:
     void Setup(const CFilterInitConfig& config, bool applyDefaults) override
     {
         CFrameProbeEffect::Setup(config, applyDefaults);
-        countingArea.Construct<double>({inputChannels, outputChannels, 0});
+        countingArea.ConstructFilterChannelArrays<double>({inputChannels, outputChannels, 0});
     }
     void ProcessBlock(const CProcessContext& context) noexcept override
     {

@@ -23,7 +23,7 @@ public:
     {
         inputParams.Add(DataModel::Objects::CParamInfo(DataModel::Objects::kParamTypeReal, -10.0,
                                                        10.0, 1.0, "Level"));
-        area.Construct<double>({channels, channels, 0});
+        area.ConstructFilterChannelArrays<double>({channels, channels, 0});
     }
     CFrameProbeEffect(const CFrameProbeEffect& other) = default;
 
@@ -65,7 +65,7 @@ protected:
     }
     void Setup(const CFilterInitConfig&, bool) override
     {
-        area.Construct<double>({inputChannels, outputChannels, 0});
+        area.ConstructFilterChannelArrays<double>({inputChannels, outputChannels, 0});
     }
     void ProcessBlock(const CProcessContext& context) noexcept override
     {
