@@ -125,7 +125,7 @@ CAudioPluginInternalsBase::PrepareInputs(int n) noexcept
     const DSP::IConstFilterPropertiesVariations* result = nullptr;
     if (core != nullptr && inputsLock.TryLock())
     {
-        if (CollectChangesLocked() != nullptr)
+        if (CollectInputChanges() != nullptr)
         {
             if (!rampReady)
             {
@@ -147,13 +147,15 @@ CAudioPluginInternalsBase::PrepareInputs(int n) noexcept
     return result;
 }
 
-void CAudioPluginInternalsBase::ProcessCore(const DSP::CProcessContext& context) noexcept
+void CAudioPluginInternalsBase::ProcessCore(const DSP::CProcessContext& context,
+                                            bool isSilentWithoutInputs) noexcept
 {
     // The bypass manager still points at a core the teardown destroyed.
     if (core == nullptr)
         return;
-    bool isSilent = context.inputs != nullptr && context.inputs->GetCount() > 0;
-    for (int index = 0; isSilent && index < context.inputs->GetCount(); ++index)
+    const int inputs = context.inputs != nullptr ? context.inputs->GetCount() : 0;
+    bool isSilent = inputs > 0 || isSilentWithoutInputs;
+    for (int index = 0; isSilent && index < inputs; ++index)
         isSilent = IsSilentStream(context.inputs->GetAt(index), context.samplesCount);
     if (isSilent)
         static_cast<void>(bypassManager->ProcessSilence(context));
@@ -174,7 +176,7 @@ void CAudioPluginInternalsBase::AdvanceOutputSync(int n) noexcept
     AdvanceMIDIHolds(n);
 }
 
-void CAudioPluginInternalsBase::SyncInternalState() noexcept
+void CAudioPluginInternalsBase::SyncDSPState() noexcept
 {
     if (!hasInternalState || core == nullptr || !dspStateLock.TryLock())
         return;

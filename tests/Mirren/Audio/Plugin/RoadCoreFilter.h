@@ -81,6 +81,11 @@ public:
         ++resetCount;
         Record(kCallReset);
     }
+    bool ProcessSilence(const DSP::CProcessContext& context) noexcept override
+    {
+        ++silentBlocks;
+        return CTestCoreFilter::ProcessSilence(context);
+    }
     // Tests set the latency between blocks without telling anyone, as a hosted plug-in may.
     [[nodiscard]] bool HasLiveLatency() const noexcept override { return true; }
     [[nodiscard]] int32_t GetLiveLatency() const noexcept override { return latencySamples; }
@@ -108,6 +113,8 @@ public:
     int flaggedParams = 0;
     int captures = 0;
     int applies = 0;
+    // Blocks handed over as silence.
+    int silentBlocks = 0;
     int32_t latencySamples = 0;
     // The block's MIDI input, as the core saw it, and an event to loop back in the next block.
     int midiInputCount = 0;
