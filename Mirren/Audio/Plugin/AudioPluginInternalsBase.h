@@ -54,11 +54,14 @@ class CAudioPluginInternalsBase : public CAudioPluginPublishedValues,
 {
 public:
     using IConstParamInfos = Containers::IConstVector<DataModel::Objects::IConstParamInfo>;
+    // The configuration every instance of the plug-in shares. Declared on its own, so that the
+    // configurations and their holders are built without the internals' declaration.
+    using IStaticSettings = IAudioPluginStaticSettings;
 
     // Not RT. Takes over params.core (which must not be null); staticSettings must outlive the
     // internals. formatName may be null (empty); a longer name than 255 bytes is cut.
     CAudioPluginInternalsBase(const CAudioPluginInternalsParams& params,
-                              IAudioPluginStaticSettings& staticSettings, const char* formatName);
+                              IStaticSettings& staticSettings, const char* formatName);
     CAudioPluginInternalsBase(const CAudioPluginInternalsBase&) = delete;
     CAudioPluginInternalsBase& operator=(const CAudioPluginInternalsBase&) = delete;
     // Runs the teardown unless an adapter already did.
@@ -81,7 +84,7 @@ public:
     [[nodiscard]] const DSP::CFilterProductInfo* GetProductInfo() const noexcept;
     // With the default preset mode decided.
     [[nodiscard]] const CAudioPluginOptions& GetOptions() const noexcept { return options; }
-    [[nodiscard]] IAudioPluginStaticSettings& GetStaticSettings() noexcept
+    [[nodiscard]] IStaticSettings& GetStaticSettings() noexcept
     {
         return staticSettings;
     }
@@ -391,7 +394,7 @@ private:
     const IConstParamInfos* outputParamsInfo = nullptr;
     Core::CCharString formatName;
     std::unique_ptr<DSP::CFilterProductInfo> productInfo;
-    IAudioPluginStaticSettings& staticSettings;
+    IStaticSettings& staticSettings;
     std::unique_ptr<DSP::CFilterPropertiesVariations> propertiesVariations;
     std::atomic<bool> outputUpdatePending{false};
     CPackageInfo packageInfo{"", "", ""};
