@@ -13,6 +13,7 @@
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/IO/AudioDataInterfaces.h"
 #include "Mirren/Audio/Plugin/AudioCustomPropInitFactory.h"
+#include "Mirren/Audio/Plugin/AudioPluginConnections.h"
 #include "Mirren/Audio/Plugin/MIDIControlTables.h"
 #include "Mirren/Audio/Plugin/ParamSlopeLimits.h"
 #include "Mirren/Audio/Plugin/PluginCpuMeter.h"
@@ -112,6 +113,8 @@ void CAudioPluginInternalsBase::PrepareCustomPropertiesForSetup()
 {
     const CCustomPropertyProcessingSetup setup = GetCustomPropertyProcessingSetup(*this);
     const Core::CScopedLock inputs(&inputsLock);
+    // What the state saves of the values does not change.
+    const CQuietItemChanges quiet;
     for (int index = 0; index < inputCustomProperties->GetCount(); ++index)
     {
         auto& factory = inputCustomProperties->GetFactory(index);
