@@ -164,12 +164,12 @@ Steinberg::tresult PLUGIN_API CVST3Plug::process(Steinberg::Vst::ProcessData& da
     context.midiLoopback = &GetMIDILoopBack();
     context.transport = data.processContext != nullptr ? &transport : nullptr;
     context.offline = data.processMode == Steinberg::Vst::kOffline;
-    ProcessCore(context);
+    ProcessCore(context, false);
 
     AdvanceOutputSync(samples);
     if (changes != nullptr)
         GetPropertiesVariations().Commit(true);
-    SyncInternalState();
+    SyncDSPState();
     blockEvents.Clear();
     // A block of 0 samples is the host asking for the outputs now.
     const bool isFlush = samples == 0;

@@ -171,6 +171,54 @@ TEST_F(ProductSlotContextTest, ASlotReadFromAStateRunsAtTheProductsSetUp)
     mixer.TearDown();
 }
 
+// A session restored before the host sets the product up (the state comes first), then set up
+// again at another rate: the built-in effect in the slot follows each set-up.
+TEST_F(ProductSlotContextTest, ASlotRestoredBeforeTheSetUpFollowsEverySetUp)
+{
+    ASSERT_TRUE(Mirren::Runtime::RegisterBuiltInPackage(kProductName, kBuiltInChannelLimit));
+    const auto makeProduct = []
+    {
+        return std::unique_ptr<Plugin::IAudioPlugin>(
+            static_cast<Plugin::IAudioPlugin*>(Mirren::Runtime::CreateObject(
+                kProductClassId, Mirren::Runtime::kAudioPluginInterfaceId)));
+    };
+    const auto mixerOf = [](Plugin::IAudioPlugin& plugin) -> Plugin::CAudioPluginInternalsBase&
+    { return dynamic_cast<Plugin::CAudioPluginFromCore&>(plugin).GetInternals(); };
+    Mirren::Serialization::CMemDataObject state;
+    {
+        const std::unique_ptr<Plugin::IAudioPlugin> saved = makeProduct();
+        ASSERT_NE(saved, nullptr);
+        PluginHost::CBuiltInPluginPropertyValue echo;
+        ASSERT_TRUE(echo.LoadBuiltIn(kContextEchoId));
+        mixerOf(*saved).GetInputCustomProperties().GetFactory(kContextSlot).SetValue(echo);
+        ASSERT_TRUE(mixerOf(*saved).Serialize(state));
+        mixerOf(*saved).TearDown();
+    }
+    const std::unique_ptr<Plugin::IAudioPlugin> product = makeProduct();
+    ASSERT_NE(product, nullptr);
+    Plugin::CAudioPluginInternalsBase& mixer = mixerOf(*product);
+    ASSERT_TRUE(mixer.DeSerialize(state));
+    Mirren::Audio::DSP::CFilterInitConfig setup{true, 64, 2, 0, 2, 2, false};
+    for (const double rate : {44100.0, 48000.0})
+    {
+        SCOPED_TRACE(rate);
+        product->GetAudioProcessor()->Initialize(rate, setup);
+        setup.applyDefaults = false;
+        const std::unique_ptr<IDynamicPropertyValue> value(
+            mixer.GetInputCustomProperties().GetFactory(kContextSlot).CreateValue());
+        const auto* const slot = static_cast<const PluginHost::CAudioPluginPropertyValue*>(
+            value->GetInterface(PluginHost::CAudioPluginPropertyValue::kClassId));
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(slot->GetSampleRate(), rate);
+        auto* const echo =
+            dynamic_cast<Plugin::CAudioPluginFromCore*>(slot->GetPluginReference().get());
+        ASSERT_NE(echo, nullptr);
+        EXPECT_EQ(echo->GetInternals().GetSampleRate(), rate);
+        EXPECT_EQ(echo->GetInternals().GetMaxBlockSize(), 64);
+    }
+    mixer.TearDown();
+}
+
 // A module saved at one path and moved into a folder outside the default ones comes back from
 // the state only when the global settings (a persistent string of the global model) name that
 // folder.

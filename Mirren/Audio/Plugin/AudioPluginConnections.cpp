@@ -50,6 +50,27 @@ DataModel::Objects::IDynamicPropertyValue* CreatePluginHolder()
 }
 } // namespace
 
+namespace
+{
+// How many CQuietItemChanges live on this thread.
+thread_local int quietItemChanges = 0;
+} // namespace
+
+CQuietItemChanges::CQuietItemChanges() noexcept
+{
+    ++quietItemChanges;
+}
+
+CQuietItemChanges::~CQuietItemChanges()
+{
+    --quietItemChanges;
+}
+
+bool CQuietItemChanges::IsActive() noexcept
+{
+    return quietItemChanges > 0;
+}
+
 // Runs the adapter's item-changed command when its value changes, if the saved state holds it.
 class CAudioPluginConnections::CItemChangedCallback final : public Core::ICommand
 {
@@ -66,6 +87,8 @@ public:
 
     void Execute() override
     {
+        if (CQuietItemChanges::IsActive())
+            return;
         if (DataModel::CDataModelPersistencyPolicy::GetInstance().CanSave(nullptr, &info))
             itemChanged.Execute();
     }

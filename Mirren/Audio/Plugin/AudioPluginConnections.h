@@ -29,6 +29,22 @@ class CDSPStatePropertyFactory;
 template<typename T, class Owner>
 class TForwardedValue;
 
+// While one lives on a thread, the changes that thread makes to input values are not told to the
+// adapter as changes of the saved state: the values are published again with nothing the state
+// holds changed (a new processing set-up handed to them), and the host must not take the
+// plug-in's state for modified.
+class CQuietItemChanges
+{
+public:
+    CQuietItemChanges() noexcept;
+    CQuietItemChanges(const CQuietItemChanges&) = delete;
+    CQuietItemChanges& operator=(const CQuietItemChanges&) = delete;
+    ~CQuietItemChanges();
+
+    // Whether one lives on the calling thread.
+    [[nodiscard]] static bool IsActive() noexcept;
+};
+
 // Owned by the internals; built, filled and torn down on the thread that builds the adapter.
 // It also owns the objects of the record that only the plug-in model and the GUI use: the undo
 // history, the MIDI settings seen as values and the custom property factories.

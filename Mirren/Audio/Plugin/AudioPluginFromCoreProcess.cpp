@@ -115,11 +115,12 @@ void CAudioPluginFromCore::CAudioProcessor::Process(const DSP::CProcessContext& 
     const DSP::IConstFilterPropertiesVariations* changes = internals.PrepareInputs(samples);
     if (context.inputChanges == nullptr)
         copy.inputChanges = changes;
-    internals.ProcessCore(copy);
+    // A core without inputs hears silence: it may skip the block when it has nothing to play.
+    internals.ProcessCore(copy, true);
     internals.AdvanceOutputSync(samples);
     if (changes != nullptr)
         internals.GetPropertiesVariations().Commit(true);
-    internals.SyncInternalState();
+    internals.SyncDSPState();
     if (context.midiOutput != nullptr)
         SendInputMIDI(*context.midiOutput);
     const bool hasOutputs = internals.DispatchOutputUpdateIfDue();

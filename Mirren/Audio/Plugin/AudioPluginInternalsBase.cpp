@@ -88,7 +88,7 @@ void ConnectFactories(Factories& factories, Core::ICommand& command, bool connec
 } // namespace
 
 CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginInternalsParams& params,
-                                                     IAudioPluginStaticSettings& settings,
+                                                     IStaticSettings& settings,
                                                      const char* name)
     : core(params.core), gui(params.gui), staticSettings(settings)
 {

@@ -54,11 +54,14 @@ class CAudioPluginInternalsBase : public CAudioPluginPublishedValues,
 {
 public:
     using IConstParamInfos = Containers::IConstVector<DataModel::Objects::IConstParamInfo>;
+    // The configuration every instance of the plug-in shares. Declared on its own, so that the
+    // configurations and their holders are built without the internals' declaration.
+    using IStaticSettings = IAudioPluginStaticSettings;
 
     // Not RT. Takes over params.core (which must not be null); staticSettings must outlive the
     // internals. formatName may be null (empty); a longer name than 255 bytes is cut.
     CAudioPluginInternalsBase(const CAudioPluginInternalsParams& params,
-                              IAudioPluginStaticSettings& staticSettings, const char* formatName);
+                              IStaticSettings& staticSettings, const char* formatName);
     CAudioPluginInternalsBase(const CAudioPluginInternalsBase&) = delete;
     CAudioPluginInternalsBase& operator=(const CAudioPluginInternalsBase&) = delete;
     // Runs the teardown unless an adapter already did.
@@ -81,7 +84,7 @@ public:
     [[nodiscard]] const DSP::CFilterProductInfo* GetProductInfo() const noexcept;
     // With the default preset mode decided.
     [[nodiscard]] const CAudioPluginOptions& GetOptions() const noexcept { return options; }
-    [[nodiscard]] IAudioPluginStaticSettings& GetStaticSettings() noexcept
+    [[nodiscard]] IStaticSettings& GetStaticSettings() noexcept
     {
         return staticSettings;
     }
@@ -94,7 +97,7 @@ public:
     [[nodiscard]] Core::IEventProvider& GetStateChangedEvent() noexcept { return stateChanged; }
 
     // The core's inputs as thread-safe values: any thread writes them, the audio thread picks
-    // the changes up (CollectInputChanges).
+    // the changes up (TryCollectInputChanges).
     [[nodiscard]] Internals::InputStrings& GetInputStrings() noexcept { return *inputStrings; }
     [[nodiscard]] Internals::InputCurves& GetInputCurves() noexcept { return *inputCurves; }
     [[nodiscard]] Internals::InputSurfaces& GetInputSurfaces() noexcept { return *inputSurfaces; }
@@ -120,7 +123,7 @@ public:
     // GetPropertiesVariations, flagged (every input, until a set-up has handed the core them
     // all). False, leaving the changes for the next call, when another thread holds the inputs
     // lock.
-    [[nodiscard]] bool CollectInputChanges() noexcept;
+    [[nodiscard]] bool TryCollectInputChanges() noexcept;
     // RT: lets the core publish its outputs unless a reader holds the outputs lock (false: the
     // core publishes with a later block). What it published is copied by UpdateOutputs, which
     // the 50 ms timer on the shared thread runs while an update is pending, so the copies'
@@ -200,7 +203,7 @@ public:
     // The road of one block of n samples, in this order: BeginProcessBlock,
     // TakeQueuedMIDIEvents, MIDI control, bypass state (GetBypassManager), PrepareInputs,
     // ProcessCore, AdvanceOutputSync, Commit(true) of GetPropertiesVariations when PrepareInputs
-    // returned them, SyncInternalState, DispatchOutputUpdateIfDue, EndProcessBlock.
+    // returned them, SyncDSPState, DispatchOutputUpdateIfDue, EndProcessBlock.
     // RT: only tries the processing lock, then runs a reset left by RequestReset. False when
     // set-up, reset or idle housekeeping holds the lock: the block is counted
     // (GetSkippedBlocksCount), the adapter outputs silence and no MIDI and calls nothing else
@@ -221,14 +224,15 @@ public:
     // in the blocks before the first non-empty one after a set-up.
     [[nodiscard]] const DSP::IConstFilterPropertiesVariations* PrepareInputs(int n) noexcept;
     [[nodiscard]] DSP::CFilterBypassManager& GetBypassManager() noexcept;
-    // RT: the core through the bypass manager, silent variant when the context has input
-    // streams and all of them are silent.
-    void ProcessCore(const DSP::CProcessContext& context) noexcept;
+    // RT: the core through the bypass manager, silent variant when every input stream of the
+    // context is silent; a context without input streams counts as silent only with
+    // isSilentWithoutInputs (the built-in plug-in's, not the VST3 processor's).
+    void ProcessCore(const DSP::CProcessContext& context, bool isSilentWithoutInputs) noexcept;
     // RT: counts n samples on the output clock and the MIDI gestures.
     void AdvanceOutputSync(int n) noexcept;
     // RT: lets the core capture its internal state unless the lock is busy or a restored state
     // waits to be applied.
-    void SyncInternalState() noexcept;
+    void SyncDSPState() noexcept;
     // The output clock in use: the core's own, else the internals'.
     [[nodiscard]] DSP::IOutputDataSync& GetActiveOutputDataSync() noexcept;
     // RT: when the output clock is due, acknowledges it and dispatches the core's outputs
@@ -361,6 +365,10 @@ private:
     void PurgeCustomProperties();
     void ApplyIOConfiguration(DSP::CFilterInitConfig& record);
     void InitializeCore(double rate, const DSP::CFilterInitConfig& record);
+    // Caller holds the processing lock: the custom property values that follow the sample rate
+    // or the processing set-up are given the new ones and published again, so that the core
+    // takes them with its inputs. The self plug-in runs at the plug-in's own set-up: left alone.
+    void PrepareCustomPropertiesForSetup();
     // Caller holds the processing lock: the core reset under the outputs lock and, with an
     // internal state, the internal-state lock, which is captured afterwards. Without mayWait a
     // busy lock leaves everything as it was: false.
@@ -369,7 +377,7 @@ private:
     void RunPendingReset() noexcept;
     // Caller holds inputsLock: the changed inputs written into the next set, flagged; null
     // when nothing changed (every input counts as changed until the core had them all).
-    DSP::CFilterProperties* CollectChangesLocked() noexcept;
+    DSP::CFilterProperties* CollectInputChanges() noexcept;
     // Each true when it flagged an input.
     [[nodiscard]] bool CollectParams(DSP::CFilterProperties& next) noexcept;
     [[nodiscard]] bool ApplyPendingInternalState() noexcept;
@@ -386,7 +394,7 @@ private:
     const IConstParamInfos* outputParamsInfo = nullptr;
     Core::CCharString formatName;
     std::unique_ptr<DSP::CFilterProductInfo> productInfo;
-    IAudioPluginStaticSettings& staticSettings;
+    IStaticSettings& staticSettings;
     std::unique_ptr<DSP::CFilterPropertiesVariations> propertiesVariations;
     std::atomic<bool> outputUpdatePending{false};
     CPackageInfo packageInfo{"", "", ""};

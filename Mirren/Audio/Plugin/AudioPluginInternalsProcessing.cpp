@@ -108,7 +108,7 @@ CAudioPluginInternalsBase::PrepareInputs(int n) noexcept
     const DSP::IConstFilterPropertiesVariations* result = nullptr;
     if (core != nullptr && inputsLock.TryLock())
     {
-        if (CollectChangesLocked() != nullptr)
+        if (CollectInputChanges() != nullptr)
         {
             if (!rampReady)
             {
@@ -130,14 +130,17 @@ CAudioPluginInternalsBase::PrepareInputs(int n) noexcept
     return result;
 }
 
-void CAudioPluginInternalsBase::ProcessCore(const DSP::CProcessContext& context) noexcept
+void CAudioPluginInternalsBase::ProcessCore(const DSP::CProcessContext& context,
+                                            bool isSilentWithoutInputs) noexcept
 {
     // The bypass manager still points at a core the teardown destroyed.
     if (core == nullptr)
         return;
-    // A block without input channels is always processed: nothing says it is silent.
-    const bool isSilent = context.inputs != nullptr && context.inputs->GetCount() > 0 &&
-                          DSP::AreAudioStreamsSilent(*context.inputs, kSilenceThreshold);
+    // A block without input channels goes as silence only where the plug-in says so.
+    const int inputs = context.inputs != nullptr ? context.inputs->GetCount() : 0;
+    const bool isSilent = inputs > 0
+                              ? DSP::AreAudioStreamsSilent(*context.inputs, kSilenceThreshold)
+                              : isSilentWithoutInputs;
     if (isSilent)
         static_cast<void>(bypassManager->ProcessSilence(context));
     else
@@ -157,7 +160,7 @@ void CAudioPluginInternalsBase::AdvanceOutputSync(int n) noexcept
     AdvanceMIDIHolds(n);
 }
 
-void CAudioPluginInternalsBase::SyncInternalState() noexcept
+void CAudioPluginInternalsBase::SyncDSPState() noexcept
 {
     if (!hasInternalState || core == nullptr || !dspStateLock.TryLock())
         return;

@@ -11,13 +11,21 @@
 #include "Mirren/Audio/DSP/IOConfigurationQueries.h"
 #include "Mirren/Audio/DSP/OutputDataSync.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
+#include "Mirren/Audio/IO/AudioDataInterfaces.h"
+#include "Mirren/Audio/Plugin/AudioCustomPropInitFactory.h"
+#include "Mirren/Audio/Plugin/AudioPluginConnections.h"
 #include "Mirren/Audio/Plugin/MIDIControlTables.h"
 #include "Mirren/Audio/Plugin/ParamSlopeLimits.h"
 #include "Mirren/Audio/Plugin/PluginCpuMeter.h"
 #include "Mirren/Core/ScopedLock.h"
+#include "Mirren/DataModel/CustomPropertyInfo.h"
+#include "Mirren/DataModel/DynamicPropertyValue.h"
+#include "Mirren/DataModel/MetadataKeys.h"
+#include "Mirren/DataModel/MetadataReaders.h"
 #include "Mirren/System/MessageLoop.h"
 
 #include <cmath>
+#include <memory>
 
 namespace Mirren::Audio::Plugin
 {
@@ -101,6 +109,42 @@ void CAudioPluginInternalsBase::ApplyIOConfiguration(DSP::CFilterInitConfig& rec
     outputBusses.store(DSP::GetOutputBusesForChannels(selected, outputs));
 }
 
+void CAudioPluginInternalsBase::PrepareCustomPropertiesForSetup()
+{
+    const CCustomPropertyProcessingSetup setup = GetCustomPropertyProcessingSetup(*this);
+    const Core::CScopedLock inputs(&inputsLock);
+    // What the state saves of the values does not change.
+    const CQuietItemChanges quiet;
+    for (int index = 0; index < inputCustomProperties->GetCount(); ++index)
+    {
+        auto& factory = inputCustomProperties->GetFactory(index);
+        const auto self = DataModel::ReadMetadataNumber(factory.GetInfo().GetMetadata(),
+                                                        DataModel::kMetadataSelfPlugin);
+        if (self.has_value() && *self != 0.0)
+            continue;
+        const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value(
+            factory.CreateValue());
+        if (value == nullptr)
+            continue;
+        bool isTouched = false;
+        if (auto* const rate =
+                static_cast<DSP::ISampleRate*>(value->GetInterface(DSP::ISampleRate::kInterfaceId));
+            rate != nullptr && rate->GetSampleRate() != setup.sampleRate)
+        {
+            rate->SetSampleRate(setup.sampleRate);
+            isTouched = true;
+        }
+        if (auto* const target = static_cast<IProcessingSetupTarget*>(
+                value->GetInterface(IProcessingSetupTarget::kInterfaceId)))
+        {
+            target->SetProcessingSetup(setup);
+            isTouched = true;
+        }
+        if (isTouched)
+            factory.SetValue(*value);
+    }
+}
+
 // The core is initialised with every lock that orders it against readers of its outputs and
 // of its internal state; it then receives the complete set of inputs and is reset before its
 // next block.
@@ -170,6 +214,7 @@ void CAudioPluginInternalsBase::InitializeProcessing(double rate,
         record.applyDefaults = false;
         lastSetup = record;
         ApplyIOConfiguration(record);
+        PrepareCustomPropertiesForSetup();
         InitializeCore(rate, record);
     }
     initialized.store(true);
@@ -241,7 +286,7 @@ void CAudioPluginInternalsBase::UpdateInputsNow()
     {
         const Core::CScopedLock inputs(&inputsLock);
         static_cast<void>(ApplyPendingInternalState());
-        if (const DSP::CFilterProperties* changes = CollectChangesLocked(); changes != nullptr)
+        if (const DSP::CFilterProperties* changes = CollectInputChanges(); changes != nullptr)
         {
             inputsComplete = true;
             core->UpdateInputs(*changes);
@@ -327,7 +372,7 @@ void CAudioPluginInternalsBase::RunIdleHousekeeping()
     if (inputsLock.TryLock())
     {
         static_cast<void>(ApplyPendingInternalState());
-        if (const DSP::CFilterProperties* changes = CollectChangesLocked(); changes != nullptr)
+        if (const DSP::CFilterProperties* changes = CollectInputChanges(); changes != nullptr)
         {
             inputsComplete = true;
             core->UpdateInputs(*changes);
@@ -335,7 +380,7 @@ void CAudioPluginInternalsBase::RunIdleHousekeeping()
         inputsLock.Unlock();
         propertiesVariations->Commit(true);
     }
-    SyncInternalState();
+    SyncDSPState();
     DSP::IOutputDataSync& sync = GetActiveOutputDataSync();
     if (sync.IsSyncRequired())
     {

@@ -147,7 +147,7 @@ bool CAudioPluginInternalsBase::CollectParams(DSP::CFilterProperties& next) noex
     return flagged;
 }
 
-DSP::CFilterProperties* CAudioPluginInternalsBase::CollectChangesLocked() noexcept
+DSP::CFilterProperties* CAudioPluginInternalsBase::CollectInputChanges() noexcept
 {
     DSP::CFilterProperties& next = propertiesVariations->GetNextSet();
     bool flagged = CollectParams(next);
@@ -178,13 +178,13 @@ DSP::CFilterProperties* CAudioPluginInternalsBase::CollectChangesLocked() noexce
     return changed ? &next : nullptr;
 }
 
-bool CAudioPluginInternalsBase::CollectInputChanges() noexcept
+bool CAudioPluginInternalsBase::TryCollectInputChanges() noexcept
 {
     // A writer holding the lock is changing several values as one; taking some of them now
     // would hand the core half of the change.
     if (!inputsLock.TryLock())
         return false;
-    static_cast<void>(CollectChangesLocked());
+    static_cast<void>(CollectInputChanges());
     inputsLock.Unlock();
     return true;
 }

@@ -11,6 +11,7 @@ namespace Mirren::Audio::Plugin
 CDSPStateProperty::CDSPStateProperty(DSP::IFilter* core, Core::ILock* dspStateLock)
     : core(core), dspStateLock(dspStateLock)
 {
+    GetWritableInfo().SetName("DSP State");
     CCaptureCustomProperty::SetValue(CDSPStatePropertyValue());
 }
 

@@ -175,6 +175,28 @@ TEST_F(AudioPluginFromCoreTest, MissingStreamsReadSilenceAndWriteToScratch)
     Processor().Process(context);
 }
 
+// A core without inputs (a generator) is handed its blocks as silence, so that it may skip
+// them while it has nothing to play.
+TEST_F(AudioPluginFromCoreTest, ACoreWithoutInputsIsHandedSilence)
+{
+    Plugin::CAudioPluginInternalsParams params;
+    auto* const generator = new Testing::CVST3TestCore(Testing::ETestLayouts::kOutputsOnly);
+    params.core = generator;
+    params.packageInfo = &package;
+    Plugin::CAudioPluginFromCore plugin(new Plugin::CAudioPluginInternals(params, "SelfBuiltin"),
+                                       true);
+    DSP::CFilterInitConfig setup{true, kMaxBlock, 2, 0, 0, 2, false};
+    plugin.GetAudioProcessor()->Initialize(kRate, setup);
+    CCallerStreams outputs(2, kBlock);
+    DSP::CProcessContext context;
+    context.outputs = outputs.vector.get();
+    context.samplesCount = kBlock;
+    for (int block = 0; block < kBlocks; ++block)
+        plugin.GetAudioProcessor()->Process(context);
+    EXPECT_EQ(generator->silentBlocksCount, kBlocks);
+    EXPECT_EQ(generator->blocksCount, kBlocks);
+}
+
 // The processing is set up again on another thread while a block comes: the block does not
 // wait for the core to initialise; it is silence and sends no MIDI.
 TEST_F(AudioPluginFromCoreTest, BlockDuringSetupIsSilenceWithoutWaiting)

@@ -29,6 +29,8 @@ enum class ETestLayouts
     kStereoOnly,
     // Two inputs and no output at all, as an analyser.
     kInputsOnly,
+    // No input and two outputs, as a generator.
+    kOutputsOnly,
 };
 
 class CVST3TestCore : public Mirren::Audio::DSP::CBaseCoreDSPFilter
@@ -45,7 +47,9 @@ public:
         outputParams.Add(CParamInfo(kParamTypeReal, 0.0, 10.0, 0.0, "Level"));
         if (layouts != ETestLayouts::kChoice)
         {
-            processInfo = DSP::CProcessInfo(2, layouts == ETestLayouts::kStereoOnly ? 2 : 0);
+            processInfo = layouts == ETestLayouts::kOutputsOnly
+                              ? DSP::CProcessInfo(0, 2)
+                              : DSP::CProcessInfo(2, layouts == ETestLayouts::kStereoOnly ? 2 : 0);
             return;
         }
         const DSP::CBusInfo buses[] = {DSP::CBusInfo("Front", 0, 2), DSP::CBusInfo("Rear", 2, 2)};
@@ -96,6 +100,11 @@ public:
     {
         return latencySamples.load();
     }
+    bool ProcessSilence(const Mirren::Audio::DSP::CProcessContext& context) noexcept override
+    {
+        ++silentBlocksCount;
+        return CBaseCoreDSPFilter::ProcessSilence(context);
+    }
     // Every block reaches ProcessBlock, silent or not, so that its records are always fresh.
     [[nodiscard]] bool IsProcessingAlwaysRequired() const noexcept override { return true; }
     [[nodiscard]] int32_t GetTailLength() const noexcept override { return tailSamples.load(); }
@@ -112,6 +121,8 @@ public:
     double gain = 1.0;
     // The last block as the core saw it.
     int blocksCount = 0;
+    // Blocks handed over as silence.
+    int silentBlocksCount = 0;
     int lastSamplesCount = -1;
     bool wasOffline = false;
     bool hadTransport = false;

@@ -13,7 +13,11 @@
 #include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
 #include "Mirren/Audio/Plugin/PackageInfo.h"
 #include "Mirren/Audio/PluginHost/BuiltInPluginPropertyValue.h"
+#include "Mirren/Audio/DSP/FilterInitConfig.h"
+#include "Mirren/Audio/Plugin/CustomPropertyValueContext.h"
+#include "Mirren/Core/StringFunctions.h"
 #include "Mirren/DataModel/CustomPropertyInfo.h"
+#include "Mirren/DataModel/EmptyDynamicPropertyValue.h"
 #include "Mirren/DataModel/StringInfo.h"
 #include "Mirren/Serialization/XmlDataObject.h"
 #include "tests/Mirren/Audio/Plugin/CountingCommand.h"
@@ -21,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -167,6 +172,56 @@ TEST_F(AudioPluginConnectionsTest, SavedInputChangesTellTheAdapter)
     plugin.internals->ConnectPluginObjects(nullptr, nullptr, nullptr, nullptr);
     plugin.internals->GetInputStrings().GetFactory(0).SetValue("cold");
     EXPECT_EQ(itemChanged.Take(), 0);
+}
+
+// A value that follows the processing set-up; its copies keep the set-up it was handed.
+class CSetUpValue final : public DataModel::Objects::CEmptyDynamicPropertyValue,
+                          public IProcessingSetupTarget
+{
+public:
+    [[nodiscard]] void* GetInterface(const char* id) override
+    {
+        if (Core::StringEquals(id, IProcessingSetupTarget::kInterfaceId))
+            return static_cast<IProcessingSetupTarget*>(this);
+        return CEmptyDynamicPropertyValue::GetInterface(id);
+    }
+    [[nodiscard]] IDynamicPropertyValue* Clone() const override { return new CSetUpValue(*this); }
+    [[nodiscard]] bool IsEqual(const IDynamicPropertyValue& other) const override
+    {
+        const auto* const value = dynamic_cast<const CSetUpValue*>(&other);
+        return value != nullptr && value->setup.sampleRate == setup.sampleRate &&
+               value->setup.maxBlockSize == setup.maxBlockSize;
+    }
+    void SetProcessingSetup(CCustomPropertyProcessingSetup given) override { setup = given; }
+
+    CCustomPropertyProcessingSetup setup;
+};
+
+// Each set-up hands the values that follow it the new set-up, published again for the core;
+// the saved state is unchanged by it, so the adapter is not told of a change.
+TEST_F(AudioPluginConnectionsTest, ASetUpReachesTheValuesWithoutChangingTheSavedState)
+{
+    CStatePlugin plugin(home);
+    Connect(plugin);
+    auto& clip = plugin.internals->GetInputCustomProperties().GetFactory(kClip);
+    clip.SetValue(CSetUpValue());
+    EXPECT_EQ(itemChanged.Take(), 1);
+    DSP::CFilterInitConfig setup;
+    for (const int32_t maxBlockSize : {256, 512})
+    {
+        SCOPED_TRACE(maxBlockSize);
+        setup.maxBlockSize = maxBlockSize;
+        plugin.internals->InitializeProcessing(44100.0, setup);
+        const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value(clip.CreateValue());
+        const auto* const held = dynamic_cast<const CSetUpValue*>(value.get());
+        ASSERT_NE(held, nullptr);
+        EXPECT_DOUBLE_EQ(held->setup.sampleRate, 44100.0);
+        EXPECT_EQ(held->setup.maxBlockSize, maxBlockSize);
+        EXPECT_EQ(itemChanged.Take(), 0);
+    }
+    // A change of the value itself is still told.
+    clip.SetValue(CSetUpValue());
+    EXPECT_EQ(itemChanged.Take(), 1);
 }
 
 TEST_F(AudioPluginConnectionsTest, OnlyMarkedPropertiesHoldTheSelfPlugin)

@@ -148,13 +148,13 @@ protected:
         context.inputChanges = changes;
         context.midiInput = &events.GetEvents();
         context.midiLoopback = &internals->GetMIDILoopBack();
-        internals->ProcessCore(context);
+        internals->ProcessCore(context, false);
         internals->AdvanceOutputSync(n);
         if (changes != nullptr)
             internals->GetPropertiesVariations().Commit(true);
         result.end =
             internals->GetPropertiesVariations().GetCurrent().GetParamsValues().GetAt(index - 1);
-        internals->SyncInternalState();
+        internals->SyncDSPState();
         events.Clear();
         static_cast<void>(internals->DispatchOutputUpdateIfDue());
         internals->EndProcessBlock(n);
@@ -178,6 +178,52 @@ protected:
     DSP::CDynamicAudioStreams outputs;
     MIDI::CBufferMIDITarget events{64};
 };
+
+// The core is handed a block as silence when every input stream is silent: flagged so, or no
+// sample above 1e-10 in magnitude. A context without input streams is silent only for the caller
+// that asks for it (the built-in plug-in).
+TEST_F(AudioPluginInternalsProcessingTest, SilentInputsChooseTheSilentVariant)
+{
+    struct SCase
+    {
+        const char* name;
+        float sample;
+        bool isFlagged;
+        bool hasInputs;
+        bool isSilentWithoutInputs;
+        bool isSilent;
+    };
+    const SCase cases[] = {
+        {"audible samples", 0.25f, false, true, false, false},
+        {"samples below the threshold", 5e-11f, false, true, false, true},
+        {"negative sample above the threshold", -2e-10f, false, true, false, false},
+        {"flagged silent", 0.25f, true, true, false, true},
+        {"no inputs, VST3", 0.0f, false, false, false, false},
+        {"no inputs, built-in", 0.0f, false, false, true, true},
+    };
+    Setup();
+    for (const SCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            DSP::CDynamicAudioStream& stream = inputs.GetVector()[channel];
+            for (int index = 0; index < kMaxBlock; ++index)
+                stream.GetData()[index] = 0.0f;
+            stream.GetData()[kMaxBlock / 2] = test.sample;
+            stream.SetSilent(test.isFlagged);
+        }
+        DSP::CProcessContext context;
+        context.inputs = test.hasInputs ? &inputs : nullptr;
+        context.outputs = &outputs;
+        context.samplesCount = kMaxBlock;
+        ASSERT_TRUE(internals->BeginProcessBlock());
+        const int before = core->silenceCount;
+        internals->ProcessCore(context, test.isSilentWithoutInputs);
+        EXPECT_EQ(core->silenceCount - before, test.isSilent ? 1 : 0);
+        internals->EndProcessBlock(kMaxBlock);
+    }
+}
 
 TEST_F(AudioPluginInternalsProcessingTest, SetupAppliesRateBlockSizeAndConfiguration)
 {
@@ -486,7 +532,7 @@ TEST_F(AudioPluginInternalsProcessingTest, RestoredStateIsAppliedBeforeItIsCaptu
     const int captures = core->captures;
     EXPECT_GT(captures, 0);
     internals->SetInternalStateRestorePending();
-    internals->SyncInternalState();
+    internals->SyncDSPState();
     EXPECT_EQ(core->captures, captures);
     static_cast<void>(RunBlock(64));
     EXPECT_EQ(core->applies, 1);

@@ -51,7 +51,7 @@ protected:
     // The audio side of one block as far as the inputs go: collect, hand over, commit.
     bool RunInputBlock()
     {
-        const bool collected = internals->CollectInputChanges();
+        const bool collected = internals->TryCollectInputChanges();
         DSP::CFilterPropertiesVariations& inputs = internals->GetPropertiesVariations();
         core->UpdateInputs(inputs.GetNext());
         inputs.Commit(true);
@@ -113,7 +113,7 @@ TEST_F(AudioPluginInternalsValuesTest, BlocksWithoutChangesStillHandOverEveryLat
     EXPECT_FALSE(runBlock());
     // Collected, not committed: the flag waits in the next set for the block.
     internals->GetInputStrings().GetAt(0).SetValue("chorus");
-    ASSERT_TRUE(internals->CollectInputChanges());
+    ASSERT_TRUE(internals->TryCollectInputChanges());
     EXPECT_TRUE(runBlock());
     EXPECT_STREQ(core->label.data(), "chorus");
     EXPECT_FALSE(runBlock());

@@ -486,7 +486,7 @@ TEST_F(AudioPluginMIDIControlTest, TheAudioSideNeverWaitsForAPresetLoad)
                 MIDI::CMIDIEvent event;
                 static_cast<void>(control.HandleMIDIInputEvent(ControlChange(1, 74, 127), record));
                 static_cast<void>(control.GetProgramChangeMIDIEvent(2, event, 0));
-                static_cast<void>(plugin.internals->CollectInputChanges());
+                static_cast<void>(plugin.internals->TryCollectInputChanges());
                 plugin.internals->AdvanceMIDIHolds(512);
                 isAudioSideDone = true;
             });

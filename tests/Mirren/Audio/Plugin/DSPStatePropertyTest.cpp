@@ -89,6 +89,7 @@ TEST(DSPStatePropertyTest, GetStoreReadBackAndSetRestoresTheCoreState)
     auto core = std::make_unique<CPhaseCore>();
     System::CCriticalSection lock;
     CDSPStateProperty property(core.get(), &lock);
+    EXPECT_STREQ("DSP State", property.GetInfo().GetName());
     core->state.phase = 0.375;
     const auto& taken = property.GetValue();
     Serialization::CMemDataObject record;

@@ -35,7 +35,7 @@ CParamInfo MakeParam(double maxSlope, double minSlope, int type = kParamTypeReal
         metadata.SetMaxSlope(maxSlope);
     if (minSlope != 0.0)
     {
-        const CParamInfo entry(kParamTypeReal, -1000.0, 0.0, minSlope, "Min Parameter Slope");
+        const CParamInfo entry(kParamTypeReal, -1000.0, 1000.0, minSlope, "Min Parameter Slope");
         metadata.AddParam("min_slope", &entry);
     }
     info.SetMetadata(&metadata);
@@ -105,6 +105,8 @@ TEST(ParamSlopeLimitsTest, TablesFromMetadata)
                              SCase{10.0, -2.0, kParamTypeReal, 10.0 / kParamSlopeLimitsRate,
                                    2.0 / kParamSlopeLimitsRate},
                              SCase{0.0, -2.0, kParamTypeReal, 0.0, 2.0 / kParamSlopeLimitsRate},
+                             // A positive figure limits falls by its magnitude.
+                             SCase{0.0, 2.0, kParamTypeReal, 0.0, 2.0 / kParamSlopeLimitsRate},
                              // The type plays no part.
                              SCase{4.0, 0.0, kParamTypeBoolean, 4.0 / kParamSlopeLimitsRate,
                                    4.0 / kParamSlopeLimitsRate}})
