@@ -89,6 +89,9 @@ CAudioPluginFromCore::CAudioPluginFromCore(CAudioPluginInternalsBase* internals,
 {
     if (IPluginGUI* const gui = internals->GetGUI(); gui != nullptr)
         editor = std::make_unique<CPluginEditor>(*gui);
+    // Host requests reach the creating thread, which is the host's main thread, before any
+    // editor opens; the editor's first idle run moves them to its own thread.
+    static_cast<void>(internals->AttachMainThreadInvoker());
 }
 
 CAudioPluginFromCore::~CAudioPluginFromCore()

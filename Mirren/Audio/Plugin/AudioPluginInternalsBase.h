@@ -312,7 +312,11 @@ public:
     {
         return mainThreadInvoker.get();
     }
-    // Whether the editor's idle command has run, which attaches the invoker to its thread.
+    // Not RT. Attaches the invoker of the editor's thread to the calling thread, as an adapter
+    // does on the thread that creates it; false, and nothing changed, when it cannot be attached
+    // there. The editor's first idle run attaches it to the editor's thread again.
+    bool AttachMainThreadInvoker();
+    // Whether the invoker was attached by its owner or the editor's idle command has run.
     [[nodiscard]] bool IsMainThreadInvokerStarted() const noexcept
     {
         return mainThreadInvokerStarted.load();
@@ -425,9 +429,12 @@ private:
     Core::TCommand<CAudioPluginInternalsBase> purgeCustomPropertiesCommand{
         this, &CAudioPluginInternalsBase::RunPostedPurge};
     std::unique_ptr<IPluginMainThreadInvoker> mainThreadInvoker;
-    // Set by the editor's first idle run; ready once the invoker is attached to its thread.
+    // Set by the owner's attachment or the editor's first idle run; ready once the invoker is
+    // attached to a thread.
     std::atomic<bool> mainThreadInvokerStarted{false};
     std::atomic<bool> mainThreadInvokerReady{false};
+    // The editor's thread only: whether its idle command has run.
+    bool editorIdleStarted = false;
     // A posted command waits in the invoker's queue: posted again only once it has run.
     std::atomic<bool> hostRequestPosted{false};
     std::atomic<bool> purgePosted{false};

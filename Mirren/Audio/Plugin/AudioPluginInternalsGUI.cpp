@@ -45,16 +45,27 @@ void CAudioPluginInternalsBase::DetachGUI() noexcept
         stateGUI = nullptr;
 }
 
-// The editor's thread. The first run attaches the invoker there; while it could not be attached,
-// this run does itself what would have been posted.
+bool CAudioPluginInternalsBase::AttachMainThreadInvoker()
+{
+    if (isTornDown || mainThreadInvoker == nullptr || !mainThreadInvoker->AttachToCurrentThread())
+        return false;
+    mainThreadInvokerReady.store(true);
+    mainThreadInvokerStarted.store(true);
+    return true;
+}
+
+// The editor's thread. The first run attaches the invoker there (where its owner attached it to
+// another thread, what waits there is run and the invoker moves here); while it could not be
+// attached, this run does itself what would have been posted.
 void CAudioPluginInternalsBase::OnEditorIdle()
 {
     if (isTornDown)
         return;
     if (Core::ICommand* notifier = editorTickNotifier.load(); notifier != nullptr)
         notifier->Execute();
-    if (!mainThreadInvokerStarted.load())
+    if (!editorIdleStarted)
     {
+        editorIdleStarted = true;
         const bool attached =
             mainThreadInvoker != nullptr && mainThreadInvoker->AttachToCurrentThread();
         // Ready first: a timer that sees the invoker started then also sees whether it posts.
