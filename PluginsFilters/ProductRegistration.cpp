@@ -5,6 +5,7 @@
 #include "Mirren/Runtime/ObjectFactory.h"
 #include "Mirren/Runtime/PluginFactoryRegistration.h"
 #include "PluginsFilters/NetMixerPlugin.h"
+#include "PluginsFilters/ProductCustomWidgets.h"
 #include "PluginsFilters/ProductPlugin.h"
 #include "PluginsFilters/SelfSharedAudioPluginFactory.h"
 
@@ -34,6 +35,8 @@ bool RegisterSelfBuiltinFactory()
     auto factory =
         std::make_unique<CProductFactory>(kProductClassId, GetProductPackageInfo());
     InitProductSettings(factory->GetSettings());
+    // Its editors, like the VST3 road's, let skins show a slot's plug-in in place.
+    factory->SetEditorFactory(&CreateEditorGUI);
     if (!Mirren::Runtime::RegisterObjectFactory(kProductClassId,
                                                 Mirren::Runtime::kAudioPluginInterfaceId,
                                                 factory.get()))

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "Mirren/Audio/Plugin/AudioPluginInternalsParams.h"
-#include "Mirren/Audio/PluginGUI/AudioPluginSkinGUICreator.h"
 #include "PluginsFilters/ProductCustomWidgets.h"
 #include "PluginsFilters/ProductPlugin.h"
 
@@ -16,11 +15,7 @@ namespace PluginsFilters::Testing
 {
     Mirren::Audio::Plugin::CAudioPluginInternalsParams params;
     params.core = CreateCoreFilter();
-    Mirren::Audio::Plugin::ICustomPluginGUI* const editor =
-        Mirren::Audio::Plugin::CreateAudioPluginSkinGUI();
-    if (editor != nullptr)
-        RegisterProductCustomWidgets(*editor);
-    params.gui = editor;
+    params.gui = CreateEditorGUI();
     return params;
 }
 

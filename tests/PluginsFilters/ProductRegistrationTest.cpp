@@ -12,17 +12,23 @@
 #include "Mirren/Audio/Plugin/AudioPluginInternalsParams.h"
 #include "Mirren/Audio/Plugin/PackageInfo.h"
 #include "Mirren/Audio/Plugin/SharedAudioPluginFactoryBase.h"
+#include "Mirren/Audio/Plugin/SharedAudioPluginFilePaths.h"
+#include "Mirren/Audio/PluginGUI/AudioPluginSkinGUICreator.h"
 #include "Mirren/Runtime/ObjectFactory.h"
 #include "Mirren/Runtime/PluginFactoryRegistration.h"
 #include "PluginsFilters/NetMixerPlugin.h"
 
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
+#include "tests/Support/PluginGUIDouble.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace PluginsFilters
 {
@@ -177,6 +183,61 @@ TEST(ProductRegistrationTest, IndependentMixersWithoutEditor)
     EXPECT_NE(internals.GetCore(), secondPlugin->GetInternals().GetCore());
     EXPECT_NE(first->GetAudioProcessor(), nullptr);
     ASSERT_NE(first->GetProductInfo(), nullptr);
+}
+
+// Stands in for the skin editor and records the elements registered on it.
+class CRecordingSkinGUI : public Mirren::Audio::Plugin::Testing::CPluginGUIDouble
+{
+public:
+    void RegisterCustomWidgetFactory(const char* elementName,
+                                     Mirren::AppEngine::ICustomWidgetFactory* factory,
+                                     bool owned) override
+    {
+        elements.emplace_back(elementName);
+        isFactorySet = factory != nullptr;
+        isOwned = owned;
+    }
+
+    std::vector<std::string> elements;
+    bool isFactorySet = false;
+    bool isOwned = true;
+};
+
+Mirren::Audio::Plugin::ICustomPluginGUI* CreateRecordingSkinGUI()
+{
+    return new CRecordingSkinGUI;
+}
+
+// Where the data folder holds the default skin, the plug-in the runtime object factory makes has
+// the product's editor: skins placed in it may show a slot's plug-in ("PLUGIN_EDITOR_WIDGET"),
+// the element's factory staying the product's.
+TEST(ProductRegistrationTest, EditorWithTheProductsElements)
+{
+    Mirren::Audio::Plugin::Testing::CPluginTestHome home;
+    ASSERT_TRUE(home.IsReady());
+    const auto* factory = dynamic_cast<const CSharedAudioPluginFactoryBase*>(GetProductFactory());
+    ASSERT_NE(factory, nullptr);
+    const Mirren::Audio::Plugin::CSharedAudioPluginFilePaths paths(&factory->GetPackageInfo(),
+                                                                   false);
+    const std::filesystem::path skinFile(paths.GetDefaultSkinFilePath());
+    std::filesystem::create_directories(skinFile.parent_path());
+    std::ofstream(skinFile) << "<SKIN/>\n";
+    const auto previousCreator =
+        Mirren::Audio::Plugin::SetAudioPluginSkinGUICreator(&CreateRecordingSkinGUI);
+
+    const std::unique_ptr<IAudioPlugin> plugin = CreatePlugin(kProductClassId,
+                                                              kAudioPluginInterfaceId);
+    Mirren::Audio::Plugin::SetAudioPluginSkinGUICreator(previousCreator);
+    std::filesystem::remove(skinFile);
+    ASSERT_NE(plugin, nullptr);
+    auto* const fromCore = dynamic_cast<CAudioPluginFromCore*>(plugin.get());
+    ASSERT_NE(fromCore, nullptr);
+    const auto* const editor =
+        dynamic_cast<const CRecordingSkinGUI*>(fromCore->GetInternals().GetGUI());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->elements, std::vector<std::string>{"PLUGIN_EDITOR_WIDGET"});
+    EXPECT_TRUE(editor->isFactorySet);
+    EXPECT_FALSE(editor->isOwned);
 }
 
 } // namespace
