@@ -236,7 +236,7 @@ TEST(ProductDataFolderTest, TheManualCoversWhatAMusicianMeets)
     for (const std::string& name : names)
         EXPECT_NE(text.find(name), std::string::npos) << "the manual does not name " << name;
 
-    // The pictures of the editor: its INPUTS page and both ends of a route.
+    // The pictures of the editor: its pages, the NETWORK page at both ends of a route.
     const std::string images = home / "images.txt";
     ASSERT_EQ(Testing::RunCommand("pdfimages -list " + manual, images), 0)
         << Testing::ReadText(images);
@@ -245,7 +245,7 @@ TEST(ProductDataFolderTest, TheManualCoversWhatAMusicianMeets)
     int pictures = 0;
     while (std::getline(imageLines, line))
         pictures += line.find(" image ") != std::string::npos ? 1 : 0;
-    EXPECT_EQ(pictures, 3);
+    EXPECT_GE(pictures, 6);
 }
 
 // The About box of the product's menu, from the bundle's page, on the headless desktop (where any
