@@ -1,7 +1,9 @@
 // The data folder the product's bundle carries in "Contents/Resources": the files the editor and
-// the presets manager look for, the fonts its skin loads, the libraries' licences, the manual;
-// and its factory presets, each listed in its folder's place, setting what its name promises on
-// the product's own parameters and leaving who the instance is and where it sends as they were.
+// the presets manager look for, the fonts its skin loads, the licence of every library the module
+// links, the manual as a reader copies it out (and the README beside it) naming every control as
+// the editor does; and its factory presets, each listed in its folder's place, setting what its
+// name promises on the product's own parameters and leaving who the instance is and where it
+// sends as they were.
 #include "Mirren/AppEngine/GUISkinAboutDialog.h"
 #include "Mirren/Audio/Plugin/AudioPluginConfig.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
@@ -112,6 +114,35 @@ std::vector<std::string> RunForLines(const std::string& command, const std::stri
     return lines;
 }
 
+// Every caption and button label of the default skin's pages, as the bundle carries them: the
+// names of the controls as the editor shows them.
+std::set<std::string> SkinControlNames()
+{
+    const std::regex named(R"re((?:caption|label|CAPTION value)="([^"$]+)")re");
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(kDataFolder / "Skins" / "default"))
+    {
+        const std::string skin = Testing::ReadText(entry.path().string());
+        for (auto match = std::sregex_iterator(skin.begin(), skin.end(), named);
+             match != std::sregex_iterator(); ++match)
+        {
+            names.insert(std::regex_replace((*match)[1].str(), std::regex("&amp;"), "&"));
+        }
+    }
+    EXPECT_GT(names.size(), 50u);
+    return names;
+}
+
+// The README, which a musician reads first, names every control as the editor shows it.
+TEST(ProductDataFolderTest, TheReadmeNamesEveryControlAsTheEditorDoes)
+{
+    const std::string readme =
+        JoinLines(Testing::ReadText(std::string(CORVEX_SOURCE_DIR) + "/README.md"));
+    ASSERT_FALSE(readme.empty());
+    for (const std::string& name : SkinControlNames())
+        EXPECT_NE(readme.find(name), std::string::npos) << "the README does not name " << name;
+}
+
 // Every library the product's module links by name is one of a Debian package whose copyright
 // and licence statement is in "Legal", but the system's C and C++ runtime.
 TEST(ProductDataFolderTest, TheLegalFolderHoldsTheLicenceOfEveryLibraryTheModuleLinks)
@@ -220,20 +251,7 @@ TEST(ProductDataFolderTest, TheManualCoversWhatAMusicianMeets)
         EXPECT_NE(text.find(topic), std::string::npos) << topic;
     }
 
-    // Every caption and button label of the default skin's pages, as the bundle carries them.
-    const std::regex named(R"re((?:caption|label|CAPTION value)="([^"$]+)")re");
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(kDataFolder / "Skins" / "default"))
-    {
-        const std::string skin = Testing::ReadText(entry.path().string());
-        for (auto match = std::sregex_iterator(skin.begin(), skin.end(), named);
-             match != std::sregex_iterator(); ++match)
-        {
-            names.insert(std::regex_replace((*match)[1].str(), std::regex("&amp;"), "&"));
-        }
-    }
-    EXPECT_GT(names.size(), 50u);
-    for (const std::string& name : names)
+    for (const std::string& name : SkinControlNames())
         EXPECT_NE(text.find(name), std::string::npos) << "the manual does not name " << name;
 
     // The pictures of the editor: its pages, the NETWORK page at both ends of a route.
