@@ -52,6 +52,8 @@ void InitProductSettings(Plugin::CAudioPluginOptions& settings)
     settings.hostRequestsOnMainThread = true;
     settings.audioIOConfigurationEnabled = true;
     settings.selfPluginText = nullptr;
+    // The maker's site has no page for the product's new versions yet.
+    settings.updatesPageEnabled = false;
 }
 
 Mirren::Audio::DSP::IFilter* CreateCoreFilter()

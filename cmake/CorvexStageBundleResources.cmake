@@ -32,7 +32,25 @@ endforeach()
 file(WRITE "${resources}/Legal/README.txt" ${listing})
 
 if(GROFF AND EXISTS "${MANUAL}")
-    execute_process(COMMAND "${GROFF}" -Tpdf -ms -Kutf8 -t "${MANUAL}"
+    # The manual's pictures as PDF files, which groff places (in its unsafe mode, -U: it runs
+    # pdfinfo for their sizes).
+    set(havePictures 0)
+    if(PICTURES AND CONVERTER)
+        file(REMOVE_RECURSE "${PICTURES_DIR}")
+        file(MAKE_DIRECTORY "${PICTURES_DIR}")
+        set(havePictures 1)
+        foreach(picture IN LISTS PICTURES)
+            get_filename_component(name "${picture}" NAME_WE)
+            execute_process(COMMAND "${CONVERTER}" "${picture}" "${PICTURES_DIR}/${name}.pdf"
+                RESULT_VARIABLE result)
+            if(NOT result EQUAL 0)
+                set(havePictures 0)
+                message(WARNING "The manual's picture ${picture} could not be made a PDF")
+            endif()
+        endforeach()
+    endif()
+    execute_process(COMMAND "${GROFF}" -U -Tpdf -ms -Kutf8 -t -rpictures=${havePictures}
+            "-dpicturedir=${PICTURES_DIR}/" "${MANUAL}"
         OUTPUT_FILE "${resources}/manual.pdf" RESULT_VARIABLE result)
     if(NOT result EQUAL 0)
         file(REMOVE "${resources}/manual.pdf")

@@ -18,7 +18,7 @@ CORVEX_PACKAGES=(
     dragonfly-reverb-vst dpf-plugins-vst dpf-source
     libfreetype-dev libjpeg-dev libx11-dev libxcursor-dev libxfixes-dev libxtst-dev xvfb xauth openbox
     libsndfile1-dev libmpg123-dev libzita-convolver-dev
-    fonts-dejavu-core groff
+    fonts-dejavu-core groff poppler-utils
     sox flac lame twolame mpg123 wavpack
     clang libclang-rt-14-dev
 )

@@ -398,7 +398,8 @@ TEST_F(DefaultSkinTest, MidiLearnTakesTheControllerTheHostSendsAndKeepsItInTheSt
     EXPECT_DOUBLE_EQ(trimValue(reopened), 1.0);
 }
 
-// A right click on the skin's background opens the editor's menu, as the MENU button does.
+// A right click on the skin's background opens the editor's menu, as the MENU button does, without
+// "Check for Updates".
 TEST_F(DefaultSkinTest, ARightClickOnTheBackgroundOpensTheEditorsMenu)
 {
     CDefaultSkinEditor editor(home);
@@ -419,6 +420,8 @@ TEST_F(DefaultSkinTest, ARightClickOnTheBackgroundOpensTheEditorsMenu)
     CDefaultSkinEditor::Refresh();
     Platform::Headless::SetMenuChooser({});
     EXPECT_NE(std::find(shown.begin(), shown.end(), "About"), shown.end());
+    // The maker's site has no page for the product's new versions.
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), "Check for Updates"), shown.end());
 }
 
 // What is typed into the nickname box and into a bus's host box reaches the mixer, is kept in

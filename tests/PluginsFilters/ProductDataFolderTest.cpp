@@ -1,7 +1,9 @@
 // The data folder the product's bundle carries in "Contents/Resources": the files the editor and
-// the presets manager look for, the fonts its skin loads, the libraries' licences, the manual;
-// and its factory presets, each listed in its folder's place, setting what its name promises on
-// the product's own parameters and leaving who the instance is and where it sends as they were.
+// the presets manager look for, the fonts its skin loads, the licence of every library the module
+// links, the manual as a reader copies it out (and the README beside it) naming every control as
+// the editor does; and its factory presets, each listed in its folder's place, setting what its
+// name promises on the product's own parameters and leaving who the instance is and where it
+// sends as they were.
 #include "Mirren/AppEngine/GUISkinAboutDialog.h"
 #include "Mirren/Audio/Plugin/AudioPluginConfig.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
@@ -16,13 +18,18 @@
 
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
 #include "tests/Mirren/Audio/Plugin/StatePluginFixture.h"
+#include "tests/PluginsFilters/HostCommandTestSupport.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,7 +57,7 @@ TEST(ProductDataFolderTest, TheBundleCarriesWhatTheEditorAndThePresetsLookFor)
 {
     for (const char* file :
          {"Skins/default.xml", "Skins/fonts/DejaVuSans.ttf", "Skins/fonts/DejaVuSans-Bold.ttf",
-          "About/about.xml", "Legal/README.txt", "Legal/libcairo2.txt",
+          "About/about.xml", "Legal/README.txt", "Legal/libcairo2.txt", "Legal/libglib2.0-0.txt",
           "Legal/fonts-dejavu-core.txt", "Legal/juce-modules-source-data.txt"})
     {
         SCOPED_TRACE(file);
@@ -61,6 +68,202 @@ TEST(ProductDataFolderTest, TheBundleCarriesWhatTheEditorAndThePresetsLookFor)
     EXPECT_EQ(ReadStart(kDataFolder / "manual.pdf", 5), "%PDF-");
     // The tools that make the data stay in the repository.
     EXPECT_FALSE(fs::exists(kDataFolder / "tools"));
+}
+
+// The module in the bundle, and the libraries every program links, whose licences go without
+// saying: the C library and the compiler's C++ runtime.
+const fs::path kProductModule =
+    fs::path(CORVEX_PRODUCT_BUNDLE) / "Contents" / "x86_64-linux" / "VX Corvex VST3.so";
+const std::set<std::string> kSystemRuntimePackages = {"libc6", "libstdc++6", "libgcc-s1"};
+
+// Whether every program the command line names is on the path.
+bool HasPrograms(const std::vector<std::string>& programs)
+{
+    for (const std::string& program : programs)
+        if (Testing::RunShell("command -v " + program + " >/dev/null 2>&1") != 0)
+            return false;
+    return true;
+}
+
+// The text with every run of white space made one space, as a reader sees a paragraph that the
+// PDF breaks into lines.
+std::string JoinLines(const std::string& text)
+{
+    std::string joined;
+    for (const char c : text)
+    {
+        const bool isSpace = c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f';
+        if (!isSpace)
+            joined += c;
+        else if (!joined.empty() && joined.back() != ' ')
+            joined += ' ';
+    }
+    return joined;
+}
+
+// The output of the command line, one entry per line; fails the test when it does not exit 0.
+std::vector<std::string> RunForLines(const std::string& command, const std::string& outputPath)
+{
+    std::vector<std::string> lines;
+    const int status = Testing::RunCommand(command, outputPath, outputPath + ".errors");
+    EXPECT_EQ(status, 0) << command << "\n" << Testing::ReadText(outputPath + ".errors");
+    std::istringstream text(Testing::ReadText(outputPath));
+    std::string line;
+    while (std::getline(text, line))
+        lines.push_back(line);
+    return lines;
+}
+
+// Every caption and button label of the default skin's pages, as the bundle carries them: the
+// names of the controls as the editor shows them.
+std::set<std::string> SkinControlNames()
+{
+    const std::regex named(R"re((?:caption|label|CAPTION value)="([^"$]+)")re");
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(kDataFolder / "Skins" / "default"))
+    {
+        const std::string skin = Testing::ReadText(entry.path().string());
+        for (auto match = std::sregex_iterator(skin.begin(), skin.end(), named);
+             match != std::sregex_iterator(); ++match)
+        {
+            names.insert(std::regex_replace((*match)[1].str(), std::regex("&amp;"), "&"));
+        }
+    }
+    EXPECT_GT(names.size(), 50u);
+    return names;
+}
+
+// The README, which a musician reads first, names every control as the editor shows it.
+TEST(ProductDataFolderTest, TheReadmeNamesEveryControlAsTheEditorDoes)
+{
+    const std::string readme =
+        JoinLines(Testing::ReadText(std::string(CORVEX_SOURCE_DIR) + "/README.md"));
+    ASSERT_FALSE(readme.empty());
+    for (const std::string& name : SkinControlNames())
+        EXPECT_NE(readme.find(name), std::string::npos) << "the README does not name " << name;
+}
+
+// Every library the product's module links by name is one of a Debian package whose copyright
+// and licence statement is in "Legal", but the system's C and C++ runtime.
+TEST(ProductDataFolderTest, TheLegalFolderHoldsTheLicenceOfEveryLibraryTheModuleLinks)
+{
+    if (!HasPrograms({"readelf", "ldd", "dpkg"}))
+        GTEST_SKIP() << "readelf, ldd or dpkg is missing";
+    Mirren::Audio::Plugin::Testing::CPluginTestHome home;
+    ASSERT_TRUE(home.IsReady());
+    const std::string module = Testing::Quote(kProductModule.string());
+
+    // The libraries the module names ("Shared library: [libcairo.so.2]").
+    std::vector<std::string> needed;
+    for (const std::string& line : RunForLines("readelf -d " + module, home / "readelf.txt"))
+    {
+        const size_t open = line.find("(NEEDED)") != std::string::npos ? line.find('[') : line.npos;
+        if (open != std::string::npos && line.find(']', open) != std::string::npos)
+            needed.push_back(line.substr(open + 1, line.find(']', open) - open - 1));
+    }
+    // Where the loader finds each ("libcairo.so.2 => /lib/x86_64-linux-gnu/libcairo.so.2 (...)").
+    std::map<std::string, std::string> found;
+    for (const std::string& line : RunForLines("ldd " + module, home / "ldd.txt"))
+    {
+        std::istringstream words(line);
+        std::string name;
+        std::string arrow;
+        std::string path;
+        if (words >> name >> arrow >> path && arrow == "=>" && path.front() == '/')
+            found[name] = path;
+    }
+    // The package of each file, as dpkg lists the path the loader gives or its real path
+    // ("libcairo2:amd64: /usr/lib/x86_64-linux-gnu/libcairo.so.2").
+    std::string paths;
+    for (const auto& [name, path] : found)
+        paths += " " + Testing::Quote(path) + " " + Testing::Quote(fs::canonical(path).string());
+    std::map<std::string, std::string> packageOf;
+    const std::string owners = home / "dpkg.txt";
+    static_cast<void>(Testing::RunCommand("dpkg -S" + paths, owners, owners + ".errors"));
+    std::istringstream ownerLines(Testing::ReadText(owners));
+    std::string line;
+    while (std::getline(ownerLines, line))
+    {
+        const size_t colon = line.find(':');
+        const size_t pathStart = line.find(": /");
+        if (colon != std::string::npos && pathStart != std::string::npos)
+            packageOf[line.substr(pathStart + 2)] = line.substr(0, colon);
+    }
+
+    // cairo, GLib's object library and the rest, besides the runtime.
+    EXPECT_GT(needed.size(), 10u);
+    for (const std::string& library : needed)
+    {
+        SCOPED_TRACE(library);
+        if (library.rfind("ld-linux", 0) == 0)
+            continue;
+        ASSERT_EQ(found.count(library), 1u) << "the loader does not find it";
+        const std::string path = found[library];
+        std::string package = packageOf[path];
+        if (package.empty())
+            package = packageOf[fs::canonical(path).string()];
+        ASSERT_FALSE(package.empty()) << "no Debian package holds " << path;
+        if (kSystemRuntimePackages.count(package) == 0)
+        {
+            EXPECT_TRUE(fs::is_regular_file(kDataFolder / "Legal" / (package + ".txt")))
+                << "Legal has no licence of " << package;
+        }
+    }
+    EXPECT_NE(
+        Testing::ReadText((kDataFolder / "Legal" / "README.txt").string()).find("libglib2.0-0.txt"),
+        std::string::npos);
+}
+
+// The user manual as a reader copies it out of the PDF (pdftotext): the paths it gives work as
+// typed, it covers what a musician meets from recording to troubleshooting, it names every
+// caption and button of the editor as the editor shows it, and it shows pictures of the editor.
+TEST(ProductDataFolderTest, TheManualCoversWhatAMusicianMeets)
+{
+    if (!HasPrograms({"pdftotext", "pdfimages"}))
+        GTEST_SKIP() << "pdftotext or pdfimages (poppler-utils) is missing";
+    Mirren::Audio::Plugin::Testing::CPluginTestHome home;
+    ASSERT_TRUE(home.IsReady());
+    const std::string manual = Testing::Quote((kDataFolder / "manual.pdf").string());
+    const std::string textPath = home / "manual.txt";
+    const std::string log = home / "pdftotext.log";
+    ASSERT_EQ(
+        Testing::RunCommand("pdftotext -enc UTF-8 " + manual + " " + Testing::Quote(textPath), log),
+        0)
+        << Testing::ReadText(log);
+    const std::string text = JoinLines(Testing::ReadText(textPath));
+    ASSERT_FALSE(text.empty());
+
+    // Typed as they are copied: an ASCII tilde and apostrophe, not the typesetter's look-alikes.
+    for (const char* path : {"~/.vst3", "~/Documents/Halvern Audio/Halvern's Corvex/Presets",
+                             "~/Documents/Halvern Audio/Halvern's Corvex/Recordings"})
+    {
+        EXPECT_NE(text.find(path), std::string::npos) << path;
+    }
+    // The topics, each under its own heading, and the faults a route shows.
+    for (const char* topic :
+         {"Recording", "Routing between two computers", "Through a home router: UPNP",
+          "Clocks, timing and latency", "SEND CLOCK", "MASTER CLOCK", "LATENCY COMP",
+          "Timing of a strip: LIVE or SYNCED", "Compression", "Drop-outs and buffers",
+          "What each read-out means", "Troubleshooting", "[HOST NOT FOUND]", "[PORT IN USE]",
+          "[NO HOST]", "[RECEIVER BUSY]", "Clicks, gaps and a DROPS count that rises",
+          "samples (SMP)", "Global Settings"})
+    {
+        EXPECT_NE(text.find(topic), std::string::npos) << topic;
+    }
+
+    for (const std::string& name : SkinControlNames())
+        EXPECT_NE(text.find(name), std::string::npos) << "the manual does not name " << name;
+
+    // The pictures of the editor: its pages, the NETWORK page at both ends of a route.
+    const std::string images = home / "images.txt";
+    ASSERT_EQ(Testing::RunCommand("pdfimages -list " + manual, images), 0)
+        << Testing::ReadText(images);
+    std::istringstream imageLines(Testing::ReadText(images));
+    std::string line;
+    int pictures = 0;
+    while (std::getline(imageLines, line))
+        pictures += line.find(" image ") != std::string::npos ? 1 : 0;
+    EXPECT_GE(pictures, 6);
 }
 
 // The About box of the product's menu, from the bundle's page, on the headless desktop (where any

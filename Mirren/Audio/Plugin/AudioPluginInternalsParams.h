@@ -51,6 +51,10 @@ struct CAudioPluginOptions
     bool audioIOConfigurationEnabled = false;
     // Handed to the self plug-in's property value when it is created; borrowed.
     const char* selfPluginText = nullptr;
+    // The maker's web site has a page for this plug-in that tells of its new versions: the
+    // editor's menu offers "Check for Updates" (to the maker's own plug-ins) and the skins'
+    // "OpenWebsite" action opens the page. Off while there is no such page.
+    bool updatesPageEnabled = true;
 };
 
 // Read once by the internals' constructor, which keeps copies. Ownership of core passes to the

@@ -125,7 +125,8 @@ void CAudioPluginSkinGUI::BuildMainMenu(GUI::IMenu& menu, SkinFolder& factorySki
         AddMenuAction(menu, "User Manual");
     const DSP::IConstFilterProductInfo* const info = connections.productInfo;
     const char* const vendor = info != nullptr ? info->GetVendor() : nullptr;
-    if (vendor != nullptr && std::strcmp(vendor, kUpdatesVendor) == 0)
+    if (connections.options.updatesPageEnabled && vendor != nullptr &&
+        std::strcmp(vendor, kUpdatesVendor) == 0)
     {
         AddMenuAction(menu, "Check for Updates");
         menu.AddSeparator();

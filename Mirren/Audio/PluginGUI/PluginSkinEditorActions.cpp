@@ -183,12 +183,14 @@ IConstAction* CPluginSkinEditorActions::FindAction(const char* name)
     const bool hasPresets = editor.GetConnections().presetsManager != nullptr;
     const auto withPresets = [hasPresets](IConstAction& action)
     { return hasPresets ? &action : nullptr; };
+    // Without a page for the new versions the skins' website action is not there at all.
+    const bool hasUpdatesPage = editor.GetConnections().options.updatesPageEnabled;
     const CNamedAction actions[] = {
         {"OpenMenu", &mainMenu},
         {"OpenPresetsMenu", &presetsMenu},
         {"DisplayAbout", &about},
         {"OpenManual", &userManual},
-        {"OpenWebsite", &updatesPage},
+        {"OpenWebsite", hasUpdatesPage ? &updatesPage : nullptr},
         {"OpenPresetSettings", &presetSettings},
         {"OpenGlobalSettings", &globalSettings},
         {"Undo", undo.get()},

@@ -93,18 +93,22 @@ TEST_F(AudioPluginSkinGUIMainMenuTest, ASkinTreeListsSubFoldersFirstAndCountsEve
                                                "Plain"}));
 }
 
-TEST_F(AudioPluginSkinGUIMainMenuTest, CheckForUpdatesOnlyForTheExactVendor)
+// Only the maker's own plug-ins, and only while the maker has a page for their new versions.
+TEST_F(AudioPluginSkinGUIMainMenuTest, CheckForUpdatesOnlyForTheExactVendorWithAnUpdatesPage)
 {
     struct Case
     {
         const char* vendor;
+        bool hasPage;
         bool hasUpdates;
     };
-    for (const Case& c : {Case{"Halvern Audio", true}, Case{"Halvern audio", false},
-                          Case{"Halvern Audio ", false}, Case{nullptr, false}})
+    for (const Case& c : {Case{"Halvern Audio", true, true}, Case{"Halvern audio", true, false},
+                          Case{"Halvern Audio ", true, false}, Case{nullptr, true, false},
+                          Case{"Halvern Audio", false, false}})
     {
         const DSP::CFilterProductInfo info(c.vendor, "Corvex", "1", nullptr, nullptr, 0);
         plugin->connections.productInfo = c.vendor != nullptr ? &info : nullptr;
+        plugin->connections.options.updatesPageEnabled = c.hasPage;
         const std::vector<std::string> lines = ShowMenu();
         ASSERT_GE(lines.size(), 3u);
         EXPECT_EQ(Has(lines, "Check for Updates"), c.hasUpdates) << (c.vendor ? c.vendor : "");
@@ -114,6 +118,7 @@ TEST_F(AudioPluginSkinGUIMainMenuTest, CheckForUpdatesOnlyForTheExactVendor)
         EXPECT_EQ(lines[count - 2], "-");
         EXPECT_EQ(lines[count - 3], c.hasUpdates ? "Check for Updates" : "Global Settings...");
         plugin->connections.productInfo = nullptr;
+        plugin->connections.options.updatesPageEnabled = true;
     }
     const DSP::CFilterProductInfo info("Halvern Audio", "Corvex", "1", nullptr, nullptr, 0);
     plugin->connections.productInfo = &info;

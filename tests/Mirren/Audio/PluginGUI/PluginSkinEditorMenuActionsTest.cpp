@@ -200,6 +200,22 @@ TEST_F(PluginSkinEditorMenuActionsTest, TheManualAndWebsiteCompanionsAndTheMaker
     EXPECT_TRUE(WasLaunched(std::string(kMakerWebSite) + "/?plugin"));
 }
 
+// Without a page for the new versions a skin finds no website action: a button bound to it opens
+// nothing.
+TEST_F(PluginSkinEditorMenuActionsTest, NoWebsiteActionWithoutAnUpdatesPage)
+{
+    plugin->connections.options.updatesPageEnabled = false;
+    gui.SetConnections(&plugin->connections);
+    ASSERT_TRUE(OpenInHost());
+    Publish({"OpenManual", "OpenWebsite", "OpenWebsite.enabled"});
+    EXPECT_NE(Model().GetObjects().GetTypedObject<IConstAction>("OpenManual", false), nullptr);
+    EXPECT_EQ(Model().GetObjects().GetTypedObject<IConstAction>("OpenWebsite", false), nullptr);
+    EXPECT_EQ(Model().GetObjects().GetTypedObject<AppEngine::ISkinModel::ConstParam>(
+                  "OpenWebsite.enabled", false),
+              nullptr);
+    EXPECT_TRUE(launched.empty());
+}
+
 // "Save As..." and "Save As User Default" follow the plug-in's can-save flag.
 TEST_F(PluginSkinEditorMenuActionsTest, SavingAsFollowsTheCanSaveFlag)
 {
