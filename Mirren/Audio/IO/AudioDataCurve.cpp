@@ -1,8 +1,8 @@
 // The clip curve, registered under its class id so that stored curves re-create it.
 #include "Mirren/Audio/IO/AudioDataCurve.h"
 
+#include "Mirren/Audio/DSP/AudioDataInterfaces.h"
 #include "Mirren/Audio/IO/AudioData.h"
-#include "Mirren/Audio/IO/AudioDataInterfaces.h"
 #include "Mirren/Audio/IO/AudioDataSerializer.h"
 #include "Mirren/Core/RefCountItem.h"
 #include "Mirren/DataModel/DynamicPropertyValue.h"

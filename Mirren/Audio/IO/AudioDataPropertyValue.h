@@ -2,7 +2,7 @@
 // without copying samples, and shown at the processing sample rate when asked to.
 #pragma once
 
-#include "Mirren/Audio/IO/AudioDataInterfaces.h"
+#include "Mirren/Audio/DSP/AudioDataInterfaces.h"
 #include "Mirren/Core/RefCountItem.h"
 #include "Mirren/DataModel/DynamicPropertyValue.h"
 

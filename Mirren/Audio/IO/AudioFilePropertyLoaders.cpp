@@ -2,8 +2,8 @@
 // through which a property's metadata offers the loaders by file extension.
 #include "Mirren/Audio/IO/AudioFilePropertyLoaders.h"
 
+#include "Mirren/Audio/DSP/AudioDataInterfaces.h"
 #include "Mirren/Audio/IO/AudioData.h"
-#include "Mirren/Audio/IO/AudioDataInterfaces.h"
 #include "Mirren/Audio/IO/AudioDataPropertyValue.h"
 #include "Mirren/Core/StringFunctions.h"
 #include "Mirren/DataModel/MTSharedMetadata.h"

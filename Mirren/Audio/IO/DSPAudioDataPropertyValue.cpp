@@ -1,8 +1,8 @@
 // The inline clip value, registered under its class id so that stored states re-create it.
 #include "Mirren/Audio/IO/DSPAudioDataPropertyValue.h"
 
+#include "Mirren/Audio/DSP/AudioDataInterfaces.h"
 #include "Mirren/Audio/IO/AudioData.h"
-#include "Mirren/Audio/IO/AudioDataInterfaces.h"
 #include "Mirren/Audio/IO/AudioDataPropertyValue.h"
 #include "Mirren/Audio/IO/AudioDataSerializer.h"
 #include "Mirren/Core/StringFunctions.h"

@@ -4,6 +4,7 @@
 // block that arrives meanwhile never waits behind file work.
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
 
+#include "Mirren/Audio/DSP/AudioDataInterfaces.h"
 #include "Mirren/Audio/DSP/Filter.h"
 #include "Mirren/Audio/DSP/FilterBypassManager.h"
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
@@ -11,7 +12,6 @@
 #include "Mirren/Audio/DSP/IOConfigurationQueries.h"
 #include "Mirren/Audio/DSP/OutputDataSync.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
-#include "Mirren/Audio/IO/AudioDataInterfaces.h"
 #include "Mirren/Audio/Plugin/AudioCustomPropInitFactory.h"
 #include "Mirren/Audio/Plugin/AudioPluginConnections.h"
 #include "Mirren/Audio/Plugin/MIDIControlTables.h"

@@ -1,7 +1,7 @@
 // The context handed to custom property values.
 #include "Mirren/Audio/Plugin/CustomPropertyValueContext.h"
 
-#include "Mirren/Audio/IO/AudioDataInterfaces.h"
+#include "Mirren/Audio/DSP/AudioDataInterfaces.h"
 #include "Mirren/Runtime/DynamicObject.h"
 
 namespace Mirren::Audio::Plugin

@@ -4,11 +4,11 @@
 #include "Mirren/Audio/DSP/Filters/Convolver.h"
 
 #include "Mirren/Audio/DSP/AudioData.h"
+#include "Mirren/Audio/DSP/AudioDataInterfaces.h"
 #include "Mirren/Audio/DSP/Filters/BgFFTConvolver.h"
 #include "Mirren/Audio/DSP/Filters/ImpulseResponsePreparation.h"
 #include "Mirren/Audio/IO/AudioData.h"
 #include "Mirren/Audio/IO/AudioDataCurve.h"
-#include "Mirren/Audio/IO/AudioDataInterfaces.h"
 #include "Mirren/Core/ScopedLock.h"
 #include "Mirren/DataModel/DynamicPropertyValue.h"
 #include "Mirren/Math/ConstantFunction.h"

@@ -3,8 +3,8 @@
 // the custom property values the model creates, and the factory of "dsp.state".
 #include "Mirren/Audio/Plugin/AudioPluginConnections.h"
 
+#include "Mirren/Audio/DSP/AudioDataInterfaces.h"
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
-#include "Mirren/Audio/IO/AudioDataInterfaces.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
 #include "Mirren/Audio/Plugin/CustomPropertyFactory.h"
 #include "Mirren/Audio/Plugin/CustomPropertyValueContext.h"
@@ -91,14 +91,15 @@ struct SFlagCase
 TEST_F(AudioPluginConnectionsEntriesTest, MIDIFlagsAreThePluginsOwnSettings)
 {
     const SFlagCase cases[] = {
-        {"MIDIInputDefault", [](const CGUIConnections& r) { return r.GetInputUsesGlobalSettings(); },
+        {"MIDIInputDefault",
+         [](const CGUIConnections& r) { return r.GetInputUsesGlobalSettings(); },
          [](CAudioPluginInternalsBase& i) { return i.IsMIDIInputDefault(); },
          [](CAudioPluginInternalsBase& i, bool v) { i.SetMIDIInputDefault(v); }},
-        {"MIDIOutputDefault", [](const CGUIConnections& r) { return r.GetOutputUsesGlobalSettings(); },
+        {"MIDIOutputDefault",
+         [](const CGUIConnections& r) { return r.GetOutputUsesGlobalSettings(); },
          [](CAudioPluginInternalsBase& i) { return i.IsMIDIOutputDefault(); },
          [](CAudioPluginInternalsBase& i, bool v) { i.SetMIDIOutputDefault(v); }},
-        {"cycleNextPrevPresetInBank",
-         [](const CGUIConnections& r) { return r.GetCycleInBank(); },
+        {"cycleNextPrevPresetInBank", [](const CGUIConnections& r) { return r.GetCycleInBank(); },
          [](CAudioPluginInternalsBase& i) { return i.GetPresets().IsCyclingInBank(); },
          [](CAudioPluginInternalsBase& i, bool v) { i.GetPresets().SetCycleInBank(v); }},
     };
@@ -282,7 +283,8 @@ TEST_F(AudioPluginConnectionsEntriesTest, ValuesTheModelCreatesGetThePluginsCont
     // The plug-in's own context: its host parameters, then what the model's context answers.
     const char* const modelAnswers = DataModel::Objects::CEmptyDynamicPropertyValue::kClassId;
     ASSERT_NE(value.context, nullptr);
-    EXPECT_EQ(value.context, plugin.internals->GetCustomPropertyOwner()->GetCustomPropertyContext());
+    EXPECT_EQ(value.context,
+              plugin.internals->GetCustomPropertyOwner()->GetCustomPropertyContext());
     EXPECT_NE(value.context->GetInterface(IHostParamSource::kInterfaceId), nullptr);
     ASSERT_NE(model.context.GetInterface(modelAnswers), nullptr);
     EXPECT_EQ(value.context->GetInterface(modelAnswers), model.context.GetInterface(modelAnswers));

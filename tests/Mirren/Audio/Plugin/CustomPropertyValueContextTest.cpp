@@ -1,15 +1,15 @@
 // The context handed to custom property values: each part only to a value that answers its id,
 // the sample rate only when it differs.
-#include "Mirren/Audio/IO/AudioDataInterfaces.h"
+#include "Mirren/Audio/DSP/AudioDataInterfaces.h"
 #include "Mirren/Audio/Plugin/CustomPropertyValueContext.h"
 #include "Mirren/Audio/Plugin/CustomPropertyValuePostCreateCallback.h"
 #include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
-#include "Mirren/DataModel/CustomPropertyInfo.h"
-#include "Mirren/Serialization/MemDataObject.h"
 #include "Mirren/Core/StringFunctions.h"
 #include "Mirren/DataModel/CaptureCustomProperty.h"
+#include "Mirren/DataModel/CustomPropertyInfo.h"
 #include "Mirren/DataModel/EmptyDynamicPropertyValue.h"
 #include "Mirren/Runtime/DynamicObject.h"
+#include "Mirren/Serialization/MemDataObject.h"
 
 #include <gtest/gtest.h>
 
