@@ -5,10 +5,16 @@
 // clicked, a right click on the background opens the editor's menu, and what is typed into its
 // text boxes reaches the mixer, survives the host's state and a factory preset's load and shows
 // again in the editor opened anew. A value typed into a field reaches the host as edits that each
-// end, and turning a page changes no preset while the editor still remembers the page.
+// end, and turning a page changes no preset while the editor still remembers the page. Every page
+// shows its texts whole at every zoom; a PORT box takes typing at a click and a drag moves it a
+// port a pixel; a tap on RESET fires it; a click into a text box lets the typing replace its text;
+// the aux's dimmed controls still take clicks.
 #include "tests/PluginsFilters/DefaultSkinEditor.h"
 
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
+#include "Mirren/AppEngine/GUISkinData.h"
+#include "Mirren/DataModel/GUIWidgets/TextControlGraphics.h"
+#include "Mirren/Graphics/TextDrawer.h"
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/Audio/Plugin/MIDICCSetting.h"
 #include "Mirren/Audio/Plugin/MIDIController.h"
@@ -27,6 +33,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -615,6 +622,200 @@ TEST_F(DefaultSkinTest, TheNicknameBoxTakesNoMoreThanAReceiverTakes)
     EXPECT_EQ(editor.GetMixerString(kNickname), typed.substr(0, kMostBytes));
     const std::vector<std::string> texts = editor.GetTextBoxTexts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), typed.substr(0, kMostBytes)), texts.end());
+}
+
+// The texts of the shown widgets that their last drawing shortened to fit their boxes, each with
+// where it is in the editor.
+std::vector<std::string> FindShortenedTexts(CDefaultSkinEditor& editor)
+{
+    std::vector<std::string> shortened;
+    for (Mirren::GUI::ILightWidget* const widget :
+         editor.GetEditor().GetGUISkinWidget().GetSkinData().GetOwnedLightWidgets())
+    {
+        if (!widget->IsShown())
+            continue;
+        Mirren::Graphics::I2DGraphics* const graphics = widget->GetGraphics();
+        const Mirren::Graphics::CTextDrawer* drawer =
+            dynamic_cast<const Mirren::Graphics::CTextDrawer*>(graphics);
+        if (auto* const control =
+                dynamic_cast<Mirren::DataModel::GUIWidgets::CTextControlGraphics*>(graphics))
+            drawer = &control->GetTextDrawer();
+        if (drawer == nullptr || !drawer->IsTextShortened())
+            continue;
+        const Mirren::Core::C2DPoint at = widget->GetPositionInWindow();
+        shortened.push_back("at " + std::to_string(at.x) + "," + std::to_string(at.y));
+    }
+    return shortened;
+}
+
+// Every page at every zoom the editor offers between 70 % and 200 %, with every bus running and
+// the longest texts each shows (the longest factory preset's name, the longest route states,
+// read-outs at their widest), shows each text whole. With CORVEX_TEST_PICTURES naming a folder,
+// each page's picture at each zoom is written there.
+TEST_F(DefaultSkinTest, EveryPageShowsItsTextsWholeAtEveryZoom)
+{
+    const char* const pages[] = {"inputs", "network", "bus-mix", "master-aux", "macros"};
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    const std::string preset =
+        (std::filesystem::path(CORVEX_PRODUCT_BUNDLE) / "Contents" / "Resources" / "Presets" /
+         "Two Computers" / "Receive from Another Computer.preset")
+            .string();
+    ASSERT_TRUE(editor.GetEditor().LoadPresetFile(preset.c_str(), "Preset"));
+    SetValue(editor, "dsp.input3", 8.0);
+    SetValue(editor, "dsp.input128", 8.0);
+    SetValue(editor, "dsp.input338", 1.0);
+    auto& plug = editor.GetPlug();
+    for (int bus = 0; bus < CNetMixer::kNetworkBussesCount; ++bus)
+    {
+        auto& strings = plug.GetOutputStrings();
+        strings.GetFactory(3 * bus).SetValue("[HOST NOT FOUND]");
+        strings.GetFactory(3 * bus + 1).SetValue("[NOT CONNECTED]");
+        strings.GetFactory(3 * bus + 2).SetValue("255.255.255.255");
+        plug.GetPrivateOutputParam(CNetMixer::kFirstRouteStateOutput + 2 * bus).SetValue(3.0);
+        plug.GetPrivateOutputParam(CNetMixer::kFirstRouteStateOutput + 2 * bus + 1).SetValue(1.0);
+        // Buffer, drops, drift, MIDI, uPnP status and network latency at their widest texts.
+        const int readouts = CNetMixer::kFirstBusReadoutOutput + CNetMixer::kBusReadoutsCount * bus;
+        plug.GetPrivateOutputParam(readouts).SetValue(200.0);
+        plug.GetPrivateOutputParam(readouts + 1).SetValue(101.0);
+        plug.GetPrivateOutputParam(readouts + 2).SetValue(-1000.0);
+        plug.GetPrivateOutputParam(readouts + 4).SetValue(1.0);
+        plug.GetPrivateOutputParam(readouts + 5).SetValue(-1.0);
+        plug.GetPrivateOutputParam(CNetMixer::kFirstSendLatencyOutput + bus).SetValue(999.9);
+    }
+    CDefaultSkinEditor::Refresh();
+    const char* const folder = std::getenv("CORVEX_TEST_PICTURES");
+    for (const int zoom : {70, 100, 150, 200})
+    {
+        SetValue(editor, "gui.zoom", zoom);
+        for (int page = 0; page < 5; ++page)
+        {
+            SCOPED_TRACE(std::string(pages[page]) + " at " + std::to_string(zoom) + " %");
+            SetValue(editor, "ui.page", page);
+            cairo_surface_t* const shown = editor.Capture();
+            ASSERT_NE(shown, nullptr);
+            if (folder != nullptr)
+            {
+                const std::string name = std::string(folder) + "/editor-" + pages[page] + "-" +
+                                         std::to_string(zoom) + ".png";
+                EXPECT_TRUE(Platform::Headless::WritePng(shown, name.c_str())) << name;
+            }
+            cairo_surface_destroy(shown);
+            const std::vector<std::string> shortened = FindShortenedTexts(editor);
+            std::string where;
+            for (const std::string& text : shortened)
+                where += text + "\n";
+            EXPECT_TRUE(shortened.empty()) << where;
+        }
+    }
+}
+
+// A PORT box on the Network page looks like a box to type into, and takes typing at a single
+// click; a drag over it moves the port by one a pixel (a port is one of 65,536 values).
+TEST_F(DefaultSkinTest, APortBoxTakesTypingAtAClickAndADragMovesAPortAPixel)
+{
+    struct CPortCase
+    {
+        const char* name;
+        int x;
+        int y;
+        const char* param;
+    };
+    // Bus 1's send port and receive port.
+    const CPortCase cases[] = {
+        {"send", 391, 155, "dsp.input131"},
+        {"receive", 229, 193, "dsp.input135"},
+    };
+    for (const CPortCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CDefaultSkinEditor editor(home);
+        ASSERT_TRUE(editor.IsReady());
+        ASSERT_TRUE(editor.Open());
+        CDefaultSkinEditor::ClickAt(TabX(1), kTabsY);
+        Platform::Headless::AdvanceClock(static_cast<int>(Platform::kDoubleClickMs) + 1);
+        CDefaultSkinEditor::ClickAt(c.x, c.y);
+        Corvex::Testing::TypeTranslated("9123");
+        Corvex::Testing::PressKeyTranslated(Platform::Vk::Return);
+        CDefaultSkinEditor::Refresh();
+        const auto* const port = FindParam(editor, c.param);
+        ASSERT_NE(port, nullptr);
+        EXPECT_EQ(port->GetValue(), 9123.0);
+
+        Platform::Headless::AdvanceClock(static_cast<int>(Platform::kDoubleClickMs) + 1);
+        CDefaultSkinEditor::DragFromTo(c.x, c.y, c.x, c.y - 40);
+        EXPECT_NEAR(port->GetValue(), 9163.0, 1.0);
+    }
+}
+
+// A tap on a touchpad brings a button's press and its release in one event: Dropouts RESET
+// fires all the same. The mixer resets on any new value of the trigger, and looks at its value
+// at its next block, so each tap must leave a value other than the one before it.
+TEST_F(DefaultSkinTest, ATapWhosePressAndReleaseArriveTogetherFiresReset)
+{
+    // Bus 1's RESET: the mixer's parameter 137, the plug-in's 138.
+    constexpr int kReset = 138;
+    constexpr int kResetX = 508;
+    constexpr int kResetY = 193;
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    MirrenExt::VST3Plugin::Testing::CEditRecorder host;
+    ASSERT_EQ(editor.GetPlug().GetController().setComponentHandler(&host), Steinberg::kResultOk);
+    ASSERT_TRUE(editor.Open());
+    CDefaultSkinEditor::ClickAt(TabX(1), kTabsY);
+    double before = editor.GetPlug().GetController().getParamNormalized(kReset);
+    for (int tap = 1; tap <= 3; ++tap)
+    {
+        SCOPED_TRACE(tap);
+        static_cast<void>(host.Take());
+        Platform::Headless::AdvanceClock(static_cast<int>(Platform::kDoubleClickMs) + 1);
+        Platform::Headless::MouseMove(kResetX, kResetY);
+        Platform::Headless::MouseButton(Platform::Headless::EMouseButton::Left, true);
+        Platform::Headless::MouseButton(Platform::Headless::EMouseButton::Left, false);
+        CDefaultSkinEditor::Refresh();
+        const double after = editor.GetPlug().GetController().getParamNormalized(kReset);
+        EXPECT_NE(after, before);
+        // The host hears the new value as one edit.
+        const std::vector<std::string> calls = host.Take();
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                                [](const std::string& call)
+                                { return call.rfind("perform " + std::to_string(kReset), 0) == 0; }),
+                  1);
+        before = after;
+    }
+    EXPECT_EQ(editor.GetPlug().GetController().setComponentHandler(nullptr), Steinberg::kResultOk);
+}
+
+// A click into a text box selects its text, so that what is typed then replaces it: the
+// nickname's "YOUR NAME" is not kept in front of the name typed.
+TEST_F(DefaultSkinTest, TypingAfterAClickIntoATextBoxReplacesItsText)
+{
+    constexpr int kNickname = 9;
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    ASSERT_EQ(editor.GetMixerString(kNickname), "YOUR NAME");
+    CDefaultSkinEditor::ClickAt(280, 29);
+    Corvex::Testing::TypeTranslated("Stage Left");
+    Corvex::Testing::PressKeyTranslated(Platform::Vk::Return);
+    CDefaultSkinEditor::Refresh();
+    EXPECT_EQ(editor.GetMixerString(kNickname), "Stage Left");
+}
+
+// While the aux is off its controls are dimmed, and still take the clicks: the aux can be set up
+// before it is switched on.
+TEST_F(DefaultSkinTest, TheDimmedAuxControlsStillTakeClicks)
+{
+    constexpr int kAuxMuteX = 391;
+    constexpr int kAuxMuteY = 533;
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    CDefaultSkinEditor::ClickAt(TabX(3), kTabsY);
+    ASSERT_EQ(FindParam(editor, "dsp.input338")->GetValue(), 0.0);
+    CDefaultSkinEditor::ClickAt(kAuxMuteX, kAuxMuteY);
+    EXPECT_EQ(FindParam(editor, "dsp.input345")->GetValue(), 1.0);
 }
 
 } // namespace
