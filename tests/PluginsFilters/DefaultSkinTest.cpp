@@ -655,6 +655,9 @@ std::vector<std::string> FindShortenedTexts(CDefaultSkinEditor& editor)
 TEST_F(DefaultSkinTest, EveryPageShowsItsTextsWholeAtEveryZoom)
 {
     const char* const pages[] = {"inputs", "network", "bus-mix", "master-aux", "macros"};
+    // A screen that holds the editor at 200 %.
+    Platform::Headless::RemoveMonitors();
+    Platform::Headless::AddMonitor({0, 0, 2560, 1600}, 96);
     CDefaultSkinEditor editor(home);
     ASSERT_TRUE(editor.IsReady());
     ASSERT_TRUE(editor.Open());
@@ -666,29 +669,61 @@ TEST_F(DefaultSkinTest, EveryPageShowsItsTextsWholeAtEveryZoom)
     SetValue(editor, "dsp.input3", 8.0);
     SetValue(editor, "dsp.input128", 8.0);
     SetValue(editor, "dsp.input338", 1.0);
+    // Each bus's route, as the mixer reports it: the host typed, the receiver reached or why
+    // not, the sender heard or why not, and the lamps' states (1 trying, 2 connected, 3 a fault).
+    struct CRoute
+    {
+        const char* host;
+        const char* sendingTo;
+        int sendState;
+        const char* receivingFrom;
+        int receiveState;
+    };
+    const CRoute routes[CNetMixer::kNetworkBussesCount] = {
+        {"studio-b.local", "STAGE LEFT", 2, "STAGE RIGHT", 2},
+        {"studio-c.local", "[HOST NOT FOUND]", 3, "[NOT CONNECTED]", 1},
+        {"192.168.1.20", "[CONNECTING...]", 1, "[PORT IN USE]", 3},
+        {"192.168.1.21", "[RECEIVER BUSY]", 1, "[NOT CONNECTED]", 1},
+        {"", "[NO HOST]", 3, "DRUM ROOM", 2},
+        {"studio-d.local", "[HOST NOT FOUND]", 3, "[NOT CONNECTED]", 1},
+        {"", "", 0, "", 0},
+    };
     auto& plug = editor.GetPlug();
     for (int bus = 0; bus < CNetMixer::kNetworkBussesCount; ++bus)
     {
+        const CRoute& route = routes[bus];
+        const int sends = 129 + 23 * bus + 1;
+        const int receives = 129 + 23 * bus + 5;
+        SetValue(editor, ("dsp.input" + std::to_string(sends)).c_str(), route.sendState != 0 ? 1.0 : 0.0);
+        SetValue(editor, ("dsp.input" + std::to_string(receives)).c_str(),
+                 route.receiveState != 0 ? 1.0 : 0.0);
+        plug.GetInputStrings().GetFactory(10 + 2 * bus).SetValue(route.host);
         auto& strings = plug.GetOutputStrings();
-        strings.GetFactory(3 * bus).SetValue("[HOST NOT FOUND]");
-        strings.GetFactory(3 * bus + 1).SetValue("[NOT CONNECTED]");
-        strings.GetFactory(3 * bus + 2).SetValue("255.255.255.255");
-        plug.GetPrivateOutputParam(CNetMixer::kFirstRouteStateOutput + 2 * bus).SetValue(3.0);
-        plug.GetPrivateOutputParam(CNetMixer::kFirstRouteStateOutput + 2 * bus + 1).SetValue(1.0);
-        // Buffer, drops, drift, MIDI, uPnP status and network latency at their widest texts.
+        strings.GetFactory(3 * bus).SetValue(route.sendingTo);
+        strings.GetFactory(3 * bus + 1).SetValue(route.receivingFrom);
+        plug.GetPrivateOutputParam(CNetMixer::kFirstRouteStateOutput + 2 * bus)
+            .SetValue(route.sendState);
+        plug.GetPrivateOutputParam(CNetMixer::kFirstRouteStateOutput + 2 * bus + 1)
+            .SetValue(route.receiveState);
+        // Every other bus's read-outs at their widest texts (buffer, drops, drift, MIDI, uPnP
+        // status, network latency, send latency, external address); the others' as they run.
+        const bool isWidest = bus % 2 == 1;
         const int readouts = CNetMixer::kFirstBusReadoutOutput + CNetMixer::kBusReadoutsCount * bus;
-        plug.GetPrivateOutputParam(readouts).SetValue(200.0);
-        plug.GetPrivateOutputParam(readouts + 1).SetValue(101.0);
-        plug.GetPrivateOutputParam(readouts + 2).SetValue(-1000.0);
-        plug.GetPrivateOutputParam(readouts + 4).SetValue(1.0);
-        plug.GetPrivateOutputParam(readouts + 5).SetValue(-1.0);
-        plug.GetPrivateOutputParam(CNetMixer::kFirstSendLatencyOutput + bus).SetValue(999.9);
+        plug.GetPrivateOutputParam(readouts).SetValue(isWidest ? 200.0 : 98.0);
+        plug.GetPrivateOutputParam(readouts + 1).SetValue(isWidest ? 101.0 : 0.0);
+        plug.GetPrivateOutputParam(readouts + 2).SetValue(isWidest ? -1000.0 : 3.0);
+        plug.GetPrivateOutputParam(readouts + 4).SetValue(isWidest ? 1.0 : 0.0);
+        plug.GetPrivateOutputParam(readouts + 5).SetValue(isWidest ? -1.0 : 0.4);
+        plug.GetPrivateOutputParam(CNetMixer::kFirstSendLatencyOutput + bus)
+            .SetValue(isWidest ? 999.9 : 11.1);
+        strings.GetFactory(3 * bus + 2).SetValue(isWidest ? "255.255.255.255" : "");
     }
     CDefaultSkinEditor::Refresh();
     const char* const folder = std::getenv("CORVEX_TEST_PICTURES");
     for (const int zoom : {70, 100, 150, 200})
     {
         SetValue(editor, "gui.zoom", zoom);
+        editor.FitHostToEditor();
         for (int page = 0; page < 5; ++page)
         {
             SCOPED_TRACE(std::string(pages[page]) + " at " + std::to_string(zoom) + " %");
