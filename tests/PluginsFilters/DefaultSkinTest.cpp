@@ -853,5 +853,38 @@ TEST_F(DefaultSkinTest, TheDimmedAuxControlsStillTakeClicks)
     EXPECT_EQ(FindParam(editor, "dsp.input345")->GetValue(), 1.0);
 }
 
+// A preset's load keeps the nickname and each bus's host name as they are typed, so typing them
+// is no change of the preset: the preset is not marked changed. A recording file's name, which a
+// preset sets, marks it.
+TEST_F(DefaultSkinTest, OnlyTypingWhatAPresetSetsMarksThePresetChanged)
+{
+    struct CTypingCase
+    {
+        const char* name;
+        int page;
+        int x;
+        int y;
+        bool marks;
+    };
+    const CTypingCase cases[] = {
+        {"nickname", 0, 280, 29, false},
+        {"bus 1's host", 1, 270, 155, false},
+        {"IN1's recording file", 0, 70, 623, true},
+    };
+    for (const CTypingCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CDefaultSkinEditor editor(home);
+        ASSERT_TRUE(editor.IsReady());
+        ASSERT_TRUE(editor.Open());
+        CDefaultSkinEditor::ClickAt(TabX(c.page), kTabsY);
+        ASSERT_FALSE(IsPresetMarkedChanged(editor));
+        CDefaultSkinEditor::TypeIntoBoxAt(c.x, c.y, "typed");
+        const std::vector<std::string> texts = editor.GetTextBoxTexts();
+        ASSERT_NE(std::find(texts.begin(), texts.end(), "typed"), texts.end());
+        EXPECT_EQ(IsPresetMarkedChanged(editor), c.marks);
+    }
+}
+
 } // namespace
 } // namespace PluginsFilters
