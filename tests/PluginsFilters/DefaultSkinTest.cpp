@@ -8,7 +8,8 @@
 // end, and turning a page changes no preset while the editor still remembers the page. Every page
 // shows its texts whole at every zoom; a PORT box takes typing at a click and a drag moves it a
 // port a pixel; a tap on RESET fires it; a click into a text box lets the typing replace its text;
-// the aux's dimmed controls still take clicks.
+// the aux's dimmed controls still take clicks; typing what presets keep marks no preset changed;
+// the names on lit buttons stand out from their fill.
 #include "tests/PluginsFilters/DefaultSkinEditor.h"
 
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
@@ -33,6 +34,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -884,6 +887,52 @@ TEST_F(DefaultSkinTest, OnlyTypingWhatAPresetSetsMarksThePresetChanged)
         ASSERT_NE(std::find(texts.begin(), texts.end(), "typed"), texts.end());
         EXPECT_EQ(IsPresetMarkedChanged(editor), c.marks);
     }
+}
+
+// The relative luminance of an opaque pixel (0xAARRGGBB), as the contrast ratio of the web's
+// accessibility guidelines reckons it.
+double GetRelativeLuminance(std::uint32_t pixel)
+{
+    const auto linear = [](std::uint32_t channel)
+    {
+        const double c = static_cast<double>(channel & 0xFFu) / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(pixel >> 16) + 0.7152 * linear(pixel >> 8) + 0.0722 * linear(pixel);
+}
+
+// The names on the lit blue and green buttons, in the skin's bright text colour, stand out from
+// the buttons' fill by a contrast of 4.5:1 at least.
+TEST_F(DefaultSkinTest, TheNamesOnLitButtonsHaveTheContrastToBeRead)
+{
+    constexpr std::uint32_t kBrightText = 0xFFF2F5F8;
+    struct CButtonCase
+    {
+        const char* name;
+        int x;
+        int y;
+    };
+    // A point of each button's fill beside its name: bus 1's SEND (green) and DRIFT COMP (blue).
+    const CButtonCase cases[] = {
+        {"SEND", 137, 148},
+        {"DRIFT COMP", 361, 193},
+    };
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    CDefaultSkinEditor::ClickAt(TabX(1), kTabsY);
+    SetValue(editor, "dsp.input130", 1.0);
+    ASSERT_EQ(FindParam(editor, "dsp.input137")->GetValue(), 1.0);
+    cairo_surface_t* const shown = editor.Capture();
+    ASSERT_NE(shown, nullptr);
+    for (const CButtonCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const double fill = GetRelativeLuminance(Corvex::Testing::ReadImageWord(shown, c.x, c.y));
+        const double text = GetRelativeLuminance(kBrightText);
+        EXPECT_GE((text + 0.05) / (fill + 0.05), 4.5);
+    }
+    cairo_surface_destroy(shown);
 }
 
 } // namespace
