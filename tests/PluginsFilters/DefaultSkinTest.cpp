@@ -9,7 +9,7 @@
 // shows its texts whole at every zoom; a PORT box takes typing at a click and a drag moves it a
 // port a pixel; a tap on RESET fires it; a click into a text box lets the typing replace its text;
 // the aux's dimmed controls still take clicks; typing what presets keep marks no preset changed;
-// the names on lit buttons stand out from their fill.
+// the names on lit buttons stand out from their fill; the routes panel lists the busses that run.
 #include "tests/PluginsFilters/DefaultSkinEditor.h"
 
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
@@ -933,6 +933,33 @@ TEST_F(DefaultSkinTest, TheNamesOnLitButtonsHaveTheContrastToBeRead)
         EXPECT_GE((text + 0.05) / (fill + 0.05), 4.5);
     }
     cairo_surface_destroy(shown);
+}
+
+// The routes panel of the Master & Aux page lists the network busses that run, as many as
+// "Busses" says (the Self bus apart), and no more.
+TEST_F(DefaultSkinTest, TheRoutesPanelListsTheBussesThatRun)
+{
+    // A point of the lit "→ MASTER" fill of bus k's row (k from 1), above its name.
+    constexpr int kMasterX = 656;
+    const auto rowY = [](int bus) { return 170 + 28 * (bus - 1); };
+    constexpr std::uint32_t kLitBlue = 0xFF2B6E9E;
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    CDefaultSkinEditor::ClickAt(TabX(3), kTabsY);
+    for (const int busses : {2, 5, 8})
+    {
+        SCOPED_TRACE(busses);
+        SetValue(editor, "dsp.input128", busses);
+        cairo_surface_t* const shown = editor.Capture();
+        ASSERT_NE(shown, nullptr);
+        for (int bus = 1; bus < CNetMixer::kNetworkBussesCount + 1; ++bus)
+        {
+            const std::uint32_t pixel = Corvex::Testing::ReadImageWord(shown, kMasterX, rowY(bus));
+            EXPECT_EQ(pixel == kLitBlue, bus < busses) << "bus " << bus;
+        }
+        cairo_surface_destroy(shown);
+    }
 }
 
 } // namespace
