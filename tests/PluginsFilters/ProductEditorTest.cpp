@@ -21,8 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -435,15 +437,46 @@ TEST_F(ProductEditorTest, APortTypedAfterOneClickAndATapOnResetReachTheHost)
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (isAttached && window == 0 && std::chrono::steady_clock::now() < end)
         window = FindShownHostWindow(display);
+    // Each step waits for what the one before it shows, however slowly a loaded machine
+    // answers: the page painted, the Network tab lit, the typing box open.
+    const auto waitFor = [](const std::function<bool()>& isDone)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!isDone() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return isDone();
+    };
+    const auto countShownWindows = [display]
+    {
+        int count = 0;
+        for (const Window top :
+             Platform::X11::Testing::GetXChildren(display, DefaultRootWindow(display)))
+        {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, top, &attributes) != 0 &&
+                attributes.map_state == IsViewable)
+                ++count;
+        }
+        return count;
+    };
+    // The lit tab's line under the NETWORK tab, in the skin's accent colour.
+    constexpr std::uint32_t kAccent = 0x4FA3D9;
     bool isPortEdited = false;
     bool isResetEdited = false;
     if (window != 0)
     {
         const auto [x, y] = ScreenOrigin(display, window);
+        EXPECT_TRUE(waitFor([&] {
+            return Platform::X11::Testing::ReadWindowPixel(display, window, 92, 76) == kAccent;
+        })) << "the editor was not painted";
         ClickOnScreen(display, x + 225, y + 63);
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        EXPECT_TRUE(waitFor([&] {
+            return Platform::X11::Testing::ReadWindowPixel(display, window, 242, 76) == kAccent;
+        })) << "the Network page was not shown";
+        const int shown = countShownWindows();
         ClickOnScreen(display, x + 391, y + 155);
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        EXPECT_TRUE(waitFor([&] { return countShownWindows() > shown; }))
+            << "no box to type into opened";
         for (const KeySym digit : {XK_9, XK_1, XK_2, XK_3})
             PressKey(display, digit);
         PressKey(display, XK_Return);
