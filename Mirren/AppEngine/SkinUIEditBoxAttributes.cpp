@@ -49,6 +49,7 @@ bool CSkinUIElementsHandler::ApplyTextEditBoxAttributes(GUI::Widgets::CTextEditB
     box.SetFont(&GetCurrentFont());
     box.SetChangeOnType(attributes.IsTrue("change_on_type"));
     box.SetMaxLength(attributes.GetIntValue("max_length", 0));
+    box.SetSelectOnFocus(attributes.IsTrue("select_on_focus"));
 
     const bool isApplied = ApplyWidgetAttributes(box, attributes, true);
     ApplyNativeControlSize(box, attributes);

@@ -63,6 +63,7 @@ bool CSkinUIElementsHandler::StartParamTextControl(const CAttributes& attributes
              result;
 
     auto& mouse = text->GetMouseControl();
+    mouse.isFineEditOnClick = attributes.IsTrue("fine_edit_on_click");
     mouse.SetResetModifierKey(ReadResetModifierKey(attributes));
     mouse.SetReverseMouseWheel(attributes.IsValue("reverse_mouse_wheel", "true"));
     mouse.wheelEndCaptureDelayMs = attributes.GetIntValue("mouse_wheel_end_capture_delay_ms", 200);

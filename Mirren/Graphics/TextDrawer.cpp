@@ -136,8 +136,13 @@ void CTextDrawer::Draw(IDrawSurface& surface)
     SetSourceColor(surface, textColor, opacity);
     surface.GetFont().SetFont(font.get());
     Core::CCharString text = GetShownText();
+    isShortened = false;
     if (fitText != kFitNone)
+    {
+        const Core::CCharString whole(text);
         FitText(surface, text);
+        isShortened = !text.Equals(whole.c_str());
+    }
     // The cache holds the shown text's extents; a fitted text is measured where it is placed.
     const Geometry::Rectangle<double>* knownExtents = nullptr;
     if (text.Equals(GetValueText()))

@@ -90,6 +90,8 @@ public:
     void SetTextFormat(const TextFormat& newFormat);
     // An EFitText; other values fit nothing.
     void SetFitText(int mode);
+    // Whether the last drawing shortened the text to fit the drawer's width.
+    [[nodiscard]] bool IsTextShortened() const { return isShortened; }
     // An ETextTransform; other values change nothing. The automatic size follows only at the
     // next change of text, font, format or scale.
     void SetTextTransform(int mode);
@@ -122,6 +124,7 @@ private:
     // The typographic extents of the shown text, valid while layoutDirty is clear.
     Geometry::Rectangle<double> extents;
     bool layoutDirty = true;
+    bool isShortened = false;
 };
 
 // Writes one line of text in rect, aligned and turned as format says: a rotated text is placed

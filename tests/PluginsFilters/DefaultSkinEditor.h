@@ -19,6 +19,7 @@
 #include "Platform/Headless/Dialogs.h"
 #include "Platform/Headless/Input.h"
 #include "Platform/WindowClass.h"
+#include "Platform/Window.h"
 #include "Platform/WindowTree.h"
 #include "PluginsFilters/ProductCustomWidgets.h"
 #include "PluginsFilters/ProductPlugin.h"
@@ -127,6 +128,15 @@ public:
         editor->SetVisible(true);
         Refresh();
         return editor->GetNativeHandle() != Platform::kNoWindow;
+    }
+    // Gives the host's window the size of the editor's, as a host does when the editor asks for
+    // another size (at another zoom), and lets the editor paint at it.
+    void FitHostToEditor()
+    {
+        Platform::CRect frame;
+        Platform::GetWindowRect(editor->GetNativeHandle(), frame);
+        host.SetSize({frame.GetWidth(), frame.GetHeight()});
+        Refresh();
     }
     // Time for the editor's timers and the model's refresh: what the next paints show.
     static void Refresh() { Corvex::Testing::AdvanceEditorTime(6); }

@@ -5,10 +5,17 @@
 // clicked, a right click on the background opens the editor's menu, and what is typed into its
 // text boxes reaches the mixer, survives the host's state and a factory preset's load and shows
 // again in the editor opened anew. A value typed into a field reaches the host as edits that each
-// end, and turning a page changes no preset while the editor still remembers the page.
+// end, and turning a page changes no preset while the editor still remembers the page. Every page
+// shows its texts whole at every zoom; a PORT box takes typing at a click and a drag moves it a
+// port a pixel; a tap on RESET fires it; a click into a text box lets the typing replace its text;
+// the aux's dimmed controls still take clicks; typing what presets keep marks no preset changed;
+// the names on lit buttons stand out from their fill; the routes panel lists the busses that run.
 #include "tests/PluginsFilters/DefaultSkinEditor.h"
 
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
+#include "Mirren/AppEngine/GUISkinData.h"
+#include "Mirren/DataModel/GUIWidgets/TextControlGraphics.h"
+#include "Mirren/Graphics/TextDrawer.h"
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/Audio/Plugin/MIDICCSetting.h"
 #include "Mirren/Audio/Plugin/MIDIController.h"
@@ -27,6 +34,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -618,6 +628,341 @@ TEST_F(DefaultSkinTest, TheNicknameBoxTakesNoMoreThanAReceiverTakes)
     EXPECT_EQ(editor.GetMixerString(kNickname), typed.substr(0, kMostBytes));
     const std::vector<std::string> texts = editor.GetTextBoxTexts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), typed.substr(0, kMostBytes)), texts.end());
+}
+
+// The texts of the shown widgets that their last drawing shortened to fit their boxes, each with
+// where it is in the editor.
+std::vector<std::string> FindShortenedTexts(CDefaultSkinEditor& editor)
+{
+    std::vector<std::string> shortened;
+    for (Mirren::GUI::ILightWidget* const widget :
+         editor.GetEditor().GetGUISkinWidget().GetSkinData().GetOwnedLightWidgets())
+    {
+        if (!widget->IsShown())
+            continue;
+        Mirren::Graphics::I2DGraphics* const graphics = widget->GetGraphics();
+        const Mirren::Graphics::CTextDrawer* drawer =
+            dynamic_cast<const Mirren::Graphics::CTextDrawer*>(graphics);
+        if (auto* const control =
+                dynamic_cast<Mirren::DataModel::GUIWidgets::CTextControlGraphics*>(graphics))
+            drawer = &control->GetTextDrawer();
+        if (drawer == nullptr || !drawer->IsTextShortened())
+            continue;
+        const Mirren::Core::C2DPoint at = widget->GetPositionInWindow();
+        shortened.push_back("at " + std::to_string(at.x) + "," + std::to_string(at.y));
+    }
+    return shortened;
+}
+
+// Every page at every zoom the editor offers between 70 % and 200 %, with every bus running and
+// the longest texts each shows (the longest factory preset's name, the longest route states,
+// read-outs at their widest), shows each text whole. With CORVEX_TEST_PICTURES naming a folder,
+// each page's picture at each zoom is written there.
+TEST_F(DefaultSkinTest, EveryPageShowsItsTextsWholeAtEveryZoom)
+{
+    const char* const pages[] = {"inputs", "network", "bus-mix", "master-aux", "macros"};
+    // A screen that holds the editor at 200 %.
+    Platform::Headless::RemoveMonitors();
+    Platform::Headless::AddMonitor({0, 0, 2560, 1600}, 96);
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    const std::string preset =
+        (std::filesystem::path(CORVEX_PRODUCT_BUNDLE) / "Contents" / "Resources" / "Presets" /
+         "Two Computers" / "Receive from Another Computer.preset")
+            .string();
+    ASSERT_TRUE(editor.GetEditor().LoadPresetFile(preset.c_str(), "Preset"));
+    SetValue(editor, "dsp.input3", 8.0);
+    SetValue(editor, "dsp.input128", 8.0);
+    SetValue(editor, "dsp.input338", 1.0);
+    // Each bus's route, as the mixer reports it: the host typed, the receiver reached or why
+    // not, the sender heard or why not, and the lamps' states (1 trying, 2 connected, 3 a fault).
+    struct CRoute
+    {
+        const char* host;
+        const char* sendingTo;
+        int sendState;
+        const char* receivingFrom;
+        int receiveState;
+    };
+    const CRoute routes[CNetMixer::kNetworkBussesCount] = {
+        {"studio-b.local", "STAGE LEFT", 2, "STAGE RIGHT", 2},
+        {"studio-c.local", "[HOST NOT FOUND]", 3, "[NOT CONNECTED]", 1},
+        {"192.168.1.20", "[CONNECTING...]", 1, "[PORT IN USE]", 3},
+        {"192.168.1.21", "[RECEIVER BUSY]", 1, "[NOT CONNECTED]", 1},
+        {"", "[NO HOST]", 3, "DRUM ROOM", 2},
+        {"studio-d.local", "[HOST NOT FOUND]", 3, "[NOT CONNECTED]", 1},
+        {"", "", 0, "", 0},
+    };
+    auto& plug = editor.GetPlug();
+    for (int bus = 0; bus < CNetMixer::kNetworkBussesCount; ++bus)
+    {
+        const CRoute& route = routes[bus];
+        const int sends = 129 + 23 * bus + 1;
+        const int receives = 129 + 23 * bus + 5;
+        SetValue(editor, ("dsp.input" + std::to_string(sends)).c_str(), route.sendState != 0 ? 1.0 : 0.0);
+        SetValue(editor, ("dsp.input" + std::to_string(receives)).c_str(),
+                 route.receiveState != 0 ? 1.0 : 0.0);
+        plug.GetInputStrings().GetFactory(10 + 2 * bus).SetValue(route.host);
+        auto& strings = plug.GetOutputStrings();
+        strings.GetFactory(3 * bus).SetValue(route.sendingTo);
+        strings.GetFactory(3 * bus + 1).SetValue(route.receivingFrom);
+        plug.GetPrivateOutputParam(CNetMixer::kFirstRouteStateOutput + 2 * bus)
+            .SetValue(route.sendState);
+        plug.GetPrivateOutputParam(CNetMixer::kFirstRouteStateOutput + 2 * bus + 1)
+            .SetValue(route.receiveState);
+        // Every other bus's read-outs at their widest texts (buffer, drops, drift, MIDI, uPnP
+        // status, network latency, send latency, external address); the others' as they run.
+        const bool isWidest = bus % 2 == 1;
+        const int readouts = CNetMixer::kFirstBusReadoutOutput + CNetMixer::kBusReadoutsCount * bus;
+        plug.GetPrivateOutputParam(readouts).SetValue(isWidest ? 200.0 : 98.0);
+        plug.GetPrivateOutputParam(readouts + 1).SetValue(isWidest ? 101.0 : 0.0);
+        plug.GetPrivateOutputParam(readouts + 2).SetValue(isWidest ? -1000.0 : 3.0);
+        plug.GetPrivateOutputParam(readouts + 4).SetValue(isWidest ? 1.0 : 0.0);
+        plug.GetPrivateOutputParam(readouts + 5).SetValue(isWidest ? -1.0 : 0.4);
+        plug.GetPrivateOutputParam(CNetMixer::kFirstSendLatencyOutput + bus)
+            .SetValue(isWidest ? 999.9 : 11.1);
+        strings.GetFactory(3 * bus + 2).SetValue(isWidest ? "255.255.255.255" : "");
+    }
+    CDefaultSkinEditor::Refresh();
+    const char* const folder = std::getenv("CORVEX_TEST_PICTURES");
+    for (const int zoom : {70, 100, 150, 200})
+    {
+        SetValue(editor, "gui.zoom", zoom);
+        editor.FitHostToEditor();
+        for (int page = 0; page < 5; ++page)
+        {
+            SCOPED_TRACE(std::string(pages[page]) + " at " + std::to_string(zoom) + " %");
+            SetValue(editor, "ui.page", page);
+            cairo_surface_t* const shown = editor.Capture();
+            ASSERT_NE(shown, nullptr);
+            if (folder != nullptr)
+            {
+                const std::string name = std::string(folder) + "/editor-" + pages[page] + "-" +
+                                         std::to_string(zoom) + ".png";
+                EXPECT_TRUE(Platform::Headless::WritePng(shown, name.c_str())) << name;
+            }
+            cairo_surface_destroy(shown);
+            const std::vector<std::string> shortened = FindShortenedTexts(editor);
+            std::string where;
+            for (const std::string& text : shortened)
+                where += text + "\n";
+            EXPECT_TRUE(shortened.empty()) << where;
+        }
+    }
+}
+
+// A PORT box on the Network page looks like a box to type into, and takes typing at a single
+// click; a drag over it moves the port by one a pixel (a port is one of 65,536 values).
+TEST_F(DefaultSkinTest, APortBoxTakesTypingAtAClickAndADragMovesAPortAPixel)
+{
+    struct CPortCase
+    {
+        const char* name;
+        int x;
+        int y;
+        const char* param;
+    };
+    // Bus 1's send port and receive port.
+    const CPortCase cases[] = {
+        {"send", 391, 155, "dsp.input131"},
+        {"receive", 229, 193, "dsp.input135"},
+    };
+    for (const CPortCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CDefaultSkinEditor editor(home);
+        ASSERT_TRUE(editor.IsReady());
+        ASSERT_TRUE(editor.Open());
+        CDefaultSkinEditor::ClickAt(TabX(1), kTabsY);
+        Platform::Headless::AdvanceClock(static_cast<int>(Platform::kDoubleClickMs) + 1);
+        CDefaultSkinEditor::ClickAt(c.x, c.y);
+        Corvex::Testing::TypeTranslated("9123");
+        Corvex::Testing::PressKeyTranslated(Platform::Vk::Return);
+        CDefaultSkinEditor::Refresh();
+        const auto* const port = FindParam(editor, c.param);
+        ASSERT_NE(port, nullptr);
+        EXPECT_EQ(port->GetValue(), 9123.0);
+
+        Platform::Headless::AdvanceClock(static_cast<int>(Platform::kDoubleClickMs) + 1);
+        CDefaultSkinEditor::DragFromTo(c.x, c.y, c.x, c.y - 40);
+        EXPECT_NEAR(port->GetValue(), 9163.0, 1.0);
+    }
+}
+
+// A tap on a touchpad brings a button's press and its release in one event: Dropouts RESET
+// fires all the same. The mixer resets on any new value of the trigger, and looks at its value
+// at its next block, so each tap must leave a value other than the one before it.
+TEST_F(DefaultSkinTest, ATapWhosePressAndReleaseArriveTogetherFiresReset)
+{
+    // Bus 1's RESET: the mixer's parameter 137, the plug-in's 138.
+    constexpr int kReset = 138;
+    constexpr int kResetX = 508;
+    constexpr int kResetY = 193;
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    MirrenExt::VST3Plugin::Testing::CEditRecorder host;
+    ASSERT_EQ(editor.GetPlug().GetController().setComponentHandler(&host), Steinberg::kResultOk);
+    ASSERT_TRUE(editor.Open());
+    CDefaultSkinEditor::ClickAt(TabX(1), kTabsY);
+    double before = editor.GetPlug().GetController().getParamNormalized(kReset);
+    for (int tap = 1; tap <= 3; ++tap)
+    {
+        SCOPED_TRACE(tap);
+        static_cast<void>(host.Take());
+        Platform::Headless::AdvanceClock(static_cast<int>(Platform::kDoubleClickMs) + 1);
+        Platform::Headless::MouseMove(kResetX, kResetY);
+        Platform::Headless::MouseButton(Platform::Headless::EMouseButton::Left, true);
+        Platform::Headless::MouseButton(Platform::Headless::EMouseButton::Left, false);
+        CDefaultSkinEditor::Refresh();
+        const double after = editor.GetPlug().GetController().getParamNormalized(kReset);
+        EXPECT_NE(after, before);
+        // The host hears the new value as one edit.
+        const std::vector<std::string> calls = host.Take();
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                                [](const std::string& call)
+                                { return call.rfind("perform " + std::to_string(kReset), 0) == 0; }),
+                  1);
+        before = after;
+    }
+    EXPECT_EQ(editor.GetPlug().GetController().setComponentHandler(nullptr), Steinberg::kResultOk);
+}
+
+// A click into a text box selects its text, so that what is typed then replaces it: the
+// nickname's "YOUR NAME" is not kept in front of the name typed.
+TEST_F(DefaultSkinTest, TypingAfterAClickIntoATextBoxReplacesItsText)
+{
+    constexpr int kNickname = 9;
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    ASSERT_EQ(editor.GetMixerString(kNickname), "YOUR NAME");
+    CDefaultSkinEditor::ClickAt(280, 29);
+    Corvex::Testing::TypeTranslated("Stage Left");
+    Corvex::Testing::PressKeyTranslated(Platform::Vk::Return);
+    CDefaultSkinEditor::Refresh();
+    EXPECT_EQ(editor.GetMixerString(kNickname), "Stage Left");
+}
+
+// While the aux is off its controls are dimmed, and still take the clicks: the aux can be set up
+// before it is switched on.
+TEST_F(DefaultSkinTest, TheDimmedAuxControlsStillTakeClicks)
+{
+    constexpr int kAuxMuteX = 391;
+    constexpr int kAuxMuteY = 533;
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    CDefaultSkinEditor::ClickAt(TabX(3), kTabsY);
+    ASSERT_EQ(FindParam(editor, "dsp.input338")->GetValue(), 0.0);
+    CDefaultSkinEditor::ClickAt(kAuxMuteX, kAuxMuteY);
+    EXPECT_EQ(FindParam(editor, "dsp.input345")->GetValue(), 1.0);
+}
+
+// A preset's load keeps the nickname and each bus's host name as they are typed, so typing them
+// is no change of the preset: the preset is not marked changed. A recording file's name, which a
+// preset sets, marks it.
+TEST_F(DefaultSkinTest, OnlyTypingWhatAPresetSetsMarksThePresetChanged)
+{
+    struct CTypingCase
+    {
+        const char* name;
+        int page;
+        int x;
+        int y;
+        bool marks;
+    };
+    const CTypingCase cases[] = {
+        {"nickname", 0, 280, 29, false},
+        {"bus 1's host", 1, 270, 155, false},
+        {"IN1's recording file", 0, 70, 623, true},
+    };
+    for (const CTypingCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CDefaultSkinEditor editor(home);
+        ASSERT_TRUE(editor.IsReady());
+        ASSERT_TRUE(editor.Open());
+        CDefaultSkinEditor::ClickAt(TabX(c.page), kTabsY);
+        ASSERT_FALSE(IsPresetMarkedChanged(editor));
+        CDefaultSkinEditor::TypeIntoBoxAt(c.x, c.y, "typed");
+        const std::vector<std::string> texts = editor.GetTextBoxTexts();
+        ASSERT_NE(std::find(texts.begin(), texts.end(), "typed"), texts.end());
+        EXPECT_EQ(IsPresetMarkedChanged(editor), c.marks);
+    }
+}
+
+// The relative luminance of an opaque pixel (0xAARRGGBB), as the contrast ratio of the web's
+// accessibility guidelines reckons it.
+double GetRelativeLuminance(std::uint32_t pixel)
+{
+    const auto linear = [](std::uint32_t channel)
+    {
+        const double c = static_cast<double>(channel & 0xFFu) / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(pixel >> 16) + 0.7152 * linear(pixel >> 8) + 0.0722 * linear(pixel);
+}
+
+// The names on the lit blue and green buttons, in the skin's bright text colour, stand out from
+// the buttons' fill by a contrast of 4.5:1 at least.
+TEST_F(DefaultSkinTest, TheNamesOnLitButtonsHaveTheContrastToBeRead)
+{
+    constexpr std::uint32_t kBrightText = 0xFFF2F5F8;
+    struct CButtonCase
+    {
+        const char* name;
+        int x;
+        int y;
+    };
+    // A point of each button's fill beside its name: bus 1's SEND (green) and DRIFT COMP (blue).
+    const CButtonCase cases[] = {
+        {"SEND", 137, 148},
+        {"DRIFT COMP", 361, 193},
+    };
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    CDefaultSkinEditor::ClickAt(TabX(1), kTabsY);
+    SetValue(editor, "dsp.input130", 1.0);
+    ASSERT_EQ(FindParam(editor, "dsp.input137")->GetValue(), 1.0);
+    cairo_surface_t* const shown = editor.Capture();
+    ASSERT_NE(shown, nullptr);
+    for (const CButtonCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const double fill = GetRelativeLuminance(Corvex::Testing::ReadImageWord(shown, c.x, c.y));
+        const double text = GetRelativeLuminance(kBrightText);
+        EXPECT_GE((text + 0.05) / (fill + 0.05), 4.5);
+    }
+    cairo_surface_destroy(shown);
+}
+
+// The routes panel of the Master & Aux page lists the network busses that run, as many as
+// "Busses" says (the Self bus apart), and no more.
+TEST_F(DefaultSkinTest, TheRoutesPanelListsTheBussesThatRun)
+{
+    // A point of the lit "→ MASTER" fill of bus k's row (k from 1), above its name.
+    constexpr int kMasterX = 656;
+    const auto rowY = [](int bus) { return 170 + 28 * (bus - 1); };
+    constexpr std::uint32_t kLitBlue = 0xFF2B6E9E;
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    CDefaultSkinEditor::ClickAt(TabX(3), kTabsY);
+    for (const int busses : {2, 5, 8})
+    {
+        SCOPED_TRACE(busses);
+        SetValue(editor, "dsp.input128", busses);
+        cairo_surface_t* const shown = editor.Capture();
+        ASSERT_NE(shown, nullptr);
+        for (int bus = 1; bus < CNetMixer::kNetworkBussesCount + 1; ++bus)
+        {
+            const std::uint32_t pixel = Corvex::Testing::ReadImageWord(shown, kMasterX, rowY(bus));
+            EXPECT_EQ(pixel == kLitBlue, bus < busses) << "bus " << bus;
+        }
+        cairo_surface_destroy(shown);
+    }
 }
 
 } // namespace

@@ -8,7 +8,8 @@
 // real-time safe; opened and closed fifty times in one process, it leaves the process's threads
 // and memory as they were. A default skin with scripts, build-time and running, loads without a
 // problem and shows what its scripts made. A value typed into a field reaches the host as edits
-// that each end.
+// that each end; a port typed after one click into its box, and a tap on Dropouts RESET, reach
+// the host.
 #include "HostCommandTestSupport.h"
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
 
@@ -19,8 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -403,6 +407,113 @@ TEST_F(ProductEditorTest, ATypedValueReachesTheHostAsEditsThatEnd)
     EXPECT_GT(begun, 0) << report;
     for (const auto& [id, count] : open)
         EXPECT_EQ(count, 0) << "left open: " << id << "\n" << report;
+}
+
+// In the installed product's editor a single click into bus 1's send PORT opens it for typing,
+// and the port typed reaches the host; a tap on bus 1's Dropouts RESET, whose press and release
+// the server delivers together, reaches the host as a new value of the trigger.
+TEST_F(ProductEditorTest, APortTypedAfterOneClickAndATapOnResetReachTheHost)
+{
+    // Bus 1's send port and Dropouts Reset among the plug-in's parameters.
+    constexpr int kSendPort = 131;
+    constexpr int kReset = 138;
+    if (!IsXvfbInstalled())
+        GTEST_SKIP() << kNoXvfb;
+    ASSERT_TRUE(StartServer());
+    Display* const display = XOpenDisplay(server.GetName().c_str());
+    ASSERT_NE(display, nullptr);
+    const auto previousHandler = XSetErrorHandler(&IgnoreXError);
+    int exitCode = -1;
+    std::thread runner(
+        [&]
+        {
+            exitCode = RunCommand("DISPLAY=" + server.GetName() + " " + kHangGuard + host +
+                                      " editor --seconds 60",
+                                  log);
+        });
+    Window window = 0;
+    const bool isAttached =
+        WaitForLogText(log, "editor attached: 1180x720", std::chrono::seconds(45));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (isAttached && window == 0 && std::chrono::steady_clock::now() < end)
+        window = FindShownHostWindow(display);
+    // Each step waits for what the one before it shows, however slowly a loaded machine
+    // answers: the page painted, the Network tab lit, the typing box open.
+    const auto waitFor = [](const std::function<bool()>& isDone)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!isDone() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return isDone();
+    };
+    const auto countShownWindows = [display]
+    {
+        int count = 0;
+        for (const Window top :
+             Platform::X11::Testing::GetXChildren(display, DefaultRootWindow(display)))
+        {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, top, &attributes) != 0 &&
+                attributes.map_state == IsViewable)
+                ++count;
+        }
+        return count;
+    };
+    // The lit tab's line under the NETWORK tab, in the skin's accent colour.
+    constexpr std::uint32_t kAccent = 0x4FA3D9;
+    bool isPortEdited = false;
+    bool isResetEdited = false;
+    if (window != 0)
+    {
+        const auto [x, y] = ScreenOrigin(display, window);
+        EXPECT_TRUE(waitFor([&] {
+            return Platform::X11::Testing::ReadWindowPixel(display, window, 92, 76) == kAccent;
+        })) << "the editor was not painted";
+        ClickOnScreen(display, x + 225, y + 63);
+        EXPECT_TRUE(waitFor([&] {
+            return Platform::X11::Testing::ReadWindowPixel(display, window, 242, 76) == kAccent;
+        })) << "the Network page was not shown";
+        const int shown = countShownWindows();
+        ClickOnScreen(display, x + 391, y + 155);
+        EXPECT_TRUE(waitFor([&] { return countShownWindows() > shown; }))
+            << "no box to type into opened";
+        for (const KeySym digit : {XK_9, XK_1, XK_2, XK_3})
+            PressKey(display, digit);
+        PressKey(display, XK_Return);
+        isPortEdited = WaitForLogText(log, "edit perform " + std::to_string(kSendPort) + " ",
+                                      std::chrono::seconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        ClickOnScreen(display, x + 508, y + 193);
+        isResetEdited = WaitForLogText(log, "edit perform " + std::to_string(kReset) + " ",
+                                       std::chrono::seconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        Platform::X11::Testing::RequestWindowClose(display, window);
+    }
+    runner.join();
+    XSetErrorHandler(previousHandler);
+    XCloseDisplay(display);
+
+    const std::string report = ReadText(log);
+    ASSERT_NE(window, 0u) << report;
+    EXPECT_TRUE(isPortEdited) << report;
+    EXPECT_TRUE(isResetEdited) << report;
+    EXPECT_EQ(exitCode, 0) << report;
+    // The last value each parameter was given, of 0 to 1.
+    std::map<int, double> last;
+    std::istringstream lines(report);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        std::istringstream words(line);
+        std::string edit;
+        std::string kind;
+        int id = -1;
+        double value = -1.0;
+        if (words >> edit >> kind >> id >> value && edit == "edit" && kind == "perform")
+            last[id] = value;
+    }
+    EXPECT_EQ(std::lround(last[kSendPort] * 65535.0), 9123) << report;
+    EXPECT_EQ(last[kReset], 1.0) << report;
 }
 
 // The product's bundle installed into the test's home and an X server of the test's own; skipped,

@@ -580,6 +580,11 @@ void CAudioPluginSkinGUI::OnModelChanged()
     guiChangedEvent.Notify();
 }
 
+void CAudioPluginSkinGUI::OnKeptValueChanged()
+{
+    guiChangedEvent.Notify();
+}
+
 void CAudioPluginSkinGUI::OnGestureEnded()
 {
     if (!isLoadingPreset && skinWidget.GetChangeCount() > savedChangeCount && !isModified)

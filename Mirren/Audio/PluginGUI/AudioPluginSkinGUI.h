@@ -340,6 +340,9 @@ private:
     void RunChangeNotification();
     void OnWindowCreatedForResize();
     void OnModelChanged();
+    // A change of a plug-in value that presets keep as it is (the instance's nickname, say):
+    // the host hears of the changed state, but the preset is not marked changed.
+    void OnKeptValueChanged();
     void OnGestureEnded();
     void OnWindowCreated();
     void OnWindowDestroyed();
@@ -389,6 +392,8 @@ private:
     Core::CEventProvider guiChangedEvent;
     Core::TCommand<CAudioPluginSkinGUI> modelChangedListener{this,
                                                              &CAudioPluginSkinGUI::OnModelChanged};
+    Core::TCommand<CAudioPluginSkinGUI> keptValueChangedListener{
+        this, &CAudioPluginSkinGUI::OnKeptValueChanged};
     Core::TCommand<CAudioPluginSkinGUI> gestureEndedListener{this,
                                                              &CAudioPluginSkinGUI::OnGestureEnded};
     Core::TCommand<CAudioPluginSkinGUI> windowCreatedListener{

@@ -47,7 +47,8 @@ void CAudioPluginSkinGUI::RegisterSkinBindings(const AppEngine::ISkinModelExposu
     if (isConnected)
         CreatePluginSkinObjects(connections, model, &exposure, &skinWidget.modelChangeForwarder,
                                 &skinWidget.changeIncrement, &stopUsingGlobalInput,
-                                &stopUsingGlobalOutput, isHostedEditor);
+                                &stopUsingGlobalOutput, isHostedEditor,
+                                &keptValueChangedListener);
     if (editorActions != nullptr)
         editorActions->PublishActions(model, exposure);
     if (IAudioPluginModel* const pluginModel = connections.pluginModel)

@@ -19,6 +19,7 @@
 #include "Mirren/Audio/PluginGUI/ConstMIDICCMessageTimerProxy.h"
 #include "Mirren/Audio/PluginGUI/GUIConnections.h"
 #include "Mirren/Audio/PluginGUI/PluginIOConfigurationItems.h"
+#include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Containers/Vector.h"
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
 #include "Mirren/Core/Command.h"
@@ -34,9 +35,11 @@
 #include "Mirren/DataModel/ControlValueWrappers.h"
 #include "Mirren/DataModel/CurveInfo.h"
 #include "Mirren/DataModel/CustomPropertyInfo.h"
+#include "Mirren/DataModel/DataModelPersistencyPolicy.h"
 #include "Mirren/DataModel/DynamicPropertyValue.h"
 #include "Mirren/DataModel/EnumToText.h"
 #include "Mirren/AppEngine/MetadataChangeCallbacks.h"
+#include "Mirren/DataModel/MetadataKeys.h"
 #include "Mirren/DataModel/MetadataReaders.h"
 #include "Mirren/DataModel/ObjectInfo.h"
 #include "Mirren/DataModel/ParamValueToText.h"
@@ -89,14 +92,63 @@ CParamInfo Describe(const char* name, ParamType type, double min, double max, do
 }
 
 // The model's state as the builder of one call sees it.
+// Whether a preset's load leaves the value of that description as it is (the value is locked
+// against presets, or kept out of them): a change of it is no change of the preset.
+[[nodiscard]] bool IsKeptByPresets(const DataModel::IConstObjectInfo& info)
+{
+    Containers::CNamedAttributes preset;
+    preset.SetValue(DataModel::kApplicativeContextAttribute, "Preset");
+    return !DataModel::CDataModelPersistencyPolicy::GetInstance().CanLoad(&preset, &info);
+}
+
+// Listens to a persistent input's changes and tells them on: as a change of the preset
+// (commandA, and commandB unless the input is a trigger) while a preset's load would set the
+// input, else as a change that leaves the preset as it is (keptCommand). The lock is read at each
+// change, since the user may lock and unlock an input.
+class CInputChangeGate final : public Core::ICommand
+{
+public:
+    CInputChangeGate(Core::IEventProvider& event, const DataModel::IConstObjectInfo& info,
+                     Core::ICommand* commandA, Core::ICommand* commandB, Core::ICommand* keptCommand)
+        : event(event), info(info), commandA(commandA), commandB(commandB),
+          keptCommand(keptCommand)
+    {
+        event.AddListener(*this);
+    }
+    CInputChangeGate(const CInputChangeGate&) = delete;
+    CInputChangeGate& operator=(const CInputChangeGate&) = delete;
+    ~CInputChangeGate() override { event.RemoveListener(*this); }
+
+    void Execute() override
+    {
+        if (IsKeptByPresets(info))
+        {
+            keptCommand->Execute();
+            return;
+        }
+        if (commandA != nullptr)
+            commandA->Execute();
+        if (commandB != nullptr)
+            commandB->Execute();
+    }
+
+private:
+    Core::IEventProvider& event;
+    const DataModel::IConstObjectInfo& info;
+    Core::ICommand* const commandA;
+    Core::ICommand* const commandB;
+    Core::ICommand* const keptCommand;
+};
+
 class CPluginSkinObjectsBuilder
 {
 public:
     CPluginSkinObjectsBuilder(AppEngine::ISkinModel& model,
                               const AppEngine::ISkinModelExposure* filter, Core::ICommand* commandA,
-                              Core::ICommand* commandB, bool pollAlways)
+                              Core::ICommand* commandB, Core::ICommand* keptCommand,
+                              bool pollAlways)
         : model(model), filter(filter), commandA(commandA), commandB(commandB),
-          pollAlways(pollAlways)
+          keptCommand(keptCommand), pollAlways(pollAlways)
     {
     }
 
@@ -153,6 +205,20 @@ public:
             Attach(event, commandB);
     }
 
+    // The change commands of a persistent input of that description; with a kept command, the
+    // input's changes while presets keep its value tell that command instead.
+    void AttachInputChangeCommands(Core::IEventProvider& event,
+                                   const DataModel::IConstObjectInfo& info, bool isTrigger)
+    {
+        if (keptCommand == nullptr)
+        {
+            AttachChangeCommands(event, isTrigger);
+            return;
+        }
+        Keep(new CInputChangeGate(event, info, commandA, isTrigger ? nullptr : commandB,
+                                  keptCommand));
+    }
+
     // command may be null.
     void AttachCommand(Core::IEventProvider& event, Core::ICommand* command)
     {
@@ -171,6 +237,7 @@ private:
     const AppEngine::ISkinModelExposure* const filter;
     Core::ICommand* const commandA;
     Core::ICommand* const commandB;
+    Core::ICommand* const keptCommand;
     const bool pollAlways;
 };
 
@@ -411,8 +478,9 @@ void AddInputParameters(CPluginSkinObjectsBuilder& builder, InputParamValues& in
         builder.GetModel().AddParamTimerProxy(id.c_str(), proxy, builder.GetFilter(), true);
         const DataModel::Objects::IConstParamInfo& info = item.GetInfo();
         if (DataModel::IsPersistent(&info))
-            builder.AttachChangeCommands(proxy->GetValueChangedEvent(),
-                                         info.GetType() == DataModel::Objects::kParamTypeTrigger);
+            builder.AttachInputChangeCommands(
+                proxy->GetValueChangedEvent(), info,
+                info.GetType() == DataModel::Objects::kParamTypeTrigger);
         AddPauseSwitch<DataModel::CParamProxyPauseSwitch>(builder, *proxy, id);
         AppEngine::ConnectMetadataChangeCallbacks(builder.GetModel(), info, builder.GetCommandA(),
                                                   builder.GetCommandB());
@@ -509,7 +577,7 @@ void AddInputValues(CPluginSkinObjectsBuilder& builder, typename Kind::Items& it
             (model.*kind.add)(id.c_str(), proxy, builder.GetFilter(), true);
         }
         if (DataModel::IsPersistent(&info))
-            builder.AttachChangeCommands(proxy->GetValueChangedEvent(), false);
+            builder.AttachInputChangeCommands(proxy->GetValueChangedEvent(), info, false);
         AddPauseSwitch<typename Kind::PauseSwitch, typename Kind::ConstProxy>(builder, *proxy, id);
         AppEngine::ConnectMetadataChangeCallbacks(model, info, builder.GetCommandA(),
                                                   builder.GetCommandB());
@@ -663,9 +731,10 @@ void AddMIDIMessageObjects(CPluginSkinObjectsBuilder& builder, CMIDIController& 
 void CreatePluginSkinObjects(const IPluginGUIConnections& connections, AppEngine::ISkinModel& model,
                              const AppEngine::ISkinModelExposure* filter, Core::ICommand* commandA,
                              Core::ICommand* commandB, Core::ICommand* midiInputCommand,
-                             Core::ICommand* midiOutputCommand, bool pollAlways)
+                             Core::ICommand* midiOutputCommand, bool pollAlways,
+                             Core::ICommand* keptCommand)
 {
-    CPluginSkinObjectsBuilder builder(model, filter, commandA, commandB, pollAlways);
+    CPluginSkinObjectsBuilder builder(model, filter, commandA, commandB, keptCommand, pollAlways);
     AddProcessingValues(builder, connections);
     if (ICustomPropertyFactory* state = connections.GetProcessingState();
         state != nullptr && builder.IsWanted("dsp.state"))

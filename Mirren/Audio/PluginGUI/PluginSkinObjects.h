@@ -56,9 +56,14 @@ class IPluginGUIConnections;
 // commands and have their metadata followed as the input parameters do. An input property whose
 // "read_only" metadata is above 0 is entered read-only under its id and writable under
 // "<id>.rw"; the commands and the pause switch follow the writable one.
+//
+// With keptCommand (may be null; borrowed like the others), a change of a persistent input
+// parameter or value made while a preset's load would leave it as it is (locked against presets,
+// or kept out of them) tells keptCommand instead of commandA and commandB: it changes no preset.
 void CreatePluginSkinObjects(const IPluginGUIConnections& connections, AppEngine::ISkinModel& model,
                              const AppEngine::ISkinModelExposure* filter, Core::ICommand* commandA,
                              Core::ICommand* commandB, Core::ICommand* midiInputCommand,
-                             Core::ICommand* midiOutputCommand, bool pollAlways);
+                             Core::ICommand* midiOutputCommand, bool pollAlways,
+                             Core::ICommand* keptCommand = nullptr);
 
 } // namespace Mirren::Audio::Plugin

@@ -198,13 +198,14 @@ void CLoadAudioPluginAction::BuildSlotMenu(GUI::IMenu& menu)
         AddOwnedSubMenu(menu, std::move(presetsMenu), count > 0 || hasFileItem);
     }
 
-    // Clipboard, loading.
-    AddCommandItem(menu, "Cut", [this] { CutSlot(); });
-    if (settings.isCopyPasteEnabled)
+    // Clipboard, loading. An empty slot has nothing to cut or copy, and no editor to centre.
+    if (hasValue)
+        AddCommandItem(menu, "Cut", [this] { CutSlot(); });
+    if (hasValue && settings.isCopyPasteEnabled)
         AddCommandItem(menu, "Copy", [this] { CopySlot(); });
     if (HasLoadSaveObjects())
         AddCommandItem(menu, "Save As...", [this] { SaveSlotAs(); });
-    if (showEditorParam != nullptr)
+    if (loaded && showEditorParam != nullptr)
         AddCommandItem(menu, "Center Editor", [this] { editorControl.CenterEditor(); });
     if (hasValue)
         menu.AddSeparator();

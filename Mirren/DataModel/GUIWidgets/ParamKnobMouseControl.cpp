@@ -62,6 +62,7 @@ void CParamKnobMouseControl::OnLeftButtonDown(const GUI::IMouseEvent& event)
         return;
     }
     isDragging = true;
+    hasMoved = false;
     originPosition = binding.GetPosition();
     const Core::C2DPoint at = event.GetPosition();
     const Core::C2DPoint origin = widget.GetPositionInWindow();
@@ -89,6 +90,7 @@ bool CParamKnobMouseControl::OnMouseDrag(const GUI::IMouseEvent& event)
     const Core::C2DPoint at = event.GetPosition();
     const Core::C2DPoint origin = widget.GetPositionInWindow();
     const Core::C2DPoint point{at.x + origin.x, at.y + origin.y};
+    hasMoved = hasMoved || point.x != dragOrigin.x || point.y != dragOrigin.y;
     if (pixelRange != 0.0)
     {
         if (isHorizontal)
@@ -111,9 +113,12 @@ void CParamKnobMouseControl::OnLeftButtonUp(const GUI::IMouseEvent& event)
 {
     CMouseTarget::OnLeftButtonUp(event);
     TakeFineMode(event.IsModifierDown(GUI::ModifierKey::kShift));
+    const bool isClick = isDragging && !hasMoved;
     isDragging = false;
     SetPushed(false);
     binding.EndCapture();
+    if (isClick && isFineEditOnClick && isFineEditEnabled)
+        OpenParamFineEditDialog(dialog, widget, binding, event.GetPosition());
 }
 
 void CParamKnobMouseControl::OnLeftDoubleClick(const GUI::IMouseEvent& event)

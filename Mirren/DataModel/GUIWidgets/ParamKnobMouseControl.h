@@ -75,6 +75,9 @@ public:
 
     // The double click opens the fine-edit dialog.
     bool isFineEditEnabled = true;
+    // With the fine-edit dialog enabled, a click that moved nothing between press and release
+    // opens it too (a field that looks like a box to type into).
+    bool isFineEditOnClick = false;
     // Quiet time after the last notch before the wheel gesture ends; 0 ends each notch at once.
     int wheelEndCaptureDelayMs = 200;
 
@@ -88,6 +91,8 @@ private:
     Controls::IParamControl& binding;
     CPushableWidgetState& state;
     bool isDragging = false;
+    // Whether the pointer moved since the press.
+    bool hasMoved = false;
     bool wasFineMode = false;
     int resetModifierKey = 0;
     bool isWheelReversed = false;

@@ -17,6 +17,7 @@
 #include "Platform/Types.h"
 #include "Platform/Window.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -129,8 +130,28 @@ void CTextEditBoxBase::HandleMessage(INativeEvent& event)
             textValue->BeginCapture();
         CWidget::HandleMessage(event);
         event.SetResult(0);
+        if (selectsOnFocus)
+        {
+            SelectAll();
+            isFocusClickPending = true;
+        }
+        return;
+    case Platform::Msg::LButtonUp:
+        CWidget::HandleMessage(event);
+        if (isFocusClickPending)
+        {
+            isFocusClickPending = false;
+            std::uint32_t start = 0;
+            std::uint32_t end = 0;
+            Platform::SendMessage(window, Platform::Em::GetSel,
+                                  reinterpret_cast<Platform::WParam>(&start),
+                                  reinterpret_cast<Platform::LParam>(&end));
+            if (start == end)
+                SelectAll();
+        }
         return;
     case Platform::Msg::KillFocus:
+        isFocusClickPending = false;
         WritePending();
         if (textValue != nullptr)
             textValue->EndCapture();
@@ -141,6 +162,8 @@ void CTextEditBoxBase::HandleMessage(INativeEvent& event)
         DeleteBrush();
         return;
     case Platform::Msg::KeyDown:
+        // Keys before the click's end: the click then places the caret as usual.
+        isFocusClickPending = false;
         if (event.GetWParam() == TextEditBoxDetail::kDeleteKey)
             isModified = true;
         CWidget::HandleMessage(event);

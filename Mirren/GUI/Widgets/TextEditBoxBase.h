@@ -47,6 +47,11 @@ public:
     void SetShowEdges(bool isShown) { showEdges = isShown; }
     void SetChangeOnType(bool isOn) { changeOnType = isOn; }
     [[nodiscard]] bool IsChangeOnType() const { return changeOnType; }
+    // The whole text selected whenever the box takes the focus, so that typing replaces it: a
+    // click that brings the focus selects it once its button is up, unless it dragged a
+    // selection of its own; the clicks after place the caret as usual. Off by default.
+    void SetSelectOnFocus(bool isOn) { selectsOnFocus = isOn; }
+    [[nodiscard]] bool IsSelectOnFocus() const { return selectsOnFocus; }
     // The most bytes of UTF-8 typing and pasting may bring the text to (0, the default, for no
     // limit); a text the value brings is shown whole. Takes effect at once and at each creation.
     void SetMaxLength(int bytes);
@@ -85,6 +90,9 @@ private:
     // Set while the box writes the control's text: the update it causes is not the user's.
     bool isWritingControl = false;
     bool changeOnType = true;
+    bool selectsOnFocus = false;
+    // Set from the focus's arrival to the end of the click that brought it.
+    bool isFocusClickPending = false;
     int maxLength = 0;
     bool isModified = false;
     Graphics::CRGBColor textColor;

@@ -20,6 +20,10 @@ TEXT = "#D6DCE3"
 DIM = "#7D8894"
 ACCENT = "#4FA3D9"
 GREEN = "#4DB36E"
+# The fills of the lit blue and green buttons, dark enough for their white names (contrast 5.0:1
+# and 4.9:1 with the skin's bright text, #F2F5F8); their edges keep the bright colour.
+ON_BLUE = "#2B6E9E"
+ON_GREEN = "#2B7846"
 AMBER = "#E0A030"
 RED = "#D9534A"
 YELLOW = "#D9C040"
@@ -82,10 +86,11 @@ def rounded(x, y, width, height, radius, fill, stroke=None):
             % (x, y, width, height, radius, radius, fill, edge))
 
 
-def toggle_strip(width, height, on_colour):
-    """Two frames: off (a dark key) and on (filled with the colour)."""
+def toggle_strip(width, height, on_colour, on_fill=None):
+    """Two frames: off (a dark key) and on (edged with the colour, filled with on_fill or the
+    colour itself)."""
     off = rounded(0.5, 0.5, width - 1, height - 1, 3, CONTROL, CONTROL_EDGE)
-    on = rounded(0.5, height + 0.5, width - 1, height - 1, 3, on_colour, on_colour)
+    on = rounded(0.5, height + 0.5, width - 1, height - 1, 3, on_fill or on_colour, on_colour)
     return svg(width, 2 * height, off + on)
 
 
@@ -211,9 +216,11 @@ def pictures():
     toggles = [("strip", "amber"), ("strip", "yellow"), ("strip", "red"), ("wide", "blue"),
                ("wide", "amber"), ("slot", "amber"), ("slot", "blue"), ("net", "green"),
                ("small", "blue"), ("big", "blue")]
+    fills = {"blue": ON_BLUE, "green": ON_GREEN}
     for size, colour in toggles:
         width, height = sizes[size]
-        files["toggle_%s_%s.svg" % (size, colour)] = toggle_strip(width, height, colours[colour])
+        files["toggle_%s_%s.svg" % (size, colour)] = toggle_strip(width, height, colours[colour],
+                                                                  fills.get(colour))
     # Momentary keys and header buttons: normal, hover and pushed pictures.
     keys = {"key_small": (46, 20), "key_header": (66, 24)}
     for name, (width, height) in keys.items():

@@ -153,6 +153,8 @@ TEST_F(TextDrawerTest, FittingShortensTheTextToTheBox)
         CTextSurface surface;
         drawer.Draw(surface);
         EXPECT_THAT(surface.written, ::testing::ElementsAre(c.written));
+        // The drawer tells whether it shortened the text, until its next drawing.
+        EXPECT_EQ(drawer.IsTextShortened(), std::string(c.written) != c.text);
     }
 }
 

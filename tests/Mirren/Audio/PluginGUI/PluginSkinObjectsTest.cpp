@@ -561,6 +561,54 @@ TEST(PluginSkinObjectsTest, TheChangeCommandsFollowPersistenceAndType)
     }
 }
 
+// An input that a preset's load leaves as it is (locked against presets) tells the kept command
+// instead of the preset's change commands, for as long as it is locked; the others go on as
+// before.
+TEST(PluginSkinObjectsTest, AnInputLockedAgainstPresetsTellsTheKeptCommand)
+{
+    SkinObjectsParamsFixture fixture;
+    fixture.inputs.MakeTrigger(1);
+    fixture.inputs.SetPersistent(3, true);
+    CSkinObjectsCountingCommand kept;
+    const CExposureDouble filter{"dsp.input0", "dsp.input1", "dsp.input3"};
+    CreatePluginSkinObjects(fixture.connections, fixture.model, &filter, &fixture.commandA,
+                            &fixture.commandB, nullptr, nullptr, false, &kept);
+    const std::unique_ptr<AppEngine::ISkinModel::Param> locked(
+        DataModel::GetLockedEntry(fixture.inputs.Param(3).GetInfo().GetMetadata()));
+    ASSERT_NE(locked, nullptr);
+    const struct
+    {
+        const char* name;
+        int index;
+        double lock;
+        int commandA;
+        int commandB;
+        int kept;
+    } cases[] = {
+        {"plain", 0, 0.0, 1, 1, 0},
+        {"trigger", 1, 0.0, 1, 0, 0},
+        {"unlocked", 3, 0.0, 1, 1, 0},
+        {"locked", 3, 1.0, 0, 0, 1},
+        {"unlocked again", 3, 0.0, 1, 1, 0},
+    };
+    double value = 1.0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        locked->SetValue(c.lock);
+        fixture.timers.Tick();
+        fixture.commandA.count = 0;
+        fixture.commandB.count = 0;
+        kept.count = 0;
+        value += 1.0;
+        fixture.inputs.Param(c.index).SetValue(value);
+        fixture.timers.Tick();
+        EXPECT_EQ(fixture.commandA.count, c.commandA);
+        EXPECT_EQ(fixture.commandB.count, c.commandB);
+        EXPECT_EQ(kept.count, c.kept);
+    }
+}
+
 TEST(PluginSkinObjectsTest, TheMetadataOfANonPersistentInputStillTellsBothCommands)
 {
     SkinObjectsParamsFixture fixture;

@@ -149,11 +149,10 @@ TEST_F(LoadAudioPluginActionLoadSaveTest, TheMenuOffersSaveAsAndTheFolderMenu)
     auto action = skin.MakeAction(LoadSave("first"));
     ASSERT_TRUE(action->HasLoadSaveObjects());
     const std::vector<std::string> items = SlotTesting::RunSlotMenu(*action);
-    ASSERT_GE(items.size(), 6U);
-    EXPECT_EQ(
-        std::vector<std::string>(items.begin(), items.begin() + 6),
-        (std::vector<std::string>{"Cut", "Copy", "Save As...", "Select {Rooms {Hall}|Bright|Dark}",
-                                  "Load VST...", "Load VST3..."}));
+    ASSERT_GE(items.size(), 4U);
+    EXPECT_EQ(std::vector<std::string>(items.begin(), items.begin() + 4),
+              (std::vector<std::string>{"Save As...", "Select {Rooms {Hall}|Bright|Dark}",
+                                        "Load VST...", "Load VST3..."}));
 
     // A slot with a value gets the separator before the folder menu; an empty folder greys it.
     skin.SetSlot(*MakeSlotValue(std::make_shared<CSlotTestPlugin>(1, true, false), "Reverb"));

@@ -76,16 +76,20 @@ protected:
 
 TEST_F(LoadAudioPluginActionMenuTest, AnEmptySlotOffersLoadingButNoPluginItems)
 {
-    auto action = skin.MakeAction({{"plugin_property_id", "slot"}});
+    skin.AddParam("show", 0.0);
+    auto action =
+        skin.MakeAction({{"plugin_property_id", "slot"}, {"plugin_show_editor_param_id", "show"}});
     const std::vector<std::string> items = RunMenu(*action);
-    ASSERT_GE(items.size(), 4U);
-    EXPECT_EQ(std::vector<std::string>(items.begin(), items.begin() + 4),
-              (std::vector<std::string>{"Cut", "Copy", "Load VST...", "Load VST3..."}));
+    ASSERT_GE(items.size(), 2U);
+    EXPECT_EQ(std::vector<std::string>(items.begin(), items.begin() + 2),
+              (std::vector<std::string>{"Load VST...", "Load VST3..."}));
     EXPECT_EQ(Find(items, "Paste").rfind("Paste", 0), 0U);
     EXPECT_EQ(Find(items, "Audio I/O..."), "Audio I/O...");
     EXPECT_EQ(items.back(), "Track Undo [x]");
-    for (const char* absent : {"Show Editor", "More Info", "Bypass", "Remove Plug-in", "Presets",
-                               "Params Map", "Oversampling"})
+    // Nothing to cut or copy, and no editor to centre.
+    for (const char* absent : {"Cut", "Copy", "Center Editor", "Show Editor", "More Info",
+                               "Bypass", "Remove Plug-in", "Presets", "Params Map",
+                               "Oversampling"})
         EXPECT_EQ(Find(items, absent), "(absent)") << absent;
 
     auto noCopy = skin.MakeAction({{"plugin_property_id", "slot"}, {"enable_copy_paste", "0"}});
@@ -110,6 +114,36 @@ TEST_F(LoadAudioPluginActionMenuTest, AMissingPluginOffersMoreInfoAndAGreyedBypa
 
     RunMenu(*action, {"More Info"});
     ASSERT_EQ(skin.boxes.size(), 1U) << "More Info shows the load error again";
+}
+
+// Cut and Copy need something in the slot, Center Editor a plug-in that loaded (its editor).
+TEST_F(LoadAudioPluginActionMenuTest, ClipboardAndEditorItemsFollowWhatTheSlotHolds)
+{
+    skin.AddParam("show", 0.0);
+    const struct
+    {
+        const char* name;
+        std::shared_ptr<CSlotTestPlugin> plugin;
+        bool hasValue;
+        bool hasCut;
+        bool hasCenterEditor;
+    } cases[] = {
+        {"empty", nullptr, false, false, false},
+        {"missing", nullptr, true, true, false},
+        {"loaded", std::make_shared<CSlotTestPlugin>(1, true, false), true, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.hasValue)
+            skin.SetSlot(*MakeSlotValue(c.plugin, "Reverb"));
+        auto action = skin.MakeAction(
+            {{"plugin_property_id", "slot"}, {"plugin_show_editor_param_id", "show"}});
+        const std::vector<std::string> items = RunMenu(*action);
+        EXPECT_EQ(Find(items, "Cut") == "Cut", c.hasCut);
+        EXPECT_EQ(Find(items, "Copy") == "Copy", c.hasCut);
+        EXPECT_EQ(Find(items, "Center Editor") == "Center Editor", c.hasCenterEditor);
+    }
 }
 
 TEST_F(LoadAudioPluginActionMenuTest, PresetsArePagedByTwenty)

@@ -438,6 +438,51 @@ TEST_F(ParamKnobGesturesTest, DoubleClickOpensTheFineEditDialogAtThePointer)
     EXPECT_FALSE(Platform::IsWindow(window));
 }
 
+// With fine edit on click, a click that moved nothing opens the dialog at once; a drag, even one
+// that comes back to where it began, does not, nor does a click with fine edit off.
+TEST_F(ParamKnobGesturesTest, FineEditOnClickOpensTheDialogAtAStillClickOnly)
+{
+    const struct
+    {
+        const char* name;
+        bool isOnClick;
+        bool isEnabled;
+        bool moves;
+        bool opens;
+    } cases[] = {
+        {"still click", true, true, false, true},
+        {"drag there and back", true, true, true, false},
+        {"flag off", false, true, false, false},
+        {"fine edit off", true, false, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        knob->GetMouseControl().isFineEditOnClick = c.isOnClick;
+        knob->GetMouseControl().isFineEditEnabled = c.isEnabled;
+        harness.LetDoubleClickTimePass();
+        harness.MoveTo(kKnobCentre);
+        harness.Press();
+        if (c.moves)
+        {
+            harness.MoveTo({kKnobCentre.x, kKnobCentre.y - 10});
+            harness.MoveTo(kKnobCentre);
+        }
+        harness.Release();
+        CGUISysParamFineEditDialog* const dialog = knob->GetMouseControl().GetFineEditDialog();
+        const bool isOpen = dialog != nullptr && dialog->GetNativeHandle() != Platform::kNoWindow &&
+                            Platform::IsWindowVisible(dialog->GetNativeHandle());
+        EXPECT_EQ(isOpen, c.opens);
+        if (isOpen)
+        {
+            Start(0.5);
+            Corvex::Testing::TypeTranslated("0.25");
+            Corvex::Testing::PressKeyTranslated(Platform::Vk::Return);
+            EXPECT_DOUBLE_EQ(param->GetValue(), 0.25);
+        }
+    }
+}
+
 TEST_F(ParamKnobGesturesTest, TheEKeyOpensTheDialogAtTheWidgetsOrigin)
 {
     FocusKnob();

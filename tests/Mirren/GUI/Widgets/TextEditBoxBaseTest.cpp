@@ -8,6 +8,7 @@
 #include "Platform/Brush.h"
 #include "Platform/Controls.h"
 #include "Platform/DeviceContext.h"
+#include "Platform/Focus.h"
 #include "Platform/Gdi.h"
 #include "Platform/Keyboard.h"
 #include "Platform/Window.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Mirren::GUI::Widgets
@@ -249,6 +251,52 @@ TEST_F(TextEditBoxBaseTest, AValueShownAlreadyLeavesTheCaretAndSelection)
                           reinterpret_cast<Platform::LParam>(&end));
     EXPECT_EQ(start, 0u);
     EXPECT_EQ(end, 5u);
+}
+
+// With select-on-focus a click that brings the focus selects the whole text, so that typing
+// replaces it; the next click places the caret, and a drag that selects part of the text keeps
+// its selection. Without it, the click only places the caret.
+TEST_F(TextEditBoxBaseTest, AClickThatBringsTheFocusSelectsTheTextWhenAsked)
+{
+    const auto selection = [this]
+    {
+        std::uint32_t start = 0;
+        std::uint32_t end = 0;
+        Platform::SendMessage(BoxWindow(), Platform::Em::GetSel,
+                              reinterpret_cast<Platform::WParam>(&start),
+                              reinterpret_cast<Platform::LParam>(&end));
+        return std::make_pair(start, end);
+    };
+    const std::pair<std::uint32_t, std::uint32_t> whole{0u, 5u};
+    ASSERT_TRUE(harness.IsShown());
+    ASSERT_TRUE(CreateBox());
+    harness.LetDoubleClickTimePass();
+    harness.Click(kEditBoxInside);
+    ASSERT_EQ(Platform::GetFocus(), BoxWindow());
+    EXPECT_NE(selection(), whole) << "off by default";
+
+    box.SetSelectOnFocus(true);
+    Platform::SetFocus(harness.GetAdapter().GetNativeHandle());
+    harness.LetDoubleClickTimePass();
+    harness.Click(kEditBoxInside);
+    ASSERT_EQ(Platform::GetFocus(), BoxWindow());
+    EXPECT_EQ(selection(), whole);
+    TypeTranslated("typed");
+    EXPECT_EQ(Platform::GetWindowText(BoxWindow()), "typed");
+    harness.LetDoubleClickTimePass();
+    harness.Click(kEditBoxInside);
+    EXPECT_EQ(selection().first, selection().second) << "a later click places the caret";
+
+    // Focus brought by a drag that selects part of the text keeps that part.
+    Platform::SetFocus(harness.GetAdapter().GetNativeHandle());
+    harness.LetDoubleClickTimePass();
+    harness.MoveTo({kEditBoxPlace.x + 2, kEditBoxInside.y});
+    harness.Press();
+    harness.MoveTo({kEditBoxPlace.x + 14, kEditBoxInside.y});
+    harness.Release();
+    const auto dragged = selection();
+    EXPECT_NE(dragged.first, dragged.second);
+    EXPECT_NE(dragged, (std::pair<std::uint32_t, std::uint32_t>{0u, 5u}));
 }
 
 TEST_F(TextEditBoxBaseTest, TheFontGoesToTheControlAndComesBack)
