@@ -62,7 +62,8 @@ bool AntialiasOfQuality(int quality, cairo_antialias_t& antialias)
 
 CairoDrawSurface::CairoDrawSurface(cairo_t* context)
     : context(cairo_reference(context)), path(context),
-      selectors(std::make_unique<CSelectors>(*this))
+      maskSelector(std::make_unique<CairoMaskPatternSelector>(*this)),
+      sourceSelector(std::make_unique<CairoSourcePatternSelector>(context))
 {
 }
 
@@ -71,7 +72,7 @@ CairoDrawSurface::~CairoDrawSurface()
     cairo_destroy(context);
     SetMaskPattern(nullptr);
     targetBitmap.reset();
-    selectors.reset();
+    sourceSelector.reset();
 }
 
 const void* CairoDrawSurface::GetInterface(const char* id) const
@@ -99,12 +100,12 @@ void* CairoDrawSurface::GetInterface(const char* id)
 
 IDrawPatternSelect& CairoDrawSurface::GetSource()
 {
-    return selectors->source;
+    return *sourceSelector;
 }
 
 IDrawPatternSelect& CairoDrawSurface::GetMask()
 {
-    return selectors->mask;
+    return *maskSelector;
 }
 
 void CairoDrawSurface::Paint()
