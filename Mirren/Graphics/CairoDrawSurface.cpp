@@ -6,6 +6,8 @@
 #include "Mirren/Graphics/CairoBridge.h"
 #include "Mirren/Graphics/CairoPatterns.h"
 #include "Mirren/Graphics/Font.h"
+#include "Mirren/Graphics/FontConversion.h"
+#include "Mirren/Graphics/FontDescription.h"
 #include "Platform/Font.h"
 #include "Platform/GdiTypes.h"
 
@@ -370,8 +372,11 @@ void CairoDrawSurface::SetFontFace(Platform::GdiHandle font)
         cairo_set_font_face(context, nullptr);
         return;
     }
-    // The window system's font carries its face, its pixel size and the antialias of its quality.
-    static_cast<void>(Platform::SelectFontIntoCairo(font, context));
+    // The handle's own description gives the quality, as for a framework font.
+    CFontDescription description;
+    if (!GetFontDescription(font, description))
+        return;
+    ApplyFont(font, description);
 }
 
 void CairoDrawSurface::SetFont(const IFont* font)
@@ -397,6 +402,8 @@ void CairoDrawSurface::ApplyFont(Platform::GdiHandle font, const IFontDescriptio
                        description.IsItalic() ? kFontSlantItalic : kFontSlantNormal,
                        description.GetWeight() > 400 ? kFontWeightBold : kFontWeightNormal);
     }
+    // Selecting a window-system font sets options of its own; the description's quality decides
+    // the antialias over them.
     cairo_antialias_t antialias = CAIRO_ANTIALIAS_DEFAULT;
     if (!AntialiasOfQuality(description.GetQuality(), antialias))
         return;

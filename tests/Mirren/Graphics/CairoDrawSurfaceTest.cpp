@@ -6,11 +6,15 @@
 #include "Mirren/Graphics/CairoBridge.h"
 #include "Mirren/Graphics/Font.h"
 #include "Mirren/Graphics/FontDescription.h"
+#include "Platform/Font.h"
+#include "Platform/Gdi.h"
+#include "Platform/GdiFlags.h"
 #include "Platform/GdiTypes.h"
 #include "tests/Mirren/Graphics/GraphicsTestSupport.h"
 #include "tests/Support/TestFonts.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -155,6 +159,15 @@ TEST_F(CairoDrawSurfaceTextTest, WriteTextMovesThePenByTheAdvance)
     EXPECT_DOUBLE_EQ(y, 30.0);
 }
 
+cairo_antialias_t ContextAntialias(cairo_t* context)
+{
+    cairo_font_options_t* const options = cairo_font_options_create();
+    cairo_get_font_options(context, options);
+    const cairo_antialias_t antialias = cairo_font_options_get_antialias(options);
+    cairo_font_options_destroy(options);
+    return antialias;
+}
+
 // A framework font that has no window-system handle, only its description.
 class CFontWithoutHandle : public IFont
 {
@@ -209,11 +222,44 @@ TEST_F(CairoDrawSurfaceTextTest, FontWithoutHandleSelectsItsFamilyAndKeepsTheSiz
         cairo_matrix_t matrix;
         cairo_get_font_matrix(target.Context(), &matrix);
         EXPECT_EQ(matrix.xx, 20.0);
-        cairo_font_options_t* const options = cairo_font_options_create();
-        cairo_get_font_options(target.Context(), options);
-        EXPECT_EQ(cairo_font_options_get_antialias(options), c.antialias);
-        cairo_font_options_destroy(options);
+        EXPECT_EQ(ContextAntialias(target.Context()), c.antialias);
     }
+}
+
+TEST_F(CairoDrawSurfaceTextTest, WindowSystemFontGivesItsFaceSizeAndTheAntialiasOfItsQuality)
+{
+    const struct
+    {
+        std::uint8_t quality;
+        cairo_antialias_t antialias;
+    } kCases[] = {
+        {Platform::FontQuality::Default, CAIRO_ANTIALIAS_SUBPIXEL},
+        {Platform::FontQuality::Antialiased, CAIRO_ANTIALIAS_GRAY},
+        {Platform::FontQuality::ClearType, CAIRO_ANTIALIAS_SUBPIXEL},
+        {Platform::FontQuality::NonAntialiased, CAIRO_ANTIALIAS_NONE},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.quality));
+        Platform::CLogFont logFont;
+        logFont.height = -13;
+        logFont.quality = c.quality;
+        std::strncpy(logFont.faceName, "DejaVu Serif", Platform::kFaceNameBytes - 1);
+        const Platform::GdiHandle font = Platform::CreateFontIndirect(logFont);
+        ASSERT_NE(font, Platform::kNoGdiObject);
+        target.surface->GetFont().SetFontFace(font);
+        EXPECT_NE(cairo_font_face_get_type(cairo_get_font_face(target.Context())),
+                  CAIRO_FONT_TYPE_TOY);
+        cairo_matrix_t matrix;
+        cairo_get_font_matrix(target.Context(), &matrix);
+        EXPECT_EQ(matrix.xx, 13.0);
+        EXPECT_EQ(ContextAntialias(target.Context()), c.antialias);
+        Platform::DeleteObject(font);
+    }
+    // The null handle returns to the default face.
+    target.surface->GetFont().SetFontFace(Platform::kNoGdiObject);
+    EXPECT_EQ(cairo_font_face_get_type(cairo_get_font_face(target.Context())),
+              CAIRO_FONT_TYPE_TOY);
 }
 
 TEST(CairoDrawSurfaceTest, DeviceScaleFollowsTargetAndTransformation)
