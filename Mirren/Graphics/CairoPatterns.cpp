@@ -133,8 +133,9 @@ void CairoDrawSurface::CairoSourcePatternSelector::SetRGBA(double r, double g, d
     cairo_set_source_rgba(context, r, g, b, a);
 }
 
-void CairoDrawSurface::CairoSourcePatternSelector::SetBitmap(const IBitmap& bitmap, double x, double y,
-                                                      PatternExtend extend, PatternFilter filter)
+void CairoDrawSurface::CairoSourcePatternSelector::SetBitmap(const IBitmap& bitmap, double x,
+                                                             double y, PatternExtend extend,
+                                                             PatternFilter filter)
 {
     cairo_surface_t* const surface = CreateCairoSourceSurface(bitmap);
     if (surface == nullptr)
@@ -166,8 +167,9 @@ void CairoDrawSurface::CairoMaskPatternSelector::SetRGBA(double r, double g, dou
     Take(cairo_pattern_create_rgba(r, g, b, a));
 }
 
-void CairoDrawSurface::CairoMaskPatternSelector::SetBitmap(const IBitmap& bitmap, double x, double y,
-                                                    PatternExtend extend, PatternFilter filter)
+void CairoDrawSurface::CairoMaskPatternSelector::SetBitmap(const IBitmap& bitmap, double x,
+                                                           double y, PatternExtend extend,
+                                                           PatternFilter filter)
 {
     // Placed as the source selector places it: the bitmap's pixel (x, y) at the origin.
     cairo_pattern_t* const pattern = CreateBitmapPattern(bitmap, -x, -y);

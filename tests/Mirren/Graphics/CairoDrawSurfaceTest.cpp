@@ -258,8 +258,7 @@ TEST_F(CairoDrawSurfaceTextTest, WindowSystemFontGivesItsFaceSizeAndTheAntialias
     }
     // The null handle returns to the default face.
     target.surface->GetFont().SetFontFace(Platform::kNoGdiObject);
-    EXPECT_EQ(cairo_font_face_get_type(cairo_get_font_face(target.Context())),
-              CAIRO_FONT_TYPE_TOY);
+    EXPECT_EQ(cairo_font_face_get_type(cairo_get_font_face(target.Context())), CAIRO_FONT_TYPE_TOY);
 }
 
 TEST(CairoDrawSurfaceTest, DeviceScaleFollowsTargetAndTransformation)
