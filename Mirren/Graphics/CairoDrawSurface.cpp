@@ -6,6 +6,8 @@
 #include "Mirren/Graphics/CairoBridge.h"
 #include "Mirren/Graphics/CairoPatterns.h"
 #include "Mirren/Graphics/Font.h"
+#include "Mirren/Graphics/FontConversion.h"
+#include "Mirren/Graphics/FontDescription.h"
 #include "Platform/Font.h"
 #include "Platform/GdiTypes.h"
 
@@ -62,7 +64,8 @@ bool AntialiasOfQuality(int quality, cairo_antialias_t& antialias)
 
 CairoDrawSurface::CairoDrawSurface(cairo_t* context)
     : context(cairo_reference(context)), path(context),
-      selectors(std::make_unique<CSelectors>(*this))
+      maskSelector(std::make_unique<CairoMaskPatternSelector>(*this)),
+      sourceSelector(std::make_unique<CairoSourcePatternSelector>(context))
 {
 }
 
@@ -71,7 +74,7 @@ CairoDrawSurface::~CairoDrawSurface()
     cairo_destroy(context);
     SetMaskPattern(nullptr);
     targetBitmap.reset();
-    selectors.reset();
+    sourceSelector.reset();
 }
 
 const void* CairoDrawSurface::GetInterface(const char* id) const
@@ -99,12 +102,12 @@ void* CairoDrawSurface::GetInterface(const char* id)
 
 IDrawPatternSelect& CairoDrawSurface::GetSource()
 {
-    return selectors->source;
+    return *sourceSelector;
 }
 
 IDrawPatternSelect& CairoDrawSurface::GetMask()
 {
-    return selectors->mask;
+    return *maskSelector;
 }
 
 void CairoDrawSurface::Paint()
@@ -369,8 +372,11 @@ void CairoDrawSurface::SetFontFace(Platform::GdiHandle font)
         cairo_set_font_face(context, nullptr);
         return;
     }
-    // The window system's font carries its face, its pixel size and the antialias of its quality.
-    static_cast<void>(Platform::SelectFontIntoCairo(font, context));
+    // The handle's own description gives the quality, as for a framework font.
+    CFontDescription description;
+    if (!GetFontDescription(font, description))
+        return;
+    ApplyFont(font, description);
 }
 
 void CairoDrawSurface::SetFont(const IFont* font)
@@ -396,6 +402,8 @@ void CairoDrawSurface::ApplyFont(Platform::GdiHandle font, const IFontDescriptio
                        description.IsItalic() ? kFontSlantItalic : kFontSlantNormal,
                        description.GetWeight() > 400 ? kFontWeightBold : kFontWeightNormal);
     }
+    // Selecting a window-system font sets options of its own; the description's quality decides
+    // the antialias over them.
     cairo_antialias_t antialias = CAIRO_ANTIALIAS_DEFAULT;
     if (!AntialiasOfQuality(description.GetQuality(), antialias))
         return;

@@ -103,7 +103,8 @@ public:
     [[nodiscard]] cairo_t* GetContext() const { return context; }
 
 private:
-    class CSelectors;
+    class CairoMaskPatternSelector;
+    class CairoSourcePatternSelector;
 
     // Face, quality and size of a font handle (may be null) and its description.
     void ApplyFont(Platform::GdiHandle font, const IFontDescription& description);
@@ -113,7 +114,8 @@ private:
     cairo_pattern_t* mask = nullptr;
     // The view of the target's pixels, made on the first request.
     std::unique_ptr<IBitmap> targetBitmap;
-    std::unique_ptr<CSelectors> selectors;
+    std::unique_ptr<CairoMaskPatternSelector> maskSelector;
+    std::unique_ptr<CairoSourcePatternSelector> sourceSelector;
 };
 
 } // namespace Mirren::Graphics

@@ -113,33 +113,29 @@ const Geometry::Rectangle<double>* CairoRectanglesIterator::GetCurrent() const
     return &current;
 }
 
-CairoDrawSurface::CSelectors::CSelectors(CairoDrawSurface& owner)
-    : source(owner.GetContext()), mask(owner)
-{
-}
-
-CairoDrawSurface::CSelectors::CSource::CSource(cairo_t* context)
+CairoDrawSurface::CairoSourcePatternSelector::CairoSourcePatternSelector(cairo_t* context)
     : context(cairo_reference(context))
 {
 }
 
-CairoDrawSurface::CSelectors::CSource::~CSource()
+CairoDrawSurface::CairoSourcePatternSelector::~CairoSourcePatternSelector()
 {
     cairo_destroy(context);
 }
 
-void CairoDrawSurface::CSelectors::CSource::SetRGB(double r, double g, double b)
+void CairoDrawSurface::CairoSourcePatternSelector::SetRGB(double r, double g, double b)
 {
     cairo_set_source_rgb(context, r, g, b);
 }
 
-void CairoDrawSurface::CSelectors::CSource::SetRGBA(double r, double g, double b, double a)
+void CairoDrawSurface::CairoSourcePatternSelector::SetRGBA(double r, double g, double b, double a)
 {
     cairo_set_source_rgba(context, r, g, b, a);
 }
 
-void CairoDrawSurface::CSelectors::CSource::SetBitmap(const IBitmap& bitmap, double x, double y,
-                                                      PatternExtend extend, PatternFilter filter)
+void CairoDrawSurface::CairoSourcePatternSelector::SetBitmap(const IBitmap& bitmap, double x,
+                                                             double y, PatternExtend extend,
+                                                             PatternFilter filter)
 {
     cairo_surface_t* const surface = CreateCairoSourceSurface(bitmap);
     if (surface == nullptr)
@@ -155,24 +151,25 @@ void CairoDrawSurface::CSelectors::CSource::SetBitmap(const IBitmap& bitmap, dou
     cairo_pattern_set_extend(source, static_cast<cairo_extend_t>(extend));
 }
 
-void CairoDrawSurface::CSelectors::CMask::Take(cairo_pattern_t* pattern)
+void CairoDrawSurface::CairoMaskPatternSelector::Take(cairo_pattern_t* pattern)
 {
     owner.SetMaskPattern(pattern);
     cairo_pattern_destroy(pattern);
 }
 
-void CairoDrawSurface::CSelectors::CMask::SetRGB(double r, double g, double b)
+void CairoDrawSurface::CairoMaskPatternSelector::SetRGB(double r, double g, double b)
 {
     Take(cairo_pattern_create_rgb(r, g, b));
 }
 
-void CairoDrawSurface::CSelectors::CMask::SetRGBA(double r, double g, double b, double a)
+void CairoDrawSurface::CairoMaskPatternSelector::SetRGBA(double r, double g, double b, double a)
 {
     Take(cairo_pattern_create_rgba(r, g, b, a));
 }
 
-void CairoDrawSurface::CSelectors::CMask::SetBitmap(const IBitmap& bitmap, double x, double y,
-                                                    PatternExtend extend, PatternFilter filter)
+void CairoDrawSurface::CairoMaskPatternSelector::SetBitmap(const IBitmap& bitmap, double x,
+                                                           double y, PatternExtend extend,
+                                                           PatternFilter filter)
 {
     // Placed as the source selector places it: the bitmap's pixel (x, y) at the origin.
     cairo_pattern_t* const pattern = CreateBitmapPattern(bitmap, -x, -y);

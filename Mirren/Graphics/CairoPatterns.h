@@ -61,49 +61,41 @@ private:
     mutable Geometry::Rectangle<double> current;
 };
 
-// The source selector acts on the cairo state (the source is saved and restored with it); the
-// mask selector on the mask the surface holds beside that state.
-class CairoDrawSurface::CSelectors
+// Sets the source on the cairo state, so that the source is saved and restored with it; holds its
+// own reference on the context.
+class CairoDrawSurface::CairoSourcePatternSelector : public virtual IDrawPatternSelect
 {
 public:
-    explicit CSelectors(CairoDrawSurface& owner);
+    explicit CairoSourcePatternSelector(cairo_t* context);
+    CairoSourcePatternSelector(const CairoSourcePatternSelector&) = delete;
+    CairoSourcePatternSelector& operator=(const CairoSourcePatternSelector&) = delete;
+    ~CairoSourcePatternSelector() override;
 
-    class CSource : public virtual IDrawPatternSelect
-    {
-    public:
-        explicit CSource(cairo_t* context);
-        CSource(const CSource&) = delete;
-        CSource& operator=(const CSource&) = delete;
-        ~CSource() override;
+    void SetRGB(double r, double g, double b) override;
+    void SetRGBA(double r, double g, double b, double a) override;
+    void SetBitmap(const IBitmap& bitmap, double x, double y, PatternExtend extend,
+                   PatternFilter filter) override;
 
-        void SetRGB(double r, double g, double b) override;
-        void SetRGBA(double r, double g, double b, double a) override;
-        void SetBitmap(const IBitmap& bitmap, double x, double y, PatternExtend extend,
-                       PatternFilter filter) override;
+private:
+    cairo_t* context;
+};
 
-    private:
-        cairo_t* context;
-    };
+// Sets the mask the surface holds beside the cairo state.
+class CairoDrawSurface::CairoMaskPatternSelector : public virtual IDrawPatternSelect
+{
+public:
+    explicit CairoMaskPatternSelector(CairoDrawSurface& owner) : owner(owner) {}
 
-    class CMask : public virtual IDrawPatternSelect
-    {
-    public:
-        explicit CMask(CairoDrawSurface& owner) : owner(owner) {}
+    void SetRGB(double r, double g, double b) override;
+    void SetRGBA(double r, double g, double b, double a) override;
+    void SetBitmap(const IBitmap& bitmap, double x, double y, PatternExtend extend,
+                   PatternFilter filter) override;
 
-        void SetRGB(double r, double g, double b) override;
-        void SetRGBA(double r, double g, double b, double a) override;
-        void SetBitmap(const IBitmap& bitmap, double x, double y, PatternExtend extend,
-                       PatternFilter filter) override;
+private:
+    // Makes pattern the mask and releases the creation's reference.
+    void Take(cairo_pattern_t* pattern);
 
-    private:
-        // Makes pattern the mask and releases the creation's reference.
-        void Take(cairo_pattern_t* pattern);
-
-        CairoDrawSurface& owner;
-    };
-
-    CSource source;
-    CMask mask;
+    CairoDrawSurface& owner;
 };
 
 } // namespace Mirren::Graphics

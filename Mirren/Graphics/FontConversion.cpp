@@ -87,7 +87,7 @@ bool GetFontDescription(Platform::GdiHandle font, IFontDescription& description)
     return true;
 }
 
-double GetFontPixelSize(Platform::DcHandle dc, Platform::GdiHandle font)
+double GetFontPixelSize(Platform::GdiHandle font, Platform::DcHandle dc)
 {
     Platform::CLogFont logFont;
     if (!ReadLogFont(font, logFont))

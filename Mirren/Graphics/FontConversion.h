@@ -23,6 +23,6 @@ bool GetFontDescription(Platform::GdiHandle font, IFontDescription& description)
 // The font's character height in pixels: its height when given as a character height, else the
 // height less the internal leading the font has in a context compatible with dc. 0 for a null or
 // dead handle.
-[[nodiscard]] double GetFontPixelSize(Platform::DcHandle dc, Platform::GdiHandle font);
+[[nodiscard]] double GetFontPixelSize(Platform::GdiHandle font, Platform::DcHandle dc);
 
 } // namespace Mirren::Graphics

@@ -39,7 +39,7 @@ void CFont::DeleteHandle()
 
 double CFont::GetCharacterHeight(Platform::DcHandle dc) const
 {
-    return GetFontPixelSize(dc, GetHandle());
+    return GetFontPixelSize(GetHandle(), dc);
 }
 
 IFont* CFont::Clone() const

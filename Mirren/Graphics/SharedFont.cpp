@@ -39,7 +39,7 @@ void CSharedFont::GiveBack() const
 
 double CSharedFont::GetCharacterHeight(Platform::DcHandle dc) const
 {
-    return GetFontPixelSize(dc, GetHandle());
+    return GetFontPixelSize(GetHandle(), dc);
 }
 
 IFont* CSharedFont::Clone() const

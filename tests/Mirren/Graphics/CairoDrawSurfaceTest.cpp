@@ -4,11 +4,17 @@
 
 #include "Mirren/Graphics/CairoBitmap.h"
 #include "Mirren/Graphics/CairoBridge.h"
+#include "Mirren/Graphics/Font.h"
+#include "Mirren/Graphics/FontDescription.h"
+#include "Platform/Font.h"
+#include "Platform/Gdi.h"
+#include "Platform/GdiFlags.h"
 #include "Platform/GdiTypes.h"
 #include "tests/Mirren/Graphics/GraphicsTestSupport.h"
 #include "tests/Support/TestFonts.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -151,6 +157,108 @@ TEST_F(CairoDrawSurfaceTextTest, WriteTextMovesThePenByTheAdvance)
     cairo_get_current_point(target.Context(), &x, &y);
     EXPECT_DOUBLE_EQ(x, 2.0 + ink.x_advance);
     EXPECT_DOUBLE_EQ(y, 30.0);
+}
+
+cairo_antialias_t ContextAntialias(cairo_t* context)
+{
+    cairo_font_options_t* const options = cairo_font_options_create();
+    cairo_get_font_options(context, options);
+    const cairo_antialias_t antialias = cairo_font_options_get_antialias(options);
+    cairo_font_options_destroy(options);
+    return antialias;
+}
+
+// A framework font that has no window-system handle, only its description.
+class CFontWithoutHandle : public IFont
+{
+public:
+    [[nodiscard]] const IFontDescription& GetDescription() const override { return description; }
+    [[nodiscard]] IFontDescription& GetDescription() override { return description; }
+    [[nodiscard]] double GetCharacterHeight(Platform::DcHandle) const override { return 0.0; }
+    [[nodiscard]] IFont* Clone() const override { return nullptr; }
+    [[nodiscard]] Platform::GdiHandle GetHandle() const override { return Platform::kNoGdiObject; }
+    [[nodiscard]] Platform::GdiHandle GetHandle() override { return Platform::kNoGdiObject; }
+
+    CFontDescription description;
+};
+
+TEST_F(CairoDrawSurfaceTextTest, FontWithoutHandleSelectsItsFamilyAndKeepsTheSize)
+{
+    const struct
+    {
+        int weight;
+        bool italic;
+        int quality;
+        cairo_font_weight_t cairoWeight;
+        cairo_font_slant_t cairoSlant;
+        cairo_antialias_t antialias;
+    } kCases[] = {
+        {700, true, kFontQualityNonAntialiased, CAIRO_FONT_WEIGHT_BOLD, CAIRO_FONT_SLANT_ITALIC,
+         CAIRO_ANTIALIAS_NONE},
+        {400, false, kFontQualityAntialiased, CAIRO_FONT_WEIGHT_NORMAL, CAIRO_FONT_SLANT_NORMAL,
+         CAIRO_ANTIALIAS_GRAY},
+        {401, false, kFontQualityClearType, CAIRO_FONT_WEIGHT_BOLD, CAIRO_FONT_SLANT_NORMAL,
+         CAIRO_ANTIALIAS_SUBPIXEL},
+        {100, false, kFontQualityDefault, CAIRO_FONT_WEIGHT_NORMAL, CAIRO_FONT_SLANT_NORMAL,
+         CAIRO_ANTIALIAS_SUBPIXEL},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.weight);
+        CFontWithoutHandle font;
+        font.description.SetFace("DejaVu Serif");
+        font.description.SetSize(40, 0);
+        font.description.SetWeight(c.weight);
+        font.description.SetItalic(c.italic);
+        font.description.SetQuality(c.quality);
+        target.surface->GetFont().SetFont(&font);
+
+        cairo_font_face_t* const face = cairo_get_font_face(target.Context());
+        ASSERT_EQ(cairo_font_face_get_type(face), CAIRO_FONT_TYPE_TOY);
+        EXPECT_STREQ(cairo_toy_font_face_get_family(face), "DejaVu Serif");
+        EXPECT_EQ(cairo_toy_font_face_get_weight(face), c.cairoWeight);
+        EXPECT_EQ(cairo_toy_font_face_get_slant(face), c.cairoSlant);
+        // The size set before stays: the description's size needs a device to turn into pixels.
+        cairo_matrix_t matrix;
+        cairo_get_font_matrix(target.Context(), &matrix);
+        EXPECT_EQ(matrix.xx, 20.0);
+        EXPECT_EQ(ContextAntialias(target.Context()), c.antialias);
+    }
+}
+
+TEST_F(CairoDrawSurfaceTextTest, WindowSystemFontGivesItsFaceSizeAndTheAntialiasOfItsQuality)
+{
+    const struct
+    {
+        std::uint8_t quality;
+        cairo_antialias_t antialias;
+    } kCases[] = {
+        {Platform::FontQuality::Default, CAIRO_ANTIALIAS_SUBPIXEL},
+        {Platform::FontQuality::Antialiased, CAIRO_ANTIALIAS_GRAY},
+        {Platform::FontQuality::ClearType, CAIRO_ANTIALIAS_SUBPIXEL},
+        {Platform::FontQuality::NonAntialiased, CAIRO_ANTIALIAS_NONE},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.quality));
+        Platform::CLogFont logFont;
+        logFont.height = -13;
+        logFont.quality = c.quality;
+        std::strncpy(logFont.faceName, "DejaVu Serif", Platform::kFaceNameBytes - 1);
+        const Platform::GdiHandle font = Platform::CreateFontIndirect(logFont);
+        ASSERT_NE(font, Platform::kNoGdiObject);
+        target.surface->GetFont().SetFontFace(font);
+        EXPECT_NE(cairo_font_face_get_type(cairo_get_font_face(target.Context())),
+                  CAIRO_FONT_TYPE_TOY);
+        cairo_matrix_t matrix;
+        cairo_get_font_matrix(target.Context(), &matrix);
+        EXPECT_EQ(matrix.xx, 13.0);
+        EXPECT_EQ(ContextAntialias(target.Context()), c.antialias);
+        Platform::DeleteObject(font);
+    }
+    // The null handle returns to the default face.
+    target.surface->GetFont().SetFontFace(Platform::kNoGdiObject);
+    EXPECT_EQ(cairo_font_face_get_type(cairo_get_font_face(target.Context())), CAIRO_FONT_TYPE_TOY);
 }
 
 TEST(CairoDrawSurfaceTest, DeviceScaleFollowsTargetAndTransformation)
