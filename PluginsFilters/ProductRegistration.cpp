@@ -34,9 +34,8 @@ bool RegisterSelfBuiltinFactory()
     auto factory =
         std::make_unique<CProductFactory>(kProductClassId, GetProductPackageInfo());
     InitProductSettings(factory->GetSettings());
-    if (!Mirren::Runtime::RegisterObjectFactory(kProductClassId,
-                                                Mirren::Runtime::kAudioPluginInterfaceId,
-                                                factory.get()))
+    if (!Mirren::Runtime::RegisterObjectFactory(
+            kProductClassId, Mirren::Runtime::kAudioPluginFactoryInterfaceId, factory.get()))
         return false;
     // The registry borrows the factory; the exit step deletes it.
     static_cast<void>(factory.release());
