@@ -37,9 +37,8 @@ bool RegisterSelfBuiltinFactory()
     InitProductSettings(factory->GetSettings());
     // Its editors, like the VST3 road's, let skins show a slot's plug-in in place.
     factory->SetEditorFactory(&CreateEditorGUI);
-    if (!Mirren::Runtime::RegisterObjectFactory(kProductClassId,
-                                                Mirren::Runtime::kAudioPluginInterfaceId,
-                                                factory.get()))
+    if (!Mirren::Runtime::RegisterObjectFactory(
+            kProductClassId, Mirren::Runtime::kAudioPluginFactoryInterfaceId, factory.get()))
         return false;
     // The registry borrows the factory; the exit step deletes it.
     static_cast<void>(factory.release());

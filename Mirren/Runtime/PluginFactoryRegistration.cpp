@@ -8,10 +8,10 @@ namespace Mirren::Runtime
 
 void UnregisterPluginFactory(const char* classId, bool destroy)
 {
-    IObjectFactory* const factory = GetObjectFactory(classId, kAudioPluginInterfaceId);
+    IObjectFactory* const factory = GetObjectFactory(classId, kAudioPluginFactoryInterfaceId);
     if (factory == nullptr)
         return;
-    UnregisterObjectFactory(classId, kAudioPluginInterfaceId);
+    UnregisterObjectFactory(classId, kAudioPluginFactoryInterfaceId);
     if (destroy)
         delete factory;
 }

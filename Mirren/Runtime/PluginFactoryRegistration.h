@@ -13,12 +13,12 @@ namespace Mirren::Runtime
 
 // The interface id under which every audio plug-in factory is registered and hands out its
 // plug-ins; part of the stored formats.
-inline constexpr char kAudioPluginInterfaceId[] = "{E900AD5C-B0A3-480f-A963-328411029EE6}";
+inline constexpr char kAudioPluginFactoryInterfaceId[] = "{E900AD5C-B0A3-480f-A963-328411029EE6}";
 
 // Defined by the product and run by one of its initialisers while the module loads: registers the
 // built-in package's factories, then the product's own plug-in factory, each under (its class id,
-// kAudioPluginInterfaceId). A factory whose registration is refused is deleted at once; each one
-// that was registered gets an exit step that calls UnregisterPluginFactory(its class id, true).
+// kAudioPluginFactoryInterfaceId). A factory whose registration is refused is deleted at once; each
+// one that was registered gets an exit step that calls UnregisterPluginFactory(its class id, true).
 // Returns the package's result, which the initialiser stores in pluginStaticTypesRegistered.
 [[nodiscard]] bool RegisterProductFactory();
 
@@ -28,8 +28,8 @@ inline constexpr char kAudioPluginInterfaceId[] = "{E900AD5C-B0A3-480f-A963-3284
 [[nodiscard]] bool RegisterBuiltInPackage(const char* productName, int32_t channelLimit);
 
 // The exit step of one plug-in factory registration: removes the factory registered under
-// (classId, kAudioPluginInterfaceId) and, when destroy is set, deletes it through its virtual
-// destructor. Nothing happens when the pair is not registered.
+// (classId, kAudioPluginFactoryInterfaceId) and, when destroy is set, deletes it through its
+// virtual destructor. Nothing happens when the pair is not registered.
 void UnregisterPluginFactory(const char* classId, bool destroy);
 
 // Defined by the product: RegisterProductFactory's result, true in a normal load.

@@ -70,7 +70,8 @@ public:
     [[nodiscard]] void* CreateObject(const char* classId, const char* interfaceId) const override
     {
         if (!Mirren::Core::StringEquals(classId, CAudioPlayerLoader::kAudioPlayerClassId) ||
-            !Mirren::Core::StringEquals(interfaceId, Mirren::Runtime::kAudioPluginInterfaceId))
+            !Mirren::Core::StringEquals(interfaceId,
+                                        Mirren::Runtime::kAudioPluginFactoryInterfaceId))
             return nullptr;
         Mirren::Audio::Plugin::IAudioPlugin* const plugin = new Plugin();
         return plugin;
@@ -93,10 +94,11 @@ protected:
         ASSERT_EQ(::setenv("XDG_DOCUMENTS_DIR", (root / "Documents").c_str(), 1), 0);
         // The product registers the built-in package's audio player at load: each test puts
         // its own factory, or none, in its place and gives the place back afterwards.
-        packageFactory = Mirren::Runtime::GetObjectFactory(
-            CAudioPlayerLoader::kAudioPlayerClassId, Mirren::Runtime::kAudioPluginInterfaceId);
+        packageFactory =
+            Mirren::Runtime::GetObjectFactory(CAudioPlayerLoader::kAudioPlayerClassId,
+                                              Mirren::Runtime::kAudioPluginFactoryInterfaceId);
         Mirren::Runtime::UnregisterObjectFactory(CAudioPlayerLoader::kAudioPlayerClassId,
-                                                 Mirren::Runtime::kAudioPluginInterfaceId);
+                                                 Mirren::Runtime::kAudioPluginFactoryInterfaceId);
     }
 
     void TearDown() override
@@ -104,8 +106,8 @@ protected:
         Unregister();
         if (packageFactory != nullptr)
             static_cast<void>(Mirren::Runtime::RegisterObjectFactory(
-                CAudioPlayerLoader::kAudioPlayerClassId, Mirren::Runtime::kAudioPluginInterfaceId,
-                packageFactory));
+                CAudioPlayerLoader::kAudioPlayerClassId,
+                Mirren::Runtime::kAudioPluginFactoryInterfaceId, packageFactory));
         if (hadDocuments)
             (void)::setenv("XDG_DOCUMENTS_DIR", savedDocuments.c_str(), 1);
         else
@@ -115,17 +117,18 @@ protected:
 
     void Register(Mirren::Runtime::IObjectFactory& factory)
     {
-        ASSERT_TRUE(Mirren::Runtime::RegisterObjectFactory(CAudioPlayerLoader::kAudioPlayerClassId,
-                                                           Mirren::Runtime::kAudioPluginInterfaceId,
-                                                           &factory));
+        ASSERT_TRUE(Mirren::Runtime::RegisterObjectFactory(
+            CAudioPlayerLoader::kAudioPlayerClassId,
+            Mirren::Runtime::kAudioPluginFactoryInterfaceId, &factory));
         registered = true;
     }
 
     void Unregister()
     {
         if (registered)
-            Mirren::Runtime::UnregisterObjectFactory(CAudioPlayerLoader::kAudioPlayerClassId,
-                                                     Mirren::Runtime::kAudioPluginInterfaceId);
+            Mirren::Runtime::UnregisterObjectFactory(
+                CAudioPlayerLoader::kAudioPlayerClassId,
+                Mirren::Runtime::kAudioPluginFactoryInterfaceId);
         registered = false;
     }
 

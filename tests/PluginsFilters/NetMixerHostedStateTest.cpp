@@ -61,8 +61,8 @@ class CHostedStateProduct
 {
 public:
     CHostedStateProduct()
-        : plugin(static_cast<Plugin::IAudioPlugin*>(
-              Mirren::Runtime::CreateObject(kProductClassId, Mirren::Runtime::kAudioPluginInterfaceId)))
+        : plugin(static_cast<Plugin::IAudioPlugin*>(Mirren::Runtime::CreateObject(
+              kProductClassId, Mirren::Runtime::kAudioPluginFactoryInterfaceId)))
     {
         fromCore = dynamic_cast<Plugin::CAudioPluginFromCore*>(plugin.get());
     }

@@ -38,11 +38,11 @@ using Mirren::Audio::Plugin::CAudioPluginFromCore;
 using Mirren::Audio::Plugin::CAudioPluginOptions;
 using Mirren::Audio::Plugin::CSharedAudioPluginFactoryBase;
 using Mirren::Audio::Plugin::IAudioPlugin;
-using Mirren::Runtime::kAudioPluginInterfaceId;
+using Mirren::Runtime::kAudioPluginFactoryInterfaceId;
 
 Mirren::Runtime::IObjectFactory* GetProductFactory()
 {
-    return Mirren::Runtime::GetObjectFactory(kProductClassId, kAudioPluginInterfaceId);
+    return Mirren::Runtime::GetObjectFactory(kProductClassId, kAudioPluginFactoryInterfaceId);
 }
 
 std::unique_ptr<IAudioPlugin> CreatePlugin(const char* classId, const char* interfaceId)
@@ -54,7 +54,7 @@ std::unique_ptr<IAudioPlugin> CreatePlugin(const char* classId, const char* inte
 TEST(ProductRegistrationTest, RegisteredAtLoad)
 {
     EXPECT_TRUE(Mirren::Runtime::pluginStaticTypesRegistered);
-    EXPECT_STREQ(kAudioPluginInterfaceId, "{E900AD5C-B0A3-480f-A963-328411029EE6}");
+    EXPECT_STREQ(kAudioPluginFactoryInterfaceId, "{E900AD5C-B0A3-480f-A963-328411029EE6}");
     EXPECT_STREQ(kProductClassId, "{7FF85D30-9F1C-4372-A4EE-12FC5C831D45}");
     EXPECT_NE(GetProductFactory(), nullptr);
 }
@@ -80,11 +80,11 @@ TEST(ProductRegistrationTest, OnlyTheExactIdsCreateThePlugin)
         const char* interfaceId;
         bool isCreated;
     } kCases[] = {
-        {kProductClassId, kAudioPluginInterfaceId, true},
+        {kProductClassId, kAudioPluginFactoryInterfaceId, true},
         {kProductClassId, "{E900AD5C-B0A3-480F-A963-328411029EE6}", false},
         {kProductClassId, "{e900ad5c-b0a3-480f-a963-328411029ee6}", false},
-        {"{7ff85d30-9f1c-4372-a4ee-12fc5c831d45}", kAudioPluginInterfaceId, false},
-        {"{7FF85D30-9F1C-4372-A4EE-12FC5C831D46}", kAudioPluginInterfaceId, false},
+        {"{7ff85d30-9f1c-4372-a4ee-12fc5c831d45}", kAudioPluginFactoryInterfaceId, false},
+        {"{7FF85D30-9F1C-4372-A4EE-12FC5C831D46}", kAudioPluginFactoryInterfaceId, false},
     };
     Mirren::Audio::Plugin::Testing::CPluginTestHome home;
     ASSERT_TRUE(home.IsReady());
@@ -106,7 +106,7 @@ TEST(ProductRegistrationTest, UnloadRemovesTheRegistration)
     ASSERT_NE(GetProductFactory(), nullptr);
     Mirren::Runtime::UnregisterPluginFactory(kProductClassId, true);
     EXPECT_EQ(GetProductFactory(), nullptr);
-    EXPECT_EQ(CreatePlugin(kProductClassId, kAudioPluginInterfaceId), nullptr);
+    EXPECT_EQ(CreatePlugin(kProductClassId, kAudioPluginFactoryInterfaceId), nullptr);
     EXPECT_TRUE(RegisterSelfBuiltinFactory());
     EXPECT_NE(GetProductFactory(), nullptr);
 }
@@ -166,10 +166,10 @@ TEST(ProductRegistrationTest, IndependentMixersWithoutEditor)
 {
     Mirren::Audio::Plugin::Testing::CPluginTestHome home;
     ASSERT_TRUE(home.IsReady());
-    const std::unique_ptr<IAudioPlugin> first = CreatePlugin(kProductClassId,
-                                                             kAudioPluginInterfaceId);
-    const std::unique_ptr<IAudioPlugin> second = CreatePlugin(kProductClassId,
-                                                              kAudioPluginInterfaceId);
+    const std::unique_ptr<IAudioPlugin> first =
+        CreatePlugin(kProductClassId, kAudioPluginFactoryInterfaceId);
+    const std::unique_ptr<IAudioPlugin> second =
+        CreatePlugin(kProductClassId, kAudioPluginFactoryInterfaceId);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     auto* firstPlugin = dynamic_cast<CAudioPluginFromCore*>(first.get());

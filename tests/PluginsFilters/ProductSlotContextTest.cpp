@@ -143,8 +143,9 @@ TEST_F(ProductSlotContextTest, ASlotReadFromAStateRunsAtTheProductsSetUp)
 {
     constexpr double kRate = 48000.0;
     ASSERT_TRUE(Mirren::Runtime::RegisterBuiltInPackage(kProductName, kBuiltInChannelLimit));
-    const std::unique_ptr<Plugin::IAudioPlugin> product(static_cast<Plugin::IAudioPlugin*>(
-        Mirren::Runtime::CreateObject(kProductClassId, Mirren::Runtime::kAudioPluginInterfaceId)));
+    const std::unique_ptr<Plugin::IAudioPlugin> product(
+        static_cast<Plugin::IAudioPlugin*>(Mirren::Runtime::CreateObject(
+            kProductClassId, Mirren::Runtime::kAudioPluginFactoryInterfaceId)));
     auto* const fromCore = dynamic_cast<Plugin::CAudioPluginFromCore*>(product.get());
     ASSERT_NE(fromCore, nullptr);
     Plugin::CAudioPluginInternalsBase& mixer = fromCore->GetInternals();

@@ -25,7 +25,7 @@ CProductInstance::~CProductInstance()
 bool CProductInstance::Create(std::ostream& errors)
 {
     std::unique_ptr<IAudioPlugin> created(static_cast<IAudioPlugin*>(Mirren::Runtime::CreateObject(
-        PluginsFilters::kProductClassId, Mirren::Runtime::kAudioPluginInterfaceId)));
+        PluginsFilters::kProductClassId, Mirren::Runtime::kAudioPluginFactoryInterfaceId)));
     auto* fromCore = dynamic_cast<CAudioPluginFromCore*>(created.get());
     if (fromCore == nullptr || fromCore->GetAudioProcessor() == nullptr)
     {

@@ -33,7 +33,7 @@ void* CSharedAudioPluginFactoryBase::CreateObject(const char* requestedClassId,
     // Stored formats name classes and the interface byte for byte: "480f" must stay lower case.
     if (!Core::StringEquals(requestedClassId, classId.c_str()))
         return nullptr;
-    if (!Core::StringEquals(interfaceId, Runtime::kAudioPluginInterfaceId))
+    if (!Core::StringEquals(interfaceId, Runtime::kAudioPluginFactoryInterfaceId))
         return nullptr;
     return CreatePlugin();
 }

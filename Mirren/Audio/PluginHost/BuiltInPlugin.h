@@ -9,7 +9,7 @@ namespace Mirren::Audio::PluginHost
 {
 
 // Created by the audio plug-in factory registered under the component's class id and
-// Runtime::kAudioPluginInterfaceId, as an Plugin::IAudioPlugin owned by the caller.
+// Runtime::kAudioPluginFactoryInterfaceId, as an Plugin::IAudioPlugin owned by the caller.
 class IBuiltInPlugin : public virtual Plugin::IAudioPlugin
 {
 public:

@@ -116,7 +116,7 @@ bool CBuiltInPluginPropertyValue::LoadPlugin(const char* id)
     std::unique_ptr<Plugin::IAudioPlugin> created(
         requested.IsEmpty() ? nullptr
                             : static_cast<Plugin::IAudioPlugin*>(Runtime::CreateObject(
-                                  requested.c_str(), Runtime::kAudioPluginInterfaceId)));
+                                  requested.c_str(), Runtime::kAudioPluginFactoryInterfaceId)));
     if (!isSameId)
     {
         // The pending state and the texts belonged to another plug-in.
@@ -136,7 +136,7 @@ bool CBuiltInPluginPropertyValue::LoadBuiltIn(const char* id)
     if (id == nullptr)
         return false;
     std::unique_ptr<Plugin::IAudioPlugin> created(static_cast<Plugin::IAudioPlugin*>(
-        Runtime::CreateObject(requested.c_str(), Runtime::kAudioPluginInterfaceId)));
+        Runtime::CreateObject(requested.c_str(), Runtime::kAudioPluginFactoryInterfaceId)));
     // Only a component of this module describes its input strings; a hosted module would not.
     if (dynamic_cast<const IBuiltInPlugin*>(created.get()) == nullptr)
         return false;

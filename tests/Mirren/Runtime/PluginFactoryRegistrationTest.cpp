@@ -12,7 +12,7 @@ namespace
 
 using Mirren::Runtime::GetObjectFactory;
 using Mirren::Runtime::IObjectFactory;
-using Mirren::Runtime::kAudioPluginInterfaceId;
+using Mirren::Runtime::kAudioPluginFactoryInterfaceId;
 using Mirren::Runtime::RegisterObjectFactory;
 using Mirren::Runtime::UnregisterObjectFactory;
 using Mirren::Runtime::UnregisterPluginFactory;
@@ -50,10 +50,11 @@ TEST(PluginFactoryRegistrationTest, ExitStepRemovesTheFactoryAndDeletesItWhenAsk
         SCOPED_TRACE(c.name);
         int deletions = 0;
         auto factory = std::make_unique<CCountedFactory>(deletions);
-        ASSERT_TRUE(RegisterObjectFactory(kPluginClassId, kAudioPluginInterfaceId, factory.get()));
+        ASSERT_TRUE(
+            RegisterObjectFactory(kPluginClassId, kAudioPluginFactoryInterfaceId, factory.get()));
 
         UnregisterPluginFactory(kPluginClassId, c.destroy);
-        EXPECT_EQ(GetObjectFactory(kPluginClassId, kAudioPluginInterfaceId), nullptr);
+        EXPECT_EQ(GetObjectFactory(kPluginClassId, kAudioPluginFactoryInterfaceId), nullptr);
         EXPECT_EQ(deletions, c.deletions);
         if (c.destroy)
             static_cast<void>(factory.release());

@@ -91,6 +91,15 @@ double LimitToCycle(double points, double size) noexcept
     return std::clamp(points, -size, size);
 }
 
+double WrapToCycle(double points, double size) noexcept
+{
+    if (!std::isfinite(points))
+        return 0.0;
+    if (std::fabs(points) <= size)
+        return points;
+    return size > 0.0 ? std::fmod(points, size) : 0.0;
+}
+
 double LimitDelay(double samples, double maximum) noexcept
 {
     if (!(samples > 0.0))
@@ -112,7 +121,7 @@ void SetLFOMotion(Algorithm::CLFO& oscillator, double offsetCycles, double rateH
     if (sampleRate == 0.0)
         return;
     const double size = oscillator.GetSize();
-    oscillator.offset = LimitToCycle(size * offsetCycles, size);
+    oscillator.offset = WrapToCycle(size * offsetCycles, size);
     oscillator.increment = LimitToCycle(size * rateHz / sampleRate, size);
 }
 

@@ -46,10 +46,15 @@ MakeLFORateInfo(const char* name, double maximumHz, double defaultHz, const char
 // Not RT. The one "LFO" output, 0 to 100 %.
 [[nodiscard]] const CParamInfos& GetLFOOutputInfos();
 
-// RT: an oscillator offset or increment in table points, kept within one cycle either way;
-// values that are not finite read as 0. Aggregates pass parameters unclamped, and a position
-// beyond the int32 range would break the table read.
+// RT: an oscillator increment in table points, kept within one cycle either way; values that
+// are not finite read as 0. Aggregates pass parameters unclamped, and a position beyond the
+// int32 range would break the table read.
 [[nodiscard]] double LimitToCycle(double points, double size) noexcept;
+
+// RT: an oscillator offset in table points taken round the cycle when it lies beyond one cycle
+// either way, so that it keeps its place in the cycle; values that are not finite read as 0.
+// Offsets built from phase terms and spread reach past a cycle within the parameters' ranges.
+[[nodiscard]] double WrapToCycle(double points, double size) noexcept;
 
 // RT: a delay in samples within 0 to maximum; NaN reads as 0. A delay out of its parameter's
 // range would otherwise reach past the line or out of the int32 range when split.
@@ -60,8 +65,8 @@ MakeLFORateInfo(const char* name, double maximumHz, double defaultHz, const char
 [[nodiscard]] double LFORateHz(double rateHz, double sync, double syncIndex,
                                const Algorithm::CLFOTempoSync& tempoSync) noexcept;
 
-// RT: the oscillator placed offsetCycles into its cycle and running at rateHz, both limited to a
-// cycle (see LimitToCycle); at sample rate 0 it is left as it is.
+// RT: the oscillator placed offsetCycles into its cycle (see WrapToCycle) and running at rateHz
+// (limited to a cycle per sample, see LimitToCycle); at sample rate 0 it is left as it is.
 void SetLFOMotion(Algorithm::CLFO& oscillator, double offsetCycles, double rateHz,
                   double sampleRate) noexcept;
 

@@ -202,10 +202,10 @@ void CTovinWah::UpdateModulation() noexcept
     {
         const double size = lfoA.GetSize();
         const double increment = LimitToCycle(size * rate / sampleRate, size);
-        lfoA.offset = LimitToCycle(size * phaseTerm, size);
+        lfoA.offset = WrapToCycle(size * phaseTerm, size);
         lfoA.increment = increment;
         // Positive swing reads the peaked shape half a cycle later, inverted by the mix.
-        lfoB.offset = LimitToCycle(size * (values.swing > 0.0 ? phaseTerm + 0.5 : phaseTerm), size);
+        lfoB.offset = WrapToCycle(size * (values.swing > 0.0 ? phaseTerm + 0.5 : phaseTerm), size);
         lfoB.increment = increment;
     }
     swingWeight = Algorithm::LFOPairWeight(values.swing);

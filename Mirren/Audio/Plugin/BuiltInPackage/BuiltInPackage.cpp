@@ -143,7 +143,7 @@ struct TEntryTeardown
 [[nodiscard]] const char* RegisterFactory(const SEntry& entry,
                                           std::unique_ptr<CSharedAudioPluginFactoryBase> factory)
 {
-    if (!RegisterObjectFactory(entry.classId, kAudioPluginInterfaceId, factory.get()))
+    if (!RegisterObjectFactory(entry.classId, kAudioPluginFactoryInterfaceId, factory.get()))
         return nullptr;
     static_cast<void>(factory.release());
     return entry.classId;

@@ -59,7 +59,7 @@ TEST(AudioPluginSkinGUIPackageTest, ABuiltInEffectGetsTheSkinEditorOnlyWithADefa
     const char* const level = kEntryCases[13].classId;
     ASSERT_EQ(kEntryCases[13].number, 14);
     const auto* factory = dynamic_cast<const Audio::Plugin::CSharedAudioPluginFactoryBase*>(
-        Runtime::GetObjectFactory(level, Runtime::kAudioPluginInterfaceId));
+        Runtime::GetObjectFactory(level, Runtime::kAudioPluginFactoryInterfaceId));
     ASSERT_NE(factory, nullptr);
     CPackageSkinGUIDefaultSkin skin(factory->GetPackageInfo());
     ASSERT_FALSE(skin.Exists());

@@ -4,6 +4,7 @@
 #include "Mirren/Audio/DSP/Filters/SimpleChorus.h"
 #include "Mirren/Audio/DSP/Filters/SimpleFlanger.h"
 #include "Mirren/Audio/DSP/Filters/SimplePhaser.h"
+#include "Mirren/Audio/DSP/Filters/SimpleTremolo.h"
 #include "Mirren/Audio/DSP/Filters/TovinWah.h"
 #include "tests/Mirren/Audio/DSP/Filters/ModulationTestSupport.h"
 #include "tests/Support/EffectChecks.h"
@@ -147,6 +148,92 @@ TEST(ModulationTempoLockTest, CloneRunsBitForBitLikeItsSource)
             ASSERT_EQ(std::bit_cast<uint32_t>(driver.Output(0, sample)),
                       std::bit_cast<uint32_t>(cloneDriver.Output(0, sample)))
                 << sample;
+    }
+}
+
+// A mono channel at Dephase 100 % and Spread 100 % is placed one and a half cycles back from
+// Dephase 50 % and Spread 0 %: the same place in the cycle, so both settings sound the same.
+// A placement limited to one cycle instead of taken round it would move it by up to half a
+// cycle.
+TEST(ModulationTempoLockTest, PlacementsPastACycleKeepTheirPlaceInIt)
+{
+    struct CPlacementCase
+    {
+        const char* name;
+        std::function<IFilter*()> make;
+        int spread;
+        int sync;
+        int dephase;
+        CModulationTempoLockSettings extra;
+    };
+    const CPlacementCase kCases[] = {
+        {"tremolo",
+         [] { return new CSimpleTremolo(CSimpleTremolo::Config{1}); },
+         3,
+         4,
+         5,
+         {{0, 100.0}}},
+        {"chorus",
+         [] { return new CSimpleChorus(CSimpleChorus::Config{1}); },
+         5,
+         7,
+         8,
+         {{1, 100.0}, {6, 100.0}}},
+        {"flanger",
+         [] { return new CSimpleFlanger(CSimpleFlanger::Config{1}); },
+         4,
+         6,
+         7,
+         {{1, 100.0}, {5, 60.0}}},
+        {"phaser",
+         [] { return new CSimplePhaser(CSimplePhaser::Config{1}); },
+         4,
+         7,
+         8,
+         {{1, 100.0}}},
+        {"sweep filter",
+         [] { return new CSimpleAutoFilter(CSimpleAutoFilter::Config{1}); },
+         6,
+         7,
+         8,
+         {{3, 100.0}}},
+    };
+    constexpr int kBlock = 256;
+    constexpr int kBlocks = 40;
+    const auto run = [](const CPlacementCase& c, double dephase, double spread)
+    {
+        std::unique_ptr<IFilter> filter(c.make());
+        CEffectTestDriver driver(*filter);
+        for (const auto& [index, value] : c.extra)
+            driver.SetParam(index, value);
+        driver.SetParam(c.sync, 1.0);
+        driver.SetParam(c.dephase, dephase);
+        driver.SetParam(c.spread, spread);
+        driver.Initialize();
+        driver.SetInputSignal(Mirren::Testing::CNoise());
+        CTempoTransport transport;
+        transport.quarterNotes = 1.3;
+        driver.GetContext().transport = &transport;
+        std::vector<float> output;
+        for (int block = 0; block < kBlocks; ++block)
+        {
+            driver.Process(kBlock);
+            transport.quarterNotes += kBlock * 2.0 / CEffectTestDriver::kSampleRate;
+            for (int sample = 0; sample < kBlock; ++sample)
+                output.push_back(driver.Output(0, sample));
+        }
+        return output;
+    };
+    for (const CPlacementCase& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<float> past = run(c, 100.0, 100.0);
+        const std::vector<float> within = run(c, 50.0, 0.0);
+        ASSERT_EQ(past.size(), within.size());
+        double worst = 0.0;
+        for (size_t sample = 0; sample < past.size(); ++sample)
+            worst = std::max(worst, std::fabs(static_cast<double>(past[sample]) - within[sample]));
+        EXPECT_LT(worst, 1e-4);
     }
 }
 

@@ -22,7 +22,7 @@ const Runtime::IObjectFactory* earlierFactory = nullptr;
 [[nodiscard]] bool IsRegistered(int index)
 {
     return Runtime::IsObjectRegistered(kEntryCases[index].classId,
-                                       Runtime::kAudioPluginInterfaceId);
+                                       Runtime::kAudioPluginFactoryInterfaceId);
 }
 
 // Registered before the package, so that it runs after every teardown of the package.
@@ -39,7 +39,7 @@ void CheckOnlyTheEarlierFactoryLeft()
         if (IsRegistered(index))
             _exit(10 + index);
     if (Runtime::GetObjectFactory(kEntryCases[kLastEntry].classId,
-                                  Runtime::kAudioPluginInterfaceId) != earlierFactory)
+                                  Runtime::kAudioPluginFactoryInterfaceId) != earlierFactory)
         _exit(9);
 }
 
@@ -65,7 +65,8 @@ TEST(BuiltInPackageExitTest, TeardownRemovesEveryFactory)
     static EarlierFactory earlier(last.classId,
                                   Audio::Plugin::CPackageInfo(nullptr, "Earlier", "Flip"), 2, 0);
     earlierFactory = &earlier;
-    if (!Runtime::RegisterObjectFactory(last.classId, Runtime::kAudioPluginInterfaceId, &earlier))
+    if (!Runtime::RegisterObjectFactory(last.classId, Runtime::kAudioPluginFactoryInterfaceId,
+                                        &earlier))
         _exit(2);
     std::atexit(&CheckOnlyTheEarlierFactoryLeft);
     // The other entries are registered all the same; the call reports the failure.

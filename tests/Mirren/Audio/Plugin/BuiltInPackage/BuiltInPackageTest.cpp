@@ -109,16 +109,19 @@ TEST(BuiltInPackageTest, IdsAreComparedByteForByte)
                    [](char c) { return static_cast<char>(std::tolower(c)); });
     EXPECT_EQ(Runtime::CreateObject(chorus, upperInterface.c_str()), nullptr);
     EXPECT_EQ(Runtime::CreateObject(chorus, lowerInterface.c_str()), nullptr);
-    EXPECT_EQ(Runtime::CreateObject(lowerClass.c_str(), Runtime::kAudioPluginInterfaceId), nullptr);
+    EXPECT_EQ(Runtime::CreateObject(lowerClass.c_str(), Runtime::kAudioPluginFactoryInterfaceId),
+              nullptr);
 
     Runtime::IObjectFactory* factory =
-        Runtime::GetObjectFactory(chorus, Runtime::kAudioPluginInterfaceId);
+        Runtime::GetObjectFactory(chorus, Runtime::kAudioPluginFactoryInterfaceId);
     ASSERT_NE(factory, nullptr);
-    EXPECT_EQ(factory->CreateObject(Entry(2).classId, Runtime::kAudioPluginInterfaceId), nullptr);
-    EXPECT_EQ(factory->CreateObject(lowerClass.c_str(), Runtime::kAudioPluginInterfaceId), nullptr);
+    EXPECT_EQ(factory->CreateObject(Entry(2).classId, Runtime::kAudioPluginFactoryInterfaceId),
+              nullptr);
+    EXPECT_EQ(factory->CreateObject(lowerClass.c_str(), Runtime::kAudioPluginFactoryInterfaceId),
+              nullptr);
     EXPECT_EQ(factory->CreateObject(chorus, lowerInterface.c_str()), nullptr);
     EXPECT_EQ(factory->CreateObject(chorus, nullptr), nullptr);
-    EXPECT_EQ(factory->CreateObject(nullptr, Runtime::kAudioPluginInterfaceId), nullptr);
+    EXPECT_EQ(factory->CreateObject(nullptr, Runtime::kAudioPluginFactoryInterfaceId), nullptr);
 }
 
 TEST(BuiltInPackageTest, SecondRegistrationChangesNothing)
@@ -126,12 +129,13 @@ TEST(BuiltInPackageTest, SecondRegistrationChangesNothing)
     const bool first = RegisterPackage();
     std::vector<Runtime::IObjectFactory*> factories;
     for (const SEntryCase& entry : kEntryCases)
-        factories.push_back(Runtime::GetObjectFactory(entry.classId, Runtime::kAudioPluginInterfaceId));
+        factories.push_back(
+            Runtime::GetObjectFactory(entry.classId, Runtime::kAudioPluginFactoryInterfaceId));
 
     EXPECT_EQ(Runtime::RegisterBuiltInPackage("Another Product", 2), first);
     for (int index = 0; index < kEntriesCount; ++index)
         EXPECT_EQ(Runtime::GetObjectFactory(kEntryCases[index].classId,
-                                            Runtime::kAudioPluginInterfaceId),
+                                            Runtime::kAudioPluginFactoryInterfaceId),
                   factories[static_cast<size_t>(index)]);
     const auto gain = CreatePlugin(Entry(21).classId);
     ASSERT_NE(gain, nullptr);
@@ -217,7 +221,7 @@ TEST(BuiltInPackageTest, EditorComesOnlyWithADefaultSkin)
     ASSERT_TRUE(RegisterPackage());
     const char* const mute = Entry(22).classId;
     const auto* factory = dynamic_cast<const Audio::Plugin::CSharedAudioPluginFactoryBase*>(
-        Runtime::GetObjectFactory(mute, Runtime::kAudioPluginInterfaceId));
+        Runtime::GetObjectFactory(mute, Runtime::kAudioPluginFactoryInterfaceId));
     ASSERT_NE(factory, nullptr);
     CSkinFolderScope scope(factory->GetPackageInfo());
     ASSERT_FALSE(scope.HasSkin());

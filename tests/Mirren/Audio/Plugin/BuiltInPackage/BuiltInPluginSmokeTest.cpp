@@ -154,9 +154,9 @@ TEST(BuiltInPluginSmokeTest, RefusedIdsAllocateNothing)
         const char* interfaceId;
     } kCases[] = {
         {"lower-case interface id", gain, kLowerInterface},
-        {"lower-case class id", lowerGain.c_str(), Runtime::kAudioPluginInterfaceId},
+        {"lower-case class id", lowerGain.c_str(), Runtime::kAudioPluginFactoryInterfaceId},
         {"class id of no entry", "{3D0C6E52-91A7-4B28-B5F3-0E6A4C1D7F89}",
-         Runtime::kAudioPluginInterfaceId},
+         Runtime::kAudioPluginFactoryInterfaceId},
     };
     for (const auto& c : kCases)
     {
@@ -169,12 +169,12 @@ TEST(BuiltInPluginSmokeTest, RefusedIdsAllocateNothing)
     }
 
     Runtime::IObjectFactory* factory =
-        Runtime::GetObjectFactory(gain, Runtime::kAudioPluginInterfaceId);
+        Runtime::GetObjectFactory(gain, Runtime::kAudioPluginFactoryInterfaceId);
     ASSERT_NE(factory, nullptr);
     CAllocationCounter counter;
     void* const lower = factory->CreateObject(gain, kLowerInterface);
-    void* const other = factory->CreateObject(kEntryCases[0].classId,
-                                              Runtime::kAudioPluginInterfaceId);
+    void* const other =
+        factory->CreateObject(kEntryCases[0].classId, Runtime::kAudioPluginFactoryInterfaceId);
     const int allocations = counter.Stop();
     EXPECT_EQ(lower, nullptr);
     EXPECT_EQ(other, nullptr);

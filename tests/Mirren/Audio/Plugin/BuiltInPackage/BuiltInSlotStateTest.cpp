@@ -83,12 +83,12 @@ protected:
     void TearDown() override
     {
         if (isLateRegistered)
-            Runtime::UnregisterObjectFactory(kLateClassId, Runtime::kAudioPluginInterfaceId);
+            Runtime::UnregisterObjectFactory(kLateClassId, Runtime::kAudioPluginFactoryInterfaceId);
     }
     void RegisterLate()
     {
-        ASSERT_TRUE(Runtime::RegisterObjectFactory(kLateClassId, Runtime::kAudioPluginInterfaceId,
-                                                   &lateFactory));
+        ASSERT_TRUE(Runtime::RegisterObjectFactory(
+            kLateClassId, Runtime::kAudioPluginFactoryInterfaceId, &lateFactory));
         isLateRegistered = true;
     }
 
@@ -366,7 +366,7 @@ public:
     [[nodiscard]] void* CreateObject(const char* classId, const char* interfaceId) const override
     {
         if (std::strcmp(classId, kLockRecorderId) != 0 ||
-            std::strcmp(interfaceId, Runtime::kAudioPluginInterfaceId) != 0)
+            std::strcmp(interfaceId, Runtime::kAudioPluginFactoryInterfaceId) != 0)
             return nullptr;
         Audio::Plugin::IAudioPlugin* plugin = new CLockRecordingPlugin();
         return plugin;
@@ -376,8 +376,8 @@ public:
 TEST(BuiltInSlotLockTest, OnlyAPresetReadUnderTheHostLockHandsTheAttributeOn)
 {
     CLockRecorderFactory factory;
-    ASSERT_TRUE(Runtime::RegisterObjectFactory(kLockRecorderId, Runtime::kAudioPluginInterfaceId,
-                                               &factory));
+    ASSERT_TRUE(Runtime::RegisterObjectFactory(kLockRecorderId,
+                                               Runtime::kAudioPluginFactoryInterfaceId, &factory));
     const struct
     {
         const char* context;
@@ -416,7 +416,7 @@ TEST(BuiltInSlotLockTest, OnlyAPresetReadUnderTheHostLockHandsTheAttributeOn)
         EXPECT_EQ(CLockRecordingPlugin::reads, 1);
         EXPECT_EQ(CLockRecordingPlugin::lastLocked, c.isLocked);
     }
-    Runtime::UnregisterObjectFactory(kLockRecorderId, Runtime::kAudioPluginInterfaceId);
+    Runtime::UnregisterObjectFactory(kLockRecorderId, Runtime::kAudioPluginFactoryInterfaceId);
 }
 
 } // namespace

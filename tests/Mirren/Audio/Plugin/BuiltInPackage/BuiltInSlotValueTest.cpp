@@ -24,7 +24,7 @@ TEST(BuiltInSlotValueTest, SlotLoadsAnEntryWithItsInputStrings)
     EXPECT_STREQ(player.GetBuiltInClassId(), kEntryCases[36].classId);
     EXPECT_EQ(player.GetInputStringsCount(), 1);
     auto* plugin = static_cast<Audio::Plugin::IAudioPlugin*>(
-        player.GetInterface(Runtime::kAudioPluginInterfaceId));
+        player.GetInterface(Runtime::kAudioPluginFactoryInterfaceId));
     ASSERT_NE(plugin, nullptr);
     ASSERT_NE(plugin->GetAudioProcessor(), nullptr);
     EXPECT_EQ(plugin->GetAudioProcessor()->GetLatency(), 0);
@@ -34,7 +34,7 @@ TEST(BuiltInSlotValueTest, SlotLoadsAnEntryWithItsInputStrings)
     ASSERT_NE(copied, nullptr);
     EXPECT_TRUE(copied->HasPlugin());
     // A copy shares the plug-in: the chain may still be running it.
-    EXPECT_EQ(copied->GetInterface(Runtime::kAudioPluginInterfaceId), plugin);
+    EXPECT_EQ(copied->GetInterface(Runtime::kAudioPluginFactoryInterfaceId), plugin);
 }
 
 TEST(BuiltInSlotValueTest, UnknownClassLeavesTheSlotEmpty)

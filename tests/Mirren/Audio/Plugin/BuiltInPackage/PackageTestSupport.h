@@ -112,7 +112,7 @@ inline bool RegisterPackage()
 inline std::unique_ptr<Audio::Plugin::CAudioPluginFromCore> CreatePlugin(const char* classId)
 {
     std::unique_ptr<Audio::Plugin::IAudioPlugin> plugin(static_cast<Audio::Plugin::IAudioPlugin*>(
-        Runtime::CreateObject(classId, Runtime::kAudioPluginInterfaceId)));
+        Runtime::CreateObject(classId, Runtime::kAudioPluginFactoryInterfaceId)));
     auto* fromCore = dynamic_cast<Audio::Plugin::CAudioPluginFromCore*>(plugin.get());
     if (fromCore == nullptr)
         return nullptr;
