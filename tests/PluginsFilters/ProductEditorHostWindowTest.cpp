@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ struct CSpot
 constexpr CSpot kNickname{288, 29};
 constexpr CSpot kInputsTab{92, 62};
 constexpr CSpot kNetworkTab{242, 62};
+// On the network page: the first bus's host to send to and the port it sends to.
+constexpr CSpot kToHost{278, 154};
+constexpr CSpot kSendPort{390, 154};
 // The zoom list's button in the header.
 constexpr CSpot kZoom{950, 29};
 // Fewer pixels of the page than a tip covers change while a page stays (its live values, a
@@ -378,6 +382,15 @@ protected:
         return WaitForSteadyPicture();
     }
 
+    // Moves the pointer to the screen's bottom-right corner, on the desktop beside the host's
+    // window.
+    void MovePointerOntoTheDesktop()
+    {
+        XTestFakeMotionEvent(display, DefaultScreen(display), DisplayWidth(display, 0) - 4,
+                             DisplayHeight(display, 0) - 4, CurrentTime);
+        XSync(display, False);
+    }
+
     // Presses and releases the keys of the keysyms, one after the other.
     void TypeKeys(const std::vector<KeySym>& keysyms)
     {
@@ -389,6 +402,15 @@ protected:
             XSync(display, False);
             usleep(20'000);
         }
+    }
+
+    // The X window holding the server's keyboard focus.
+    Window GetFocusWindow()
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        return focus;
     }
 
     // The shown pop-up menu on the screen (an X window of the root's, typed a pop-up menu); 0
@@ -459,6 +481,71 @@ TEST_F(ProductEditorHostWindowTest, ItPaintsAndClicksLandWhereverTheHostsWindowG
         CheckTabTakesTheClick(kInputsTab, "after the host's window was dragged farther");
     KeepPicture(inputsPage, "host-window-inputs-page");
     EXPECT_TRUE(IsPainted(inputsPage));
+}
+
+// A click into a box that takes text gives the editor the keyboard (a double click on a typed
+// value opens the box it is typed in, a window of its own): what is typed with the pointer on the
+// desktop beside the host's window (where the server sends keys to the window that has its focus,
+// not to the one under the pointer) reaches the box; Return, or Escape, ends the typing and hands
+// the keyboard back to the host's window, so that the keys after it are the host's.
+TEST_F(ProductEditorHostWindowTest, KeysTypedIntoABoxReachItWhereverThePointerIs)
+{
+    struct CCase
+    {
+        const char* name;
+        // The tab opened first (none: the first page).
+        std::optional<CSpot> tab;
+        CSpot box;
+        bool isDoubleClick;
+        std::vector<KeySym> keys;
+        KeySym end;
+        // Where the box shows its text: this far either side of the spot clicked.
+        int halfWidth;
+    };
+    const std::vector<KeySym> letters = {XK_w, XK_w, XK_w, XK_w, XK_w, XK_w};
+    const std::vector<CCase> cases = {
+        {"nickname", std::nullopt, kNickname, false, letters, XK_Return, 70},
+        {"nickname-escape", std::nullopt, kNickname, false, letters, XK_Escape, 70},
+        {"to-host", kNetworkTab, kToHost, false, letters, XK_Return, 70},
+        {"send-port", kNetworkTab, kSendPort, true, {XK_9, XK_0, XK_0, XK_0}, XK_Return, 25},
+    };
+    for (const CCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        MirrenExt::VST3Plugin::Testing::CEditorHostRun run(
+            server.GetName(), CORVEX_PRODUCT_BUNDLE, {"--seconds", "60", "--embed", "tiny"});
+        ASSERT_TRUE(run.WaitForText("editor attached: 1180x720")) << run.log;
+        ASSERT_TRUE(FindWindows()) << run.log;
+        ASSERT_FALSE(WaitForPaintedPicture("typing-opened").pixels.empty());
+        ASSERT_TRUE(WaitFor([&] { return GetFocusWindow() == host; }))
+            << "the window manager did not give the host's window the keyboard";
+        if (test.tab)
+            CheckTabTakesTheClick(*test.tab, "before typing");
+        const CPicture before = WaitForSteadyPicture();
+
+        ClickAt(test.box);
+        if (test.isDoubleClick)
+            ClickAt(test.box);
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                const Window focus = GetFocusWindow();
+                return focus != host && (!test.isDoubleClick || focus != editor);
+            }))
+            << "the keyboard did not go to the box";
+        MovePointerOntoTheDesktop();
+        TypeKeys(test.keys);
+        TypeKeys({test.end});
+
+        EXPECT_TRUE(WaitFor([&] { return GetFocusWindow() == host; }))
+            << "the host's window did not get the keyboard back after the typing";
+        const CPicture after = WaitForSteadyPicture();
+        KeepPicture(after, (std::string("typed-") + test.name).c_str());
+        const long typed = CountChanges(before, after, test.box.x - test.halfWidth, test.box.y - 8,
+                                        test.box.x + test.halfWidth, test.box.y + 8);
+        EXPECT_GT(typed, 40) << "what was typed with the pointer beside the editor did not "
+                                "reach the box";
+    }
 }
 
 // The zoom list the header's ZOOM opens is drawn in the editor's colours, not the desktop's light
