@@ -56,13 +56,13 @@ void CX11Backend::RouteFocusIn(const XEvent& event)
         SetActiveWindow(handle);
         return;
     }
-    if (!IsAboutTheWindow(event.xfocus.detail))
-        return;
     // The focus our own click gave: our focus went where the click put it, which may be a window
     // the click opened meanwhile (a box to type a value in).
     const bool isOurTaking = takingSerial != 0 && event.xfocus.serial >= takingSerial;
     if (isOurTaking)
         takingSerial = 0;
+    if (!IsAboutTheWindow(event.xfocus.detail))
+        return;
     // A host gave the keyboard to our embedded window (or to one inside it): our focus follows,
     // so that the keys the server sends there reach the window without a click first.
     embeddedFocus = handle;
