@@ -131,7 +131,7 @@ private:
     // embedded window holds it: the typing in an edit box there ended (Return or Escape) or the
     // window goes. Nothing when no click of ours took it.
     void GiveKeyboardBack();
-    // The key reaches an edit box of ours inside an embedded window that holds the server's
+    // The key reaches an edit box of ours while an embedded window of ours holds the server's
     // focus: Return and Escape end the typing there.
     void FollowEditKey(WindowHandle window, unsigned virtualKey);
     // The embedded window that is the window or holds it; none inside a top-level X window only.

@@ -144,8 +144,10 @@ void CX11Backend::GiveKeyboardBack()
 
 void CX11Backend::FollowEditKey(WindowHandle window, unsigned virtualKey)
 {
+    // The box may be in a window of ours of its own (a value's box the click opened), which the
+    // keys reach through the embedded window as long as it holds the server's focus.
     if ((virtualKey != Vk::Return && virtualKey != Vk::Escape) || embeddedFocus == kNoWindow ||
-        FindEmbeddedWindow(window) != embeddedFocus || GetClassName(window) != kEditClass)
+        GetClassName(window) != kEditClass)
         return;
     GiveKeyboardBack();
 }

@@ -404,6 +404,24 @@ protected:
         }
     }
 
+    // How many windows the window manager shows framed: the host's, and a window of the
+    // editor's own once it opens one.
+    int CountFramedWindows()
+    {
+        int count = 0;
+        for (const Window top :
+             Platform::X11::Testing::GetXChildren(display, DefaultRootWindow(display)))
+        {
+            XWindowAttributes attributes{};
+            count += XGetWindowAttributes(display, top, &attributes) &&
+                             attributes.map_state == IsViewable && !attributes.override_redirect &&
+                             attributes.width > 1 && attributes.height > 1
+                         ? 1
+                         : 0;
+        }
+        return count;
+    }
+
     // The X window holding the server's keyboard focus.
     Window GetFocusWindow()
     {
@@ -526,13 +544,13 @@ TEST_F(ProductEditorHostWindowTest, KeysTypedIntoABoxReachItWhereverThePointerIs
         ClickAt(test.box);
         if (test.isDoubleClick)
             ClickAt(test.box);
-        EXPECT_TRUE(WaitFor(
-            [&]
-            {
-                const Window focus = GetFocusWindow();
-                return focus != host && (!test.isDoubleClick || focus != editor);
-            }))
-            << "the keyboard did not go to the box";
+        EXPECT_TRUE(WaitFor([&] { return GetFocusWindow() != host; }))
+            << "the keyboard did not go to the editor";
+        if (test.isDoubleClick)
+        {
+            EXPECT_TRUE(WaitFor([&] { return CountFramedWindows() == 2; }))
+                << "the double click opened no box for the value";
+        }
         MovePointerOntoTheDesktop();
         TypeKeys(test.keys);
         TypeKeys({test.end});

@@ -62,15 +62,16 @@ LResult TypingProcedure(WindowHandle window, MessageId id, WParam wParam, LParam
 constexpr const char* kOpeningClass = "X11OpeningTestWindow";
 
 // The window a click on the opening window opened, as a double click opens a box to type a value
-// in: a top-level window of ours owned by the opening window's top-level one, given the focus.
+// in: an edit box, a top-level window of ours owned by the opening window's top-level one, given
+// the focus.
 WindowHandle opened = kNoWindow;
 
 LResult OpeningProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam)
 {
     if (id == Msg::LButtonDown && opened == kNoWindow)
     {
-        opened = CreateWindowEx(0, kTypingClass, "", Style::Popup | Style::Visible, 400, 400, 120,
-                                30, GetAncestor(window, Ga::Root), 0, GetThisModule(), nullptr);
+        opened = CreateWindowEx(0, kEditClass, "", Style::Popup | Style::Visible, 400, 400, 120,
+                                30, GetAncestor(window, Ga::Root), 0, nullptr, nullptr);
         SetFocus(opened);
     }
     return DefWindowProc(window, id, wParam, lParam);
@@ -297,10 +298,10 @@ TEST_F(X11EmbeddingTest, TheHostsWindowGetsTheKeyboardBackWhenTheTypingEnds)
 
 // The click that takes the keyboard from the host's window opens a window of ours and focuses
 // it (a double click opening the box a value is typed in): the focus the click gave the server
-// arrives after, and leaves our focus in the window opened.
+// arrives after, and leaves our focus in the window opened. What is typed reaches the box there,
+// and Return hands the keyboard back to the host's window.
 TEST_F(X11EmbeddingTest, AWindowTheTakingClickOpenedKeepsTheFocus)
 {
-    RegisterTestClass(kTypingClass, &TypingProcedure);
     RegisterTestClass(kOpeningClass, &OpeningProcedure);
     opened = kNoWindow;
     const WindowHandle wrapper = WrapForeignWindow(foreign);
@@ -325,6 +326,15 @@ TEST_F(X11EmbeddingTest, AWindowTheTakingClickOpenedKeepsTheFocus)
     SyncOther();
     SyncOther();
     EXPECT_EQ(GetFocus(), opened);
+    PressKey(XK_o);
+    PressKey(XK_k);
+    XSync(other, False);
+    EXPECT_TRUE(RunUntil([&] { return GetWindowText(opened) == "ok"; }))
+        << "what was typed did not reach the box opened";
+    PressKey(XK_Return);
+    XSync(other, False);
+    EXPECT_TRUE(RunUntil([&] { return GetServerFocus() == foreign; }))
+        << "the host's window did not get the keyboard back";
     if (IsWindow(opened))
         DestroyWindow(opened);
     opened = kNoWindow;
