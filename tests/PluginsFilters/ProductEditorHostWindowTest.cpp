@@ -353,7 +353,7 @@ protected:
 
     // Clicks NICKNAME: the page does not change (the click does not land on a tab below it, as
     // it did while the editor kept its parent's old place). What the field then does with the keys
-    // is left out: under the window manager a tip shown as a window of its own takes the keyboard.
+    // is the typing test's.
     void CheckNicknameTakesTheClick(const char* when)
     {
         const CPicture before = WaitForSteadyPicture();
