@@ -1,10 +1,11 @@
-// Solid brushes and the fixed system colour scheme.
+// Solid brushes and the system colour scheme.
 #include "Platform/Brush.h"
 
 #include "Platform/GdiFlags.h"
 #include "Platform/GdiObjects.h"
 
 #include <array>
+#include <atomic>
 #include <mutex>
 
 namespace Platform
@@ -13,8 +14,9 @@ namespace Platform
 namespace
 {
 
-// A light scheme: white windows, light grey faces, black text, blue selection.
-constexpr std::array<ColorRef, SysColor::Count> kSysColors = {
+// The scheme the desktop starts with, a light one: white windows, light grey faces, black text,
+// blue selection.
+constexpr std::array<ColorRef, SysColor::Count> kDefaultSysColors = {
     MakeRgb(200, 200, 200), // ScrollBar
     MakeRgb(0, 0, 0), // Background
     MakeRgb(153, 180, 209), // ActiveCaption
@@ -48,6 +50,21 @@ constexpr std::array<ColorRef, SysColor::Count> kSysColors = {
     MakeRgb(240, 240, 240), // MenuBar
 };
 
+// The scheme now: the default until an application sets some of its colours. Read from any
+// thread.
+std::array<std::atomic<ColorRef>, SysColor::Count>& GetSysColors()
+{
+    static std::array<std::atomic<ColorRef>, SysColor::Count> colors;
+    static std::once_flag once;
+    std::call_once(once,
+        []
+        {
+            for (std::size_t i = 0; i < colors.size(); ++i)
+                colors[i].store(kDefaultSysColors[i]);
+        });
+    return colors;
+}
+
 } // namespace
 
 GdiHandle CreateSolidBrush(ColorRef color)
@@ -61,7 +78,20 @@ ColorRef GetSysColor(int index)
 {
     if (index < 0 || index >= SysColor::Count)
         return 0;
-    return kSysColors[static_cast<std::size_t>(index)];
+    return GetSysColors()[static_cast<std::size_t>(index)].load(std::memory_order_relaxed);
+}
+
+bool SetSysColors(int count, const int* indexes, const ColorRef* colors)
+{
+    if (count < 0 || (count > 0 && (indexes == nullptr || colors == nullptr)))
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (indexes[i] < 0 || indexes[i] >= SysColor::Count)
+            return false;
+    for (int i = 0; i < count; ++i)
+        GetSysColors()[static_cast<std::size_t>(indexes[i])].store(colors[i] & 0x00FFFFFFu,
+                                                                  std::memory_order_relaxed);
+    return true;
 }
 
 GdiHandle GetSysColorBrush(int index)
@@ -76,7 +106,7 @@ GdiHandle GetSysColorBrush(int index)
             for (std::size_t i = 0; i < brushes.size(); ++i)
             {
                 auto brush = std::make_shared<CBrushObject>();
-                brush->color = kSysColors[i];
+                brush->systemIndex = static_cast<int>(i);
                 brush->isStock = true;
                 brushes[i] = AddGdiObject(std::move(brush));
             }

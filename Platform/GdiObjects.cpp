@@ -148,6 +148,11 @@ std::shared_ptr<CBitmapObject> MakeBitmap(int width, int height, int bitsPerPixe
     return bitmap;
 }
 
+ColorRef GetBrushColor(const CBrushObject& brush)
+{
+    return brush.systemIndex >= 0 ? GetSysColor(brush.systemIndex) : brush.color;
+}
+
 bool ResolveBrushColor(std::uintptr_t brush, ColorRef& color)
 {
     if (brush == 0)
@@ -160,7 +165,7 @@ bool ResolveBrushColor(std::uintptr_t brush, ColorRef& color)
     const auto object = FindGdiObject<CBrushObject>(GdiHandle{brush});
     if (object == nullptr)
         return false;
-    color = object->color;
+    color = GetBrushColor(*object);
     return true;
 }
 

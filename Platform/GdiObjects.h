@@ -64,6 +64,8 @@ struct CBrushObject : CGdiObject
 {
     CBrushObject() : CGdiObject(ObjectType::Brush) {}
     ColorRef color = 0;
+    // A system colour's stock brush paints that colour as the scheme has it now; -1 otherwise.
+    int systemIndex = -1;
 };
 
 struct CFontObject : CGdiObject
@@ -154,6 +156,8 @@ template <typename T>
 // A new bitmap of that layout with zeroed pixels; null for a size or depth it cannot hold.
 [[nodiscard]] std::shared_ptr<CBitmapObject> MakeBitmap(int width, int height, int bitsPerPixel,
     bool isTopDown);
+// The colour the brush paints now.
+[[nodiscard]] ColorRef GetBrushColor(const CBrushObject& brush);
 // The brush a FillRect or class background names: a brush handle, or a system colour index + 1.
 [[nodiscard]] bool ResolveBrushColor(std::uintptr_t brush, ColorRef& color);
 

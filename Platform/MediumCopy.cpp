@@ -49,7 +49,7 @@ std::shared_ptr<CGdiObject> CopyGdiObject(GdiHandle handle)
     case ObjectType::Brush:
     {
         auto copy = std::make_shared<CBrushObject>();
-        copy->color = static_cast<CBrushObject&>(*object).color;
+        copy->color = GetBrushColor(static_cast<CBrushObject&>(*object));
         return copy;
     }
     case ObjectType::Font:

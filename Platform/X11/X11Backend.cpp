@@ -465,7 +465,7 @@ void CX11Backend::OnDescriptorReadable(int)
     ProcessEvents();
 }
 
-void CX11Backend::OnDeliver(WindowHandle window, MessageId message, WParam, LParam)
+void CX11Backend::OnDeliver(WindowHandle window, MessageId message, WParam wParam, LParam)
 {
     switch (message)
     {
@@ -480,6 +480,10 @@ void CX11Backend::OnDeliver(WindowHandle window, MessageId message, WParam, LPar
     case Msg::SetFocus:
         if (IsGuiThread())
             askedFocus = window;
+        break;
+    case Msg::KeyDown:
+        if (IsGuiThread())
+            FollowEditKey(window, static_cast<unsigned>(wParam));
         break;
     default:
         break;
@@ -598,7 +602,11 @@ void CX11Backend::SyncWindows()
             if (entry.isVisible)
                 XMapRaised(display, window.xid);
             else
+            {
+                if (embeddedFocus == entry.handle)
+                    GiveKeyboardBack();
                 XUnmapWindow(display, window.xid);
+            }
         }
     }
 }
@@ -680,7 +688,12 @@ void CX11Backend::ForgetWindow(WindowHandle handle, CXWindow& window)
 {
     handles.erase(window.xid);
     if (embeddedFocus == handle)
+    {
+        // Our window goes with the keyboard a click gave it: the host's window has it back,
+        // rather than the window the server would hand it to (the one ours was in).
+        GiveKeyboardBack();
         embeddedFocus = kNoWindow;
+    }
     if (window.isForeign)
     {
         XSelectInput(display, window.xid, NoEventMask);
@@ -796,7 +809,7 @@ void CX11Backend::Route(XEvent& event)
         // window (the wheel leaves it). Our top-level windows get it from the window manager.
         if (handle != kNoWindow && event.xbutton.button <= Button3 &&
             !windows[handle].isForeign && !IsTopLevelHandle(handle))
-            XSetInputFocus(display, windows[handle].xid, RevertToParent, event.xbutton.time);
+            TakeKeyboardAt(handle, event.xbutton.time);
         RouteButton(event);
         break;
     case ButtonRelease:

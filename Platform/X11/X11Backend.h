@@ -124,6 +124,16 @@ private:
     // Our focus moved into an embedded window: it takes the server's focus, unless that is in
     // it already.
     void ApplyAskedFocus();
+    // A click on our window inside another X window (a host's) gives it the server's focus, at
+    // the click's time; the window that had the focus is noted to get it back.
+    void TakeKeyboardAt(WindowHandle handle, unsigned long time);
+    // The window that had the server's focus before our click took it gets it back, when our
+    // embedded window holds it: the typing in an edit box there ended (Return or Escape) or the
+    // window goes. Nothing when no click of ours took it.
+    void GiveKeyboardBack();
+    // The key reaches an edit box of ours while an embedded window of ours holds the server's
+    // focus: Return and Escape end the typing there.
+    void FollowEditKey(WindowHandle window, unsigned virtualKey);
     // The embedded window that is the window or holds it; none inside a top-level X window only.
     [[nodiscard]] WindowHandle FindEmbeddedWindow(WindowHandle window) const;
     // Another program's topmost shown X window inside ours (a hosted editor's); 0 when none.
@@ -183,6 +193,13 @@ private:
     // The last window our focus moved to, until the next round gives its embedded window the
     // server's focus.
     WindowHandle askedFocus = kNoWindow;
+    // The X window that had the server's focus when a click of ours took it (PointerRoot
+    // included), while ours holds it; isKeyboardTaken says whether there is one.
+    XWindowId keyboardGiver = 0;
+    bool isKeyboardTaken = false;
+    // The request by which our last click gave one of our windows the server's focus, until its
+    // FocusIn arrives; 0 when none is awaited.
+    unsigned long takingSerial = 0;
     // Windows drawn on another thread, presented by the GUI thread.
     std::mutex drawnMutex;
     std::vector<WindowHandle> drawnElsewhere;

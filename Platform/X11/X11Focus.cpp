@@ -1,12 +1,17 @@
 // The server's keyboard focus and the window system's: a top-level window that gets the focus
 // becomes the active one, and an embedded window (a child of ours with an X window of its own)
 // takes the focus a host hands it without a click, passes it on to a hosted editor's window
-// inside it, and gets it from the server when our focus moves into it.
+// inside it, and gets it from the server when our focus moves into it. A click on our window
+// inside a host's window takes the server's focus from the host's window, which gets it back
+// when the typing in an edit box there ends or our window goes.
 #include "Platform/X11/X11Backend.h"
 
+#include "Platform/Controls.h"
 #include "Platform/Focus.h"
+#include "Platform/Keyboard.h"
 #include "Platform/InputState.h"
 #include "Platform/Styles.h"
+#include "Platform/WindowClass.h"
 #include "Platform/WindowTree.h"
 
 #include <X11/Xlib.h>
@@ -51,6 +56,11 @@ void CX11Backend::RouteFocusIn(const XEvent& event)
         SetActiveWindow(handle);
         return;
     }
+    // The focus our own click gave: our focus went where the click put it, which may be a window
+    // the click opened meanwhile (a box to type a value in).
+    const bool isOurTaking = takingSerial != 0 && event.xfocus.serial >= takingSerial;
+    if (isOurTaking)
+        takingSerial = 0;
     if (!IsAboutTheWindow(event.xfocus.detail))
         return;
     // A host gave the keyboard to our embedded window (or to one inside it): our focus follows,
@@ -59,7 +69,7 @@ void CX11Backend::RouteFocusIn(const XEvent& event)
     if (IsOnTheWindow(event.xfocus.detail))
         if (const XWindowId inner = FindForeignChild(windows[handle].xid); inner != 0)
             XSetInputFocus(display, inner, RevertToParent, CurrentTime);
-    if (!IsSelfOrChildOf(GetFocus(), handle))
+    if (!isOurTaking && !IsSelfOrChildOf(GetFocus(), handle))
         SetFocus(handle);
 }
 
@@ -99,6 +109,47 @@ void CX11Backend::ApplyAskedFocus()
     }
     // Its FocusIn passes the focus on to a hosted editor's window inside it.
     XSetInputFocus(display, windows[embedded].xid, RevertToParent, CurrentTime);
+}
+
+void CX11Backend::TakeKeyboardAt(WindowHandle handle, unsigned long time)
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    // A window of ours inside the same embedded window hands the focus on within it: the window
+    // noted before stays the one to give it back to.
+    const WindowHandle focusHandle = FindHandle(focus);
+    const bool isOurs = focusHandle != kNoWindow &&
+                        FindEmbeddedWindow(focusHandle) == FindEmbeddedWindow(handle);
+    if (focus != None && !isOurs)
+    {
+        keyboardGiver = focus;
+        isKeyboardTaken = true;
+    }
+    if (focus != windows[handle].xid)
+        takingSerial = NextRequest(display);
+    XSetInputFocus(display, windows[handle].xid, RevertToParent, time);
+}
+
+void CX11Backend::GiveKeyboardBack()
+{
+    if (!std::exchange(isKeyboardTaken, false))
+        return;
+    // The window may have gone meanwhile: the failed request is dropped by our error handler.
+    XSetInputFocus(display, keyboardGiver,
+                   keyboardGiver == PointerRoot ? RevertToPointerRoot : RevertToParent,
+                   CurrentTime);
+    XFlush(display);
+}
+
+void CX11Backend::FollowEditKey(WindowHandle window, unsigned virtualKey)
+{
+    // The box may be in a window of ours of its own (a value's box the click opened), which the
+    // keys reach through the embedded window as long as it holds the server's focus.
+    if ((virtualKey != Vk::Return && virtualKey != Vk::Escape) || embeddedFocus == kNoWindow ||
+        GetClassName(window) != kEditClass)
+        return;
+    GiveKeyboardBack();
 }
 
 WindowHandle CX11Backend::FindEmbeddedWindow(WindowHandle window) const

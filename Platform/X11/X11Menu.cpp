@@ -125,17 +125,57 @@ void DrawCheck(DcHandle dc, const CRect& item, ColorRef color)
     DeleteObject(brush);
 }
 
+// A colour between two: weight 0 gives from, 256 gives to.
+ColorRef Blend(ColorRef from, ColorRef to, int weight)
+{
+    const auto mix = [&](int shift)
+    {
+        const int a = static_cast<int>((from >> shift) & 0xFFu);
+        const int b = static_cast<int>((to >> shift) & 0xFFu);
+        return static_cast<ColorRef>((a * (256 - weight) + b * weight) / 256) << shift;
+    };
+    return mix(0) | mix(8) | mix(16);
+}
+
+// The menu's colours, from the desktop's scheme for menus (an application may set them to its
+// own): the edge, the separators and the greyed text mixed from the menu's text and background,
+// so that they read on a dark menu as on a light one.
+struct CMenuColors
+{
+    ColorRef background;
+    ColorRef text;
+    ColorRef hot;
+    ColorRef hotText;
+    ColorRef edge;
+    ColorRef separator;
+    ColorRef grayed;
+};
+
+CMenuColors GetMenuColors()
+{
+    CMenuColors colors{};
+    colors.background = GetSysColor(SysColor::Menu);
+    colors.text = GetSysColor(SysColor::MenuText);
+    colors.hot = GetSysColor(SysColor::MenuHighlight);
+    colors.hotText = GetSysColor(SysColor::HighlightText);
+    colors.edge = Blend(colors.background, colors.text, 128);
+    colors.separator = Blend(colors.background, colors.text, 64);
+    colors.grayed = Blend(colors.background, colors.text, 128);
+    return colors;
+}
+
 void PaintLevel(WindowHandle window, const CMenuLevel& level)
 {
     CPaintStruct paint;
     const DcHandle dc = BeginPaint(window, paint);
+    const CMenuColors colors = GetMenuColors();
     CRect client;
     GetClientRect(window, client);
-    Fill(dc, client, MakeRgb(120, 120, 120));
+    Fill(dc, client, colors.edge);
     Fill(dc,
          {kMenuBorder - 1, kMenuBorder - 1, client.right - kMenuBorder + 1,
           client.bottom - kMenuBorder + 1},
-         MakeRgb(242, 242, 242));
+         colors.background);
     SetBkMode(dc, BackgroundMode::Transparent);
     for (int i = 0; i < static_cast<int>(level.items->size()); ++i)
     {
@@ -144,15 +184,15 @@ void PaintLevel(WindowHandle window, const CMenuLevel& level)
         CRect rect{kMenuBorder, top, client.right - kMenuBorder, top + GetItemHeight(item)};
         if (IsSeparator(item))
         {
-            Fill(dc, {rect.left + 4, top + 4, rect.right - 4, top + 5}, MakeRgb(180, 180, 180));
+            Fill(dc, {rect.left + 4, top + 4, rect.right - 4, top + 5}, colors.separator);
             continue;
         }
         const bool isHot = i == level.hot && IsSelectable(item);
         if (isHot)
-            Fill(dc, rect, MakeRgb(48, 96, 200));
-        const ColorRef textColor = !IsSelectable(item) ? MakeRgb(150, 150, 150)
-                                   : isHot             ? MakeRgb(255, 255, 255)
-                                                       : MakeRgb(0, 0, 0);
+            Fill(dc, rect, colors.hot);
+        const ColorRef textColor = !IsSelectable(item) ? colors.grayed
+                                   : isHot             ? colors.hotText
+                                                       : colors.text;
         SetTextColor(dc, textColor);
         // A checked item (the current value of a list of values) is marked.
         if ((item.state & Mfs::Checked) != 0)

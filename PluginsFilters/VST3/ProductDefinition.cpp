@@ -6,6 +6,7 @@
 #include "Mirren/Audio/PluginGUI/CustomPluginGUI.h"
 #include "MirrenExt/VST3Plugin/DataFolderSkinGUI.h"
 #include "PluginsFilters/ProductCustomWidgets.h"
+#include "PluginsFilters/ProductMenuColors.h"
 #include "PluginsFilters/ProductPlugin.h"
 
 #include <cstring>
@@ -45,9 +46,11 @@ void InitPluginOptions(CAudioPluginOptions& options)
 }
 
 // The skin editor when the module's data folder holds the default skin; its skins may
-// show the editor of a slot's plug-in in place ("PLUGIN_EDITOR_WIDGET").
+// show the editor of a slot's plug-in in place ("PLUGIN_EDITOR_WIDGET"), and its menus are
+// drawn in its colours.
 IPluginGUI* CreatePluginGUI()
 {
+    PluginsFilters::ApplyProductMenuColors();
     IPluginGUI* const gui =
         MirrenExt::VST3Plugin::CreateDataFolderSkinGUI(PluginsFilters::GetProductPackageInfo());
     if (auto* const customGUI = dynamic_cast<ICustomPluginGUI*>(gui))

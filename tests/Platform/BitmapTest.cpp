@@ -229,4 +229,31 @@ TEST(BitmapTest, SystemColorsAndTheirBrushes)
     EXPECT_EQ(GetObjectType(face), ObjectType::Brush);
 }
 
+// An application sets colours of the scheme: they are read back, and the stock brush and a class
+// background of that colour paint them; a list naming an unknown index sets none of its colours.
+TEST(BitmapTest, SetColorsOfTheSchemeAreWhatItsBrushesPaint)
+{
+    const ColorRef earlier[2] = {GetSysColor(SysColor::Menu), GetSysColor(SysColor::MenuText)};
+    const int indexes[2] = {SysColor::Menu, SysColor::MenuText};
+    const ColorRef dark[2] = {MakeRgb(31, 36, 42), MakeRgb(214, 220, 227)};
+    ASSERT_TRUE(SetSysColors(2, indexes, dark));
+    EXPECT_EQ(GetSysColor(SysColor::Menu), dark[0]);
+    EXPECT_EQ(GetSysColor(SysColor::MenuText), dark[1]);
+    const auto dib = MakeDib(2, 1, 32, true);
+    const CMemoryDc memory(dib.handle);
+    FillRect(memory.Get(), {0, 0, 1, 1},
+             static_cast<std::uintptr_t>(GetSysColorBrush(SysColor::Menu)));
+    FillRect(memory.Get(), {1, 0, 2, 1}, SysColor::MenuText + 1);
+    EXPECT_EQ(GetPixel(memory.Get(), 0, 0), dark[0]);
+    EXPECT_EQ(GetPixel(memory.Get(), 1, 0), dark[1]);
+
+    const int withUnknown[2] = {SysColor::Menu, SysColor::Count};
+    const ColorRef light[2] = {MakeRgb(250, 250, 250), MakeRgb(1, 2, 3)};
+    EXPECT_FALSE(SetSysColors(2, withUnknown, light));
+    EXPECT_EQ(GetSysColor(SysColor::Menu), dark[0]);
+
+    ASSERT_TRUE(SetSysColors(2, indexes, earlier));
+    EXPECT_EQ(GetSysColor(SysColor::Menu), earlier[0]);
+}
+
 } // namespace

@@ -249,7 +249,7 @@ std::vector<CCopyCase> CopyCases()
             [](const CStorageMedium& source)
             {
                 const ColorRef color =
-                    FindGdiObject<CBrushObject>(GdiHandleOf(source))->color;
+                    GetBrushColor(*FindGdiObject<CBrushObject>(GdiHandleOf(source)));
                 return [color](const CStorageMedium& copy)
                 {
                     const auto brush = FindGdiObject<CBrushObject>(GdiHandleOf(copy));

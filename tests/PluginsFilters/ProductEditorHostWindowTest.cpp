@@ -6,11 +6,14 @@
 // brings the first page back. Skipped, with the reason, where Xvfb or
 // openbox is missing. Compiled alone: Xlib's macros come last. With CORVEX_TEST_PICTURES naming a
 // folder, the pictures taken are written there as PNG files.
+#include "PluginsFilters/ProductMenuColors.h"
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
 
 // Last of the framework's headers: they include Xlib.
 #include "tests/MirrenExt/VST3Plugin/EditorHostRun.h"
 #include "tests/Platform/X11/X11WindowManager.h"
+
+#include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
@@ -20,11 +23,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +52,11 @@ struct CSpot
 constexpr CSpot kNickname{288, 29};
 constexpr CSpot kInputsTab{92, 62};
 constexpr CSpot kNetworkTab{242, 62};
+// On the network page: the first bus's host to send to and the port it sends to.
+constexpr CSpot kToHost{278, 154};
+constexpr CSpot kSendPort{390, 154};
+// The zoom list's button in the header.
+constexpr CSpot kZoom{950, 29};
 // Fewer pixels of the page than a tip covers change while a page stays (its live values, a
 // tip); more than a whole strip's change when another page opens.
 constexpr long kFewChanges = 20'000;
@@ -117,6 +128,63 @@ long CountChanges(const CPicture& a, const CPicture& b, int left, int top, int r
         for (int x = left; x < right; ++x)
             changed += a.At(x, y) != b.At(x, y) ? 1 : 0;
     return changed;
+}
+
+// The part of the picture from (left, top), width x height, within it.
+CPicture Crop(const CPicture& picture, int left, int top, int width, int height)
+{
+    CPicture part;
+    part.width = std::max(0, std::min(width, picture.width - left));
+    part.height = std::max(0, std::min(height, picture.height - top));
+    for (int y = top; y < top + part.height; ++y)
+        for (int x = left; x < left + part.width; ++x)
+            part.pixels.push_back(picture.At(x, y));
+    return part;
+}
+
+// The pictures one above the other, with a white line between them.
+CPicture Stack(const CPicture& upper, const CPicture& lower)
+{
+    CPicture both;
+    both.width = std::max(upper.width, lower.width);
+    both.height = upper.height + 4 + lower.height;
+    both.pixels.assign(static_cast<size_t>(both.width) * static_cast<size_t>(both.height),
+                       0xFFFFFF);
+    const auto place = [&](const CPicture& part, int top)
+    {
+        for (int y = 0; y < part.height; ++y)
+            for (int x = 0; x < part.width; ++x)
+                both.pixels[static_cast<size_t>(top + y) * static_cast<size_t>(both.width) +
+                            static_cast<size_t>(x)] = part.At(x, y);
+    };
+    place(upper, 0);
+    place(lower, upper.height + 4);
+    return both;
+}
+
+// 0xRRGGBB as the server shows the colour.
+std::uint32_t ToServerPixel(Platform::ColorRef color)
+{
+    return ((color & 0xFFu) << 16) | (color & 0xFF00u) | ((color >> 16) & 0xFFu);
+}
+
+// The contrast between two colours of the server's (0xRRGGBB), 1 to 21, as the web's
+// accessibility guidelines measure it.
+double Contrast(std::uint32_t a, std::uint32_t b)
+{
+    const auto luminance = [](std::uint32_t pixel)
+    {
+        const auto channel = [](std::uint32_t value)
+        {
+            const double c = static_cast<double>(value & 0xFFu) / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(pixel >> 16) + 0.7152 * channel(pixel >> 8) +
+               0.0722 * channel(pixel);
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // Whether the picture is the editor painted all over: at its size, with hardly a black pixel
@@ -285,7 +353,7 @@ protected:
 
     // Clicks NICKNAME: the page does not change (the click does not land on a tab below it, as
     // it did while the editor kept its parent's old place). What the field then does with the keys
-    // is left out: under the window manager a tip shown as a window of its own takes the keyboard.
+    // is the typing test's.
     void CheckNicknameTakesTheClick(const char* when)
     {
         const CPicture before = WaitForSteadyPicture();
@@ -312,6 +380,85 @@ protected:
             });
         EXPECT_TRUE(isChanged) << "the page did not change after a click on a tab, " << when;
         return WaitForSteadyPicture();
+    }
+
+    // Moves the pointer to the screen's bottom-right corner, on the desktop beside the host's
+    // window.
+    void MovePointerOntoTheDesktop()
+    {
+        XTestFakeMotionEvent(display, DefaultScreen(display), DisplayWidth(display, 0) - 4,
+                             DisplayHeight(display, 0) - 4, CurrentTime);
+        XSync(display, False);
+    }
+
+    // Presses and releases the keys of the keysyms, one after the other.
+    void TypeKeys(const std::vector<KeySym>& keysyms)
+    {
+        for (const KeySym keysym : keysyms)
+        {
+            const KeyCode code = XKeysymToKeycode(display, keysym);
+            XTestFakeKeyEvent(display, code, True, CurrentTime);
+            XTestFakeKeyEvent(display, code, False, CurrentTime);
+            XSync(display, False);
+            usleep(20'000);
+        }
+    }
+
+    // How many windows the window manager shows framed: the host's, and a window of the
+    // editor's own once it opens one.
+    int CountFramedWindows()
+    {
+        int count = 0;
+        for (const Window top :
+             Platform::X11::Testing::GetXChildren(display, DefaultRootWindow(display)))
+        {
+            XWindowAttributes attributes{};
+            count += XGetWindowAttributes(display, top, &attributes) &&
+                             attributes.map_state == IsViewable && !attributes.override_redirect &&
+                             attributes.width > 1 && attributes.height > 1
+                         ? 1
+                         : 0;
+        }
+        return count;
+    }
+
+    // The X window holding the server's keyboard focus.
+    Window GetFocusWindow()
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        return focus;
+    }
+
+    // The shown pop-up menu on the screen (an X window of the root's, typed a pop-up menu); 0
+    // while there is none.
+    Window FindShownMenu()
+    {
+        const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+        const Atom menuType = XInternAtom(display, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
+        for (const Window top :
+             Platform::X11::Testing::GetXChildren(display, DefaultRootWindow(display)))
+        {
+            XWindowAttributes attributes{};
+            if (!XGetWindowAttributes(display, top, &attributes) ||
+                attributes.map_state != IsViewable)
+                continue;
+            Atom actual = 0;
+            int format = 0;
+            unsigned long count = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            const bool isMenu =
+                XGetWindowProperty(display, top, type, 0, 1, False, XA_ATOM, &actual, &format,
+                                   &count, &after, &data) == Success &&
+                data != nullptr && count == 1 && *reinterpret_cast<Atom*>(data) == menuType;
+            if (data != nullptr)
+                XFree(data);
+            if (isMenu)
+                return top;
+        }
+        return 0;
     }
 
     Mirren::Audio::Plugin::Testing::CPluginTestHome home;
@@ -352,6 +499,159 @@ TEST_F(ProductEditorHostWindowTest, ItPaintsAndClicksLandWhereverTheHostsWindowG
         CheckTabTakesTheClick(kInputsTab, "after the host's window was dragged farther");
     KeepPicture(inputsPage, "host-window-inputs-page");
     EXPECT_TRUE(IsPainted(inputsPage));
+}
+
+// A click into a box that takes text gives the editor the keyboard (a double click on a typed
+// value opens the box it is typed in, a window of its own): what is typed with the pointer on the
+// desktop beside the host's window (where the server sends keys to the window that has its focus,
+// not to the one under the pointer) reaches the box; Return, or Escape, ends the typing and hands
+// the keyboard back to the host's window, so that the keys after it are the host's.
+TEST_F(ProductEditorHostWindowTest, KeysTypedIntoABoxReachItWhereverThePointerIs)
+{
+    struct CCase
+    {
+        const char* name;
+        // The tab opened first (none: the first page).
+        std::optional<CSpot> tab;
+        CSpot box;
+        bool isDoubleClick;
+        std::vector<KeySym> keys;
+        KeySym end;
+        // Where the box shows its text: this far either side of the spot clicked.
+        int halfWidth;
+    };
+    const std::vector<KeySym> letters = {XK_w, XK_w, XK_w, XK_w, XK_w, XK_w};
+    const std::vector<CCase> cases = {
+        {"nickname", std::nullopt, kNickname, false, letters, XK_Return, 70},
+        {"nickname-escape", std::nullopt, kNickname, false, letters, XK_Escape, 70},
+        {"to-host", kNetworkTab, kToHost, false, letters, XK_Return, 70},
+        {"send-port", kNetworkTab, kSendPort, true, {XK_9, XK_0, XK_0, XK_0}, XK_Return, 25},
+    };
+    for (const CCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        MirrenExt::VST3Plugin::Testing::CEditorHostRun run(
+            server.GetName(), CORVEX_PRODUCT_BUNDLE, {"--seconds", "60", "--embed", "tiny"});
+        ASSERT_TRUE(run.WaitForText("editor attached: 1180x720")) << run.log;
+        ASSERT_TRUE(FindWindows()) << run.log;
+        ASSERT_FALSE(WaitForPaintedPicture("typing-opened").pixels.empty());
+        ASSERT_TRUE(WaitFor([&] { return GetFocusWindow() == host; }))
+            << "the window manager did not give the host's window the keyboard";
+        if (test.tab)
+            CheckTabTakesTheClick(*test.tab, "before typing");
+        const CPicture before = WaitForSteadyPicture();
+
+        ClickAt(test.box);
+        if (test.isDoubleClick)
+            ClickAt(test.box);
+        EXPECT_TRUE(WaitFor([&] { return GetFocusWindow() != host; }))
+            << "the keyboard did not go to the editor";
+        if (test.isDoubleClick)
+        {
+            EXPECT_TRUE(WaitFor([&] { return CountFramedWindows() == 2; }))
+                << "the double click opened no box for the value";
+        }
+        MovePointerOntoTheDesktop();
+        TypeKeys(test.keys);
+        TypeKeys({test.end});
+
+        EXPECT_TRUE(WaitFor([&] { return GetFocusWindow() == host; }))
+            << "the host's window did not get the keyboard back after the typing";
+        const CPicture after = WaitForSteadyPicture();
+        KeepPicture(after, (std::string("typed-") + test.name).c_str());
+        const long typed = CountChanges(before, after, test.box.x - test.halfWidth, test.box.y - 8,
+                                        test.box.x + test.halfWidth, test.box.y + 8);
+        EXPECT_GT(typed, 40) << "what was typed with the pointer beside the editor did not "
+                                "reach the box";
+    }
+}
+
+// The zoom list the header's ZOOM opens is drawn in the editor's colours, not the desktop's light
+// grey: its background is the skin's panel, the current zoom's tick is in the skin's text colour,
+// the item under the pointer in the darkened accent; each reads on what is under it. Escape
+// closes it.
+TEST_F(ProductEditorHostWindowTest, TheZoomListIsDrawnInTheEditorsColors)
+{
+    MirrenExt::VST3Plugin::Testing::CEditorHostRun run(server.GetName(), CORVEX_PRODUCT_BUNDLE,
+                                                       {"--seconds", "60", "--embed", "tiny"});
+    ASSERT_TRUE(run.WaitForText("editor attached: 1180x720")) << run.log;
+    ASSERT_TRUE(FindWindows()) << run.log;
+    ASSERT_FALSE(WaitForPaintedPicture("zoom-list-closed").pixels.empty());
+    const PluginsFilters::CProductMenuColors colors = PluginsFilters::GetProductMenuColors();
+    const std::uint32_t background = ToServerPixel(colors.background);
+    const std::uint32_t text = ToServerPixel(colors.text);
+    const std::uint32_t hot = ToServerPixel(colors.hot);
+    const Window root = DefaultRootWindow(display);
+
+    // Resting over ZOOM shows its tip, for the picture of the pop-ups.
+    const auto [left, top] = ScreenOrigin(display, editor);
+    XTestFakeMotionEvent(display, DefaultScreen(display), left + kZoom.x, top + kZoom.y,
+                         CurrentTime);
+    XSync(display, False);
+    usleep(1'500'000);
+    const CPicture withTip = TakePicture(display, root);
+
+    ClickAt(kZoom);
+    Window menu = 0;
+    ASSERT_TRUE(WaitFor([&] { return (menu = FindShownMenu()) != 0; }))
+        << "the zoom list did not open";
+    XWindowAttributes placed{};
+    ASSERT_TRUE(XGetWindowAttributes(display, menu, &placed));
+    // The pointer onto the list's first item.
+    const int firstMiddle = Platform::X11::kMenuBorder + Platform::X11::kMenuItemHeight / 2;
+    XTestFakeMotionEvent(display, DefaultScreen(display), placed.x + 40, placed.y + firstMiddle,
+                         CurrentTime);
+    XSync(display, False);
+    CPicture list;
+    const int right = placed.width - Platform::X11::kMenuBorder - 3;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            list = TakePicture(display, menu);
+            return !list.pixels.empty() && list.At(right, firstMiddle) == hot;
+        }))
+        << std::hex << "the item under the pointer shows " << list.At(right, firstMiddle)
+        << ", not " << hot;
+    ASSERT_FALSE(list.pixels.empty());
+    const CPicture screen = TakePicture(display, root);
+    KeepPicture(list, "zoom-list");
+    // For the developer notes: the host's framed window with the tip, then with the list.
+    if (!withTip.pixels.empty() && !screen.pixels.empty())
+    {
+        const int cropLeft = std::max(0, left + 330);
+        const int cropTop = std::max(0, top - 32);
+        KeepPicture(Stack(Crop(withTip, cropLeft, cropTop, 840, 110),
+                          Crop(screen, cropLeft, cropTop, 840, placed.y + placed.height + 4 -
+                                                                   cropTop)),
+                    "popups-under-window-manager");
+    }
+
+    // Every row's right end: the list's background, the hot row's the accent.
+    const int rows = (placed.height - 2 * Platform::X11::kMenuBorder) /
+                     Platform::X11::kMenuItemHeight;
+    ASSERT_GT(rows, 3);
+    int ticks = 0;
+    int tickedRows = 0;
+    for (int row = 0; row < rows; ++row)
+    {
+        const int rowTop = Platform::X11::kMenuBorder + row * Platform::X11::kMenuItemHeight;
+        EXPECT_EQ(list.At(right, rowTop + 3), row == 0 ? hot : background)
+            << std::hex << "row " << row;
+        int rowTicks = 0;
+        for (int y = rowTop; y < rowTop + Platform::X11::kMenuItemHeight; ++y)
+            for (int x = Platform::X11::kMenuBorder; x < Platform::X11::kMenuBorder + 18; ++x)
+                rowTicks += list.At(x, y) == text ? 1 : 0;
+        ticks += rowTicks;
+        tickedRows += rowTicks > 0 ? 1 : 0;
+    }
+    EXPECT_GE(ticks, 10) << "the current zoom's tick in the text colour";
+    EXPECT_EQ(tickedRows, 1) << "one zoom is the current one";
+    EXPECT_GE(Contrast(text, background), 7.0) << "the items' text and tick on the list";
+    EXPECT_GE(Contrast(0xFFFFFF, hot), 4.5) << "the hot item's text";
+    EXPECT_GE(Contrast(hot, background), 1.5) << "the hot item against the others";
+
+    TypeKeys({XK_Escape});
+    EXPECT_TRUE(WaitFor([&] { return FindShownMenu() == 0; })) << "Escape left the list open";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "Mirren/GUI/WindowGeometry.h"
 #include "Mirren/System/TimerProvider.h"
 
+#include "Platform/Display.h"
 #include "Platform/Dpi.h"
 #include "Platform/Focus.h"
 #include "Platform/Messages.h"
@@ -17,6 +18,7 @@
 #include "Platform/Window.h"
 #include "Platform/WindowTree.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -35,6 +37,26 @@ Core::C2DSize GetPhysicalClientSize(Platform::WindowHandle window)
     if (!Platform::GetClientRect(window, client))
         return {};
     return {client.GetWidth(), client.GetHeight()};
+}
+
+// The editor's size kept within the work area of the window's screen, the window's frame
+// included: an editor larger than the screen (a generic editor of hundreds of parameters) is cut
+// at the window's edge instead of running off the screen, where no one reaches it.
+Core::C2DSize FitWithinWorkArea(Platform::WindowHandle window, Core::C2DSize size)
+{
+    const Platform::MonitorHandle monitor =
+        Platform::MonitorFromWindow(window, Platform::MonitorDefault::ToNearest);
+    Platform::CMonitorInfo info;
+    Platform::CRect outer;
+    Platform::CRect client;
+    if (monitor == Platform::kNoMonitor || !Platform::GetMonitorInfo(monitor, info) ||
+        info.work.GetWidth() <= 0 || info.work.GetHeight() <= 0 ||
+        !Platform::GetWindowRect(window, outer) || !Platform::GetClientRect(window, client))
+        return size;
+    const int frameWidth = outer.GetWidth() - client.GetWidth();
+    const int frameHeight = outer.GetHeight() - client.GetHeight();
+    return {std::min(size.width, std::max(1, info.work.GetWidth() - frameWidth)),
+            std::min(size.height, std::max(1, info.work.GetHeight() - frameHeight))};
 }
 
 } // namespace
@@ -134,7 +156,7 @@ void CPluginEditorWindow::SizeToEditor(bool onlyWhenDifferent)
     if (editor == nullptr || !IsCreated())
         return;
     const Platform::WindowHandle native = GetNativeHandle();
-    const Core::C2DSize wanted = editor->GetSize();
+    const Core::C2DSize wanted = FitWithinWorkArea(native, editor->GetSize());
     if (onlyWhenDifferent && GetPhysicalClientSize(native) == wanted)
         return;
     static_cast<void>(GUI::SetClientSizePhysical(native, wanted));

@@ -1,7 +1,8 @@
 // Windows made inside a foreign X window, as a host's editor parent is: the wrapper follows the
 // foreign window, children in it are X children that follow resizes and paint, and nothing we
 // destroy takes the foreign window along; a click on our child gives it the keyboard, and so does
-// the host handing it the server's focus.
+// the host handing it the server's focus; the host gets the keyboard back when the typing in our
+// edit box ends or our window goes.
 #include "X11TestSupport.h"
 
 namespace Platform::X11::Testing
@@ -58,6 +59,24 @@ LResult TypingProcedure(WindowHandle window, MessageId id, WParam wParam, LParam
     return DefWindowProc(window, id, wParam, lParam);
 }
 
+constexpr const char* kOpeningClass = "X11OpeningTestWindow";
+
+// The window a click on the opening window opened, as a double click opens a box to type a value
+// in: an edit box, a top-level window of ours owned by the opening window's top-level one, given
+// the focus.
+WindowHandle opened = kNoWindow;
+
+LResult OpeningProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam)
+{
+    if (id == Msg::LButtonDown && opened == kNoWindow)
+    {
+        opened = CreateWindowEx(0, kEditClass, "", Style::Popup | Style::Visible, 400, 400, 120,
+                                30, GetAncestor(window, Ga::Root), 0, nullptr, nullptr);
+        SetFocus(opened);
+    }
+    return DefWindowProc(window, id, wParam, lParam);
+}
+
 } // namespace X11EmbeddingTestDetail
 
 using namespace X11EmbeddingTestDetail;
@@ -107,6 +126,24 @@ protected:
                 return XGetWindowAttributes(other, xid, &attributes) &&
                        attributes.map_state == IsViewable;
             }));
+    }
+
+    // Clicks at the point of the foreign window, then moves the pointer away from it.
+    void ClickInForeign(int x, int y)
+    {
+        XTestFakeMotionEvent(other, DefaultScreen(other), 50 + x, 60 + y, CurrentTime);
+        XTestFakeButtonEvent(other, Button1, True, CurrentTime);
+        XTestFakeButtonEvent(other, Button1, False, CurrentTime);
+        XTestFakeMotionEvent(other, DefaultScreen(other), 5, 5, CurrentTime);
+        XSync(other, False);
+    }
+
+    Window GetServerFocus()
+    {
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(other, &focused, &revert);
+        return focused;
     }
 
     Window foreign = 0;
@@ -202,6 +239,105 @@ TEST_F(X11EmbeddingTest, AChildInAForeignWindowTakesTheFocusTheHostHandsIt)
     ASSERT_TRUE(RunUntil([] { return !keysDown.empty(); }));
     EXPECT_EQ(keysDown, std::vector<WParam>{'A'});
     EXPECT_EQ(clicks, 0);
+}
+
+// The host's window holds the server's focus; a click on our edit box takes it, and the text
+// typed with the pointer elsewhere reaches the box. The host's window gets the keyboard back when
+// Return or Escape ends the typing, or when our window goes with the keyboard.
+TEST_F(X11EmbeddingTest, TheHostsWindowGetsTheKeyboardBackWhenTheTypingEnds)
+{
+    struct CCase
+    {
+        const char* name;
+        // The key that ends the typing; 0: our window is destroyed instead.
+        KeySym end;
+    };
+    for (const CCase& test : {CCase{"Return", XK_Return}, CCase{"Escape", XK_Escape},
+                              CCase{"our window destroyed", 0}})
+    {
+        SCOPED_TRACE(test.name);
+        const WindowHandle wrapper = WrapForeignWindow(foreign);
+        ASSERT_NE(wrapper, kNoWindow);
+        const WindowHandle edit =
+            MakeWindow(Style::Child | Style::Visible, {20, 20, 220, 44}, wrapper, kEditClass);
+        ASSERT_NE(edit, kNoWindow);
+        const Window xid = GetXWindow(edit);
+        ASSERT_TRUE(RunUntil(
+            [&]
+            {
+                XWindowAttributes attributes{};
+                return XGetWindowAttributes(other, xid, &attributes) &&
+                       attributes.map_state == IsViewable;
+            }));
+        XSetInputFocus(other, foreign, RevertToParent, CurrentTime);
+        XSync(other, False);
+
+        ClickInForeign(30, 30);
+        ASSERT_TRUE(RunUntil([&] { return GetFocus() == edit && GetServerFocus() == xid; }))
+            << "the click did not give our box the keyboard";
+        PressKey(XK_o);
+        PressKey(XK_k);
+        XSync(other, False);
+        ASSERT_TRUE(RunUntil([&] { return GetWindowText(edit) == "ok"; }))
+            << "what was typed did not reach the box";
+        EXPECT_EQ(GetServerFocus(), xid) << "the box lost the keyboard before the typing ended";
+
+        if (test.end != 0)
+        {
+            PressKey(test.end);
+            XSync(other, False);
+        }
+        else
+            DestroyWindow(edit);
+        EXPECT_TRUE(RunUntil([&] { return GetServerFocus() == foreign; }))
+            << "the host's window did not get the keyboard back";
+        DestroyWindow(wrapper);
+        RunUntil([] { return true; });
+    }
+}
+
+// The click that takes the keyboard from the host's window opens a window of ours and focuses
+// it (a double click opening the box a value is typed in): the focus the click gave the server
+// arrives after, and leaves our focus in the window opened. What is typed reaches the box there,
+// and Return hands the keyboard back to the host's window.
+TEST_F(X11EmbeddingTest, AWindowTheTakingClickOpenedKeepsTheFocus)
+{
+    RegisterTestClass(kOpeningClass, &OpeningProcedure);
+    opened = kNoWindow;
+    const WindowHandle wrapper = WrapForeignWindow(foreign);
+    ASSERT_NE(wrapper, kNoWindow);
+    made.push_back(wrapper);
+    const WindowHandle opener =
+        MakeWindow(Style::Child | Style::Visible, {20, 20, 120, 120}, wrapper, kOpeningClass);
+    const Window xid = GetXWindow(opener);
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            XWindowAttributes attributes{};
+            return XGetWindowAttributes(other, xid, &attributes) &&
+                   attributes.map_state == IsViewable;
+        }));
+    XSetInputFocus(other, foreign, RevertToParent, CurrentTime);
+    XSync(other, False);
+
+    ClickInForeign(30, 30);
+    ASSERT_TRUE(RunUntil([&] { return opened != kNoWindow; }));
+    // The focus events of the click's taking have come and gone.
+    SyncOther();
+    SyncOther();
+    EXPECT_EQ(GetFocus(), opened);
+    PressKey(XK_o);
+    PressKey(XK_k);
+    XSync(other, False);
+    EXPECT_TRUE(RunUntil([&] { return GetWindowText(opened) == "ok"; }))
+        << "what was typed did not reach the box opened";
+    PressKey(XK_Return);
+    XSync(other, False);
+    EXPECT_TRUE(RunUntil([&] { return GetServerFocus() == foreign; }))
+        << "the host's window did not get the keyboard back";
+    if (IsWindow(opened))
+        DestroyWindow(opened);
+    opened = kNoWindow;
 }
 
 TEST_F(X11EmbeddingTest, AForeignWindowDestroyedByItsOwnerTakesItsWrapperAlong)

@@ -198,4 +198,101 @@ TEST_F(X11MenuTest, ACheckedItemIsMarkedInItsMargin)
     EXPECT_GE(markedPixels[1], 10) << "the checked item's tick";
 }
 
+// A menu is drawn in the desktop's colours for menus, the light ones it starts with and dark ones
+// an application sets for its menus: the background, the hot item under the pointer, and the tick
+// of a checked item in the text colour, or in the hot text colour on the hot item.
+TEST_F(X11MenuTest, AMenuIsDrawnInTheSchemesMenuColors)
+{
+    struct CScheme
+    {
+        const char* name;
+        // Set before the menu opens; none: the scheme as the desktop starts.
+        std::vector<std::pair<int, ColorRef>> colors;
+    };
+    const std::vector<CScheme> schemes = {
+        {"the desktop's first scheme", {}},
+        {"a dark scheme set by an application",
+         {{SysColor::Menu, MakeRgb(31, 36, 42)},
+          {SysColor::MenuText, MakeRgb(214, 220, 227)},
+          {SysColor::MenuHighlight, MakeRgb(47, 98, 130)}}},
+    };
+    const auto toServer = [](ColorRef color)
+    { return ((color & 0xFFu) << 16) | (color & 0xFF00u) | ((color >> 16) & 0xFFu); };
+    // "Open" and "Quit" checked; the pointer goes over "Open".
+    for (const std::uint32_t position : {0u, 4u})
+    {
+        CMenuItemInfo info;
+        info.mask = Miim::State;
+        info.state = Mfs::Checked;
+        ASSERT_TRUE(SetMenuItemInfo(menu, position, true, info));
+    }
+    const int openTop = kMenuBorder;
+    const int quitTop = kMenuBorder + 3 * kMenuItemHeight + kMenuSeparatorHeight;
+    for (const CScheme& scheme : schemes)
+    {
+        SCOPED_TRACE(scheme.name);
+        std::vector<int> indexes;
+        std::vector<ColorRef> colors;
+        std::vector<ColorRef> earlier;
+        for (const auto& [index, color] : scheme.colors)
+        {
+            indexes.push_back(index);
+            colors.push_back(color);
+            earlier.push_back(GetSysColor(index));
+        }
+        ASSERT_TRUE(SetSysColors(static_cast<int>(indexes.size()), indexes.data(), colors.data()));
+        XTestFakeMotionEvent(other, DefaultScreen(other), 700, 600, CurrentTime);
+        XSync(other, False);
+
+        const std::uint32_t background = toServer(GetSysColor(SysColor::Menu));
+        const std::uint32_t text = toServer(GetSysColor(SysColor::MenuText));
+        const std::uint32_t hot = toServer(GetSysColor(SysColor::MenuHighlight));
+        const std::uint32_t hotText = toServer(GetSysColor(SysColor::HighlightText));
+        unsigned long xid = 0;
+        int right = 0;
+        WhenShown(1,
+                  [&](WindowHandle shown)
+                  {
+                      xid = GetXWindow(shown);
+                      CRect rect;
+                      GetWindowRect(shown, rect);
+                      right = rect.GetWidth() - kMenuBorder - 3;
+                      XTestFakeMotionEvent(other, DefaultScreen(other), rect.left + 40,
+                                           rect.top + openTop + kMenuItemHeight / 2, CurrentTime);
+                      XSync(other, False);
+                  });
+        // The pixels once "Open" is drawn hot (or once the wait is over).
+        std::uint32_t hotPixel = 0;
+        std::uint32_t backgroundPixel = 0;
+        int ticks[2] = {0, 0};
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(3000);
+        GetModalSteps().push_back(
+            [&]
+            {
+                if (xid == 0 || (ReadServerPixel(xid, right, openTop + 3) != hot &&
+                                 std::chrono::steady_clock::now() < end))
+                    return false;
+                hotPixel = ReadServerPixel(xid, right, openTop + 3);
+                backgroundPixel = ReadServerPixel(xid, right, quitTop + 3);
+                const int tops[2] = {openTop, quitTop};
+                const std::uint32_t tickColors[2] = {hotText, text};
+                for (int row = 0; row < 2; ++row)
+                    for (int y = tops[row]; y < tops[row] + kMenuItemHeight; ++y)
+                        for (int x = kMenuBorder; x < kMenuBorder + 18; ++x)
+                            if (ReadServerPixel(xid, x, y) == tickColors[row])
+                                ++ticks[row];
+                PressKey(XK_Escape);
+                XSync(other, False);
+                return true;
+            });
+        EXPECT_EQ(TrackPopupMenu(menu, Tpm::ReturnCmd, 100, 120, 0, owner, nullptr), 0);
+        ASSERT_TRUE(SetSysColors(static_cast<int>(indexes.size()), indexes.data(),
+                                 earlier.data()));
+        EXPECT_EQ(hotPixel, hot) << std::hex << "the hot item";
+        EXPECT_EQ(backgroundPixel, background) << std::hex << "the menu's background";
+        EXPECT_GE(ticks[0], 10) << "the hot checked item's tick in the hot text colour";
+        EXPECT_GE(ticks[1], 10) << "the checked item's tick in the text colour";
+    }
+}
+
 } // namespace Platform::X11::Testing

@@ -123,6 +123,47 @@ TEST_F(PluginEditorWindowTest, OpensTheEditorInItsWindowSizedToIt)
     EXPECT_EQ(Client(window), (Core::C2DSize{400, 200}));
 }
 
+// An editor taller (or wider) than the screen, as a generic editor of hundreds of parameters is:
+// the window, its frame included, stays within the screen's work area, the editor cut at its
+// edge; an editor that fits again gets its whole size back.
+TEST_F(PluginEditorWindowTest, AnEditorLargerThanTheScreenIsKeptWithinItsWorkArea)
+{
+    Platform::Headless::RemoveMonitors();
+    Platform::Headless::AddMonitor({0, 0, 1600, 1000}, 96);
+    struct CCase
+    {
+        const char* name;
+        Core::C2DSize editorSize;
+        // Whether the editor is cut across and down: the window then spans the work area that
+        // way, and shows the editor's whole size the other.
+        bool isCutAcross;
+        bool isCutDown;
+    };
+    for (const CCase& test : {CCase{"taller", {400, 6000}, false, true},
+                              CCase{"wider", {5000, 300}, true, false},
+                              CCase{"both", {5000, 6000}, true, true}})
+    {
+        SCOPED_TRACE(test.name);
+        editor.size = test.editorSize;
+        CPluginEditorWindow window(nullptr);
+        ASSERT_TRUE(window.AttachEditor(&editor, &info, Platform::kNoWindow, false));
+        Platform::CRect outer;
+        ASSERT_TRUE(Platform::GetWindowRect(window.GetNativeHandle(), outer));
+        const Core::C2DSize client = Client(window);
+        if (test.isCutAcross)
+            EXPECT_EQ(outer.GetWidth(), 1600);
+        else
+            EXPECT_EQ(client.width, test.editorSize.width);
+        if (test.isCutDown)
+            EXPECT_EQ(outer.GetHeight(), 1000);
+        else
+            EXPECT_EQ(client.height, test.editorSize.height);
+
+        editor.Resize({300, 200});
+        EXPECT_EQ(Client(window), (Core::C2DSize{300, 200}));
+    }
+}
+
 TEST_F(PluginEditorWindowTest, TitleIsThePrefixFollowedByThePluginName)
 {
     CPluginEditorWindow window(nullptr);
