@@ -225,8 +225,8 @@ TEST(ProductRegistrationTest, EditorWithTheProductsElements)
     const auto previousCreator =
         Mirren::Audio::Plugin::SetAudioPluginSkinGUICreator(&CreateRecordingSkinGUI);
 
-    const std::unique_ptr<IAudioPlugin> plugin = CreatePlugin(kProductClassId,
-                                                              kAudioPluginInterfaceId);
+    const std::unique_ptr<IAudioPlugin> plugin =
+        CreatePlugin(kProductClassId, kAudioPluginFactoryInterfaceId);
     Mirren::Audio::Plugin::SetAudioPluginSkinGUICreator(previousCreator);
     std::filesystem::remove(skinFile);
     ASSERT_NE(plugin, nullptr);

@@ -121,8 +121,8 @@ TEST_F(ProductSlotContextTest, APresetLoadKeepsTheSlotsMIDISetUpWhileTheHostLock
     const std::string preset = home / "echo on.preset";
     ASSERT_TRUE(internals->GetPresets().SavePreset(preset.c_str(), Plugin::kContextPreset));
 
-    const auto lock = Mirren::DataModel::GetLockedEntry(
-        internals->GetMIDIControllerInfo().GetMetadata());
+    const auto lock =
+        Mirren::DataModel::GetLockedEntry(internals->GetMIDIControllerInfo().GetMetadata());
     ASSERT_NE(lock, nullptr);
     for (const bool isLocked : {true, false})
     {
@@ -166,7 +166,8 @@ TEST_F(ProductSlotContextTest, ASlotReadFromAStateRunsAtTheProductsSetUp)
         value->GetInterface(PluginHost::CAudioPluginPropertyValue::kClassId));
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(slot->GetSampleRate(), kRate);
-    auto* const echo = dynamic_cast<Plugin::CAudioPluginFromCore*>(slot->GetPluginReference().get());
+    auto* const echo =
+        dynamic_cast<Plugin::CAudioPluginFromCore*>(slot->GetPluginReference().get());
     ASSERT_NE(echo, nullptr);
     EXPECT_EQ(echo->GetInternals().GetSampleRate(), kRate);
     mixer.TearDown();
@@ -181,7 +182,7 @@ TEST_F(ProductSlotContextTest, ASlotRestoredBeforeTheSetUpFollowsEverySetUp)
     {
         return std::unique_ptr<Plugin::IAudioPlugin>(
             static_cast<Plugin::IAudioPlugin*>(Mirren::Runtime::CreateObject(
-                kProductClassId, Mirren::Runtime::kAudioPluginInterfaceId)));
+                kProductClassId, Mirren::Runtime::kAudioPluginFactoryInterfaceId)));
     };
     const auto mixerOf = [](Plugin::IAudioPlugin& plugin) -> Plugin::CAudioPluginInternalsBase&
     { return dynamic_cast<Plugin::CAudioPluginFromCore&>(plugin).GetInternals(); };
@@ -233,14 +234,15 @@ TEST_F(ProductSlotContextTest, AMovedVST2ModuleIsFoundInTheFoldersOfThePreferenc
     {
         SCOPED_TRACE(isNamed ? "named" : "not named");
         // Each round a name of its own: the process remembers where missing modules were found.
-        const std::string file = std::string("CorvexMovedEqualiser") + (isNamed ? "A" : "B") + ".so";
+        const std::string file =
+            std::string("CorvexMovedEqualiser") + (isNamed ? "A" : "B") + ".so";
         std::filesystem::create_directories(first);
         std::filesystem::create_directories(moved);
         std::filesystem::copy_file(kContextEqualiserPath, first / file);
-        const std::string globalModel =
-            isNamed ? "<MODEL><STRING id='vst_plugins_paths' default='" + moved.string() +
-                          "' persistent='true'/></MODEL>"
-                    : std::string();
+        const std::string globalModel = isNamed
+                                            ? "<MODEL><STRING id='vst_plugins_paths' default='" +
+                                                  moved.string() + "' persistent='true'/></MODEL>"
+                                            : std::string();
         Mirren::Serialization::CMemDataObject state;
         {
             MakeMixer(globalModel);
@@ -258,8 +260,8 @@ TEST_F(ProductSlotContextTest, AMovedVST2ModuleIsFoundInTheFoldersOfThePreferenc
         ASSERT_TRUE(internals->DeSerialize(state));
         const std::unique_ptr<IDynamicPropertyValue> value = SlotValue();
         const auto* const slot =
-            static_cast<const Mirren::Audio::VSTHost::CVSTPluginPropertyValue*>(value->GetInterface(
-                Mirren::Audio::VSTHost::CVSTPluginPropertyValue::kClassId));
+            static_cast<const Mirren::Audio::VSTHost::CVSTPluginPropertyValue*>(
+                value->GetInterface(Mirren::Audio::VSTHost::CVSTPluginPropertyValue::kClassId));
         ASSERT_NE(slot, nullptr);
         EXPECT_EQ(slot->IsPluginAttached(), isNamed);
         EXPECT_EQ(std::string(slot->GetPath().c_str()),
