@@ -23,6 +23,7 @@ namespace
 
 constexpr int kSyncBlock = 256;
 constexpr int kEchoEntry = 34;
+constexpr float kFaint = 1e-4f;
 
 int FindEchoParam(Audio::Plugin::IAudioProcessor& processor, const std::string& name)
 {
@@ -60,25 +61,28 @@ TEST(TempoSyncedEchoPluginTest, FirstEchoFollowsTheHostTempoAndTimeSignature)
         plugin->InitializeProcessing(48000.0, setup);
         Audio::Plugin::IAudioProcessor& processor = *plugin->GetAudioProcessor();
         CPluginBlockStreams streams(*plugin, kSyncBlock);
-        const auto fill = [&streams](float first)
+        // Every sample at level, the first at first.
+        const auto fill = [&streams](float first, float level)
         {
             for (int channel = 0; channel < streams.inputsCount; ++channel)
             {
-                std::fill_n(streams.GetInput(channel), kSyncBlock, 0.0f);
+                std::fill_n(streams.GetInput(channel), kSyncBlock, level);
                 streams.GetInput(channel)[0] = first;
             }
         };
-        fill(0.0f);
+        // A faint signal keeps the echo computing, its delay gliding towards the 0 of a synced
+        // delay without a tempo.
+        fill(kFaint, kFaint);
         processor.Process(streams.context);
         processor.SetInputParamValue(FindEchoParam(processor, "Sync"), 1.0);
         processor.SetInputParamValue(FindEchoParam(processor, "Sync Delay"), 0.0);
         processor.SetInputParamValue(FindEchoParam(processor, "Feedback"), 50.0);
         processor.SetInputParamValue(FindEchoParam(processor, "Mix"), 100.0);
-        processor.Process(streams.context);
-        processor.Process(streams.context);
+        for (int block = 0; block < 8; ++block)
+            processor.Process(streams.context);
 
-        // Without a tempo the synced delay is 0. The host starts to report its tempo with the
-        // block of the impulse: the delay is at the note length from that block on.
+        // The host starts to report its tempo with the block of the impulse: the lines are
+        // cleared and the delay is at the note length from that block on.
         CTempoTransport transport;
         transport.tempo = c.tempo;
         transport.denominator = c.denominator;
@@ -87,7 +91,7 @@ TEST(TempoSyncedEchoPluginTest, FirstEchoFollowsTheHostTempoAndTimeSignature)
         std::vector<float> out;
         for (int block = 0; block < 20; ++block)
         {
-            fill(block == 0 ? 1.0f : 0.0f);
+            fill(block == 0 ? 1.0f : 0.0f, 0.0f);
             processor.Process(streams.context);
             const float* data = streams.outputs.GetVector()[0].GetData();
             out.insert(out.end(), data, data + kSyncBlock);
