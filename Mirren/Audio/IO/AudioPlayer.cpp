@@ -3,6 +3,7 @@
 #include "Mirren/Audio/IO/AudioPlayer.h"
 
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
 #include "Mirren/Audio/IO/AudioPlayerRecord.h"
@@ -352,11 +353,54 @@ void CAudioPlayer::ProcessBlock(const CProcessContext& context) noexcept
         FollowTransport(*context.transport);
     if (context.outputs != nullptr)
     {
+        // The block's changes: their start values before the first frame, "Trim" and "Mix"
+        // moving sample by sample across it, and their end values after the last frame.
+        const IConstFilterPropertiesVariations* changes = context.inputChanges;
+        int32_t rampOrders = 0;
+        if (changes != nullptr)
+        {
+            UpdateInputs(changes->GetCurrent());
+            rampOrders = LoadRamps(changes->GetVariations(kInputKindParams));
+        }
         for (int32_t frame = 0; frame < context.samplesCount; ++frame)
+        {
             ProcessFrame(frame, context);
+            AdvanceRamps(rampOrders);
+        }
+        if (changes != nullptr)
+            UpdateInputs(changes->GetNext());
     }
     if (context.transport != nullptr && context.transport->IsPlaying())
         expectedTransportPosition += context.samplesCount;
+}
+
+int32_t CAudioPlayer::LoadRamps(const IConstVariations& variations) noexcept
+{
+    const int32_t orders = std::min(variations.GetCount(), kMaxRampOrders);
+    for (int32_t order = 0; order < orders; ++order)
+    {
+        const Containers::IConstValueVector<double>& increments = variations.GetAt(order);
+        if (increments.GetCount() < kParamsCount)
+            return 0;
+        // A decibel step per sample is a factor per sample.
+        trimSteps[static_cast<size_t>(order)] = std::pow(10.0, increments.GetAt(kTrim) * 0.05);
+        mixSteps[static_cast<size_t>(order)] = increments.GetAt(kMix) * 0.01;
+    }
+    return orders;
+}
+
+void CAudioPlayer::AdvanceRamps(int32_t orders) noexcept
+{
+    if (orders > 1)
+    {
+        trimSteps[0] *= trimSteps[1];
+        mixSteps[0] += mixSteps[1];
+    }
+    if (orders > 0)
+    {
+        trimGain *= trimSteps[0];
+        mix += mixSteps[0];
+    }
 }
 
 void CAudioPlayer::ProcessFrame(int32_t frame, const CProcessContext& context) noexcept

@@ -5,6 +5,7 @@
 #include "Mirren/Audio/DSP/BackgroundProcessingState.h"
 #include "Mirren/Audio/DSP/BaseCoreDSPFilter.h"
 #include "Mirren/Audio/DSP/FilterProperties.h"
+#include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
 #include "Mirren/Audio/DSP/ParamsValues.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/IO/AudioDataCurve.h"
@@ -115,6 +116,12 @@ private:
     void TriggerWorker() noexcept;
     void InstallPending() noexcept;
     void FollowTransport(const ITransportInfo& transport) noexcept;
+    // RT: the per-sample steps of "Trim" (a factor) and "Mix" (a fraction) of each ramp order
+    // the block carries, up to kMaxRampOrders; returns the orders taken (0 for a vector that
+    // lacks them).
+    [[nodiscard]] int32_t LoadRamps(const IConstVariations& variations) noexcept;
+    // RT: one sample of the ramps, the highest order first.
+    void AdvanceRamps(int32_t orders) noexcept;
     void ProcessFrame(int32_t frame, const CProcessContext& context) noexcept;
     void RefreshLoading() noexcept;
     void Load();
@@ -152,6 +159,10 @@ private:
     int64_t expectedTransportPosition = 0;
     double trimGain = 1.0;
     double mix = 1.0;
+    // Ramps keep room for two orders; a block's further orders are ignored.
+    static constexpr int32_t kMaxRampOrders = 2;
+    std::array<double, kMaxRampOrders> trimSteps{1.0, 1.0};
+    std::array<double, kMaxRampOrders> mixSteps{};
     double lastRestartTrigger = 0.0;
     int32_t playedChannels = 0;
     int32_t blockFrames = 0;

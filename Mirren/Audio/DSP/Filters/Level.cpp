@@ -56,10 +56,26 @@ const IConstFilterProductInfo* CLevel::GetProductInfo() const
 
 void CLevel::UpdateInputs(const IConstFilterProperties& inputs) noexcept
 {
-    const Containers::IConstValueVector<double>& values = inputs.GetParamsValues();
-    if (values.GetCount() == 1)
-        level[0] = values.GetAt(0) * 0.01;
-    UpdateCoefficients();
+    ReadValues(inputs.GetParamsValues(), 0);
+    Update();
+}
+
+void CLevel::ReadValues(const Containers::IConstValueVector<double>& values,
+                        int32_t record) noexcept
+{
+    if (values.GetCount() != 1)
+        return;
+    const double value = values.GetAt(0) * 0.01;
+    if (record == 0)
+        level = value;
+    else
+        levelIncrements[static_cast<size_t>(record) - 1] = value;
+}
+
+void CLevel::StepValues(int32_t order) noexcept
+{
+    double& term = order == 0 ? level : levelIncrements[static_cast<size_t>(order) - 1];
+    term += levelIncrements[static_cast<size_t>(order)];
 }
 
 void CLevel::Setup(const CFilterInitConfig&, bool)
@@ -69,7 +85,7 @@ void CLevel::Setup(const CFilterInitConfig&, bool)
 
 void CLevel::ProcessBlock(const CProcessContext& context) noexcept
 {
-    if (context.inputChanges == nullptr && level[0] == 1.0)
+    if (context.inputChanges == nullptr && level == 1.0)
     {
         CopyAtUnityGain(area, context);
         return;
@@ -81,13 +97,16 @@ void CLevel::LoadRamps(const IConstVariations& variations) noexcept
 {
     for (int32_t order = 1; order <= kMaxRampOrders; ++order)
     {
-        level[order] = 0.0;
-        if (order > variations.GetCount())
-            continue;
-        const Containers::IConstValueVector<double>& steps = variations.GetAt(order - 1);
-        if (steps.GetCount() == 1)
-            level[order] = steps.GetAt(0) * 0.01;
+        levelIncrements[static_cast<size_t>(order) - 1] = 0.0;
+        if (order <= variations.GetCount())
+            ReadValues(variations.GetAt(order - 1), order);
     }
+}
+
+void CLevel::AdvanceRamps(int32_t orders) noexcept
+{
+    for (int32_t order = LimitRampOrders(orders) - 1; order >= 0; --order)
+        StepValues(order);
 }
 
 void CLevel::ProcessFrame(double* channels) noexcept

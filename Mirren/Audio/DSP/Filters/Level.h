@@ -8,6 +8,7 @@
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/DSP/Filters/RampTerms.h"
 
+#include <array>
 #include <cstdint>
 
 namespace Mirren::Audio::DSP::Filters
@@ -46,16 +47,24 @@ protected:
 private:
     friend class TFrameLoop<double>;
 
+    // RT: a vector holding exactly one value sets record 0 (level) or record k (the increment
+    // of order k) to that value / 100; any other vector leaves the record as it is.
+    void ReadValues(const Containers::IConstValueVector<double>& values, int32_t record) noexcept;
+    // RT: record order grows by record order + 1.
+    void StepValues(int32_t order) noexcept;
+    void Update() noexcept { gain = level * level; }
+
     // The frame loop's side (see TFrameLoop).
     void LoadRamps(const IConstVariations& variations) noexcept;
     void ProcessFrame(double* channels) noexcept;
-    void AdvanceRamps(int32_t orders) noexcept { AdvanceBySum(level, orders); }
-    void UpdateCoefficients() noexcept { gain = level[0] * level[0]; }
+    void AdvanceRamps(int32_t orders) noexcept;
+    void UpdateCoefficients() noexcept { Update(); }
 
     CFilterChannelWorkArea area;
     CProcessInfo processInfo;
-    // The amplitude (Level / 100) and its per-sample increments.
-    TRampTerms<double> level{1.0, 0.0, 0.0};
+    // The amplitude (Level / 100) and its per-sample increments of orders 1 and 2.
+    double level = 1.0;
+    std::array<double, kMaxRampOrders> levelIncrements{};
     double gain = 1.0;
 };
 

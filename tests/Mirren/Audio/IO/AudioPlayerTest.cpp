@@ -1,12 +1,15 @@
 // The player with its real loading worker: the clip mixed into the output on any channel count,
-// trim and mix, the play head of short clips, restarts, the transport followed in play, stop,
-// relocation and loop with the rate ratio, failed loads and reloading after a new set-up.
+// trim and mix (also ramped across a block), the play head of short clips, restarts, the
+// transport followed in play, stop, relocation and loop with the rate ratio, failed loads and
+// reloading after a new set-up.
 #include "Mirren/Audio/IO/AudioPlayer.h"
 
 #include "AudioPlayerTestAccess.h"
 #include "ClipTestSupport.h"
 #include "FilterTestSupport.h"
 #include "WavTestSupport.h"
+
+#include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +131,48 @@ TEST(AudioPlayerTest, ClipIsMixedIntoTheOutput)
     fixture.driver->SetParam(kMix, 0.0);
     const auto& dry = fixture.Block();
     EXPECT_EQ(dry[1][5], InputSample(5, 1));
+}
+
+TEST(AudioPlayerTest, RampsMoveTrimAndMixPerSampleAndTheOthersAfterTheBlock)
+{
+    CPlayerFixture fixture(1, 1, 1000);
+    fixture.Toggle();
+    static_cast<void>(fixture.Block());
+    Mirren::Audio::DSP::CFilterPropertiesVariations changes;
+    changes.Initialize(*fixture.player, 2);
+    changes.GetCurrentSet().ClearDirty();
+    const struct
+    {
+        int param;
+        double value;
+    } kNext[] = {{kTrim, -20.0}, {kMix, 50.0}, {kTogglePlay, 1.0}};
+    for (const auto& next : kNext)
+    {
+        changes.GetNextSet().GetParamsValues().SetAt(next.param, next.value);
+        changes.GetNextSet()
+            .GetDirty(Mirren::Audio::DSP::kInputKindParams)
+            .GetAt(next.param)
+            .SetDirty();
+    }
+    ASSERT_TRUE(changes.ComputeVariations(kBlock));
+    fixture.driver->inputChanges = &changes;
+    const auto& ramped = fixture.Block();
+    fixture.driver->inputChanges = nullptr;
+    // Sample f has moved f steps: the trim by -20/32 dB each, the mix by -50/32 %. "Toggle
+    // Play" is not ramped: the clip plays to the block's end and stops after it.
+    for (int frame = 0; frame < kBlock; ++frame)
+    {
+        const double trim = std::pow(10.0, -1.0 * frame / kBlock);
+        const double mix = 1.0 - 0.5 * frame / kBlock;
+        const double expected =
+            InputSample(frame, 0) +
+            mix * (ClipSample(kBlock + frame, 0) * trim - InputSample(frame, 0));
+        EXPECT_NEAR(ramped[0][frame], expected, 1e-6) << frame;
+    }
+    EXPECT_EQ(fixture.Output(kStatusOutput), kPaused);
+    // After the block the values are those asked for.
+    const auto& after = fixture.Block();
+    EXPECT_NEAR(after[0][0], InputSample(0, 0) * 0.5, 1e-6);
 }
 
 TEST(AudioPlayerTest, ChannelLayouts)

@@ -102,6 +102,7 @@ public:
         context.outputs = &streams;
         context.samplesCount = count;
         context.transport = &transport;
+        context.inputChanges = inputChanges;
         filter.Process(context);
         filter.DispatchOutputUpdate();
         return buffers;
@@ -113,6 +114,8 @@ public:
     }
 
     CTestTransport transport;
+    // The changes the next blocks carry, as a host's ramps do; none when null.
+    const DSP::IConstFilterPropertiesVariations* inputChanges = nullptr;
 
 private:
     DSP::IFilter& filter;
