@@ -69,6 +69,16 @@ std::vector<ILightWidget*> ChildrenOf(ILightWidget& parent)
     return result;
 }
 
+// The children walked from the top-most down.
+std::vector<ILightWidget*> ChildrenBackwardOf(ILightWidget& parent)
+{
+    std::vector<ILightWidget*> result;
+    std::unique_ptr<Containers::I2WaysIterator<ILightWidget>> it(parent.GetChildren());
+    for (it->Last(); !it->IsDone(); it->Previous())
+        result.push_back(it->GetCurrent());
+    return result;
+}
+
 class LightWidgetTest : public Testing::CGuiTest
 {
 protected:
@@ -142,10 +152,41 @@ TEST_F(LightWidgetTest, AddChildPlacesAfterTheAnchorOrAtTheEnd)
         for (int i : c.order)
             expected.push_back(widgets[i]);
         EXPECT_EQ(ChildrenOf(parent), expected) << c.name;
+        EXPECT_EQ(ChildrenBackwardOf(parent),
+                  std::vector<ILightWidget*>(expected.rbegin(), expected.rend()))
+            << c.name;
         EXPECT_EQ(added.GetParent(), &parent) << c.name;
         for (ILightWidget* w : widgets)
             parent.RemoveChild(w);
     }
+}
+
+TEST_F(LightWidgetTest, TheChildIteratorStepsBothWaysAndEndsAtEitherEnd)
+{
+    CBoxWidget parent({50, 50});
+    std::unique_ptr<Containers::I2WaysIterator<ILightWidget>> empty(parent.GetChildren());
+    empty->Last();
+    EXPECT_TRUE(empty->IsDone());
+
+    CBoxWidget first({5, 5});
+    CBoxWidget second({5, 5});
+    parent.AddChild(&first, 0, nullptr);
+    parent.AddChild(&second, 0, nullptr);
+    std::unique_ptr<Containers::I2WaysIterator<ILightWidget>> it(parent.GetChildren());
+    it->Last();
+    it->Next();
+    ASSERT_TRUE(it->IsDone());
+    it->Previous(); // past the end it stays there
+    EXPECT_TRUE(it->IsDone());
+    it->First();
+    it->Next();
+    EXPECT_EQ(it->GetCurrent(), &second);
+    it->Previous();
+    EXPECT_EQ(it->GetCurrent(), &first);
+    it->Previous(); // back from the first ends the walk
+    EXPECT_TRUE(it->IsDone());
+    parent.RemoveChild(&first);
+    parent.RemoveChild(&second);
 }
 
 TEST_F(LightWidgetTest, AddingAPresentChildOnlyChangesItsOwnership)
