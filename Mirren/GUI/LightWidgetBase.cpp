@@ -700,8 +700,10 @@ void CLightWidget::OnGraphicsSizeChanged()
 
 void CLightWidget::SetCursor(ICursor* newCursor)
 {
+    // The copy comes first: the given cursor may be the widget's own.
+    ICursor* const copy = newCursor != nullptr ? newCursor->Clone() : nullptr;
     delete cursor;
-    cursor = newCursor != nullptr ? newCursor->Clone() : nullptr;
+    cursor = copy;
 }
 
 ICursor* CLightWidget::GetCursor() const

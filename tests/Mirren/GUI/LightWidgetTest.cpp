@@ -7,9 +7,11 @@
 
 #include "Mirren/Containers/Iterator.h"
 #include "Mirren/Graphics/2DGraphics.h"
+#include "Mirren/GUI/Cursors.h"
 #include "Mirren/GUI/DragDrop.h"
 #include "Mirren/GUI/InputManager.h"
 #include "Mirren/GUI/LightWidgetBase.h"
+#include "Mirren/GUI/SharedCursor.h"
 #include "Mirren/GUI/TypeNamesIterator.h"
 #include "Platform/Styles.h"
 
@@ -187,6 +189,21 @@ TEST_F(LightWidgetTest, TheChildIteratorStepsBothWaysAndEndsAtEitherEnd)
     EXPECT_TRUE(it->IsDone());
     parent.RemoveChild(&first);
     parent.RemoveChild(&second);
+}
+
+TEST_F(LightWidgetTest, TheWidgetKeepsACopyOfItsCursorEvenOfItsOwn)
+{
+    CBoxWidget widget({10, 10});
+    const Platform::CursorHandle arrow = GetStandardCursor(0);
+    ASSERT_NE(widget.GetCursor(), nullptr);
+    EXPECT_EQ(widget.GetCursor()->GetHandle(), arrow);
+
+    widget.SetCursor(widget.GetCursor());
+    ASSERT_NE(widget.GetCursor(), nullptr);
+    EXPECT_EQ(widget.GetCursor()->GetHandle(), arrow);
+
+    widget.SetCursor(nullptr);
+    EXPECT_EQ(widget.GetCursor(), nullptr);
 }
 
 TEST_F(LightWidgetTest, AddingAPresentChildOnlyChangesItsOwnership)
