@@ -1,7 +1,8 @@
 // A light widget tree in a top-level window on an X server (an Xvfb of the test's own, skipped
 // where Xvfb is not installed): the server shows the pixels of the headless capture of the same
 // tree, and the server's clicks, drags, keys and wheel reach the light widget under the pointer
-// or holding the focus through the adapter's routing. Compiled alone: Xlib's macros come last.
+// or holding the focus through the adapter's routing; in a framed window on a managed desktop the
+// server shows the capture's pixels too. Compiled alone: Xlib's macros come last.
 #include "ChildWindowTestSupport.h"
 #include "LightWidgetTestSupport.h"
 
