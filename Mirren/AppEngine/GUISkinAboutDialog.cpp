@@ -2,11 +2,10 @@
 
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/DataModel/Action.h"
+#include "Mirren/GUI/DeferredDestruction.h"
 #include "Mirren/GUI/NativeWindowFunctions.h"
 #include "Mirren/GUI/Object.h"
 #include "Mirren/GUI/TopLevelWindowKinds.h"
-#include "Mirren/System/AsyncCommand.h"
-#include "Mirren/System/ThreadInvoker.h"
 
 #include <string>
 
@@ -85,11 +84,7 @@ bool CGUISkinAboutDialog::OnCreate(const GUI::IWindowCreateEvent& event)
 
 void CGUISkinAboutDialog::PostDestroy()
 {
-    (void)GetThreadInvoker().Post(
-        System::TAsyncCommand<CGUISkinAboutDialog, int>::Create(this, 0,
-                                                                 &CGUISkinAboutDialog::DestroyNow)
-            .release(),
-        true);
+    (void)GUI::PostDeferredCall(GetThreadInvoker(), this, 0, &CGUISkinAboutDialog::DestroyNow);
 }
 
 void CGUISkinAboutDialog::DestroyNow(int)

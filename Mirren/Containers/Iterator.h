@@ -1,6 +1,6 @@
-// A forward walk over objects held elsewhere (the entries of a dictionary, the children of a
+// A walk over objects held elsewhere (the entries of a dictionary, the children of a
 // widget), handing out pointers to them: read-only through IConstIterator, writable through
-// IIterator.
+// IIterator, in both directions through I2WaysIterator.
 #pragma once
 
 namespace Mirren::Containers
@@ -35,6 +35,19 @@ public:
     // Only while IsDone() is false.
     [[nodiscard]] virtual T* GetCurrent() = 0;
     virtual ~IIterator() {}
+};
+
+// The walk in both directions: Last starts at the last object, Previous steps back and, from the
+// first object, leaves the iterator past the end.
+template<class T>
+class I2WaysIterator : public virtual IIterator<T>
+{
+public:
+    // Back to the last object, if any.
+    virtual void Last() = 0;
+    // Steps back; does nothing once past the end.
+    virtual void Previous() = 0;
+    virtual ~I2WaysIterator() {}
 };
 
 } // namespace Mirren::Containers

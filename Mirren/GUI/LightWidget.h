@@ -7,7 +7,7 @@
 namespace Mirren::Containers
 {
 template<class T>
-class IIterator;
+class I2WaysIterator;
 }
 
 namespace Mirren::Core
@@ -53,10 +53,14 @@ public:
     virtual int RemoveChild(ILightWidget* child) = 0;
     // Removes every child, deleting the owned ones.
     virtual void RemoveAllChildren() = 0;
-    // A new iterator over the children from the bottom-most; the caller deletes it.
-    [[nodiscard]] virtual Containers::IIterator<ILightWidget>* GetChildren() = 0;
+    // A new two-way iterator over the children, forward from the bottom-most, backward from
+    // the top-most; the caller deletes it.
+    [[nodiscard]] virtual Containers::I2WaysIterator<ILightWidget>* GetChildren() = 0;
     [[nodiscard]] virtual Graphics::I2DGraphics* GetGraphics() const = 0;
     [[nodiscard]] virtual Graphics::I2DGraphics* GetGraphics() = 0;
+    // The painter of the widget and its visible subtree, which the host draws for the root.
+    [[nodiscard]] virtual Graphics::I2DGraphics* GetRecursiveGraphics() = 0;
+    [[nodiscard]] virtual Graphics::I2DGraphics* GetRecursiveGraphics() const = 0;
     // The widget's own input targets, which the host calls; never null. They keep the widget's
     // state and events and pass each call to the widget's handler chain.
     [[nodiscard]] virtual IKeyboardTarget* GetKeyboardTarget() = 0;
@@ -67,16 +71,13 @@ public:
     [[nodiscard]] virtual IDragDropTarget* FindDropTarget(const Core::C2DPoint& point) = 0;
     // The state the widget shows; notifies on change.
     [[nodiscard]] virtual Core::TIValue<EWidgetState>& GetState() = 0;
-    // The compositing blend mode, numbered as the draw settings number them (2: source over).
-    virtual void SetBlendMode(int blendMode) = 0;
-    [[nodiscard]] virtual int GetBlendMode() const = 0;
-    // The painter of the widget and its visible subtree, which the host draws for the root.
-    [[nodiscard]] virtual Graphics::I2DGraphics* GetRecursiveGraphics() = 0;
-    [[nodiscard]] virtual Graphics::I2DGraphics* GetRecursiveGraphics() const = 0;
     // A buffered widget keeps its subtree's picture in an offscreen bitmap and paints it again
     // until the content changes; turning buffering off frees the bitmap.
     virtual void SetBuffered(bool isBuffered) = 0;
     [[nodiscard]] virtual bool IsBuffered() const = 0;
+    // The compositing blend mode, numbered as the draw settings number them (2: source over).
+    virtual void SetBlendMode(int blendMode) = 0;
+    [[nodiscard]] virtual int GetBlendMode() const = 0;
 };
 
 } // namespace Mirren::GUI

@@ -5,6 +5,9 @@
 #include "Mirren/Containers/Iterator.h"
 #include "Mirren/GUI/Events.h"
 #include "Mirren/GUI/LightWidget.h"
+#include "Mirren/GUI/LightWidgetAdapterInputManager.h"
+#include "Mirren/GUI/LightWidgetAdapterKeyboardTarget.h"
+#include "Mirren/GUI/LightWidgetAdapterMouseTarget.h"
 #include "Mirren/GUI/LightWidgetSearch.h"
 
 #include <memory>
@@ -34,14 +37,14 @@ bool HoldsMouseSensitiveWidget(ILightWidget& widget)
 CLightWidgetAdapter::CLightWidgetAdapter(ILightWidget* rootWidget, int owned)
     : CWidgetEventsTarget(CWidgetBase::GetWidgetEventsTarget()),
       root(rootWidget, owned != 0),
-      mouseRouter(*this, *rootWidget),
-      inputManager(*this, *rootWidget, mouseRouter),
-      keyboardRouter(inputManager),
+      mouseTarget(std::make_unique<CMouseTarget>(*this, *rootWidget)),
+      inputManager(std::make_unique<CInputManager>(*this, *rootWidget, *mouseTarget)),
+      keyboardTarget(std::make_unique<CKeyboardTarget>(*inputManager)),
       sizeCommand(this, &CLightWidgetAdapter::OnRootSizeChanged),
       enableCommand(this, &CLightWidgetAdapter::OnRootEnabledChanged)
 {
-    mouseRouter.SetInputManager(&inputManager);
-    rootWidget->SetHost(this, &inputManager);
+    mouseTarget->SetInputManager(inputManager.get());
+    rootWidget->SetHost(this, inputManager.get());
     rootWidget->GetEnabledChangedEvent().AddListener(enableCommand);
     rootWidget->GetSizeEvents().AddListener(sizeCommand);
     SetSize(rootWidget->GetSize());
@@ -56,6 +59,16 @@ CLightWidgetAdapter::~CLightWidgetAdapter()
     rootWidget->SetParent(nullptr, 1, nullptr);
     // The owned root goes now, while the window it was hosted by still exists.
     root.Reset(nullptr, false);
+}
+
+IMouseTarget& CLightWidgetAdapter::GetMouseTarget()
+{
+    return *mouseTarget;
+}
+
+IKeyboardTarget& CLightWidgetAdapter::GetKeyboardTarget()
+{
+    return *keyboardTarget;
 }
 
 bool CLightWidgetAdapter::CreateInParent(IWidget* parent)
@@ -75,15 +88,15 @@ bool CLightWidgetAdapter::HitTestPoint(const Core::C2DPoint& point)
 
 void CLightWidgetAdapter::OnCaptureLost()
 {
-    inputManager.SetCapture(nullptr);
+    inputManager->SetCapture(nullptr);
 }
 
 void CLightWidgetAdapter::RemoveAllLightWidgets()
 {
-    inputManager.SetFocus(nullptr);
+    inputManager->SetFocus(nullptr);
     // The capture too: the removed widgets must not receive the rest of a press.
-    inputManager.SetCapture(nullptr);
-    mouseRouter.ClearHover();
+    inputManager->SetCapture(nullptr);
+    mouseTarget->ClearHover();
     root.GetObject()->RemoveAllChildren();
 }
 
@@ -106,7 +119,7 @@ void CLightWidgetAdapter::SetCursor(ICursor* newCursor)
 
 ICursor* CLightWidgetAdapter::GetCursor() const
 {
-    ILightWidget* hover = mouseRouter.GetHover();
+    ILightWidget* hover = mouseTarget->GetHover();
     return hover != nullptr ? hover->GetCursor() : nullptr;
 }
 
@@ -124,8 +137,8 @@ void CLightWidgetAdapter::OnEnable(const IEnableEvent& event)
 
 void CLightWidgetAdapter::OnDestroy(const IEvent& event)
 {
-    inputManager.SetFocus(nullptr);
-    mouseRouter.ClearHover();
+    inputManager->SetFocus(nullptr);
+    mouseTarget->ClearHover();
     CWidgetEventsTarget::OnDestroy(event);
 }
 

@@ -6,10 +6,9 @@
 #include "Mirren/Core/Command.h"
 #include "Mirren/Core/Ownership.h"
 #include "Mirren/GUI/ChildWindowWidget.h"
-#include "Mirren/GUI/LightInputManager.h"
-#include "Mirren/GUI/LightKeyboardRouter.h"
-#include "Mirren/GUI/LightMouseRouter.h"
 #include "Mirren/GUI/WidgetEventsForwarder.h"
+
+#include <memory>
 
 namespace Mirren::GUI
 {
@@ -21,7 +20,13 @@ class ILightWidget;
 class CLightWidgetAdapter : public CWidget, public CWidgetEventsTarget
 {
 public:
-    using CInputManager = CLightInputManager;
+    // The focus, capture and drag-and-drop bookkeeping of the tree
+    // (LightWidgetAdapterInputManager.h).
+    class CInputManager;
+    // Routes the window's mouse events into the tree (LightWidgetAdapterMouseTarget.h).
+    class CMouseTarget;
+    // Routes the window's keyboard events to the focus (LightWidgetAdapterKeyboardTarget.h).
+    class CKeyboardTarget;
 
     // Makes root (which must not be null) the hosted root of the adapter; owned: the adapter
     // deletes it. The adapter takes the root's size and enabled state.
@@ -35,15 +40,15 @@ public:
     bool CreateInParent(IWidget* parent) override;
     // The root's painter: the whole tree is drawn at the window origin.
     [[nodiscard]] Graphics::I2DGraphics* GetGraphics() const override;
-    [[nodiscard]] IMouseTarget& GetMouseTarget() override { return mouseRouter; }
-    [[nodiscard]] IKeyboardTarget& GetKeyboardTarget() override { return keyboardRouter; }
+    [[nodiscard]] IMouseTarget& GetMouseTarget() override;
+    [[nodiscard]] IKeyboardTarget& GetKeyboardTarget() override;
     [[nodiscard]] IWidgetEventsTarget& GetWidgetEventsTarget() override { return *this; }
     // Where a light widget takes the mouse.
     [[nodiscard]] bool HitTestPoint(const Core::C2DPoint& point) override;
     void OnCaptureLost() override;
 
     [[nodiscard]] ILightWidget* GetRootLightWidget() { return root.GetObject(); }
-    [[nodiscard]] CInputManager& GetInputManager() { return inputManager; }
+    [[nodiscard]] CInputManager& GetInputManager() { return *inputManager; }
     // Removes (and deletes the owned) children of the root; focus, capture and hover end first.
     void RemoveAllLightWidgets();
 
@@ -63,9 +68,9 @@ private:
     void OnRootEnabledChanged();
 
     Core::TOwnership<ILightWidget> root;
-    CLightMouseRouter mouseRouter;
-    CInputManager inputManager;
-    CLightKeyboardRouter keyboardRouter;
+    std::unique_ptr<CMouseTarget> mouseTarget;
+    std::unique_ptr<CInputManager> inputManager;
+    std::unique_ptr<CKeyboardTarget> keyboardTarget;
     Core::TCommand<CLightWidgetAdapter> sizeCommand;
     Core::TCommand<CLightWidgetAdapter> enableCommand;
 };

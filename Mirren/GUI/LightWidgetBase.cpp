@@ -23,8 +23,9 @@ namespace Mirren::GUI
 namespace LightWidgetBaseLocal
 {
 
-// Walks the child records of one widget by index; a change of the list invalidates it.
-class CChildIterator final : public Containers::IIterator<ILightWidget>
+// Walks the child records of one widget by index, forward from the first or backward from the
+// last; a change of the list invalidates it.
+class CChildIterator final : public Containers::I2WaysIterator<ILightWidget>
 {
 public:
     using CRecords = std::vector<Core::TOwnership<ILightWidget>*>;
@@ -38,6 +39,13 @@ public:
     {
         if (index < records.size())
             ++index;
+    }
+    // Past the end is records.size(), so stepping back from the first record ends the walk.
+    void Last() override { index = records.empty() ? 0 : records.size() - 1; }
+    void Previous() override
+    {
+        if (index < records.size())
+            index = index == 0 ? records.size() : index - 1;
     }
     [[nodiscard]] const ILightWidget* GetCurrent() const override
     {
@@ -327,7 +335,7 @@ void CLightWidget::RemoveAllChildren()
     }
 }
 
-Containers::IIterator<ILightWidget>* CLightWidget::GetChildren()
+Containers::I2WaysIterator<ILightWidget>* CLightWidget::GetChildren()
 {
     return new LightWidgetBaseLocal::CChildIterator(children);
 }
@@ -692,8 +700,10 @@ void CLightWidget::OnGraphicsSizeChanged()
 
 void CLightWidget::SetCursor(ICursor* newCursor)
 {
+    // The copy comes first: the given cursor may be the widget's own.
+    ICursor* const copy = newCursor != nullptr ? newCursor->Clone() : nullptr;
     delete cursor;
-    cursor = newCursor != nullptr ? newCursor->Clone() : nullptr;
+    cursor = copy;
 }
 
 ICursor* CLightWidget::GetCursor() const

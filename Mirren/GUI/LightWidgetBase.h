@@ -56,7 +56,7 @@ public:
     void AddChild(ILightWidget* child, int owned, ILightWidget* after) override;
     int RemoveChild(ILightWidget* child) override;
     void RemoveAllChildren() override;
-    [[nodiscard]] Containers::IIterator<ILightWidget>* GetChildren() override;
+    [[nodiscard]] Containers::I2WaysIterator<ILightWidget>* GetChildren() override;
     // The concrete widget supplies the writable form; this one calls it.
     using ILightWidget::GetGraphics;
     [[nodiscard]] Graphics::I2DGraphics* GetGraphics() const override;

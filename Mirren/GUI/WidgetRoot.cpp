@@ -170,8 +170,10 @@ void CWidgetRoot::InvalidateAll()
 
 void CWidgetRoot::SetCursor(ICursor* newCursor)
 {
+    // The copy comes first: the given cursor may be the widget's own.
+    ICursor* const copy = newCursor == nullptr ? nullptr : newCursor->Clone();
     delete cursor;
-    cursor = newCursor == nullptr ? nullptr : newCursor->Clone();
+    cursor = copy;
 }
 
 IWidget* CWidgetRoot::GetParentWidget()

@@ -17,6 +17,7 @@
 #include "Mirren/DataModel/StringInfo.h"
 #include "Mirren/Graphics/CairoDrawSurface.h"
 #include "Mirren/Graphics/GraphicResourcesManager.h"
+#include "Mirren/GUI/InputManager.h"
 #include "Mirren/GUI/NativeWindowFunctions.h"
 #include "Mirren/GUI/ResourcesManager.h"
 #include "Mirren/GUI/SharedCursor.h"

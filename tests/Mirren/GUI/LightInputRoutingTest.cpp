@@ -5,9 +5,9 @@
 #include "WidgetBaseTestSupport.h"
 
 #include "Mirren/GUI/KeyboardTarget.h"
-#include "Mirren/GUI/LightInputManager.h"
-#include "Mirren/GUI/LightKeyboardRouter.h"
-#include "Mirren/GUI/LightMouseRouter.h"
+#include "Mirren/GUI/LightWidgetAdapterInputManager.h"
+#include "Mirren/GUI/LightWidgetAdapterKeyboardTarget.h"
+#include "Mirren/GUI/LightWidgetAdapterMouseTarget.h"
 #include "Mirren/GUI/LightWidgetSearch.h"
 #include "Mirren/GUI/MouseTarget.h"
 #include "Mirren/GUI/Win32Events.h"
@@ -81,9 +81,9 @@ protected:
     Platform::WindowHandle window{};
     Testing::CTestWidget host;
     CBoxWidget root{{200, 100}};
-    CLightMouseRouter router{host, root};
-    CLightInputManager manager{host, root, router};
-    CLightKeyboardRouter keys{manager};
+    CLightWidgetAdapter::CMouseTarget router{host, root};
+    CLightWidgetAdapter::CInputManager manager{host, root, router};
+    CLightWidgetAdapter::CKeyboardTarget keys{manager};
     CLog log;
     std::vector<std::unique_ptr<CLoggedBox>> boxes;
 };

@@ -7,6 +7,7 @@
 
 #include "Mirren/GUI/DragDropSourceBase.h"
 #include "Mirren/GUI/LightWidgetAdapter.h"
+#include "Mirren/GUI/LightWidgetAdapterInputManager.h"
 #include "Mirren/GUI/TypeNamesIterator.h"
 #include "Mirren/GUI/Win32DataObjectClipboard.h"
 #include "Platform/Dpi.h"

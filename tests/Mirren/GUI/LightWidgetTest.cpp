@@ -7,9 +7,11 @@
 
 #include "Mirren/Containers/Iterator.h"
 #include "Mirren/Graphics/2DGraphics.h"
+#include "Mirren/GUI/Cursors.h"
 #include "Mirren/GUI/DragDrop.h"
 #include "Mirren/GUI/InputManager.h"
 #include "Mirren/GUI/LightWidgetBase.h"
+#include "Mirren/GUI/SharedCursor.h"
 #include "Mirren/GUI/TypeNamesIterator.h"
 #include "Platform/Styles.h"
 
@@ -65,6 +67,16 @@ std::vector<ILightWidget*> ChildrenOf(ILightWidget& parent)
     std::vector<ILightWidget*> result;
     std::unique_ptr<Containers::IIterator<ILightWidget>> it(parent.GetChildren());
     for (; !it->IsDone(); it->Next())
+        result.push_back(it->GetCurrent());
+    return result;
+}
+
+// The children walked from the top-most down.
+std::vector<ILightWidget*> ChildrenBackwardOf(ILightWidget& parent)
+{
+    std::vector<ILightWidget*> result;
+    std::unique_ptr<Containers::I2WaysIterator<ILightWidget>> it(parent.GetChildren());
+    for (it->Last(); !it->IsDone(); it->Previous())
         result.push_back(it->GetCurrent());
     return result;
 }
@@ -142,10 +154,56 @@ TEST_F(LightWidgetTest, AddChildPlacesAfterTheAnchorOrAtTheEnd)
         for (int i : c.order)
             expected.push_back(widgets[i]);
         EXPECT_EQ(ChildrenOf(parent), expected) << c.name;
+        EXPECT_EQ(ChildrenBackwardOf(parent),
+                  std::vector<ILightWidget*>(expected.rbegin(), expected.rend()))
+            << c.name;
         EXPECT_EQ(added.GetParent(), &parent) << c.name;
         for (ILightWidget* w : widgets)
             parent.RemoveChild(w);
     }
+}
+
+TEST_F(LightWidgetTest, TheChildIteratorStepsBothWaysAndEndsAtEitherEnd)
+{
+    CBoxWidget parent({50, 50});
+    std::unique_ptr<Containers::I2WaysIterator<ILightWidget>> empty(parent.GetChildren());
+    empty->Last();
+    EXPECT_TRUE(empty->IsDone());
+
+    CBoxWidget first({5, 5});
+    CBoxWidget second({5, 5});
+    parent.AddChild(&first, 0, nullptr);
+    parent.AddChild(&second, 0, nullptr);
+    std::unique_ptr<Containers::I2WaysIterator<ILightWidget>> it(parent.GetChildren());
+    it->Last();
+    it->Next();
+    ASSERT_TRUE(it->IsDone());
+    it->Previous(); // past the end it stays there
+    EXPECT_TRUE(it->IsDone());
+    it->First();
+    it->Next();
+    EXPECT_EQ(it->GetCurrent(), &second);
+    it->Previous();
+    EXPECT_EQ(it->GetCurrent(), &first);
+    it->Previous(); // back from the first ends the walk
+    EXPECT_TRUE(it->IsDone());
+    parent.RemoveChild(&first);
+    parent.RemoveChild(&second);
+}
+
+TEST_F(LightWidgetTest, TheWidgetKeepsACopyOfItsCursorEvenOfItsOwn)
+{
+    CBoxWidget widget({10, 10});
+    const Platform::CursorHandle arrow = GetStandardCursor(0);
+    ASSERT_NE(widget.GetCursor(), nullptr);
+    EXPECT_EQ(widget.GetCursor()->GetHandle(), arrow);
+
+    widget.SetCursor(widget.GetCursor());
+    ASSERT_NE(widget.GetCursor(), nullptr);
+    EXPECT_EQ(widget.GetCursor()->GetHandle(), arrow);
+
+    widget.SetCursor(nullptr);
+    EXPECT_EQ(widget.GetCursor(), nullptr);
 }
 
 TEST_F(LightWidgetTest, AddingAPresentChildOnlyChangesItsOwnership)

@@ -205,6 +205,11 @@ TEST_F(WidgetRootTest, TheWidgetKeepsItsOwnCursorCopyAndAnnouncesItsDeletion)
             EXPECT_EQ(live, 2);
         }
         EXPECT_NE(widget.GetCursor(), nullptr);
+        // Given its own copy back, the widget keeps one copy.
+        widget.SetCursor(widget.GetCursor());
+        EXPECT_EQ(live, 1);
+        ASSERT_NE(widget.GetCursor(), nullptr);
+        EXPECT_EQ(widget.GetCursor()->GetHandle(), Platform::kNoCursor);
         widget.SetCursor(nullptr);
         EXPECT_EQ(live, 0);
         CCountedCursor again(live);

@@ -1,7 +1,8 @@
 // A light widget tree in a top-level window on an X server (an Xvfb of the test's own, skipped
 // where Xvfb is not installed): the server shows the pixels of the headless capture of the same
 // tree, and the server's clicks, drags, keys and wheel reach the light widget under the pointer
-// or holding the focus through the adapter's routing. Compiled alone: Xlib's macros come last.
+// or holding the focus through the adapter's routing; in a framed window on a managed desktop the
+// server shows the capture's pixels too. Compiled alone: Xlib's macros come last.
 #include "ChildWindowTestSupport.h"
 #include "LightWidgetTestSupport.h"
 
@@ -11,6 +12,7 @@
 #include "tests/Support/ImageCompare.h"
 
 #include "tests/Platform/X11/X11TestSupport.h"
+#include "tests/Platform/X11/X11WindowManager.h"
 
 #include <algorithm>
 #include <memory>
@@ -309,6 +311,142 @@ TEST_F(X11LightWidgetTest, ShiftedAndNonAsciiCharactersAndOneWheelStepEachWayRea
     Button(5, false);
     ASSERT_TRUE(RunUntil([&] { return log.size() >= 2; }));
     EXPECT_EQ(log, (CLog{"wheel 1", "wheel -1"}));
+}
+
+// The same tree in an ordinary window on a desktop that manages windows (openbox on the test's
+// Xvfb, skipped where openbox is not installed): the manager frames the window, and the server
+// still shows the pixels of the headless capture, a translucent widget blended the same.
+class X11LightWidgetManagedTest : public Platform::X11::Testing::CX11Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        CX11Test::SetUpTestSuite();
+        if (!skipReason.empty() || !failReason.empty())
+            return;
+        if (!Platform::X11::Testing::CWindowManager::IsInstalled())
+        {
+            skipReason = "openbox is not installed (package openbox): the light widget tree on "
+                         "a managed desktop is not shown";
+            return;
+        }
+        manager = new Platform::X11::Testing::CWindowManager();
+        std::string reason;
+        if (!manager->Start(server->GetName(), reason, Platform::X11::Testing::kServerWaitMs))
+            failReason = reason;
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete manager;
+        manager = nullptr;
+        CX11Test::TearDownTestSuite();
+    }
+
+    // The pixels where the server's picture of the window and the headless capture differ
+    // beyond the tolerance; -1 when the two have different sizes or either is missing.
+    int CountDifferingPixels(Platform::WindowHandle window, std::string& first)
+    {
+        XSync(Platform::X11::GetDisplay(), False);
+        cairo_surface_t* const capture = Platform::Headless::Capture(window, true);
+        if (capture == nullptr)
+            return -1;
+        cairo_surface_flush(capture);
+        const int width = cairo_image_surface_get_width(capture);
+        const int height = cairo_image_surface_get_height(capture);
+        const unsigned long xid = Platform::X11::GetXWindow(window);
+        XWindowAttributes attributes{};
+        XImage* const image =
+            XGetWindowAttributes(other, xid, &attributes) && attributes.width == width &&
+                    attributes.height == height
+                ? XGetImage(other, xid, 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap)
+                : nullptr;
+        if (image == nullptr)
+        {
+            cairo_surface_destroy(capture);
+            return -1;
+        }
+        const Corvex::Testing::CImageTolerance tolerance;
+        int differing = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const std::uint32_t captured = Corvex::Testing::ReadImageWord(capture, x, y);
+                const auto shown =
+                    static_cast<std::uint32_t>(XGetPixel(image, x, y)) | 0xFF000000u;
+                if (Corvex::Testing::Detail::GetLargestChannelDifference(captured, shown) >
+                        tolerance.channelDifference &&
+                    differing++ == 0)
+                    first = std::to_string(x) + "," + std::to_string(y);
+            }
+        XDestroyImage(image);
+        cairo_surface_destroy(capture);
+        return differing;
+    }
+
+    static inline Platform::X11::Testing::CWindowManager* manager = nullptr;
+};
+
+TEST_F(X11LightWidgetManagedTest, AFramedWindowShowsThePixelsOfTheHeadlessCaptureOfTheTree)
+{
+    const Platform::WindowHandle top =
+        MakeWindow(Platform::Style::OverlappedWindow | Platform::Style::Visible |
+                       Platform::Style::ClipChildren,
+                   {80, 90, 80 + 260, 90 + 200});
+    ASSERT_NE(top, Platform::kNoWindow);
+    IWidget* const topWidget = GetWidgetForWindow(top);
+    ASSERT_NE(topWidget, nullptr);
+    const C2DSize client = topWidget->GetClientSize();
+    ASSERT_GT(client.width, 120);
+    ASSERT_GT(client.height, 100);
+
+    auto* const root = new CX11ColorWidget({235, 235, 215}, client);
+    CLightWidgetAdapter adapter(root, 1);
+    ASSERT_TRUE(adapter.CreateInParent(topWidget));
+    CX11ColorWidget red({200, 20, 20}, {70, 50});
+    red.SetPosition({10, 10});
+    CX11ColorWidget blue({20, 40, 210}, {80, 60});
+    blue.SetPosition({50, 40});
+    blue.graphics.isTransparent = true;
+    blue.SetOpacity(0.5f);
+    root->AddChild(&red, 0, nullptr);
+    root->AddChild(&blue, 0, nullptr);
+
+    const unsigned long xid = Platform::X11::GetXWindow(top);
+    ASSERT_NE(xid, 0u);
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            XWindowAttributes attributes{};
+            return XGetWindowAttributes(other, xid, &attributes) &&
+                   attributes.map_state == IsViewable &&
+                   Platform::X11::Testing::GetXParent(other, xid) != DefaultRootWindow(other);
+        }))
+        << "the window manager frames an ordinary window";
+
+    // The server's picture follows once the manager has shown the window and it has painted.
+    std::string first;
+    int differing = -1;
+    RunUntil(
+        [&]
+        {
+            differing = CountDifferingPixels(top, first);
+            return differing == 0;
+        });
+    EXPECT_EQ(differing, 0) << "first differing pixel at " << first;
+
+    cairo_surface_t* const capture = Platform::Headless::Capture(top, false);
+    ASSERT_NE(capture, nullptr);
+    cairo_surface_flush(capture);
+    // The red box alone, and the blue one blended over the red one where they overlap.
+    EXPECT_EQ(Corvex::Testing::ReadImageWord(capture, 15, 15) & 0xFFFFFFu, 0xC81414u);
+    const std::uint32_t blended = Corvex::Testing::ReadImageWord(capture, 60, 45) & 0xFFFFFFu;
+    EXPECT_NE(blended, 0xC81414u);
+    EXPECT_NE(blended, 0x1428D2u);
+    cairo_surface_destroy(capture);
+    red.SetParent(nullptr, 0, nullptr);
+    blue.SetParent(nullptr, 0, nullptr);
 }
 
 } // namespace X11LightWidgetTestLocal

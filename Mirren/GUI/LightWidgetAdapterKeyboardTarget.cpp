@@ -1,5 +1,5 @@
 // Keyboard routing into a hosted light widget tree.
-#include "Mirren/GUI/LightKeyboardRouter.h"
+#include "Mirren/GUI/LightWidgetAdapterKeyboardTarget.h"
 
 #include "Mirren/GUI/InputManager.h"
 #include "Mirren/GUI/LightWidget.h"
@@ -7,43 +7,43 @@
 namespace Mirren::GUI
 {
 
-IKeyboardTarget* CLightKeyboardRouter::GetFocusTarget()
+IKeyboardTarget* CLightWidgetAdapter::CKeyboardTarget::GetFocusTarget()
 {
     ILightWidget* focus = inputManager.GetFocus();
     return focus != nullptr ? focus->GetKeyboardTarget() : nullptr;
 }
 
-void CLightKeyboardRouter::OnKeyDown(const IKeyEvent& event)
+void CLightWidgetAdapter::CKeyboardTarget::OnKeyDown(const IKeyEvent& event)
 {
     if (IKeyboardTarget* target = GetFocusTarget())
         target->OnKeyDown(event);
 }
 
-void CLightKeyboardRouter::OnKeyUp(const IKeyEvent& event)
+void CLightWidgetAdapter::CKeyboardTarget::OnKeyUp(const IKeyEvent& event)
 {
     if (IKeyboardTarget* target = GetFocusTarget())
         target->OnKeyUp(event);
 }
 
-void CLightKeyboardRouter::OnHotKey(const IHotKeyEvent& event)
+void CLightWidgetAdapter::CKeyboardTarget::OnHotKey(const IHotKeyEvent& event)
 {
     if (IKeyboardTarget* target = GetFocusTarget())
         target->OnHotKey(event);
 }
 
-bool CLightKeyboardRouter::WantsKey(const IKeyEvent& event)
+bool CLightWidgetAdapter::CKeyboardTarget::WantsKey(const IKeyEvent& event)
 {
     IKeyboardTarget* target = GetFocusTarget();
     return target != nullptr && target->WantsKey(event);
 }
 
-void CLightKeyboardRouter::OnSetFocus(const IEvent& event)
+void CLightWidgetAdapter::CKeyboardTarget::OnSetFocus(const IEvent& event)
 {
     if (IKeyboardTarget* target = GetFocusTarget())
         target->OnSetFocus(event);
 }
 
-void CLightKeyboardRouter::OnKillFocus(const IEvent&)
+void CLightWidgetAdapter::CKeyboardTarget::OnKillFocus(const IEvent&)
 {
     inputManager.SetFocus(nullptr);
     inputManager.SetCapture(nullptr);

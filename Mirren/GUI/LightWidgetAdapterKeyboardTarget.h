@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Mirren/GUI/KeyboardTarget.h"
+#include "Mirren/GUI/LightWidgetAdapter.h"
 
 namespace Mirren::GUI
 {
@@ -10,10 +11,10 @@ namespace Mirren::GUI
 class IInputManager;
 
 // A member of the host, called by the host window. GUI thread only.
-class CLightKeyboardRouter final : public IKeyboardTarget
+class CLightWidgetAdapter::CKeyboardTarget final : public IKeyboardTarget
 {
 public:
-    explicit CLightKeyboardRouter(IInputManager& inputManager) : inputManager(inputManager) {}
+    explicit CKeyboardTarget(IInputManager& inputManager) : inputManager(inputManager) {}
 
     // Without a focus widget the key is dropped.
     void OnKeyDown(const IKeyEvent& event) override;

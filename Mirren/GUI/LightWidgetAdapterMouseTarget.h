@@ -2,6 +2,7 @@
 // capture, the widget under the mouse) and derives enter, leave and clicks.
 #pragma once
 
+#include "Mirren/GUI/LightWidgetAdapter.h"
 #include "Mirren/GUI/MouseTarget.h"
 
 namespace Mirren::Core
@@ -18,12 +19,12 @@ class IWidget;
 
 // A member of the host, called by the host window with events in its client coordinates, which
 // are the root's. GUI thread only.
-class CLightMouseRouter final : public IMouseTarget
+class CLightWidgetAdapter::CMouseTarget final : public IMouseTarget
 {
 public:
-    CLightMouseRouter(IWidget& host, ILightWidget& root) : host(host), root(root) {}
-    CLightMouseRouter(const CLightMouseRouter&) = delete;
-    CLightMouseRouter& operator=(const CLightMouseRouter&) = delete;
+    CMouseTarget(IWidget& host, ILightWidget& root) : host(host), root(root) {}
+    CMouseTarget(const CMouseTarget&) = delete;
+    CMouseTarget& operator=(const CMouseTarget&) = delete;
 
     // Set once by the host after both exist.
     void SetInputManager(IInputManager* manager) { inputManager = manager; }

@@ -3,13 +3,13 @@
 #pragma once
 
 #include "Mirren/GUI/InputManager.h"
+#include "Mirren/GUI/LightWidgetAdapter.h"
 
 #include <memory>
 
 namespace Mirren::GUI
 {
 
-class CLightMouseRouter;
 class CLightWidgetAdapterDragSource;
 class CLightWidgetAdapterDropTarget;
 class IDragDropSource;
@@ -17,15 +17,15 @@ class IDragDropTarget;
 class IWidget;
 
 // A member of the light widget host; the host window and the root outlive it. GUI thread only.
-class CLightInputManager final : public IInputManager
+class CLightWidgetAdapter::CInputManager final : public IInputManager
 {
 public:
     // host: the windowed widget whose native focus follows the tree's focus.
-    CLightInputManager(IWidget& host, ILightWidget& root, CLightMouseRouter& mouseRouter);
-    CLightInputManager(const CLightInputManager&) = delete;
-    CLightInputManager& operator=(const CLightInputManager&) = delete;
+    CInputManager(IWidget& host, ILightWidget& root, CMouseTarget& mouseTarget);
+    CInputManager(const CInputManager&) = delete;
+    CInputManager& operator=(const CInputManager&) = delete;
     // Takes its drag source and drop target back from the host, which must still exist.
-    ~CLightInputManager() override;
+    ~CInputManager() override;
 
     // The previous focus loses it first. When the host's native focus already matches, the new
     // focus is told at once; else the host takes (or gives up) the native focus and the new
@@ -59,7 +59,7 @@ private:
     ILightWidget* capture = nullptr;
     IWidget& host;
     ILightWidget& root;
-    CLightMouseRouter& mouseRouter;
+    CMouseTarget& mouseTarget;
     int dragSourceCount = 0;
     int dropTypeCount = 0;
     std::unique_ptr<CLightWidgetAdapterDragSource> dragSource;

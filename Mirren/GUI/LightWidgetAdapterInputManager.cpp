@@ -1,11 +1,11 @@
 // The focus, capture and hover bookkeeping of a hosted light widget tree.
-#include "Mirren/GUI/LightInputManager.h"
+#include "Mirren/GUI/LightWidgetAdapterInputManager.h"
 
 #include "Mirren/GUI/KeyboardTarget.h"
-#include "Mirren/GUI/LightMouseRouter.h"
 #include "Mirren/GUI/LightMouseTarget.h"
 #include "Mirren/GUI/LightWidgetAdapterDragSource.h"
 #include "Mirren/GUI/LightWidgetAdapterDropTarget.h"
+#include "Mirren/GUI/LightWidgetAdapterMouseTarget.h"
 #include "Mirren/GUI/LightWidget.h"
 #include "Mirren/GUI/LightWidgetSearch.h"
 #include "Mirren/GUI/Widget.h"
@@ -15,13 +15,13 @@
 namespace Mirren::GUI
 {
 
-CLightInputManager::CLightInputManager(IWidget& host, ILightWidget& root,
-    CLightMouseRouter& mouseRouter)
-    : host(host), root(root), mouseRouter(mouseRouter)
+CLightWidgetAdapter::CInputManager::CInputManager(IWidget& host, ILightWidget& root,
+    CMouseTarget& mouseTarget)
+    : host(host), root(root), mouseTarget(mouseTarget)
 {
 }
 
-CLightInputManager::~CLightInputManager()
+CLightWidgetAdapter::CInputManager::~CInputManager()
 {
     if (dragSource)
         host.RemoveDragSource(dragSource.get());
@@ -29,7 +29,7 @@ CLightInputManager::~CLightInputManager()
         host.RemoveDropTarget(dropTarget.get());
 }
 
-ILightWidget* CLightInputManager::SetFocus(ILightWidget* widget)
+ILightWidget* CLightWidgetAdapter::CInputManager::SetFocus(ILightWidget* widget)
 {
     ILightWidget* previous = focus;
     focus = widget;
@@ -47,7 +47,7 @@ ILightWidget* CLightInputManager::SetFocus(ILightWidget* widget)
     return previous;
 }
 
-void CLightInputManager::FocusWidgetUnderMouse()
+void CLightWidgetAdapter::CInputManager::FocusWidgetUnderMouse()
 {
     if (!host.IsMouseOver() || !MayAutoFocusIn(&host))
         return;
@@ -59,14 +59,14 @@ void CLightInputManager::FocusWidgetUnderMouse()
         focusable->SetFocus(true);
 }
 
-ILightWidget* CLightInputManager::SetCapture(ILightWidget* widget)
+ILightWidget* CLightWidgetAdapter::CInputManager::SetCapture(ILightWidget* widget)
 {
     ILightWidget* previous = capture;
     capture = widget;
     return previous;
 }
 
-void CLightInputManager::EnableDragSource(bool isEnabled)
+void CLightWidgetAdapter::CInputManager::EnableDragSource(bool isEnabled)
 {
     dragSourceCount += isEnabled ? 1 : -1;
     if (isEnabled && dragSourceCount == 1 && !dragSource)
@@ -81,7 +81,7 @@ void CLightInputManager::EnableDragSource(bool isEnabled)
     }
 }
 
-void CLightInputManager::RegisterDropType(const char* typeName, bool isAdded)
+void CLightWidgetAdapter::CInputManager::RegisterDropType(const char* typeName, bool isAdded)
 {
     dropTypeCount += isAdded ? 1 : -1;
     // The host registers the target's types when it is added: it is added again after each
@@ -106,17 +106,17 @@ void CLightInputManager::RegisterDropType(const char* typeName, bool isAdded)
         host.AddDropTarget(dropTarget.get());
 }
 
-IDragDropSource* CLightInputManager::GetDragSource() const
+IDragDropSource* CLightWidgetAdapter::CInputManager::GetDragSource() const
 {
     return dragSource.get();
 }
 
-IDragDropTarget* CLightInputManager::GetDropTarget() const
+IDragDropTarget* CLightWidgetAdapter::CInputManager::GetDropTarget() const
 {
     return dropTarget.get();
 }
 
-void CLightInputManager::OnWidgetRemoved(ILightWidget* widget)
+void CLightWidgetAdapter::CInputManager::OnWidgetRemoved(ILightWidget* widget)
 {
     if (widget == nullptr)
         return;
@@ -128,8 +128,8 @@ void CLightInputManager::OnWidgetRemoved(ILightWidget* widget)
     }
     if (widget == capture)
         capture = nullptr;
-    if (widget == mouseRouter.GetHover())
-        mouseRouter.ClearHover();
+    if (widget == mouseTarget.GetHover())
+        mouseTarget.ClearHover();
     if (dropTarget)
         dropTarget->ForgetWidget(widget);
 }

@@ -1,5 +1,5 @@
 // Mouse routing into a hosted light widget tree.
-#include "Mirren/GUI/LightMouseRouter.h"
+#include "Mirren/GUI/LightWidgetAdapterMouseTarget.h"
 
 #include "Mirren/GUI/Events.h"
 #include "Mirren/GUI/InputManager.h"
@@ -15,24 +15,24 @@ namespace Mirren::GUI
 
 using Private::CTranslatedMouseEvent;
 
-ILightWidget* CLightMouseRouter::GetCapture() const
+ILightWidget* CLightWidgetAdapter::CMouseTarget::GetCapture() const
 {
     return inputManager != nullptr ? inputManager->GetCapture() : nullptr;
 }
 
-void CLightMouseRouter::SetCapture(ILightWidget* widget)
+void CLightWidgetAdapter::CMouseTarget::SetCapture(ILightWidget* widget)
 {
     if (inputManager != nullptr)
         inputManager->SetCapture(widget);
 }
 
-ILightWidget* CLightMouseRouter::CaptureOrUnder(const Core::C2DPoint& point)
+ILightWidget* CLightWidgetAdapter::CMouseTarget::CaptureOrUnder(const Core::C2DPoint& point)
 {
     ILightWidget* capture = GetCapture();
     return capture != nullptr ? capture : FindMouseTarget(root, point);
 }
 
-void CLightMouseRouter::OnButtonDown(const IMouseEvent& event, EButton button)
+void CLightWidgetAdapter::CMouseTarget::OnButtonDown(const IMouseEvent& event, EButton button)
 {
     const Core::C2DPoint point = event.GetPosition();
     ILightWidget* widget = FindMouseTarget(root, point);
@@ -50,7 +50,7 @@ void CLightMouseRouter::OnButtonDown(const IMouseEvent& event, EButton button)
         focusable->SetFocus(true);
 }
 
-void CLightMouseRouter::OnButtonUp(const IMouseEvent& event, EButton button)
+void CLightWidgetAdapter::CMouseTarget::OnButtonUp(const IMouseEvent& event, EButton button)
 {
     if (ILightWidget* target = CaptureOrUnder(event.GetPosition()))
     {
@@ -74,27 +74,27 @@ void CLightMouseRouter::OnButtonUp(const IMouseEvent& event, EButton button)
         SetCapture(nullptr);
 }
 
-void CLightMouseRouter::OnLeftButtonDown(const IMouseEvent& event)
+void CLightWidgetAdapter::CMouseTarget::OnLeftButtonDown(const IMouseEvent& event)
 {
     OnButtonDown(event, EButton::kLeft);
 }
 
-void CLightMouseRouter::OnLeftButtonUp(const IMouseEvent& event)
+void CLightWidgetAdapter::CMouseTarget::OnLeftButtonUp(const IMouseEvent& event)
 {
     OnButtonUp(event, EButton::kLeft);
 }
 
-void CLightMouseRouter::OnRightButtonDown(const IMouseEvent& event)
+void CLightWidgetAdapter::CMouseTarget::OnRightButtonDown(const IMouseEvent& event)
 {
     OnButtonDown(event, EButton::kRight);
 }
 
-void CLightMouseRouter::OnRightButtonUp(const IMouseEvent& event)
+void CLightWidgetAdapter::CMouseTarget::OnRightButtonUp(const IMouseEvent& event)
 {
     OnButtonUp(event, EButton::kRight);
 }
 
-void CLightMouseRouter::OnLeftDoubleClick(const IMouseEvent& event)
+void CLightWidgetAdapter::CMouseTarget::OnLeftDoubleClick(const IMouseEvent& event)
 {
     ILightWidget* widget = FindMouseTarget(root, event.GetPosition());
     if (widget == nullptr)
@@ -102,7 +102,7 @@ void CLightMouseRouter::OnLeftDoubleClick(const IMouseEvent& event)
     widget->GetMouseTarget()->OnLeftDoubleClick(CTranslatedMouseEvent::ForWidget(event, *widget));
 }
 
-void CLightMouseRouter::OnRightDoubleClick(const IMouseEvent& event)
+void CLightWidgetAdapter::CMouseTarget::OnRightDoubleClick(const IMouseEvent& event)
 {
     ILightWidget* widget = CaptureOrUnder(event.GetPosition());
     if (widget == nullptr)
@@ -110,7 +110,7 @@ void CLightMouseRouter::OnRightDoubleClick(const IMouseEvent& event)
     widget->GetMouseTarget()->OnRightDoubleClick(CTranslatedMouseEvent::ForWidget(event, *widget));
 }
 
-void CLightMouseRouter::OnMouseEnter(const IMouseEvent& event)
+void CLightWidgetAdapter::CMouseTarget::OnMouseEnter(const IMouseEvent& event)
 {
     hover = nullptr;
     const Core::C2DPoint point = event.GetPosition();
@@ -126,7 +126,7 @@ void CLightMouseRouter::OnMouseEnter(const IMouseEvent& event)
         focusable->SetFocus(true);
 }
 
-void CLightMouseRouter::LeaveHover(const IMouseEvent& event)
+void CLightWidgetAdapter::CMouseTarget::LeaveHover(const IMouseEvent& event)
 {
     ILightWidget* left = hover;
     hover = nullptr;
@@ -137,7 +137,7 @@ void CLightMouseRouter::LeaveHover(const IMouseEvent& event)
         left->GetMouseTarget()->OnMouseLeave(Private::CDummyEvent());
 }
 
-void CLightMouseRouter::OnMouseMove(const IMouseEvent& event)
+void CLightWidgetAdapter::CMouseTarget::OnMouseMove(const IMouseEvent& event)
 {
     ILightWidget* target = CaptureOrUnder(event.GetPosition());
     const bool isCapture = target != nullptr && target == GetCapture();
@@ -172,13 +172,13 @@ void CLightMouseRouter::OnMouseMove(const IMouseEvent& event)
     target->GetMouseTarget()->OnMouseEnter(translated);
 }
 
-void CLightMouseRouter::OnMouseHover(const IMouseEvent& event)
+void CLightWidgetAdapter::CMouseTarget::OnMouseHover(const IMouseEvent& event)
 {
     if (ILightWidget* widget = FindMouseTarget(root, event.GetPosition()))
         widget->GetMouseTarget()->OnMouseHover(CTranslatedMouseEvent::ForWidget(event, *widget));
 }
 
-void CLightMouseRouter::OnMouseLeave(const IEvent& event)
+void CLightWidgetAdapter::CMouseTarget::OnMouseLeave(const IEvent& event)
 {
     if (!host.IsMouseCaptured())
         SetCapture(nullptr);
@@ -189,7 +189,7 @@ void CLightMouseRouter::OnMouseLeave(const IEvent& event)
     left->GetMouseTarget()->OnMouseLeave(event);
 }
 
-bool CLightMouseRouter::OnMouseDrag(const IMouseEvent& event)
+bool CLightWidgetAdapter::CMouseTarget::OnMouseDrag(const IMouseEvent& event)
 {
     ILightWidget* capture = GetCapture();
     if (capture == nullptr)
@@ -209,7 +209,7 @@ bool CLightMouseRouter::OnMouseDrag(const IMouseEvent& event)
     return isConsumed;
 }
 
-void CLightMouseRouter::OnMouseWheel(const IMouseWheelEvent& event)
+void CLightWidgetAdapter::CMouseTarget::OnMouseWheel(const IMouseWheelEvent& event)
 {
     if (inputManager == nullptr)
         return;
