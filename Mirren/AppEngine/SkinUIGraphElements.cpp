@@ -260,6 +260,8 @@ bool CSkinUIElementsHandler::StartRuler(const CAttributes& attributes)
     ApplyRulerLabelPlacement(graphics,
                              static_cast<int>(scaled < 0.0 ? scaled - 0.5 : scaled + 0.5),
                              attributes.IsValue(alignName, "center"), GetCurrentFont());
+    // A ruler without a height of its own is as high as a label.
+    graphics.FitHeightToLabel();
     ApplyWidgetSize(*ruler, attributes);
     result = AddLightWidget(ruler, attributes, false, false, true, true, true) && result;
     return ExposeFont(modelFactory, GetPixelScaleFactor(), attributes.GetValue("id"), attributes,

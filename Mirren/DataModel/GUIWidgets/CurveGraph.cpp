@@ -187,12 +187,6 @@ bool CCurveGraphics::HitTest(const Core::C2DPoint& point)
     return point.y < originRow ? point.y >= curveRow : point.y <= curveRow;
 }
 
-
-
-
-
-
-
 void CCurveGraphics::SetSampleRate(float rate)
 {
     if (rate == sampleRate)
@@ -200,7 +194,6 @@ void CCurveGraphics::SetSampleRate(float rate)
     sampleRate = rate;
     InvalidateAll();
 }
-
 
 double CCurveGraphics::GetXExtraPixels() const
 {

@@ -24,10 +24,10 @@ constexpr const char* kNoText = "No text";
 
 // One registered area: its text, the widget whose pointer-over state drives it, and the
 // listeners it keeps on them while attached.
-class CTooltipBase::CArea
+class CTooltipBase::TTArea
 {
 public:
-    CArea(CTooltipBase& tooltip, IWidgetBase* key, IWidgetBase* widget, TextValue* text,
+    TTArea(CTooltipBase& tooltip, IWidgetBase* key, IWidgetBase* widget, TextValue* text,
         bool owned)
         : text(text, owned), key(key), widget(widget), tooltip(tooltip)
     {
@@ -41,8 +41,8 @@ public:
     IWidgetBase* widget;
     CTooltipBase& tooltip;
     bool isActive = false;
-    Core::TCommand<CArea> textListener{this, &CArea::OnTextChanged};
-    Core::TCommand<CArea> hoverListener{this, &CArea::OnHoverChanged};
+    Core::TCommand<TTArea> textListener{this, &TTArea::OnTextChanged};
+    Core::TCommand<TTArea> hoverListener{this, &TTArea::OnHoverChanged};
     Core::TArgCommand<CTooltipBase, const IEvent&> relayListener{&tooltip,
         &CTooltipBase::RelayMouseEvent};
     bool isRelayAttached = false;
@@ -68,7 +68,7 @@ bool CTooltipBase::AddArea(IWidgetBase* widget, TextValue* text, bool owned)
 {
     if (widget != nullptr)
         widget->SetMouseSensitive(true);
-    areas.push_back(std::make_unique<CArea>(*this, widget, widget, text, owned));
+    areas.push_back(std::make_unique<TTArea>(*this, widget, widget, text, owned));
     if (window != Platform::kNoWindow)
         AttachArea(*areas.back());
     return true;
@@ -99,7 +99,7 @@ Graphics::IFont* CTooltipBase::GetFont()
 
 void CTooltipBase::RemoveAllAreas(bool free)
 {
-    for (const std::unique_ptr<CArea>& area : areas)
+    for (const std::unique_ptr<TTArea>& area : areas)
         DetachArea(*area, free);
     if (free)
         areas.clear();
@@ -125,7 +125,7 @@ bool CTooltipBase::CreateInParent(IWidget* parent)
     parent->SetMouseSensitive(true);
     if (!HasAreaFor(parent))
         areas.push_back(
-            std::make_unique<CArea>(*this, parent, nullptr, defaultText.GetObject(), false));
+            std::make_unique<TTArea>(*this, parent, nullptr, defaultText.GetObject(), false));
     return CreateTooltipWindow(parent);
 }
 
@@ -140,7 +140,7 @@ bool CTooltipBase::CreateTooltipWindow(IWidget* host)
     CreateControl(0, Platform::kTooltipClass, nullptr, tipStyle, host);
     if (window == Platform::kNoWindow)
         return false;
-    for (const std::unique_ptr<CArea>& area : areas)
+    for (const std::unique_ptr<TTArea>& area : areas)
         AttachArea(*area);
     if (isFontSet)
         font.ApplyToWindow(window);
@@ -163,7 +163,7 @@ bool CTooltipBase::CreateTooltipWindow(IWidget* host)
     return true;
 }
 
-void CTooltipBase::AttachArea(CArea& area)
+void CTooltipBase::AttachArea(TTArea& area)
 {
     if (area.key != nullptr && !area.isRelayAttached)
     {
@@ -182,7 +182,7 @@ void CTooltipBase::AttachArea(CArea& area)
     }
 }
 
-void CTooltipBase::DetachArea(CArea& area, bool free)
+void CTooltipBase::DetachArea(TTArea& area, bool free)
 {
     if (area.isRelayAttached)
         area.key->GetNativeEvents().RemoveListener(area.relayListener);
@@ -199,7 +199,7 @@ void CTooltipBase::DetachArea(CArea& area, bool free)
 
 bool CTooltipBase::HasWidgetlessArea() const
 {
-    for (const std::unique_ptr<CArea>& area : areas)
+    for (const std::unique_ptr<TTArea>& area : areas)
         if (area->widget == nullptr)
             return true;
     return false;
@@ -207,13 +207,13 @@ bool CTooltipBase::HasWidgetlessArea() const
 
 bool CTooltipBase::HasAreaFor(const IWidgetBase* key) const
 {
-    for (const std::unique_ptr<CArea>& area : areas)
+    for (const std::unique_ptr<TTArea>& area : areas)
         if (area->key == key)
             return true;
     return false;
 }
 
-CTooltipBase::TextValue* CTooltipBase::GetAreaText(const CArea& area) const
+CTooltipBase::TextValue* CTooltipBase::GetAreaText(const TTArea& area) const
 {
     return area.text.GetObject() != nullptr ? area.text.GetObject() : defaultText.GetObject();
 }
@@ -225,7 +225,7 @@ void CTooltipBase::SendActivate(bool active)
 
 bool CTooltipBase::IsWidgetAreaUnderPointer() const
 {
-    for (const std::unique_ptr<CArea>& area : areas)
+    for (const std::unique_ptr<TTArea>& area : areas)
         if (area->widget != nullptr && area->widget->IsMouseOver())
             return true;
     return false;
@@ -233,7 +233,7 @@ bool CTooltipBase::IsWidgetAreaUnderPointer() const
 
 bool CTooltipBase::IsAnyAreaUnderPointer() const
 {
-    for (const std::unique_ptr<CArea>& area : areas)
+    for (const std::unique_ptr<TTArea>& area : areas)
         if (area->widget == nullptr || area->widget->IsMouseOver())
             return true;
     return false;
@@ -288,7 +288,7 @@ void CTooltipBase::RelayMouseEvent(const IEvent& event)
     }
 }
 
-void CTooltipBase::OnAreaHoverChanged(CArea& area)
+void CTooltipBase::OnAreaHoverChanged(TTArea& area)
 {
     // Leaving an area hides its tip. Back over the host's window outside every widget's area,
     // the tip tells the host's own text (the windowed host's area) or, without one, stays
@@ -310,7 +310,7 @@ void CTooltipBase::OnAreaHoverChanged(CArea& area)
         SetTipText(text->GetValue());
 }
 
-void CTooltipBase::OnAreaTextChanged(CArea& area)
+void CTooltipBase::OnAreaTextChanged(TTArea& area)
 {
     if (!area.isActive)
         return;
@@ -320,7 +320,7 @@ void CTooltipBase::OnAreaTextChanged(CArea& area)
 
 void CTooltipBase::OnWindowDestroyed()
 {
-    for (const std::unique_ptr<CArea>& area : areas)
+    for (const std::unique_ptr<TTArea>& area : areas)
         DetachArea(*area, false);
 }
 

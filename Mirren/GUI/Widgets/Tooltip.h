@@ -69,19 +69,19 @@ public:
     bool CreateInParent(IWidget* parent) override;
 
 private:
-    class CArea;
+    class TTArea;
 
     // Makes the tip window owned by host's window, attaches every area, applies a font that was
     // set and registers host's window as the tool.
     bool CreateTooltipWindow(IWidget* host);
-    void AttachArea(CArea& area);
-    void DetachArea(CArea& area, bool free);
+    void AttachArea(TTArea& area);
+    void DetachArea(TTArea& area, bool free);
     [[nodiscard]] bool HasAreaFor(const IWidgetBase* key) const;
     // The text an area shows: its own, else the default; null when neither exists.
-    [[nodiscard]] TextValue* GetAreaText(const CArea& area) const;
+    [[nodiscard]] TextValue* GetAreaText(const TTArea& area) const;
     void RelayMouseEvent(const IEvent& event);
-    void OnAreaHoverChanged(CArea& area);
-    void OnAreaTextChanged(CArea& area);
+    void OnAreaHoverChanged(TTArea& area);
+    void OnAreaTextChanged(TTArea& area);
     void OnWindowDestroyed();
     void SendActivate(bool active);
     // Whether the pointer is over an area: one of a widget it is over, or the widget-less one of
@@ -105,7 +105,7 @@ private:
     // the host outside every widget's area.
     std::string hostText;
     bool hasHostText = false;
-    std::vector<std::unique_ptr<CArea>> areas;
+    std::vector<std::unique_ptr<TTArea>> areas;
     Core::TCommand<CTooltipBase> destroyListener;
 };
 

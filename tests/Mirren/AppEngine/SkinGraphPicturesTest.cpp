@@ -278,6 +278,25 @@ TEST_F(SkinGraphPicturesTest, RulersBothWays)
     ExpectGraphPictures(cases, std::size(cases));
 }
 
+// A ruler given no height is as high as its labels: they show whole.
+TEST_F(SkinGraphPicturesTest, ARulerWithoutAHeightFitsItsLabels)
+{
+    const CGraphPicture fitted = Picture(GraphPictureSkin(
+        kGraphPictureModel, "<RULER param_info_id='gain.info' positions_count='3' width='160' "
+                            "h_margin='25' color='#000000' font_size='10' "
+                            "text_h_align='center'/>"));
+    ASSERT_NE(fitted, nullptr);
+    const int rows = DrawnGraphPictureRows(fitted);
+    Reopen();
+    const CGraphPicture tall = Picture(GraphPictureSkin(
+        kGraphPictureModel, "<RULER param_info_id='gain.info' positions_count='3' width='160' "
+                            "height='60' h_margin='25' color='#000000' font_size='10' "
+                            "text_h_align='center'/>"));
+    ASSERT_NE(tall, nullptr);
+    EXPECT_GT(rows, 5);
+    EXPECT_EQ(rows, DrawnGraphPictureRows(tall));
+}
+
 // The ruler's font size, written through its value, redraws every label at the new size.
 TEST_F(SkinGraphPicturesTest, ARulersFontSizeValueRedrawsItsLabels)
 {

@@ -231,6 +231,22 @@ TEST_F(TextEditBoxBaseTest, OnlyTheUsersChangesAreWrittenOnType)
     EXPECT_EQ(probe.TakeLog(), Strings{"write pasted"});
 }
 
+TEST_F(TextEditBoxBaseTest, AnEditWithoutAKeyIsWrittenWhenTheFocusLeaves)
+{
+    ASSERT_TRUE(harness.IsShown());
+    box.SetChangeOnType(false);
+    ASSERT_TRUE(CreateBox());
+    harness.Click(kEditBoxInside);
+    ASSERT_EQ(Platform::GetFocus(), BoxWindow());
+    EXPECT_EQ(probe.TakeLog(), Strings{"begin"});
+    // What a paste from a menu does: the text changes, no key goes through the box.
+    Platform::SendMessage(BoxWindow(), Platform::Msg::SetText, 0,
+                          reinterpret_cast<Platform::LParam>("pasted"));
+    EXPECT_EQ(probe.TakeLog(), Strings{});
+    Platform::SetFocus(harness.GetAdapter().GetNativeHandle());
+    EXPECT_EQ(probe.TakeLog(), (Strings{"write pasted", "end"}));
+}
+
 TEST_F(TextEditBoxBaseTest, AValueShownAlreadyLeavesTheCaretAndSelection)
 {
     ASSERT_TRUE(harness.IsShown());
