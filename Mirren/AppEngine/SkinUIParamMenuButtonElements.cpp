@@ -1,7 +1,8 @@
 // The menu button elements of a skin: a button, drawn from state pictures or invisible, that
-// opens a menu of every position of its parameter; the wheel and the keys step the parameter
-// without the menu. The item texts follow the element's text format, or the texts of another
-// parameter description when the skin names one.
+// opens a menu of every position of its parameter (on a click, or on Enter, which the default
+// keys switch); the wheel and the keys step the parameter without the menu. The item texts follow
+// the element's text format, or the texts of another parameter description when the skin names
+// one.
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/AppEngine/SkinUIElementsHandler.h"
 #include "Mirren/Containers/NamedAttributes.h"
@@ -18,7 +19,9 @@ bool CSkinUIElementsHandler::ApplyParamMenuButtonAttributes(TMenuButton& button,
     DataModel::GUIWidgets::CDropDownListButtonAction& action = button.GetMenuAction();
     DataModel::GUIWidgets::CSkinParamDropDownUserControl& menuControl = button.GetMenuControl();
     bool result = ApplyParamWidgetAttributes(button.GetParamControl(), attributes, "", 0);
-    result = modelFactory.SetupEnabledState(menuControl.GetKeysEnabled(), attributes,
+    // The default keys are the button's own (Enter opens the menu); the menu control's stepping
+    // keys stay on.
+    result = modelFactory.SetupEnabledState(button.GetUserControl().GetKeysEnabled(), attributes,
                                             "default_keys_") &&
              result;
     result = modelFactory.ReadDataToText(action.GetTextViewer().GetConverter(), attributes, "") &&

@@ -50,6 +50,15 @@ void CSkinParamDropDownUserControl::OnMouseWheel(const GUI::IMouseWheelEvent& ev
     const double count = binding.GetVisiblePositionsCount();
     const double step = count > 1.0 ? notches / (count - 1.0) : 0.0;
     binding.BeginCapture();
+    ScheduleWheelTimer();
+    binding.SetPosition(binding.GetPosition() + step);
+    if (pendingTimer == nullptr)
+        binding.EndCapture();
+    binding.SetFineMode(false);
+}
+
+void CSkinParamDropDownUserControl::ScheduleWheelTimer()
+{
     if (wheelEndCaptureDelayMs != 0 && timerProvider != nullptr && pendingTimer == nullptr)
     {
         pendingTimer = new Core::TCommand<CSkinParamDropDownUserControl>(this,
@@ -61,10 +70,6 @@ void CSkinParamDropDownUserControl::OnMouseWheel(const GUI::IMouseWheelEvent& ev
     {
         isQuiet = false;
     }
-    binding.SetPosition(binding.GetPosition() + step);
-    if (pendingTimer == nullptr)
-        binding.EndCapture();
-    binding.SetFineMode(false);
 }
 
 void CSkinParamDropDownUserControl::OnWheelTimer()

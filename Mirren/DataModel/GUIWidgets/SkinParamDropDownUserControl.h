@@ -67,6 +67,9 @@ public:
 private:
     [[nodiscard]] bool IsMenuKey(const GUI::IKeyEvent& event) const;
     void Reset();
+    // At a notch: registers the periodic wheel timer when a delay and a provider are there and
+    // none is pending, and marks the period quiet; otherwise marks it busy.
+    void ScheduleWheelTimer();
 
     CKeysEnabledFlag keysEnabled;
     Controls::IParamControl& binding;

@@ -15,6 +15,7 @@
 #include "Platform/Mouse.h"
 #include "Platform/Paint.h"
 #include "Platform/Styles.h"
+#include "tests/Mirren/AppEngine/SkinControlPicturesSupport.h"
 #include "tests/Support/ImageCompare.h"
 #include "tests/Support/TestFonts.h"
 
@@ -48,28 +49,12 @@ struct CControlPictureRelease
 };
 using CControlPicture = std::unique_ptr<cairo_surface_t, CControlPictureRelease>;
 
-constexpr int kKnobSide = 24;
-constexpr int kKnobFrames = 3;
+using Testing::kControlPictureHeight;
+using Testing::kControlPictureKnobSide;
+using Testing::kControlPictureSelectorLeft;
+using Testing::kControlPictureWidth;
 
-// A film strip of three discs, one under the other, growing from a dot to the whole frame, in
-// the colour of its state, on a transparent ground.
-void WriteKnobStrip(const std::filesystem::path& path, double red, double green, double blue)
-{
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kKnobSide, kKnobSide * kKnobFrames);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, red, green, blue);
-    for (int frame = 0; frame < kKnobFrames; ++frame)
-    {
-        const double radius = 4.0 + 4.0 * frame;
-        cairo_arc(cr, kKnobSide / 2.0, frame * kKnobSide + kKnobSide / 2.0, radius, 0.0,
-                  2.0 * 3.14159265358979);
-        cairo_fill(cr);
-    }
-    cairo_destroy(cr);
-    ASSERT_EQ(cairo_surface_write_to_png(surface, path.c_str()), CAIRO_STATUS_SUCCESS);
-    cairo_surface_destroy(surface);
-}
+constexpr int kKnobSide = kControlPictureKnobSide;
 
 class SkinControlPicturesTest : public ::testing::Test
 {
@@ -82,9 +67,7 @@ protected:
                  ("skin-control-pictures-" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
-        WriteKnobStrip(folder / "knob.png", 0.2, 0.4, 0.9);
-        WriteKnobStrip(folder / "knob_hover.png", 0.9, 0.6, 0.1);
-        WriteKnobStrip(folder / "knob_pushed.png", 0.1, 0.7, 0.2);
+        Testing::WriteControlPictureKnobStrips(folder);
         window.SetPosition({kLeft, kTop});
         window.SetSize({kWidth, kHeight});
     }
@@ -95,26 +78,10 @@ protected:
         std::filesystem::remove_all(folder);
     }
 
-    // The knob, the gain's text and the zoom selector side by side on black.
-    [[nodiscard]] std::string ControlsPictureSkin() const
-    {
-        const std::string knob = (folder / "knob.png").string();
-        return "<SKIN background_color='#000000'><MODEL><PARAM id='gain' max='10'/>"
-               "<PARAM id='zoom' min='1' max='4'/></MODEL><ROW spacing='0'>"
-               "<IMAGE_PARAM_KNOB param_id='gain' images_count='3' image='" +
-               knob +
-               "'/>"
-               "<PARAM_TEXT_CONTROL param_id='gain' width='48' height='24' font_size='12' "
-               "text_color='#FFFFFF' text_color_hover='#FF0000' text_color_focus='#00FF00' "
-               "value_format='.1'/>"
-               "<XY_ZOOM_SELECT_PAD x_zoom_param_id='zoom' width='40' height='24'/>"
-               "</ROW></SKIN>";
-    }
-
     bool Open()
     {
         widget.SetShowMessages(false);
-        const std::string skin = ControlsPictureSkin();
+        const std::string skin = Testing::ControlPictureSkin(folder);
         const bool isLoaded = widget.Load(skin.c_str(), 1.0, false);
         EXPECT_TRUE(isLoaded) << skin;
         if (!isLoaded || !window.Create(Platform::kNoWindow) || !widget.CreateInWindow(&window))
@@ -157,10 +124,9 @@ protected:
 
     static constexpr int kLeft = 10;
     static constexpr int kTop = 10;
-    static constexpr int kWidth = 112;
-    static constexpr int kHeight = 24;
-    // Where the selector starts, after the knob and the text.
-    static constexpr int kSelectorLeft = kKnobSide + 48;
+    static constexpr int kWidth = kControlPictureWidth;
+    static constexpr int kHeight = kControlPictureHeight;
+    static constexpr int kSelectorLeft = kControlPictureSelectorLeft;
 
     std::filesystem::path folder;
     // Destroyed after the window, whose content it is.

@@ -3,8 +3,8 @@
 // the skin's model, what the controls' exposed values say meanwhile, in which order the skin's
 // gesture listeners run, the loads that fail at their bindings, the tip windows that the
 // parameter tooltips open, action buttons and menu items running their actions through the
-// scripted menu chooser, the system drop-down list's items, picks and font, and the fine-edit
-// dialog that a click pad opens only with a z axis.
+// scripted menu chooser, what a menu button's default keys switch, the system drop-down list's
+// items, picks and font, and the fine-edit dialog that a click pad opens only with a z axis.
 #include "Mirren/AppEngine/GUISkinWidget.h"
 
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
@@ -542,6 +542,45 @@ TEST_F(SkinControlsEndToEndTest, AnActionButtonAndAChosenMenuItemRunTheirActions
         ClickAt(20, 20);
         const std::vector<std::vector<std::string>> expected{{"Second", "Nothing"}, {"Inner"}};
         EXPECT_EQ(shown, expected);
+        Reopen();
+    }
+    Platform::Headless::SetMenuChooser(nullptr);
+}
+
+// A menu button's default keys govern Enter, which opens its menu; "+", "-", the arrows and "d"
+// step and reset its parameter whatever they say.
+TEST_F(SkinControlsEndToEndTest, AMenuButtonsDefaultKeysGovernEnterAndNotItsSteppingKeys)
+{
+    int menusShown = 0;
+    Platform::Headless::SetMenuChooser(
+        [&menusShown](const Platform::CMenuRequest&)
+        {
+            ++menusShown;
+            return Platform::MenuChoice{};
+        });
+    const struct
+    {
+        const char* keys;
+        int menusAfterEnter;
+    } kCases[] = {{"", 2}, {" default_keys_enabled='false'", 1}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.keys);
+        menusShown = 0;
+        ASSERT_TRUE(Open(ControlsSkin(std::string("<INVISIBLE_PARAM_MENU_BUTTON param_id='mode' "
+                                                  "width='40' height='40'") +
+                                      c.keys + "/>")));
+        // The click opens the menu (dismissed) and leaves the focus on the button.
+        ClickAt(20, 20);
+        EXPECT_EQ(menusShown, 1);
+        Tap(Platform::Vk::Return);
+        EXPECT_EQ(menusShown, c.menusAfterEnter);
+        TypeCharacter(Platform::Vk::OemPlus, '+');
+        EXPECT_EQ(ValueOf("mode"), 1.0);
+        Tap(Platform::Vk::Down);
+        EXPECT_EQ(ValueOf("mode"), 2.0);
+        TypeCharacter('D', 'd');
+        EXPECT_EQ(ValueOf("mode"), 0.0);
         Reopen();
     }
     Platform::Headless::SetMenuChooser(nullptr);

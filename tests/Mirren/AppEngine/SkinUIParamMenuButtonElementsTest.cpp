@@ -1,4 +1,5 @@
-// The menu button elements through the builder: the wheel and default keys on the menu control,
+// The menu button elements through the builder: the wheel on the menu control and the default
+// keys on the button's own control (Enter),
 // the item text format, the binding of the parameter and of the display description when the
 // model is linked, the failures of a missing or wrong binding, the values exposed under the
 // element's id, and the invisible button's size.
@@ -56,7 +57,8 @@ protected:
     }
 };
 
-TEST_F(SkinUIParamMenuButtonElementsTest, BothButtonsHandTheWheelAndDefaultKeysToTheMenuControl)
+TEST_F(SkinUIParamMenuButtonElementsTest,
+       BothButtonsHandTheWheelToTheMenuControlAndTheDefaultKeysToEnter)
 {
     struct CCase
     {
@@ -96,8 +98,11 @@ TEST_F(SkinUIParamMenuButtonElementsTest, BothButtonsHandTheWheelAndDefaultKeysT
         {
             EXPECT_EQ(control->IsMouseWheelReversed(), c.isReversed);
             EXPECT_EQ(control->wheelEndCaptureDelayMs, c.wheelDelay);
-            EXPECT_EQ(control->GetKeysEnabled().IsEnabled(), c.areKeysEnabled);
+            // "+", "-", the arrows and "d" stay on whatever the default keys say.
+            EXPECT_TRUE(control->GetKeysEnabled().IsEnabled());
         }
+        EXPECT_EQ(image->GetUserControl().GetKeysEnabled().IsEnabled(), c.areKeysEnabled);
+        EXPECT_EQ(invisible->GetUserControl().GetKeysEnabled().IsEnabled(), c.areKeysEnabled);
     }
 }
 
