@@ -61,9 +61,13 @@ bool CCustomActionType::CreateAction(const Containers::IConstNamedAttributes& at
     ICustomAction& bound = *action;
     auto* const wrapper = new CCustomActionWrapper(action.release());
     owner->AddLinkCommand(new CCustomActionConnect(*owner, bound));
-    bool result = owner->SetupEnabledState(*wrapper, attributes, nullptr);
-    result = owner->ReadObjectInfo(wrapper->GetWritableInfo(), attributes, nullptr) && result;
-    return owner->GetModel()->AddConstActionDisconnect(id, wrapper, required, true) && result;
+    // The element succeeds whatever the description and the registration answer, as a script
+    // action does: their messages are logged, and a taken id (reported by the model's
+    // dictionary) leaves the wrapper owned by the model, unreachable by the id.
+    (void)owner->SetupEnabledState(*wrapper, attributes, nullptr);
+    (void)owner->ReadObjectInfo(wrapper->GetWritableInfo(), attributes, nullptr);
+    (void)owner->GetModel()->AddConstActionDisconnect(id, wrapper, required, true);
+    return true;
 }
 
 } // namespace Mirren::AppEngine

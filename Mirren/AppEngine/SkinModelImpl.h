@@ -276,6 +276,10 @@ private:
                                 const Filter* filter);
     // ".BeginCapture" and ".EndCapture" over capture.
     bool RegisterCaptureActions(const char* id, Core::ICapture& capture, const Filter* filter);
+    // id + ".ResetValue": puts the writable value (or every value of the group) back to its
+    // description's default.
+    template<class Resettable>
+    bool RegisterResetAction(const char* id, Resettable* resettable, const Filter* filter);
     // An action running command (owned by it) entered under name, described by actionName and
     // comment, owned by the model once in and deleted at once when the name is taken.
     bool AddDerivedAction(const std::string& name, std::unique_ptr<Core::ICommand> command,

@@ -102,6 +102,16 @@ bool CSkinModel::RegisterViews(const char* id, Face* face, const Filter* filter)
         return true;
 }
 
+template<class Resettable>
+bool CSkinModel::RegisterResetAction(const char* id, Resettable* resettable, const Filter* filter)
+{
+    const std::string name = std::string(id) + ".ResetValue";
+    if (filter != nullptr && !filter->IsExposed(name.c_str()))
+        return true;
+    return AddDerivedAction(name, std::make_unique<TResetCommand<Resettable>>(resettable), "Reset",
+                            "Reset To Default Value");
+}
+
 template<class Face>
 bool CSkinModel::RegisterSubObjects(const char* id, Face* face, const Filter* filter)
 {
@@ -126,15 +136,7 @@ bool CSkinModel::RegisterSubObjects(const char* id, Face* face, const Filter* fi
         {
             auto* const resettable = SubObjects::AsResettable(face);
             result = RegisterCaptureActions(id, *resettable, filter) && result;
-            const std::string name = std::string(id) + ".ResetValue";
-            if (filter == nullptr || filter->IsExposed(name.c_str()))
-            {
-                using Resettable = std::remove_pointer_t<decltype(resettable)>;
-                result = AddDerivedAction(name,
-                                          std::make_unique<TResetCommand<Resettable>>(resettable),
-                                          "Reset", "Reset To Default Value") &&
-                         result;
-            }
+            result = RegisterResetAction(id, resettable, filter) && result;
         }
         if constexpr (kIsEditable)
             result = AddMetadataObjects(id, value->GetInfo().GetMetadata(), filter) && result;

@@ -189,6 +189,25 @@ TEST_F(CustomActionFrameworkTest, AnActionWithoutIdOrWithoutActionFailsTheModel)
     }
 }
 
+// An id given twice is the model dictionary's refusal, reported once; the element itself is
+// built (its action is owned by the model, unreachable by the id), so the model still loads.
+TEST_F(CustomActionFrameworkTest, ASecondActionUnderATakenIdIsReportedButTheModelLoads)
+{
+    EXPECT_TRUE(factory.ParseModel(ModelFixture("custom-action-taken-id.xml").c_str(), true));
+    EXPECT_EQ(Errors(), (std::vector<std::string>{
+                            "'act' : this object identifier already exists, use another "
+                            "identifier."}));
+    EXPECT_NE(Runtime::QueryInterface<DataModel::Objects::IConstAction>(
+                  model.GetObjects().GetObject("act")),
+              nullptr);
+
+    const std::size_t beforeRelease = journal.size();
+    model.ReleaseObjects();
+    EXPECT_EQ(std::count(journal.begin() + static_cast<std::ptrdiff_t>(beforeRelease),
+                         journal.end(), std::string("destroy act")),
+              2);
+}
+
 // A collection's items build their code actions with a type the host registered (through
 // ICustomAppModel, as a plug-in editor does): each item's action is made, registered in the item
 // and bound to the model's objects, without a message.
