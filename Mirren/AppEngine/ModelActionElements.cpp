@@ -6,13 +6,13 @@
 #include "Mirren/AppEngine/AppScriptEngine.h"
 #include "Mirren/AppEngine/ConnectCommand.h"
 #include "Mirren/AppEngine/CustomActionType.h"
+#include "Mirren/AppEngine/FormulaObjectBindings.h"
 #include "Mirren/AppEngine/ModelFactoryOperations.h"
 #include "Mirren/AppEngine/OpenUrlCommand.h"
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/AppEngine/SkinModelFactory.h"
 #include "Mirren/AppEngine/SkinModelFactoryHooks.h"
 #include "Mirren/AppEngine/SkinParser.h"
-#include "Mirren/Containers/ValueIterator.h"
 #include "Mirren/Core/MessageLog.h"
 #include "Mirren/CoreUtilities/DestroyAdapter.h"
 #include "Mirren/DataModel/Action.h"
@@ -121,37 +121,9 @@ bool CreateAction(CSkinModelFactory& factory, const IConstNamedAttributes& attri
     return result;
 }
 
-// The condition of a trigger, with the setters its deferred bindings call: each binds a free
-// name of the formula to the model object of that id.
-class CTriggerCondition final : public DataModel::Objects::CFormulaParam
-{
-public:
-    explicit CTriggerCondition(std::unique_ptr<Formula> parsed)
-        : DataModel::Objects::CFormulaParam(std::move(parsed))
-    {
-    }
-
-    void BindParam(const char* name, ISkinModel::ConstParam& input) { ConnectParam(name, &input); }
-    void BindCurve(const char* name, ISkinModel::ConstCurve& input) { ConnectCurve(name, &input); }
-    void BindSurface(const char* name, ISkinModel::ConstSurface& input)
-    {
-        ConnectSurface(name, &input);
-    }
-};
-
-// Queues a binding, always reported, of each name in names (taken, may be null).
-template<typename Input>
-void BindConditionNames(CSkinModelFactory& factory, CTriggerCondition& condition,
-                        Containers::IConstValueIterator<const char*>* names,
-                        void (CTriggerCondition::*setter)(const char*, Input&))
-{
-    const std::unique_ptr<Containers::IConstValueIterator<const char*>> walk(names);
-    if (walk == nullptr)
-        return;
-    for (walk->First(); !walk->IsDone(); walk->Next())
-        factory.AddLinkCommand(new TConnectByRefWithIdCommand<CTriggerCondition, Input>(
-            factory.GetObjects(), &condition, setter, walk->GetCurrent()));
-}
+// The condition of a trigger: a formula parameter whose free names are bound in the linking step
+// as those of a FORMULA_PARAM are.
+using CTriggerCondition = TBoundFormulaObject<DataModel::Objects::CFormulaParam>;
 
 // The condition object of "condition_formula", handed to the model; null without the attribute
 // and for a formula that does not parse (logged, result false).
@@ -172,12 +144,7 @@ CreateCondition(CSkinModelFactory& factory, const IConstNamedAttributes& attribu
     const Math::TIParametrizedFunction<Math::IConstant>& names = *formula;
     auto* const condition = new CTriggerCondition(std::move(formula));
     factory.GetModel()->AddDisconnect(condition, true);
-    BindConditionNames(factory, *condition, names.GetParameterNames(),
-                       &CTriggerCondition::BindParam);
-    BindConditionNames(factory, *condition, names.GetFunctionParameterNames(),
-                       &CTriggerCondition::BindCurve);
-    BindConditionNames(factory, *condition, names.GetBinaryFunctionParameterNames(),
-                       &CTriggerCondition::BindSurface);
+    BindFormulaNames(factory, *condition, names);
     return condition;
 }
 

@@ -322,6 +322,47 @@ TEST(ModelLinkElementsTest, CurveAndStringMultiLinksCombineTheirSources)
     }
 }
 
+// A multiple link follows its sources from its binding on, as a single link does, unless its
+// trigger condition is exactly "modify": then its target keeps its own value until a source
+// changes.
+TEST(ModelLinkElementsTest, MultiLinksWaitForAChangeOnlyWithTheModifyCondition)
+{
+    const struct
+    {
+        const char* name;
+        double boundParam;
+        const char* boundText;
+    } kCases[] = {
+        {"plain", 3.0, "abcd"},
+        {"modify", 7.0, "x"},
+        {"other", 3.0, "abcd"},
+    };
+    for (const bool isPreParsing : kPreParseModes)
+    {
+        SCOPED_TRACE(isPreParsing);
+        CParsedModel parsed("multi-link-triggers.xml", isPreParsing);
+        EXPECT_TRUE(parsed.isParsed);
+        EXPECT_EQ(parsed.Messages(), CStrings{});
+        for (const auto& c : kCases)
+        {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(parsed.P(std::string("p_") + c.name).GetValue(), c.boundParam);
+            EXPECT_STREQ(parsed.Find<CParsedModel::String>(std::string("s_") + c.name)->GetValue(),
+                         c.boundText);
+        }
+        // Once a source moves, every link has pushed the combination.
+        parsed.P("a").SetValue(6.0);
+        parsed.Find<CParsedModel::String>("first")->SetValue("ef");
+        for (const auto& c : kCases)
+        {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(parsed.P(std::string("p_") + c.name).GetValue(), 5.0);
+            EXPECT_STREQ(parsed.Find<CParsedModel::String>(std::string("s_") + c.name)->GetValue(),
+                         "efcd");
+        }
+    }
+}
+
 TEST(ModelLinkElementsTest, MultiLinkSourcesAreBoundInTheirOrder)
 {
     for (const bool isPreParsing : kPreParseModes)
