@@ -39,7 +39,7 @@ public:
     virtual void SetMIDIClockOutput(bool isSending) = 0;
     [[nodiscard]] virtual bool IsMIDIClockOutput() const = 0;
     // Fires when any of the four synchronisation switches above changes.
-    [[nodiscard]] virtual Core::IEventProvider& GetSyncChangedEvent() = 0;
+    [[nodiscard]] virtual Core::IEventProvider& GetSyncSettingsChangedEvent() = 0;
 
     virtual ~IAudioEngineControl() {}
 };

@@ -29,17 +29,17 @@ public:
 
     // The position has no change event: it moves with every block while playing, so readers
     // poll it.
-    [[nodiscard]] virtual std::int64_t GetPositionSamples() const = 0;
-    virtual void SetPositionSamples(std::int64_t positionSamples) = 0;
+    [[nodiscard]] virtual std::int64_t GetPosition() const = 0;
+    virtual void SetPosition(std::int64_t positionSamples) = 0;
 
-    [[nodiscard]] virtual double GetTempoBpm() const = 0;
-    virtual void SetTempoBpm(double tempoBpm) = 0;
+    [[nodiscard]] virtual double GetTempo() const = 0;
+    virtual void SetTempo(double tempoBpm) = 0;
     [[nodiscard]] virtual Core::IEventProvider& GetTempoChangedEvent() = 0;
 
-    [[nodiscard]] virtual int GetTimeSignatureNumerator() const = 0;
-    virtual void SetTimeSignatureNumerator(int numerator) = 0;
-    [[nodiscard]] virtual int GetTimeSignatureDenominator() const = 0;
-    virtual void SetTimeSignatureDenominator(int denominator) = 0;
+    [[nodiscard]] virtual int GetTimeSignatureTop() const = 0;
+    virtual void SetTimeSignatureTop(int numerator) = 0;
+    [[nodiscard]] virtual int GetTimeSignatureBottom() const = 0;
+    virtual void SetTimeSignatureBottom(int denominator) = 0;
     // Fires when the numerator or the denominator changes.
     [[nodiscard]] virtual Core::IEventProvider& GetTimeSignatureChangedEvent() = 0;
 

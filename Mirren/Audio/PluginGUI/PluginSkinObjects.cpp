@@ -378,23 +378,23 @@ void AddTransport(CPluginSkinObjectsBuilder& builder, ITransportControl& transpo
     AddSwitch<CTransportPositionWrapper>(
         builder, transport, "dsp.transport.position",
         Describe("Position", kParamTypeInteger, 0.0, DBL_MAX, 0.0, "spl"),
-        &ITransportControl::GetPositionSamples, &ITransportControl::SetPositionSamples, nullptr,
+        &ITransportControl::GetPosition, &ITransportControl::SetPosition, nullptr,
         false, true);
     AddSwitch<CTransportDoubleValueWrapper>(
         builder, transport, "dsp.transport.bpm",
-        Describe("BPM", kParamTypeInteger, 1.0, 400.0, 100.0, "bpm"), &ITransportControl::GetTempoBpm,
-        &ITransportControl::SetTempoBpm, &transport.GetTempoChangedEvent(), false);
+        Describe("BPM", kParamTypeInteger, 1.0, 400.0, 100.0, "bpm"), &ITransportControl::GetTempo,
+        &ITransportControl::SetTempo, &transport.GetTempoChangedEvent(), false);
     AddSwitch<CTransportIntValueWrapper>(
         builder, transport, "dsp.transport.timesig.top",
         Describe("Time Signature Top", kParamTypeInteger, 1.0, 32.0, 0.0),
-        &ITransportControl::GetTimeSignatureNumerator,
-        &ITransportControl::SetTimeSignatureNumerator, &transport.GetTimeSignatureChangedEvent(),
+        &ITransportControl::GetTimeSignatureTop,
+        &ITransportControl::SetTimeSignatureTop, &transport.GetTimeSignatureChangedEvent(),
         false);
     AddSwitch<CTransportIntValueWrapper>(
         builder, transport, "dsp.transport.timesig.bottom",
         Describe("Time Signature Bottom", kParamTypeInteger, 1.0, 32.0, 0.0),
-        &ITransportControl::GetTimeSignatureDenominator,
-        &ITransportControl::SetTimeSignatureDenominator, &transport.GetTimeSignatureChangedEvent(),
+        &ITransportControl::GetTimeSignatureBottom,
+        &ITransportControl::SetTimeSignatureBottom, &transport.GetTimeSignatureChangedEvent(),
         false);
 }
 
@@ -404,7 +404,7 @@ void AddEngineControl(CPluginSkinObjectsBuilder& builder, IAudioEngineControl& e
     AddSwitch<Wrapper>(builder, engine, "dsp.running", DescribeSwitch("DSP Running"),
                        &IAudioEngineControl::IsRunning, &IAudioEngineControl::SetRunning,
                        &engine.GetRunningChangedEvent(), true);
-    Core::IEventProvider* sync = &engine.GetSyncChangedEvent();
+    Core::IEventProvider* sync = &engine.GetSyncSettingsChangedEvent();
     AddSwitch<Wrapper>(builder, engine, "dsp.transport.mtc_sync", DescribeSwitch("MTC Sync"),
                        &IAudioEngineControl::IsMTCSync, &IAudioEngineControl::SetMTCSync, sync,
                        false);

@@ -61,21 +61,21 @@ public:
     bool IsRecording() const override { return isRecording; }
     void SetRecording(bool value) override { Change(isRecording, value, &recordingChanged); }
     Core::IEventProvider& GetRecordingChangedEvent() override { return recordingChanged; }
-    std::int64_t GetPositionSamples() const override { return positionSamples; }
-    void SetPositionSamples(std::int64_t value) override
+    std::int64_t GetPosition() const override { return positionSamples; }
+    void SetPosition(std::int64_t value) override
     {
         Change(positionSamples, value, nullptr);
     }
-    double GetTempoBpm() const override { return tempoBpm; }
-    void SetTempoBpm(double value) override { Change(tempoBpm, value, &tempoChanged); }
+    double GetTempo() const override { return tempoBpm; }
+    void SetTempo(double value) override { Change(tempoBpm, value, &tempoChanged); }
     Core::IEventProvider& GetTempoChangedEvent() override { return tempoChanged; }
-    int GetTimeSignatureNumerator() const override { return numerator; }
-    void SetTimeSignatureNumerator(int value) override
+    int GetTimeSignatureTop() const override { return numerator; }
+    void SetTimeSignatureTop(int value) override
     {
         Change(numerator, value, &timeSignatureChanged);
     }
-    int GetTimeSignatureDenominator() const override { return denominator; }
-    void SetTimeSignatureDenominator(int value) override
+    int GetTimeSignatureBottom() const override { return denominator; }
+    void SetTimeSignatureBottom(int value) override
     {
         Change(denominator, value, &timeSignatureChanged);
     }
@@ -115,7 +115,7 @@ public:
     bool IsMTCOutput() const override { return isMTCOutput; }
     void SetMIDIClockOutput(bool value) override { Change(isMIDIClockOutput, value, &syncChanged); }
     bool IsMIDIClockOutput() const override { return isMIDIClockOutput; }
-    Core::IEventProvider& GetSyncChangedEvent() override { return syncChanged; }
+    Core::IEventProvider& GetSyncSettingsChangedEvent() override { return syncChanged; }
 
 private:
     bool isRunning = false;
@@ -200,28 +200,28 @@ const SBinding kBindings[] = {
      {
          return CreateCaptureValueWrapper<CAudioEngineSwitchWrapper>(
              &c.engine, info, &IAudioEngineControl::IsMTCSync, &IAudioEngineControl::SetMTCSync,
-             &c.engine.GetSyncChangedEvent(), nullptr);
+             &c.engine.GetSyncSettingsChangedEvent(), nullptr);
      }},
     {"dsp.transport.midiclock_sync",
      [](SControls& c, const auto& info)
      {
          return CreateCaptureValueWrapper<CAudioEngineSwitchWrapper>(
              &c.engine, info, &IAudioEngineControl::IsMIDIClockSync,
-             &IAudioEngineControl::SetMIDIClockSync, &c.engine.GetSyncChangedEvent(), nullptr);
+             &IAudioEngineControl::SetMIDIClockSync, &c.engine.GetSyncSettingsChangedEvent(), nullptr);
      }},
     {"dsp.transport.mtc_output",
      [](SControls& c, const auto& info)
      {
          return CreateCaptureValueWrapper<CAudioEngineSwitchWrapper>(
              &c.engine, info, &IAudioEngineControl::IsMTCOutput, &IAudioEngineControl::SetMTCOutput,
-             &c.engine.GetSyncChangedEvent(), nullptr);
+             &c.engine.GetSyncSettingsChangedEvent(), nullptr);
      }},
     {"dsp.transport.midiclock_output",
      [](SControls& c, const auto& info)
      {
          return CreateCaptureValueWrapper<CAudioEngineSwitchWrapper>(
              &c.engine, info, &IAudioEngineControl::IsMIDIClockOutput,
-             &IAudioEngineControl::SetMIDIClockOutput, &c.engine.GetSyncChangedEvent(), nullptr);
+             &IAudioEngineControl::SetMIDIClockOutput, &c.engine.GetSyncSettingsChangedEvent(), nullptr);
      }},
     {"dsp.transport.playing",
      [](SControls& c, const auto& info)
@@ -249,23 +249,23 @@ const SBinding kBindings[] = {
      [](SControls& c, const auto& info)
      {
          return CreateCaptureValueWrapper<CTransportDoubleValueWrapper>(
-             &c.transport, info, &ITransportControl::GetTempoBpm, &ITransportControl::SetTempoBpm,
+             &c.transport, info, &ITransportControl::GetTempo, &ITransportControl::SetTempo,
              &c.transport.GetTempoChangedEvent(), nullptr);
      }},
     {"dsp.transport.timesig.top",
      [](SControls& c, const auto& info)
      {
          return CreateCaptureValueWrapper<CTransportIntValueWrapper>(
-             &c.transport, info, &ITransportControl::GetTimeSignatureNumerator,
-             &ITransportControl::SetTimeSignatureNumerator,
+             &c.transport, info, &ITransportControl::GetTimeSignatureTop,
+             &ITransportControl::SetTimeSignatureTop,
              &c.transport.GetTimeSignatureChangedEvent(), nullptr);
      }},
     {"dsp.transport.timesig.bottom",
      [](SControls& c, const auto& info)
      {
          return CreateCaptureValueWrapper<CTransportIntValueWrapper>(
-             &c.transport, info, &ITransportControl::GetTimeSignatureDenominator,
-             &ITransportControl::SetTimeSignatureDenominator,
+             &c.transport, info, &ITransportControl::GetTimeSignatureBottom,
+             &ITransportControl::SetTimeSignatureBottom,
              &c.transport.GetTimeSignatureChangedEvent(), nullptr);
      }},
     {"midi.input0.channel",
@@ -355,8 +355,8 @@ TEST(ControlValueWrappersTest, ValuesWithoutAnEventReachTheGuiThroughAPollingPro
     CFakeCpuMeter meter;
     const std::unique_ptr<IParamObject> position(
         CreateCaptureValueWrapper<CTransportPositionWrapper>(
-            &transport, WideInfo(), &ITransportControl::GetPositionSamples,
-            &ITransportControl::SetPositionSamples, nullptr, nullptr));
+            &transport, WideInfo(), &ITransportControl::GetPosition,
+            &ITransportControl::SetPosition, nullptr, nullptr));
     const std::unique_ptr<IConstParamObject> load(
         CreateConstCaptureValueWrapper<CCpuMeterValueWrapper>(
             &meter, WideInfo(), &ICpuMeter::GetCpuLoad, nullptr, nullptr));

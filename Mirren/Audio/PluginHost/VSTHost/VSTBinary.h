@@ -20,9 +20,6 @@ inline constexpr intptr_t kHostLanguageEnglish = 1;
 // Opcodes above this one are unknown to the host and answered with 0.
 inline constexpr int32_t kHostLastOpcode = 46;
 
-// The category a shell module's own effect reports.
-inline constexpr intptr_t kCategoryShell = 10;
-
 // Speaker records: a header of type and count, then at least eight speaker entries.
 inline constexpr int32_t kSpeakerArrangementHeaderBytes = 8;
 inline constexpr int32_t kSpeakerEntryBytes = 112;

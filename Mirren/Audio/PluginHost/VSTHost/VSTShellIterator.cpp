@@ -71,7 +71,7 @@ void CVSTPluginAdapter::CVSTShellIterator::Start()
     }
     effect->resvd1 = 0;
     effect->resvd2 = 0;
-    isShell = Dispatch(effect, effGetPlugCategory, nullptr) == kCategoryShell;
+    isShell = Dispatch(effect, effGetPlugCategory, nullptr) == kPlugCategShell;
     if (isShell)
     {
         Next();

@@ -58,15 +58,15 @@ public:
     bool IsRecording() const override { return false; }
     void SetRecording(bool) override {}
     Core::IEventProvider& GetRecordingChangedEvent() override { return event; }
-    std::int64_t GetPositionSamples() const override { return 0; }
-    void SetPositionSamples(std::int64_t) override {}
-    double GetTempoBpm() const override { return 120.0; }
-    void SetTempoBpm(double) override {}
+    std::int64_t GetPosition() const override { return 0; }
+    void SetPosition(std::int64_t) override {}
+    double GetTempo() const override { return 120.0; }
+    void SetTempo(double) override {}
     Core::IEventProvider& GetTempoChangedEvent() override { return event; }
-    int GetTimeSignatureNumerator() const override { return 4; }
-    void SetTimeSignatureNumerator(int) override {}
-    int GetTimeSignatureDenominator() const override { return 4; }
-    void SetTimeSignatureDenominator(int) override {}
+    int GetTimeSignatureTop() const override { return 4; }
+    void SetTimeSignatureTop(int) override {}
+    int GetTimeSignatureBottom() const override { return 4; }
+    void SetTimeSignatureBottom(int) override {}
     Core::IEventProvider& GetTimeSignatureChangedEvent() override { return event; }
     bool IsRecordOnPlay() const override { return false; }
     void SetRecordOnPlay(bool) override {}

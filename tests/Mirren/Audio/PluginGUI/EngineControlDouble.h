@@ -24,7 +24,7 @@ public:
     [[nodiscard]] bool IsMTCOutput() const override { return false; }
     void SetMIDIClockOutput(bool) override {}
     [[nodiscard]] bool IsMIDIClockOutput() const override { return false; }
-    [[nodiscard]] Core::IEventProvider& GetSyncChangedEvent() override { return event; }
+    [[nodiscard]] Core::IEventProvider& GetSyncSettingsChangedEvent() override { return event; }
 
     bool mtcSync = false;
 

@@ -73,15 +73,15 @@ public:
     [[nodiscard]] bool IsRecording() const override { return false; }
     void SetRecording(bool) override {}
     [[nodiscard]] Core::IEventProvider& GetRecordingChangedEvent() override { return otherEvent; }
-    [[nodiscard]] std::int64_t GetPositionSamples() const override { return position; }
-    void SetPositionSamples(std::int64_t value) override { position = value; }
-    [[nodiscard]] double GetTempoBpm() const override { return 120.0; }
-    void SetTempoBpm(double) override {}
+    [[nodiscard]] std::int64_t GetPosition() const override { return position; }
+    void SetPosition(std::int64_t value) override { position = value; }
+    [[nodiscard]] double GetTempo() const override { return 120.0; }
+    void SetTempo(double) override {}
     [[nodiscard]] Core::IEventProvider& GetTempoChangedEvent() override { return otherEvent; }
-    [[nodiscard]] int GetTimeSignatureNumerator() const override { return 3; }
-    void SetTimeSignatureNumerator(int) override {}
-    [[nodiscard]] int GetTimeSignatureDenominator() const override { return 4; }
-    void SetTimeSignatureDenominator(int) override {}
+    [[nodiscard]] int GetTimeSignatureTop() const override { return 3; }
+    void SetTimeSignatureTop(int) override {}
+    [[nodiscard]] int GetTimeSignatureBottom() const override { return 4; }
+    void SetTimeSignatureBottom(int) override {}
     [[nodiscard]] Core::IEventProvider& GetTimeSignatureChangedEvent() override
     {
         return otherEvent;
