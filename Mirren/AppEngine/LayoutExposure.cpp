@@ -197,8 +197,8 @@ bool ApplyGroupCellAttributes(CSkinModelFactory& factory, IGroupLayoutCell& cell
         isScalingRead = parser->GetDoubleAttribute(attributes, "scaling", scaling);
     else
         scaling = attributes.GetDoubleValue("scaling", scaling);
-    if (isScalingRead)
-        cell.SetScaling(scaling);
+    // An invalid formula leaves the cell at scaling 1, whatever it had before.
+    cell.SetScaling(isScalingRead ? scaling : 1.0);
     cell.SetMinSize(Core::C2DSize(attributes.GetIntValue("min_width", -1),
                                   attributes.GetIntValue("min_height", -1)));
     cell.SetMaxSize(Core::C2DSize(attributes.GetIntValue("max_width", -1),

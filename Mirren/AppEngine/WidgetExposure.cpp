@@ -305,12 +305,10 @@ void CWidgetValueExposer::ExposeKeys(const char* suffix)
     CParamInfo info = Describe(id, DataModel::Objects::kParamTypeInteger, 0, GUI::Keys::kOther, 0);
     info.SetValueToText(new DataModel::Objects::CEnumToText(kExposedKeyNames, 0, false), true);
     Note(factory.ReadSubObjectInfo(info, attributes, attributeName.c_str()));
-    // It comes with the event whether or not the skin refers to it.
-    AddConstParam(id,
-                  DataModel::CreateConstCaptureValueWrapper<TKeyValueWrapper<Listener>>(
-                      listener, info, &CWidgetKeyEventsWrapper::GetKey,
-                      &listener->GetKeyChangedEvent(), nullptr),
-                  false);
+    // Like every other value, only when the skin refers to it.
+    AddConstParam(id, DataModel::CreateConstCaptureValueWrapper<TKeyValueWrapper<Listener>>(
+                          listener, info, &CWidgetKeyEventsWrapper::GetKey,
+                          &listener->GetKeyChangedEvent(), nullptr));
 }
 
 void CWidgetValueExposer::ExposeFocusAndOpacity()

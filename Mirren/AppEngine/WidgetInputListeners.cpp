@@ -13,20 +13,6 @@ namespace Mirren::AppEngine
 namespace
 {
 
-// The name of a virtual key in kExposedKeyNames; empty for unknown keys and keys outside it.
-[[nodiscard]] Core::CCharString GetExposedKeyName(GUI::Keys::EVirtualKey key)
-{
-    if (key <= GUI::Keys::kCharacter || key >= GUI::Keys::kOther)
-        return {};
-    const char* item = kExposedKeyNames;
-    for (int index = 0; index < key; ++index)
-        item = std::strchr(item, ';') + 1;
-    const char* const end = std::strchr(item, ';');
-    Core::CCharString name;
-    name.Append(item, static_cast<int>(end - item));
-    return name;
-}
-
 // Whether name is one whole item of the ";"-separated list.
 [[nodiscard]] bool IsKeyListItem(const char* list, const char* name)
 {
@@ -45,6 +31,25 @@ namespace
 }
 
 } // namespace
+
+Core::CCharString GetKeyName(const GUI::IKeyEvent& event)
+{
+    const GUI::Keys::EVirtualKey key = event.GetKey();
+    if (key == GUI::Keys::kCharacter)
+    {
+        const char* const text = event.GetText();
+        return Core::CCharString(text != nullptr ? text : "");
+    }
+    if (key < GUI::Keys::kCharacter || key >= GUI::Keys::kOther)
+        return {};
+    const char* item = kExposedKeyNames;
+    for (int index = 0; index < key; ++index)
+        item = std::strchr(item, ';') + 1;
+    const char* const end = std::strchr(item, ';');
+    Core::CCharString name;
+    name.Append(item, static_cast<int>(end - item));
+    return name;
+}
 
 // ---- mouse position ----
 
@@ -196,12 +201,7 @@ bool CWidgetKeyEventsWrapper::CKeysFilter::Accept(const GUI::IKeyEvent& event)
         return true;
     if (handledKeys.IsEmpty())
         return false;
-    if (event.GetKey() == GUI::Keys::kCharacter)
-    {
-        const char* const text = event.GetText();
-        return text != nullptr && *text != 0 && IsKeyListItem(handledKeys.c_str(), text);
-    }
-    const Core::CCharString name = GetExposedKeyName(event.GetKey());
+    const Core::CCharString name = GetKeyName(event);
     return !name.IsEmpty() && IsKeyListItem(handledKeys.c_str(), name.c_str());
 }
 

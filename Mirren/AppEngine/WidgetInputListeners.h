@@ -30,6 +30,11 @@ inline constexpr const char* kExposedKeyNames =
     "PgUp;PgDn;Insert;Delete;Backspace;F1;F2;F3;F4;F5;F6;F7;F8;F9;F10;F11;F12;F13;F14;F15;F16;"
     "F17;F18;F19;F20;unknown";
 
+// The name by which a skin's handled keys list the event's key: its item of kExposedKeyNames,
+// the typed character itself for a character key, and the empty text for an unknown key or one
+// outside the list.
+[[nodiscard]] Core::CCharString GetKeyName(const GUI::IKeyEvent& event);
+
 // The last mouse position over the widget, in widget pixels (initially (0, 0)).
 class CWidgetMousePositionWrapper
 {

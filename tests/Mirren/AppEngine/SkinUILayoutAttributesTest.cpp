@@ -203,6 +203,8 @@ TEST_F(SkinUILayoutAttributesTest, AnInvalidScalingBuildsNoValueButAppliesTheRes
                                                {"internal_h_align", "right"},
                                                {"reflow", "true"},
                                                {"spacing_flex", "2"}});
+    // The cell had another scaling: the invalid formula leaves it at 1, not at that one.
+    column->SetScaling(3.0);
     EXPECT_FALSE(handler.ApplyGroupCellAttributes(*column, attributes));
     EXPECT_TRUE(IsLogged(Core::kMessageTypeError, "Line " +
                                                       std::to_string(parser.GetCurrentLine()) +

@@ -542,10 +542,11 @@ TEST_F(SkinUIWidgetAttributesTest, HandledKeysAcceptWholeNamesOnly)
     {
         const std::string id = "k" + std::to_string(element++);
         const std::string event = id + ".key_pressed";
-        Refer({event.c_str()});
+        const std::string keyValue = event + ".key";
+        Refer({event.c_str(), keyValue.c_str()});
         attributes = AttributesOf({{"id", id.c_str()}, {"handled_keys", row.handledKeys}});
         ASSERT_TRUE(handler->ApplyLightWidgetAttributes(box, attributes, true));
-        DataModel::ConstParamObject* const key = ConstParam((event + ".key").c_str());
+        DataModel::ConstParamObject* const key = ConstParam(keyValue.c_str());
         ASSERT_NE(key, nullptr);
         auto* const provider = Runtime::QueryInterface<Core::IEventProvider>(Find(event.c_str()));
         ASSERT_NE(provider, nullptr);
@@ -567,7 +568,7 @@ TEST_F(SkinUIWidgetAttributesTest, HandledKeysAcceptWholeNamesOnly)
 
 TEST_F(SkinUIWidgetAttributesTest, KeyValuesChangeOncePerKeyAndEventsFirePerRepeat)
 {
-    Refer({"k.key_pressed", "k.key_pressed.characters", "k.key_released",
+    Refer({"k.key_pressed", "k.key_pressed.characters", "k.key_pressed.key", "k.key_released",
            "k.key_released.characters"});
     ASSERT_TRUE(ApplyToBox({{"id", "k"}, {"handled_keys", "all"}}));
     DataModel::ConstParamObject* const key = ConstParam("k.key_pressed.key");

@@ -152,7 +152,7 @@ protected:
 
 TEST_F(WidgetExposureTest, WithoutHandledKeysEnterFiresNothing)
 {
-    Refer({"w.key_pressed", "w.key_released"});
+    Refer({"w.key_pressed", "w.key_pressed.key", "w.key_released"});
     ASSERT_TRUE(Expose({{"id", "w"}}));
     auto& pressed = Count("w.key_pressed");
     auto& released = Count("w.key_released");
@@ -165,7 +165,7 @@ TEST_F(WidgetExposureTest, WithoutHandledKeysEnterFiresNothing)
 
 TEST_F(WidgetExposureTest, AllKeysGiveEnterWithoutCharacters)
 {
-    Refer({"w.key_pressed", "w.key_pressed.characters"});
+    Refer({"w.key_pressed", "w.key_pressed.characters", "w.key_pressed.key"});
     ASSERT_TRUE(Expose({{"id", "w"}, {"handled_keys", "all"}}));
     auto& pressed = Count("w.key_pressed");
     FocusBox();
@@ -178,7 +178,7 @@ TEST_F(WidgetExposureTest, AllKeysGiveEnterWithoutCharacters)
 
 TEST_F(WidgetExposureTest, AListOfKeysAcceptsItsNamesAndCharactersOnly)
 {
-    Refer({"w.key_pressed", "w.key_pressed.characters"});
+    Refer({"w.key_pressed", "w.key_pressed.characters", "w.key_pressed.key"});
     ASSERT_TRUE(Expose({{"id", "w"}, {"handled_keys", "Enter;a"}}));
     auto& pressed = Count("w.key_pressed");
     FocusBox();
@@ -196,7 +196,7 @@ TEST_F(WidgetExposureTest, AListOfKeysAcceptsItsNamesAndCharactersOnly)
 
 TEST_F(WidgetExposureTest, RepeatsFireEachTimeAndChangeTheKeyOnce)
 {
-    Refer({"w.key_pressed", "w.key_pressed.characters"});
+    Refer({"w.key_pressed", "w.key_pressed.characters", "w.key_pressed.key"});
     ASSERT_TRUE(Expose({{"id", "w"}, {"handled_keys", "Space;b"}}));
     auto& pressed = Count("w.key_pressed");
     ISkinModel::ConstParam* const key = FindConstParam("w.key_pressed.key");
@@ -216,11 +216,17 @@ TEST_F(WidgetExposureTest, RepeatsFireEachTimeAndChangeTheKeyOnce)
     text->GetValueChangedEvent().RemoveListener(charactersChanged);
 }
 
-// The key value comes with its event, although the skin refers to the event only; the
-// characters value only when referred to.
-TEST_F(WidgetExposureTest, TheKeyValueComesWithItsEvent)
+// The key and characters values of a key event exist only when the skin refers to them: a skin
+// that asks for the event alone gets the event alone.
+TEST_F(WidgetExposureTest, TheKeyValueComesOnlyWhenTheSkinRefersToIt)
 {
-    Refer({"v.key_pressed", "w.mouse_down"});
+    Refer({"u.key_pressed", "v.key_pressed", "v.key_pressed.key", "w.mouse_down"});
+    attributes = Attributes({{"id", "u"}});
+    ASSERT_TRUE(ExposeCommonWidgetValues(*factory, box, attributes, 1.0, nullptr, nullptr));
+    EXPECT_NE(FindEvent("u.key_pressed"), nullptr);
+    EXPECT_EQ(FindConstParam("u.key_pressed.key"), nullptr);
+    EXPECT_EQ(FindConstString("u.key_pressed.characters"), nullptr);
+
     attributes = Attributes({{"id", "v"}, {"key_pressed.key.name", "Key"}});
     ASSERT_TRUE(ExposeCommonWidgetValues(*factory, box, attributes, 1.0, nullptr, nullptr));
     EXPECT_NE(FindEvent("v.key_pressed"), nullptr);
