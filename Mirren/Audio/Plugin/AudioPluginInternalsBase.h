@@ -76,6 +76,13 @@ public:
     // Index 0 is "Bypass"; the core's parameter i is parameter i + 1.
     [[nodiscard]] const IConstParamInfos& GetInputParamsInfo() const noexcept;
     [[nodiscard]] const IConstParamInfos& GetOutputParamsInfo() const noexcept;
+    // RT: the MIDI controller conversions (MIDIControllerConversions.h) of input or output
+    // parameter index, through its description and its controller setting: the parameter value
+    // for a controller value, and the controller value (0 to 127) for a parameter value. An
+    // index without both gives 0.
+    [[nodiscard]] double CCValueToInputParamValue(int index, int ccValue) noexcept;
+    [[nodiscard]] int InputParamValueToCCValue(int index, double value) noexcept;
+    [[nodiscard]] int OutputParamValueToCCValue(int index, double value) noexcept;
     [[nodiscard]] const char* GetFormatName() const noexcept { return formatName.c_str(); }
     [[nodiscard]] const IPackageInfo& GetPackageInfo() const noexcept { return packageInfo; }
     // Whether the construction record gave a package description (else the names are empty).

@@ -8,6 +8,8 @@
 #include "Mirren/Audio/DSP/FilterProperties.h"
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
 #include "Mirren/Audio/Plugin/ConstMTCaptureObjectFactories.h"
+#include "Mirren/Audio/Plugin/MIDIController.h"
+#include "Mirren/Audio/Plugin/MIDIControllerConversions.h"
 #include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
 #include "Mirren/Core/Array.h"
 #include "Mirren/Core/Dirty.h"
@@ -282,6 +284,33 @@ void CAudioPluginInternalsBase::WatchDelayLoadedValues()
             inputCustomProperties->GetFactory(index).CreateValue());
         (*delayLoadHandlers)[index].Execute(current.get());
     }
+}
+
+double CAudioPluginInternalsBase::CCValueToInputParamValue(int index, int ccValue) noexcept
+{
+    const auto& settings = GetMIDIController().GetInputSettings();
+    const IConstParamInfos& infos = GetInputParamsInfo();
+    if (index < 0 || index >= std::min(settings.GetCount(), infos.GetCount()))
+        return 0.0;
+    return CCValueToParamValue(infos.GetAt(index), settings.GetAt(index), ccValue);
+}
+
+int CAudioPluginInternalsBase::InputParamValueToCCValue(int index, double value) noexcept
+{
+    const auto& settings = GetMIDIController().GetInputSettings();
+    const IConstParamInfos& infos = GetInputParamsInfo();
+    if (index < 0 || index >= std::min(settings.GetCount(), infos.GetCount()))
+        return 0;
+    return ParamValueToCCValue(infos.GetAt(index), settings.GetAt(index), value);
+}
+
+int CAudioPluginInternalsBase::OutputParamValueToCCValue(int index, double value) noexcept
+{
+    const auto& settings = GetMIDIController().GetOutputSettings();
+    const IConstParamInfos& infos = GetOutputParamsInfo();
+    if (index < 0 || index >= std::min(settings.GetCount(), infos.GetCount()))
+        return 0;
+    return ParamValueToCCValue(infos.GetAt(index), settings.GetAt(index), value);
 }
 
 } // namespace Mirren::Audio::Plugin

@@ -8,7 +8,6 @@
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
 #include "Mirren/Audio/Plugin/MIDIControlTables.h"
 #include "Mirren/Audio/Plugin/MIDIController.h"
-#include "Mirren/Audio/Plugin/MIDIControllerConversions.h"
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/DataModel/ParamInfo.h"
 
@@ -138,13 +137,13 @@ bool CAudioPluginMIDIControl::HandleMIDIInputEvent(const MIDI::IConstMIDIEvent& 
         if (!Matches(setting, channel, number))
             continue;
         auto& param = params->GetAt(index);
-        const double paramValue = CCValueToParamValue(param.GetInfo(), setting, value);
+        const double paramValue = internals.CCValueToInputParamValue(index, value);
         param.BeginCapture();
         param.SetValue(paramValue);
         // What came in is not sent back out on its channel.
         if (IsChannel(channel))
             tables.LastInputCC(index, channel - 1) =
-                ParamValueToCCValue(param.GetInfo(), setting, paramValue);
+                internals.InputParamValueToCCValue(index, paramValue);
         tables.Hold(index);
     }
     if (Matches(controller.GetNextPresetSetting(), channel, number))
@@ -199,7 +198,7 @@ bool CAudioPluginMIDIControl::GetInputParamMIDIEvent(int index, MIDI::IMIDIEvent
     if (iteration == 0)
         channelCursor = 0;
     const auto& param = params->GetAt(index);
-    const int value = ParamValueToCCValue(param.GetInfo(), setting, param.GetValue());
+    const int value = internals.InputParamValueToCCValue(index, param.GetValue());
     CMIDIControlTables& tables = internals.GetMIDIControlTables();
     int32_t* const row = &tables.LastInputCC(index, 0);
     int channel = -1;
@@ -290,8 +289,8 @@ bool CAudioPluginMIDIControl::GetOutputParamMIDIEvent(int index, MIDI::IMIDIEven
     const IMIDICCSetting& setting = settings.GetAt(index);
     if (!setting.IsMIDIEnabled())
         return false;
-    const int value = ParamValueToCCValue(infos.GetAt(index), setting,
-                                          core->GetOutputParamsValues().GetAt(index));
+    const int value =
+        internals.OutputParamValueToCCValue(index, core->GetOutputParamsValues().GetAt(index));
     int32_t& last = internals.GetMIDIControlTables().LastOutputCC(index);
     if (last == value)
         return false;
