@@ -1,7 +1,7 @@
 // Object pointers held directly in the window system's named properties.
 #include "Mirren/GUI/WindowProperties.h"
 
-#include "Mirren/GUI/ModuleIdentity.h"
+#include "Mirren/GUI/NativeWindowFunctions.h"
 #include "Platform/Window.h"
 #include "Platform/WindowClass.h"
 
@@ -20,13 +20,13 @@ const char kNullWindowMarker = 0;
 
 const char* GetWidgetPropertyName()
 {
-    static const Core::CCharString name = MakeModuleName(kWidgetPointerLiteral);
+    static const Core::CCharString name = MakeModuleUniqueName(kWidgetPointerName);
     return name.c_str();
 }
 
 const char* GetWindowPropertyName()
 {
-    static const Core::CCharString name = MakeModuleName(kWindowPointerLiteral);
+    static const Core::CCharString name = MakeModuleUniqueName(kWindowPointerName);
     return name.c_str();
 }
 

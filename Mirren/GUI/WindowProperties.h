@@ -15,9 +15,9 @@ namespace Mirren::GUI
 class IWidgetBase;
 class IWindow;
 
-// After the module prefix (ModuleIdentity.h).
-inline constexpr const char* kWidgetPointerLiteral = "::_CWidgetBase::Ptr_";
-inline constexpr const char* kWindowPointerLiteral = "::_CWindowBase::Ptr_";
+// Made unique to the module with MakeModuleUniqueName (NativeWindowFunctions.h).
+inline constexpr const char* kWidgetPointerName = "_CWidgetBase::Ptr_";
+inline constexpr const char* kWindowPointerName = "_CWindowBase::Ptr_";
 // Not prefixed: every module sees every module's null-window mark.
 inline constexpr const char* kNullWindowPropertyName = "_Mirren::GUI::IWindow::IsNullWindow_";
 

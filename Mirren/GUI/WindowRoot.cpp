@@ -3,6 +3,7 @@
 
 #include "Mirren/GUI/DpiSupport.h"
 #include "Mirren/GUI/Events.h"
+#include "Mirren/GUI/NativeWindowFunctions.h"
 #include "Mirren/GUI/WindowAttributes.h"
 #include "Mirren/GUI/WindowGeometry.h"
 
@@ -13,13 +14,6 @@
 
 namespace Mirren::GUI
 {
-
-namespace WindowRootDetail
-{
-// Z-order changes of a top-level window that neither move, size nor activate it.
-constexpr std::uint32_t kZOrderFlags = Platform::Swp::NoOwnerZOrder | Platform::Swp::NoActivate |
-                                       Platform::Swp::NoMove | Platform::Swp::NoSize;
-} // namespace WindowRootDetail
 
 CWindowRoot::CWindowRoot() : fitToContentCommand(this, &CWindowRoot::FitToContent) {}
 
@@ -33,15 +27,13 @@ CWindowRoot::~CWindowRoot()
 void CWindowRoot::SetTopMost()
 {
     if (window != Platform::kNoWindow)
-        Platform::SetWindowPos(window, Platform::kPlaceTopMost, 0, 0, 0, 0,
-            WindowRootDetail::kZOrderFlags);
+        SetWindowTopMost(window);
 }
 
 void CWindowRoot::BringToFront()
 {
     if (window != Platform::kNoWindow)
-        Platform::SetWindowPos(window, Platform::kPlaceTop, 0, 0, 0, 0,
-            WindowRootDetail::kZOrderFlags);
+        SetWindowToTop(window);
 }
 
 void CWindowRoot::SetTitle(const char* newTitle)

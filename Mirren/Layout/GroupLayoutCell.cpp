@@ -80,14 +80,17 @@ ILayoutCell* CGroupLayoutCell::GetCurrentCell() const
 
 void CGroupLayoutCell::Clear()
 {
-    for (CLayoutElement& element : children)
+    // The list is emptied first: a child that shrinks as it is emptied lays this group out again,
+    // which must not reach the children already released.
+    Elements cleared;
+    cleared.swap(children);
+    insertPosition = children.end();
+    for (CLayoutElement& element : cleared)
     {
         // A subtree the group does not own is still emptied.
         element.cell->Clear();
         ReleaseElement(element, true);
     }
-    children.clear();
-    insertPosition = children.end();
     Invalidate();
 }
 

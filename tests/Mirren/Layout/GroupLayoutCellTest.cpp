@@ -371,3 +371,32 @@ TEST(GroupLayoutCellTest, RemovalAndClearDestroyOnlyWhatTheGroupOwns)
 
 } // namespace
 } // namespace Mirren::Layout
+
+namespace Mirren::Layout
+{
+namespace
+{
+
+using Testing::AddProbe;
+using Testing::StartLayout;
+
+// Emptying the inner groups one after the other shrinks each and lays the group out again while
+// it still lists the children it has already destroyed.
+TEST(GroupLayoutCellTest, ClearingALaidOutGroupTouchesNoChildItDestroyed)
+{
+    CGroupLayoutCell row(0, 0, 0, 0, 0, kHorizontal);
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* inner = new CGroupLayoutCell(0, 0, 0, 0, 0, kVertical);
+        AddProbe(*inner, {10, 10});
+        row.AddCell(inner, CLayoutOptions(), 1);
+    }
+    StartLayout(row);
+    ASSERT_EQ(row.GetSize(), Core::C2DSize(30, 10));
+    row.Clear();
+    EXPECT_EQ(row.GetSize(), Core::C2DSize(0, 0));
+    EXPECT_EQ(row.GetCurrentCell(), nullptr);
+}
+
+} // namespace
+} // namespace Mirren::Layout

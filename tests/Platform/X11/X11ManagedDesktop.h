@@ -1,0 +1,214 @@
+// A desktop with a window manager (openbox on the suite's Xvfb) for the tests that show a dialog
+// of the framework there: an owner window framed by the manager whose timer runs the test's steps
+// while the dialog's loop holds the thread, whether a window is framed, a click through the
+// server, and how many pixels the server shows differently from what the window system painted.
+#pragma once
+
+#include "X11TestSupport.h"
+#include "X11WindowManager.h"
+
+#include "tests/Support/ImageCompare.h"
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace Platform::X11::Testing
+{
+
+class CManagedDesktopTest : public CX11Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        CX11Test::SetUpTestSuite();
+        if (!skipReason.empty() || !failReason.empty())
+            return;
+        if (!CWindowManager::IsInstalled())
+        {
+            skipReason = "openbox is not installed (package openbox): dialogs on a managed "
+                         "desktop are not judged";
+            return;
+        }
+        manager = new CWindowManager();
+        std::string reason;
+        if (!manager->Start(server->GetName(), reason, kServerWaitMs))
+            failReason = reason;
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete manager;
+        manager = nullptr;
+        CX11Test::TearDownTestSuite();
+    }
+
+    void SetUp() override
+    {
+        CX11Test::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        RegisterTestClass(kOwnerClass, &OwnerProcedure);
+        owner = MakeWindow(Style::OverlappedWindow | Style::Visible, {100, 100, 700, 500},
+                           kNoWindow, kOwnerClass);
+        ASSERT_NE(owner, kNoWindow);
+        ASSERT_TRUE(RunUntil([&] { return IsFramedThere(GetXWindow(owner)); }))
+            << "the window manager frames the owner";
+        SetTimer(owner, kModalStepTimer, 10);
+    }
+
+    void TearDown() override
+    {
+        if (owner != kNoWindow && IsWindow(owner))
+            KillTimer(owner, kModalStepTimer);
+        CX11Test::TearDown();
+    }
+
+    // Shown on the server inside a frame of the manager's.
+    bool IsFramedThere(unsigned long xid)
+    {
+        XWindowAttributes attributes{};
+        return xid != 0 && XGetWindowAttributes(other, xid, &attributes) &&
+               attributes.map_state == IsViewable &&
+               GetXParent(other, xid) != DefaultRootWindow(other);
+    }
+
+    // The X window the manager keeps the window with (its transient hint); 0 for none.
+    Window GetTransientFor(unsigned long xid)
+    {
+        Window transientFor = 0;
+        return XGetTransientForHint(other, xid, &transientFor) ? transientFor : 0;
+    }
+
+    // Presses the window's middle with the pointer, through the server.
+    void ClickMiddleOf(WindowHandle window)
+    {
+        CRect rect;
+        GetWindowRect(window, rect);
+        XTestFakeMotionEvent(other, DefaultScreen(other), rect.left + rect.GetWidth() / 2,
+                             rect.top + rect.GetHeight() / 2, CurrentTime);
+        XTestFakeButtonEvent(other, Button1, True, CurrentTime);
+        XTestFakeButtonEvent(other, Button1, False, CurrentTime);
+        XSync(other, False);
+    }
+
+    // For a modal step: whether the window is framed, at the place the window system has for it
+    // (it learns the place that the manager gives from the server), and showing on the server what
+    // was painted for it. Once the server's time limit has passed without that, the test fails
+    // with what differs and the step may go on.
+    bool IsShownAsPainted(WindowHandle window)
+    {
+        if (judgingSince == std::chrono::steady_clock::time_point{})
+            judgingSince = std::chrono::steady_clock::now();
+        const bool isLate = std::chrono::steady_clock::now() - judgingSince >
+                            std::chrono::milliseconds(kServerWaitMs);
+        const unsigned long xid = GetXWindow(window);
+        if (!IsFramedThere(xid))
+        {
+            EXPECT_FALSE(isLate) << "the window manager frames the window";
+            return isLate;
+        }
+        CRect rect;
+        GetWindowRect(window, rect);
+        int x = 0;
+        int y = 0;
+        Window child = 0;
+        XTranslateCoordinates(other, xid, DefaultRootWindow(other), 0, 0, &x, &y, &child);
+        if (rect.left != x || rect.top != y)
+        {
+            EXPECT_FALSE(isLate) << "the window is at " << x << "," << y << " on the server, at "
+                                 << rect.left << "," << rect.top << " for the window system";
+            return isLate;
+        }
+        std::string first;
+        const int differing = CountPixelsShownOtherwise(window, first);
+        if (differing != 0)
+        {
+            EXPECT_FALSE(isLate) << differing << " pixels differ, the first at " << first;
+            return isLate;
+        }
+        return true;
+    }
+
+    // For a modal step after the test's action on the window: whether the window has gone. Once
+    // the server's time limit has passed with the window still there, the test fails and end
+    // closes it, so that the loop that holds the thread returns.
+    bool HasGone(WindowHandle window, const std::function<void()>& end)
+    {
+        if (!IsWindow(window))
+            return true;
+        if (waitingSince == std::chrono::steady_clock::time_point{})
+            waitingSince = std::chrono::steady_clock::now();
+        if (std::chrono::steady_clock::now() - waitingSince <=
+            std::chrono::milliseconds(kServerWaitMs))
+            return false;
+        ADD_FAILURE() << "the window is still open after the click";
+        end();
+        return true;
+    }
+
+    // The pixels of the top-level window's X window, read from the server, that differ from the
+    // window system's capture of the whole window beyond the tolerance; the first in "x,y" (a
+    // size that differs is told there too, and counts as every pixel).
+    int CountPixelsShownOtherwise(WindowHandle window, std::string& first)
+    {
+        XSync(GetDisplay(), False);
+        cairo_surface_t* const capture = Headless::Capture(window, true);
+        if (capture == nullptr)
+        {
+            first = "no capture";
+            return -1;
+        }
+        const int width = cairo_image_surface_get_width(capture);
+        const int height = cairo_image_surface_get_height(capture);
+        const unsigned long xid = GetXWindow(window);
+        XWindowAttributes attributes{};
+        XImage* const image =
+            XGetWindowAttributes(other, xid, &attributes) && attributes.width == width &&
+                    attributes.height == height
+                ? XGetImage(other, xid, 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap)
+                : nullptr;
+        if (image == nullptr)
+        {
+            first = "the server's window is " + std::to_string(attributes.width) + "x" +
+                    std::to_string(attributes.height) + ", the capture " +
+                    std::to_string(width) + "x" + std::to_string(height);
+            cairo_surface_destroy(capture);
+            return width * height;
+        }
+        const Corvex::Testing::CImageTolerance tolerance;
+        int differing = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const std::uint32_t captured = Corvex::Testing::ReadImageWord(capture, x, y);
+                const auto shown =
+                    static_cast<std::uint32_t>(XGetPixel(image, x, y)) | 0xFF000000u;
+                if (Corvex::Testing::Detail::GetLargestChannelDifference(captured, shown) >
+                        tolerance.channelDifference &&
+                    differing++ == 0)
+                    first = std::to_string(x) + "," + std::to_string(y);
+            }
+        XDestroyImage(image);
+        cairo_surface_destroy(capture);
+        return differing;
+    }
+
+    static inline CWindowManager* manager = nullptr;
+    WindowHandle owner = kNoWindow;
+    std::chrono::steady_clock::time_point judgingSince{};
+    std::chrono::steady_clock::time_point waitingSince{};
+
+private:
+    static constexpr const char* kOwnerClass = "X11ManagedDesktopOwnerTestWindow";
+
+    static LResult OwnerProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam)
+    {
+        if (id == Msg::Timer && wParam == kModalStepTimer)
+            RunModalStep();
+        return DefWindowProc(window, id, wParam, lParam);
+    }
+};
+
+} // namespace Platform::X11::Testing
