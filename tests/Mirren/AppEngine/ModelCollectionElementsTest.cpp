@@ -543,6 +543,9 @@ TEST(ModelCollectionElementsTest, AForEachFollowsItsSources)
 
     EXPECT_EQ(parsed.Find<DataModel::IConstCollection>("lost")->GetCount(), 0);
     EXPECT_FALSE(Has(parsed, "lost[0].v"));
+    ASSERT_NE(parsed.Find<DataModel::IConstCollection>("empty"), nullptr)
+        << "an empty source list is no error";
+    EXPECT_EQ(parsed.Find<DataModel::IConstCollection>("empty")->GetCount(), 0);
     EXPECT_EQ(parsed.Find<DataModel::IConstCollection>("bare"), nullptr);
 }
 
