@@ -173,7 +173,8 @@ bool CreateForEach(CSkinModelFactory& factory, const IConstNamedAttributes& attr
 {
     StartElement(factory, attributes);
     const char* const sources = attributes.GetValue("collection_id");
-    if (sources == nullptr || sources[0] == 0)
+    // An empty list is a FOREACH without sources, which has no items.
+    if (sources == nullptr)
     {
         LogMessage(factory, Core::kMessageTypeError,
                    "Cannot create \"foreach\" collection, collection_id field is empty.");

@@ -6,7 +6,6 @@
 #include "Mirren/AppEngine/DefineParser.h"
 #include "Mirren/AppEngine/ParsedTemplate.h"
 #include "Mirren/AppEngine/SkinParserState.h"
-#include "Mirren/AppEngine/TemplateNode.h"
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Core/MessageLog.h"
 #include "Mirren/Core/NumberText.h"
@@ -223,14 +222,9 @@ CSkinParser::StopRecording(const Containers::IConstNamedAttributes** attributesC
     if (s.recorder == nullptr)
         return nullptr;
     (void)s.recorder->EndTemplate();
-    IParsedTemplate* recorded = s.recorder->GetTemplatesMap().DetachTemplate(kRecordedContentId);
-    // A recording that holds no element is nothing recorded.
-    const auto* const root = dynamic_cast<const CTemplateRootNode*>(recorded);
-    if (root != nullptr && root->GetChildCount() == 0)
-    {
-        delete recorded;
-        recorded = nullptr;
-    }
+    // Also a recording that holds no element: a collection without content still has items.
+    IParsedTemplate* const recorded =
+        s.recorder->GetTemplatesMap().DetachTemplate(kRecordedContentId);
     if (attributesCopy != nullptr)
         *attributesCopy = s.recordedAttributes;
     s.recorder.reset();

@@ -177,6 +177,38 @@ TEST(ModelCollectionElementsTest, TheCountParameterShrinksAndRebuildsItemsBetwee
     EXPECT_EQ(count.GetValue(), 8.0) << "max_count holds";
 }
 
+// Counts the notifications it hears.
+class CNotifications final : public Core::ICommand
+{
+public:
+    void Execute() override { ++count; }
+    int count = 0;
+};
+
+// A collection without content has items all the same (empty ones), and its changes of count
+// reach its count parameter's listeners and the FOREACHs that follow it.
+TEST(ModelCollectionElementsTest, ACollectionWithoutContentStillCountsItsItems)
+{
+    CParsedModel parsed("collection-counter.xml", false);
+    ASSERT_TRUE(parsed.isParsed);
+    DataModel::ICollection& lanes = *FindCollection(parsed, "lanes");
+    EXPECT_NE(lanes.GetItem(1), nullptr);
+    auto* const strips = parsed.Find<DataModel::IConstCollection>("strips");
+    ASSERT_NE(strips, nullptr);
+    EXPECT_EQ(strips->GetCount(), 2);
+    EXPECT_TRUE(Has(parsed, "strips[1].v"));
+
+    CountParam& count = parsed.P("lanes.count");
+    CNotifications heard;
+    count.GetValueChangedEvent().AddListener(heard);
+    count.SetValue(3.0);
+    count.GetValueChangedEvent().RemoveListener(heard);
+    EXPECT_EQ(heard.count, 1);
+    EXPECT_NE(lanes.GetItem(2), nullptr);
+    EXPECT_EQ(strips->GetCount(), 3);
+    EXPECT_TRUE(Has(parsed, "strips[2].v"));
+}
+
 TEST(ModelCollectionElementsTest, TheCountParameterIsDescribed)
 {
     CParsedModel parsed("collection-count-param.xml", false);
@@ -543,6 +575,9 @@ TEST(ModelCollectionElementsTest, AForEachFollowsItsSources)
 
     EXPECT_EQ(parsed.Find<DataModel::IConstCollection>("lost")->GetCount(), 0);
     EXPECT_FALSE(Has(parsed, "lost[0].v"));
+    ASSERT_NE(parsed.Find<DataModel::IConstCollection>("empty"), nullptr)
+        << "an empty source list is no error";
+    EXPECT_EQ(parsed.Find<DataModel::IConstCollection>("empty")->GetCount(), 0);
     EXPECT_EQ(parsed.Find<DataModel::IConstCollection>("bare"), nullptr);
 }
 

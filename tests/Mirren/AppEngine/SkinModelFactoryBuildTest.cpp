@@ -250,7 +250,9 @@ ISkinCollectionItemFactory* MakeRecordingBuilder(ISkinModel&, IParsedTemplate* c
     return new CRecordingBuilder(content, context);
 }
 
-TEST_F(SkinModelFactoryBuildTest, AnEmptyCollectionRecordingAttachesNoBuilder)
+// A collection without content gets a builder too: its items exist, empty, and its changes of
+// count are heard.
+TEST_F(SkinModelFactoryBuildTest, AnEmptyCollectionRecordingStillAttachesABuilder)
 {
     std::vector<std::unique_ptr<CJournalCollection>> collections;
     collectionJournal = &journal;
@@ -264,7 +266,8 @@ TEST_F(SkinModelFactoryBuildTest, AnEmptyCollectionRecordingAttachesNoBuilder)
     }
     (void)SetCollectionItemFactoryMaker(previous);
     EXPECT_EQ(journal,
-              (CTexts{"builder made", "filled builder", "empty precompile", "filled precompile",
+              (CTexts{"builder made", "empty builder", "builder made", "filled builder",
+                      "empty precompile", "filled precompile",
                       "empty disconnect", "filled disconnect", "empty release", "filled release"}));
 }
 
