@@ -180,13 +180,22 @@ void CLoadAudioPluginAction::OpenPluginFile(const char* folder, const char* patt
     ShowLoadedEditor();
 }
 
-void CLoadAudioPluginAction::RelocatePlugin()
+void CLoadAudioPluginAction::RelocateVSTPlugin()
+{
+    RelocateSlotPlugin(true);
+}
+
+void CLoadAudioPluginAction::RelocateVST3Plugin()
+{
+    RelocateSlotPlugin(false);
+}
+
+void CLoadAudioPluginAction::RelocateSlotPlugin(bool isVST2)
 {
     if (slotProperty == nullptr)
         return;
     const DataModel::Objects::IDynamicPropertyValue& current = slotProperty->GetValue();
-    const bool isVST2 = current.GetInterface(kVSTSlotValueClassId) != nullptr;
-    if (!isVST2 && current.GetInterface(kVST3SlotValueClassId) == nullptr)
+    if (current.GetInterface(isVST2 ? kVSTSlotValueClassId : kVST3SlotValueClassId) == nullptr)
         return;
     const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> copy(current.Clone());
     auto* const relocatable = copy != nullptr
