@@ -6,7 +6,7 @@
 #include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/AudioPluginIOWindow.h"
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
-#include "Mirren/Audio/PluginHost/SlotIOMapSettings.h"
+#include "Mirren/Audio/PluginHost/ProcessorIOMap.h"
 #include "Mirren/Audio/PluginHost/AudioProcessingOptions.h"
 #include "Mirren/Audio/PluginHost/PluginEditorWindow.h"
 #include "Mirren/Audio/PluginHost/PluginFolders.h"
@@ -354,7 +354,7 @@ void CLoadAudioPluginAction::EditIOMap()
     const CAudioPluginPropertyValue* const value = GetSlotValue();
     if (value == nullptr)
         return;
-    CSlotIOMapSettings map(value->GetIOMap());
+    DSP::CProcessorIOMap map(value->GetIOMap());
     const auto rounded = [](const ConstParam* count)
     { return count != nullptr ? static_cast<int32_t>(std::lround(count->GetValue())) : 0; };
     const int32_t channels = std::max(rounded(connectedInputs), rounded(connectedOutputs));
