@@ -261,7 +261,7 @@ TEST_F(VSTPluginReferenceTest, EqualityComparesPathIDScalingChannelMapAndSlotOpt
     auto scaled = CloneVSTReference(*base);
     scaled->SetAutoScaleEditor(true);
     auto mapped = CloneVSTReference(*base);
-    PluginHost::DSP::CProcessorIOMap map;
+    DSP::CProcessorIOMap map;
     map.SetOutputs(2, {1, 0});
     mapped->SetIOMap(map);
     // The slot menu's options replace the value by a copy that differs only there.
