@@ -19,7 +19,6 @@ namespace PluginsFilters
 namespace
 {
 
-using Mirren::Audio::PluginHost::CParamsMappingEntry;
 using Mirren::Audio::PluginHost::CParamsMappingTable;
 
 // The controls show percent; an entry's range is crossed from 0 to 100.
@@ -28,13 +27,15 @@ constexpr double kPercent = 0.01;
 } // namespace
 
 bool ApplyMacroEntry(const std::vector<Mirren::Audio::DSP::CHostedPluginSlot*>& slots,
-                     const CParamsMappingEntry& entry, double controlPercent) noexcept
+                     const CParamsMappingTable::PluginParamIndex& entry,
+                     double controlPercent) noexcept
 {
-    if (entry.slotIndex < 0 || entry.paramIndex < 0 ||
-        entry.slotIndex >= static_cast<int32_t>(slots.size()))
+    if (entry.pluginPropIndex < 0 || entry.paramIndex < 0 ||
+        entry.pluginPropIndex >= static_cast<int32_t>(slots.size()))
         return false;
     // The list keeps a null entry where the MIDI endpoint sits between the slots.
-    const Mirren::Audio::DSP::CHostedPluginSlot* slot = slots[static_cast<size_t>(entry.slotIndex)];
+    const Mirren::Audio::DSP::CHostedPluginSlot* slot =
+        slots[static_cast<size_t>(entry.pluginPropIndex)];
     Mirren::Audio::Plugin::IAudioProcessor* processor =
         slot != nullptr ? slot->GetProcessor() : nullptr;
     if (processor == nullptr)
@@ -46,8 +47,7 @@ bool ApplyMacroEntry(const std::vector<Mirren::Audio::DSP::CHostedPluginSlot*>& 
     // The user's hand on the parameter wins over the macro until the gesture ends.
     if (param.IsCaptured())
         return false;
-    const double position =
-        entry.minimum + controlPercent * kPercent * (entry.maximum - entry.minimum);
+    const double position = entry.min + controlPercent * kPercent * (entry.max - entry.min);
     processor->SetInputParamValue(entry.paramIndex,
                                   Mirren::DataModel::Objects::ToValue(param.GetInfo(), position));
     return true;

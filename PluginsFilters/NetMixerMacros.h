@@ -2,17 +2,14 @@
 // the parameter map names, each over the entry's own range and along the parameter's own travel.
 #pragma once
 
+#include "Mirren/Audio/PluginHost/ParamsMappingTable.h"
+
 #include <cstdint>
 #include <vector>
 
 namespace Mirren::Audio::DSP
 {
 class CHostedPluginSlot;
-}
-
-namespace Mirren::Audio::PluginHost
-{
-struct CParamsMappingEntry;
 }
 
 namespace PluginsFilters
@@ -25,7 +22,7 @@ namespace PluginsFilters
 // slot beyond the list, a slot without plug-in or processor, a parameter beyond the processor's
 // parameters, or a parameter in the middle of a user's gesture.
 bool ApplyMacroEntry(const std::vector<Mirren::Audio::DSP::CHostedPluginSlot*>& slots,
-                     const Mirren::Audio::PluginHost::CParamsMappingEntry& entry,
+                     const Mirren::Audio::PluginHost::CParamsMappingTable::PluginParamIndex& entry,
                      double controlPercent) noexcept;
 
 } // namespace PluginsFilters

@@ -65,7 +65,7 @@ bool DecideGroup(const CGroupLayout& layout,
     const int32_t count = table != nullptr ? table->GetConnectionCount() : 0;
     for (int32_t index = 0; index < count; ++index)
     {
-        const CMIDIConnection& route = table->GetConnection(index);
+        const MIDIConnection& route = table->GetConnection(index);
         if (route.sourceType == kMIDIRouteBus && route.destinationType == kMIDIRouteSlot &&
             IsPort(route.sourceIndex))
         {

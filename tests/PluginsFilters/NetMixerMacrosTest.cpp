@@ -20,7 +20,6 @@ namespace
 {
 
 using Mirren::Audio::DSP::CHostedPluginSlot;
-using Mirren::Audio::PluginHost::CParamsMappingEntry;
 using Mirren::Audio::PluginHost::CParamsMappingTable;
 using Mirren::Testing::CEffectTestDriver;
 using Testing::CMacroTestPluginValue;
@@ -75,14 +74,14 @@ TEST_F(NetMixerMacrosTest, ParametersFollowTheirChangedControlsAlongTheirOwnTrav
     ASSERT_TRUE(table->SetRowsCount(CNetMixer::kMacroControlsCount + 1));
     ASSERT_TRUE(table->AddEntry(0, {kPluginSlot, CMacroTestProcessor::kDrive, 0.2, 0.8}));
     ASSERT_TRUE(table->AddEntry(0, {kPluginSlot, CMacroTestProcessor::kTilt, 1.0, 0.0}));
-    const CParamsMappingEntry kPassedOver[] = {
+    const CParamsMappingTable::PluginParamIndex kPassedOver[] = {
         {kPluginSlot, CMacroTestProcessor::kHeld, 0.0, 1.0}, // while the user holds it
         {kEmptySlot, 0, 0.0, 1.0},
         {kPluginSlot, CMacroTestProcessor::kParamsCount, 0.0, 1.0},
         {CNetMixer::kEndpointSlotIndex, 0, 0.0, 1.0},
         {static_cast<int>(mixer.GetSlotList().size()), 0, 0.0, 1.0},
     };
-    for (const CParamsMappingEntry& entry : kPassedOver)
+    for (const CParamsMappingTable::PluginParamIndex& entry : kPassedOver)
         ASSERT_TRUE(table->AddEntry(1, entry));
     ASSERT_TRUE(table->AddEntry(CNetMixer::kMacroControlsCount, {kPluginSlot, 0, 0.0, 1.0}));
     SetProperty(driver, kParamsMapProperty, map.item.GetItem());
@@ -131,7 +130,7 @@ TEST(NetMixerMacroEntryTest, EntriesNamingNothingMovableAreSkipped)
     const struct
     {
         const char* name;
-        CParamsMappingEntry entry;
+        CParamsMappingTable::PluginParamIndex entry;
         bool applied;
     } kCases[] = {
         {"plain", {0, CMacroTestProcessor::kTilt, 0.0, 1.0}, true},

@@ -29,7 +29,7 @@ namespace
 {
 
 using Mirren::Audio::DSP::CMultiCoreFilterParallelizer;
-using Mirren::Audio::MIDI::CMIDIConnection;
+using Mirren::Audio::MIDI::MIDIConnection;
 using Mirren::Audio::MIDI::CMIDIRoutingTable;
 using Mirren::Audio::MIDI::kMIDIRouteBus;
 using Mirren::Audio::MIDI::kMIDIRouteSlot;
@@ -47,10 +47,10 @@ constexpr int kMIDIMapProperty = 69;
 // A routing table as the mixer receives it: shared, the test keeping one reference.
 struct CSharedRoutes
 {
-    explicit CSharedRoutes(const std::vector<CMIDIConnection>& routes)
+    explicit CSharedRoutes(const std::vector<MIDIConnection>& routes)
     {
         auto* table = new CMIDIRoutingTable();
-        for (const CMIDIConnection& route : routes)
+        for (const MIDIConnection& route : routes)
             (void)table->AddRoute(route);
         Mirren::Core::OwnedPtr<const IValue> owned(table);
         item = Mirren::Core::RefCountItemPtr<const IValue&>::Adopt(
@@ -59,12 +59,12 @@ struct CSharedRoutes
     Mirren::Core::RefCountItemPtr<const IValue&> item;
 };
 
-CMIDIConnection PortToSlot(int port, int slot)
+MIDIConnection PortToSlot(int port, int slot)
 {
     return {kMIDIRouteBus, port, kMIDIRouteSlot, slot, 0};
 }
 
-CMIDIConnection SlotToPort(int slot, int port)
+MIDIConnection SlotToPort(int slot, int port)
 {
     return {kMIDIRouteSlot, slot, kMIDIRouteBus, port, 0};
 }
@@ -84,9 +84,9 @@ void SetRoutes(CEffectTestDriver& driver, CSharedRoutes& routes)
 
 // The first count branches of the group whose slots start at firstSlot (strips 0, busses 32)
 // write and read port 5: they depend on one another.
-std::vector<CMIDIConnection> BranchesShare(int firstSlot, int count)
+std::vector<MIDIConnection> BranchesShare(int firstSlot, int count)
 {
-    std::vector<CMIDIConnection> routes;
+    std::vector<MIDIConnection> routes;
     for (int branch = 0; branch < count; ++branch)
     {
         routes.push_back(SlotToPort(firstSlot + 4 * branch, 5));
@@ -104,7 +104,7 @@ TEST(NetMixerMulticoreTest, GroupsRunInParallelUnlessTheirBranchesShareMIDI)
     {
         const char* name;
         bool multicore;
-        std::vector<CMIDIConnection> routes;
+        std::vector<MIDIConnection> routes;
         bool strips;
         bool busses;
         bool outputs;
@@ -271,9 +271,9 @@ struct CMIDIMixerSetup
     static constexpr int kMasterSlot = 64;
     static constexpr int kEchoSlot = 5;
 
-    static std::vector<CMIDIConnection> Routes()
+    static std::vector<MIDIConnection> Routes()
     {
-        std::vector<CMIDIConnection> routes;
+        std::vector<MIDIConnection> routes;
         for (int strip = 0; strip < 8; ++strip)
         {
             routes.push_back(SlotToPort(4 * strip, 0));

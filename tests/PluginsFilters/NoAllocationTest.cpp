@@ -264,18 +264,18 @@ TEST(NetMixerNoAllocationTest, FullRingOfReplacedValuesFreesNothingAndLosesNoCha
 // change: declaring the groups' dependencies allocates nothing.
 TEST(NetMixerNoAllocationTest, MulticoreDecisionAllocatesNothing)
 {
-    using Mirren::Audio::MIDI::CMIDIConnection;
+    using Mirren::Audio::MIDI::MIDIConnection;
     using Mirren::Audio::MIDI::kMIDIRouteBus;
     using Mirren::Audio::MIDI::kMIDIRouteSlot;
-    const auto shared = [](const std::vector<CMIDIConnection>& routes)
+    const auto shared = [](const std::vector<MIDIConnection>& routes)
     {
         auto* table = new Mirren::Audio::MIDI::CMIDIRoutingTable();
-        for (const CMIDIConnection& route : routes)
+        for (const MIDIConnection& route : routes)
             (void)table->AddRoute(route);
         return Share(table);
     };
     // Every strip writes and reads port 5, Self feeds bus 1 through port 7, master feeds aux.
-    std::vector<CMIDIConnection> dependent = {{kMIDIRouteSlot, 32, kMIDIRouteBus, 7, 0},
+    std::vector<MIDIConnection> dependent = {{kMIDIRouteSlot, 32, kMIDIRouteBus, 7, 0},
                                               {kMIDIRouteBus, 7, kMIDIRouteSlot, 36, 0},
                                               {kMIDIRouteSlot, 64, kMIDIRouteBus, 2, 0},
                                               {kMIDIRouteBus, 2, kMIDIRouteSlot, 69, 0}};
@@ -285,7 +285,7 @@ TEST(NetMixerNoAllocationTest, MulticoreDecisionAllocatesNothing)
         dependent.push_back({kMIDIRouteBus, 5, kMIDIRouteSlot, 4 * strip + 1, 0});
     }
     // Two strips share port 3: they alone are ordered.
-    const std::vector<CMIDIConnection> pair = {{kMIDIRouteSlot, 0, kMIDIRouteBus, 3, 0},
+    const std::vector<MIDIConnection> pair = {{kMIDIRouteSlot, 0, kMIDIRouteBus, 3, 0},
                                                {kMIDIRouteBus, 3, kMIDIRouteSlot, 4, 0}};
     auto dependentRoutes = shared(dependent);
     auto pairRoutes = shared(pair);

@@ -111,7 +111,7 @@ void CHostedPluginSlot::SetValue(SharedCustomProperty& newValue) noexcept
     // the processing object of exactly one slot, which is why its parts are asked for writable.
     auto& object = const_cast<DataModel::Objects::IDynamicPropertyValue&>(newValue.Get());
     plugin = Runtime::QueryInterface<Plugin::IAudioPlugin>(&object);
-    ioMap = Runtime::QueryInterface<CProcessorIOMap>(&object);
+    ioMap = Runtime::QueryInterface<IProcessorIOMap>(&object);
     processingOptions = Runtime::QueryInterface<Plugin::IAudioProcessingOptions>(&object);
     latency = 0;
     SharedCustomProperty* previous = value;

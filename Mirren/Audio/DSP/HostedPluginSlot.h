@@ -26,7 +26,7 @@ class IAudioProcessingOptions;
 namespace Mirren::Audio::DSP
 {
 
-class CProcessorIOMap;
+class IProcessorIOMap;
 struct CProcessContext;
 
 // A custom property value shared between threads, as filters receive their inputs.
@@ -101,7 +101,7 @@ private:
     std::unique_ptr<CScratchStreams> scratch;
     SharedCustomProperty* value = nullptr;
     Plugin::IAudioPlugin* plugin = nullptr;
-    CProcessorIOMap* ioMap = nullptr;
+    IProcessorIOMap* ioMap = nullptr;
     Plugin::IAudioProcessingOptions* processingOptions = nullptr;
     int32_t latency = 0;
     int32_t fanOutChannels = 1;

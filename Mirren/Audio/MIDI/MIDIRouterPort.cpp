@@ -56,13 +56,13 @@ private:
     int droppedCount = 0;
 };
 
-[[nodiscard]] bool IsInputOf(const CMIDIConnection& connection, int slot) noexcept
+[[nodiscard]] bool IsInputOf(const MIDIConnection& connection, int slot) noexcept
 {
     return connection.sourceType == kMIDIRouteBus && connection.destinationType == kMIDIRouteSlot &&
            connection.destinationIndex == slot;
 }
 
-[[nodiscard]] bool IsOutputOf(const CMIDIConnection& connection, int slot) noexcept
+[[nodiscard]] bool IsOutputOf(const MIDIConnection& connection, int slot) noexcept
 {
     return connection.sourceType == kMIDIRouteSlot && connection.sourceIndex == slot &&
            connection.destinationType == kMIDIRouteBus;
@@ -95,7 +95,7 @@ void CMIDIRouterPort::PrepareSlot(int slot,
     const int connectionCount = table->GetConnectionCount();
     for (int index = 0; index < connectionCount; ++index)
     {
-        const CMIDIConnection& connection = table->GetConnection(index);
+        const MIDIConnection& connection = table->GetConnection(index);
         if (IsInputOf(connection, slot))
             AddInput(slot, connection, chainInput, blockLength, input);
         else if (IsOutputOf(connection, slot))
@@ -110,7 +110,7 @@ void CMIDIRouterPort::PrepareSlot(int slot,
     slotMIDI.events = input.events;
 }
 
-void CMIDIRouterPort::AddInput(int slot, const CMIDIConnection& connection,
+void CMIDIRouterPort::AddInput(int slot, const MIDIConnection& connection,
                                const Containers::IConstVector<IConstMIDIEvent>* chainInput,
                                int blockLength, SInputState& input) noexcept
 {
@@ -163,7 +163,7 @@ void CMIDIRouterPort::MergeEvents(const Containers::IConstVector<IConstMIDIEvent
     router.CountDroppedEvents(target.GetDroppedCount());
 }
 
-void CMIDIRouterPort::AddOutput(int slot, const CMIDIConnection& connection,
+void CMIDIRouterPort::AddOutput(int slot, const MIDIConnection& connection,
                                 CSlotMIDI& slotMIDI) noexcept
 {
     const int index = connection.destinationIndex;

@@ -14,7 +14,7 @@
 namespace Mirren::Audio::MIDI
 {
 
-struct CMIDIConnection;
+struct MIDIConnection;
 class CMIDIRouter;
 
 // The MIDI fields of a slot's processing context: what PrepareSlot fills and the caller copies
@@ -68,10 +68,10 @@ private:
         bool isDirect = false;
     };
 
-    void AddInput(int slot, const CMIDIConnection& connection,
+    void AddInput(int slot, const MIDIConnection& connection,
                   const Containers::IConstVector<IConstMIDIEvent>* chainInput, int blockLength,
                   SInputState& input) noexcept;
-    void AddOutput(int slot, const CMIDIConnection& connection, CSlotMIDI& slotMIDI) noexcept;
+    void AddOutput(int slot, const MIDIConnection& connection, CSlotMIDI& slotMIDI) noexcept;
     // Copies the events of bus index that slot sees into the input buffer, those of channel (0:
     // all) and those without a channel.
     void MergeBus(int slot, int index, int channel) noexcept;

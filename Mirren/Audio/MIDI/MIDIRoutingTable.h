@@ -12,7 +12,7 @@ inline constexpr int kMIDIRouteSlot = 1;
 // One connection. A bus is named by its number; as a source, bus 0 stands for the chain's own
 // MIDI input when the chain has one. channel 0 passes every event; 1 to 16 passes the events of
 // that channel and those without a channel.
-struct CMIDIConnection
+struct MIDIConnection
 {
     int sourceType = kMIDIRouteBus;
     int sourceIndex = 0;
@@ -28,7 +28,7 @@ class IConstMIDIRoutingTable
 public:
     [[nodiscard]] virtual int GetConnectionCount() const noexcept = 0;
     // index 0 to GetConnectionCount() - 1, in the order the router applies them.
-    [[nodiscard]] virtual const CMIDIConnection& GetConnection(int index) const noexcept = 0;
+    [[nodiscard]] virtual const MIDIConnection& GetConnection(int index) const noexcept = 0;
     virtual ~IConstMIDIRoutingTable() {}
 };
 

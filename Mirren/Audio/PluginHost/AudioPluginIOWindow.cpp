@@ -5,7 +5,7 @@
 #include "Mirren/Audio/DSP/IOConfiguration.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/PluginHost/AudioProcessor.h"
-#include "Mirren/Audio/PluginHost/SlotIOMapSettings.h"
+#include "Mirren/Audio/PluginHost/ProcessorIOMap.h"
 #include "Mirren/Core/Command.h"
 #include "Mirren/DataModel/GUIWidgets/GUISysParamCheckBox.h"
 #include "Mirren/DataModel/GUIWidgets/GUISysParamDropDownList.h"
@@ -35,8 +35,8 @@ namespace Mirren::Audio::PluginHost
 namespace
 {
 
-using CIOCountWrapper = DataModel::TParamValueWrapper<CSlotIOMapSettings, int32_t>;
-using CIOFlagWrapper = DataModel::TParamValueWrapper<CSlotIOMapSettings, bool>;
+using CIOCountWrapper = DataModel::TParamValueWrapper<DSP::CProcessorIOMap, int32_t>;
+using CIOFlagWrapper = DataModel::TParamValueWrapper<DSP::CProcessorIOMap, bool>;
 
 // Around the content and between its cells.
 constexpr int32_t kIOWindowHMargin = 15;
@@ -126,7 +126,7 @@ private:
     const int32_t channel;
 };
 
-CAudioPluginIOWindow::CAudioPluginIOWindow(CSlotIOMapSettings* map,
+CAudioPluginIOWindow::CAudioPluginIOWindow(DSP::CProcessorIOMap* map,
                                            Plugin::IAudioProcessor* processor,
                                            int32_t slotInputChannels, int32_t slotOutputChannels)
     : CWidgetEventsTarget(CWindow::GetWidgetEventsTarget()), map(map), processor(processor),
@@ -136,21 +136,21 @@ CAudioPluginIOWindow::CAudioPluginIOWindow(CSlotIOMapSettings* map,
       maxOutputs(CountLargestIOChannels(processor, false))
 {
     auto inputs =
-        std::make_unique<CIOCountWrapper>(map, &CSlotIOMapSettings::GetInputsCount,
-                                          &CSlotIOMapSettings::SetInputsCount, nullptr, nullptr);
+        std::make_unique<CIOCountWrapper>(map, &DSP::CProcessorIOMap::GetInputsCount,
+                                          &DSP::CProcessorIOMap::SetInputsCount, nullptr, nullptr);
     inputs->GetWritableInfo().SetType(DataModel::Objects::kParamTypeInteger);
     inputs->GetWritableInfo().SetMin(-1.0);
     inputs->GetWritableInfo().SetMax(static_cast<double>(maxInputs));
     inputs->GetWritableInfo().SetDefault(-1.0);
     auto outputs =
-        std::make_unique<CIOCountWrapper>(map, &CSlotIOMapSettings::GetOutputsCount,
-                                          &CSlotIOMapSettings::SetOutputsCount, nullptr, nullptr);
+        std::make_unique<CIOCountWrapper>(map, &DSP::CProcessorIOMap::GetOutputsCount,
+                                          &DSP::CProcessorIOMap::SetOutputsCount, nullptr, nullptr);
     outputs->GetWritableInfo().SetType(DataModel::Objects::kParamTypeInteger);
     outputs->GetWritableInfo().SetMin(-1.0);
     outputs->GetWritableInfo().SetMax(static_cast<double>(maxOutputs));
     outputs->GetWritableInfo().SetDefault(-1.0);
-    auto mute = std::make_unique<CIOFlagWrapper>(map, &CSlotIOMapSettings::IsMuteUnusedChannels,
-                                                 &CSlotIOMapSettings::SetMuteUnusedChannels,
+    auto mute = std::make_unique<CIOFlagWrapper>(map, &DSP::CProcessorIOMap::IsMuteUnusedChannels,
+                                                 &DSP::CProcessorIOMap::SetMuteUnusedChannels,
                                                  nullptr, nullptr);
     mute->GetWritableInfo().SetType(DataModel::Objects::kParamTypeBoolean);
     mute->GetWritableInfo().SetMin(0.0);

@@ -46,10 +46,13 @@ namespace Mirren::Audio::Plugin
 class IAudioProcessor;
 }
 
+namespace Mirren::Audio::DSP
+{
+class CProcessorIOMap;
+}
+
 namespace Mirren::Audio::PluginHost
 {
-
-class CSlotIOMapSettings;
 
 // Edits the map in place: every control writes at once, so the caller runs it on a copy and
 // decides afterwards, from RunModal's answer and a comparison with the slot's map, whether to
@@ -59,7 +62,7 @@ class CAudioPluginIOWindow final : public GUI::CWindow, public GUI::CWidgetEvent
 public:
     // map and processor are borrowed and must outlive the window; the slot channel counts are
     // the slot channels offered to plug-in inputs and outputs.
-    CAudioPluginIOWindow(CSlotIOMapSettings* map, Plugin::IAudioProcessor* processor,
+    CAudioPluginIOWindow(DSP::CProcessorIOMap* map, Plugin::IAudioProcessor* processor,
                          int32_t slotInputChannels, int32_t slotOutputChannels);
     CAudioPluginIOWindow(const CAudioPluginIOWindow&) = delete;
     CAudioPluginIOWindow& operator=(const CAudioPluginIOWindow&) = delete;
@@ -98,7 +101,7 @@ private:
     void End(bool isConfirmed);
     void ClearContent();
 
-    CSlotIOMapSettings* map;
+    DSP::CProcessorIOMap* map;
     Plugin::IAudioProcessor* processor;
     int32_t slotInputChannels;
     int32_t slotOutputChannels;

@@ -7,7 +7,7 @@
 namespace Mirren::Audio::PluginHost
 {
 
-// Answers GetInterface for Plugin::IAudioPlugin, DSP::CProcessorIOMap and IAudioProcessingOptions (by
+// Answers GetInterface for Plugin::IAudioPlugin, DSP::IProcessorIOMap and IAudioProcessingOptions (by
 // their kInterfaceId); any of them may be missing. What it answers lives as long as the value.
 class IAudioPluginPropertyValue : public virtual DataModel::Objects::IDynamicPropertyValue
 {

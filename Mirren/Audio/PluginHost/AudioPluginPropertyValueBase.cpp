@@ -3,6 +3,8 @@
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
 
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
+#include "Mirren/Audio/DSP/IOConfigurationQueries.h"
+#include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/AudioPluginWrapper.h"
 #include "Mirren/Audio/PluginHost/AudioProcessor.h"
@@ -12,6 +14,7 @@
 #include "Mirren/Runtime/DynamicObject.h"
 #include "Mirren/Serialization/DataStream.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -53,7 +56,7 @@ CAudioPluginPropertyValue::CAudioPluginPropertyValue(const CAudioPluginPropertyV
 
 CAudioPluginPropertyValue::~CAudioPluginPropertyValue() = default;
 
-void CAudioPluginPropertyValue::SetIOMap(const CSlotIOMapSettings& map)
+void CAudioPluginPropertyValue::SetIOMap(const DSP::CProcessorIOMap& map)
 {
     if (map == ioMap)
         return;
@@ -112,11 +115,20 @@ void CAudioPluginPropertyValue::InitializePlugin(bool applyDefaults)
     DSP::CFilterInitConfig config;
     config.applyDefaults = applyDefaults;
     config.maxBlockSize = processingSetup.maxBlockSize;
-    config.selectedConfiguration = processingSetup.ioConfigIndex;
-    config.inputChannels = ioMap.GetInputsCount() >= 0 ? ioMap.GetInputsCount()
-                                                        : processingSetup.inputChannels;
-    config.outputChannels = ioMap.GetOutputsCount() >= 0 ? ioMap.GetOutputsCount()
-                                                          : processingSetup.outputChannels;
+    config.inputChannels =
+        ioMap.GetInputsCount() >= 0 ? ioMap.GetInputsCount() : processingSetup.inputChannels;
+    config.outputChannels =
+        ioMap.GetOutputsCount() >= 0 ? ioMap.GetOutputsCount() : processingSetup.outputChannels;
+    // The set-up's configuration index is the host's own; the plug-in's layout is the one of
+    // its own list that fits the channels it is given, no more than it offers.
+    config.selectedConfiguration = -1;
+    if (const DSP::IProcessInfo* const info = processor->GetProcessInfo())
+    {
+        config.inputChannels = std::min(config.inputChannels, info->GetInputsInfo().GetCount());
+        config.outputChannels = std::min(config.outputChannels, info->GetOutputsInfo().GetCount());
+        config.selectedConfiguration =
+            DSP::FindBestIOConfiguration(*info, config.inputChannels, config.outputChannels, 0, 0);
+    }
     processor->Initialize(processingSetup.sampleRate, config);
 }
 
@@ -137,8 +149,8 @@ void* CAudioPluginPropertyValue::GetInterface(const char* id)
         return static_cast<Plugin::IProcessingSetupTarget*>(this);
     if (Core::StringEquals(id, Plugin::IAudioProcessingOptions::kInterfaceId))
         return static_cast<Plugin::IAudioProcessingOptions*>(this);
-    if (Core::StringEquals(id, DSP::CProcessorIOMap::kInterfaceId))
-        return static_cast<DSP::CProcessorIOMap*>(&ioMap);
+    if (Core::StringEquals(id, DSP::IProcessorIOMap::kInterfaceId))
+        return static_cast<DSP::IProcessorIOMap*>(&ioMap);
     return Runtime::AnswerInterface<IAudioPluginPropertyValue,
                                     DataModel::Objects::IDynamicPropertyValue,
                                     Runtime::IDynamicObject>(*this, id);
@@ -175,7 +187,7 @@ bool CAudioPluginPropertyValue::DeserializeSlotSettings(Serialization::IReadData
 {
     const bool isIncremental = stream.IsIncremental();
     bool isChanged = false;
-    CSlotIOMapSettings readMap(ioMap);
+    DSP::CProcessorIOMap readMap(ioMap);
     if (!stream.ReadObject(kIOMapEntry, readMap))
     {
         // A map that could not be read whole is not taken; a full stream without one means the
@@ -215,8 +227,7 @@ bool CAudioPluginPropertyValue::DeserializeSlotSettings(Serialization::IReadData
 }
 
 std::unique_ptr<IAudioPluginPropertyValueFactory> CAudioPluginPropertyValue::ChoosePluginFromShell(
-    GUI::IWindow* owner, IPluginValueFactoryIterator& iterator,
-    const char* formatName)
+    GUI::IWindow* owner, IPluginValueFactoryIterator& iterator, const char* formatName)
 {
     std::vector<std::unique_ptr<IAudioPluginPropertyValueFactory>> candidates;
     for (iterator.First(); !iterator.IsDone(); iterator.Next())
@@ -274,8 +285,8 @@ void CAudioPluginPropertyValue::ShowLoadFailure(GUI::IWindow* owner, const char*
     IPluginSlotDialogs* dialogs = GetPluginSlotDialogs();
     if (dialogs == nullptr)
     {
-        std::fprintf(stderr, "%s (no plug-in editor is open to show it): %s\n",
-                     kLoadFailureTitle, text.c_str());
+        std::fprintf(stderr, "%s (no plug-in editor is open to show it): %s\n", kLoadFailureTitle,
+                     text.c_str());
         return;
     }
     dialogs->ShowError(owner, kLoadFailureTitle, text.c_str());

@@ -7,7 +7,7 @@
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValue.h"
 #include "Mirren/Audio/PluginHost/AudioProcessingOptions.h"
 #include "Mirren/Audio/PluginHost/PluginValueFactory.h"
-#include "Mirren/Audio/PluginHost/SlotIOMapSettings.h"
+#include "Mirren/Audio/PluginHost/ProcessorIOMap.h"
 #include "Mirren/Core/CharString.h"
 
 #include <memory>
@@ -52,9 +52,9 @@ public:
     {
         return plugin;
     }
-    [[nodiscard]] const CSlotIOMapSettings& GetIOMap() const noexcept { return ioMap; }
+    [[nodiscard]] const DSP::CProcessorIOMap& GetIOMap() const noexcept { return ioMap; }
     // Copies map in and sets the plug-in up again when it differs from the slot's.
-    void SetIOMap(const CSlotIOMapSettings& map);
+    void SetIOMap(const DSP::CProcessorIOMap& map);
     // Stores and reloads when the ratio or the quality changes.
     void SetOversampling(double ratio, int32_t quality);
     [[nodiscard]] double GetOversamplingRatio() const noexcept { return oversamplingRatio; }
@@ -84,17 +84,16 @@ public:
     // Walks iterator from its first entry. None: null; one: that one, without asking; several:
     // the user picks one in a list titled formatName + " Plug-In Shell - Select". The result is
     // a clone the caller owns; null when the user cancels.
-    [[nodiscard]] static std::unique_ptr<IAudioPluginPropertyValueFactory> ChoosePluginFromShell(
-        GUI::IWindow* owner, IPluginValueFactoryIterator& iterator,
-        const char* formatName);
+    [[nodiscard]] static std::unique_ptr<IAudioPluginPropertyValueFactory>
+    ChoosePluginFromShell(GUI::IWindow* owner, IPluginValueFactoryIterator& iterator,
+                          const char* formatName);
     // The box "Error Loading the Plug-In" for fileName; reason (null or empty: none), a line
     // naming what the module did wrong, follows the text after a blank line.
     static void ShowLoadFailure(GUI::IWindow* owner, const char* fileName, const char* formatName,
                                 const char* reason = nullptr);
     // The text of that box.
-    [[nodiscard]] static Core::CCharString FormatLoadFailure(const char* fileName,
-                                                             const char* formatName,
-                                                             const char* reason);
+    [[nodiscard]] static Core::CCharString
+    FormatLoadFailure(const char* fileName, const char* formatName, const char* reason);
 
 protected:
     CAudioPluginPropertyValue();
@@ -122,7 +121,7 @@ protected:
 
 private:
     std::shared_ptr<Plugin::IAudioPlugin> plugin;
-    CSlotIOMapSettings ioMap;
+    DSP::CProcessorIOMap ioMap;
     double oversamplingRatio = kDefaultOversamplingRatio;
     int32_t oversamplingQuality = kDefaultOversamplingQuality;
     bool isInfiniteTail = false;

@@ -139,9 +139,11 @@ public:
     // slot, which resets the slot's assignments, bypass, custom name and colours. Choosing the
     // value the slot holds changes nothing.
     void OpenPluginFile(const char* folder, const char* pattern, const char* formatName);
-    // Asks for the module of a slot whose plug-in is missing until the user picks one that holds
-    // the same plug-in or cancels; the custom name and colours stay.
-    void RelocatePlugin();
+    // Ask for the module of a slot whose VST2 (VST3) plug-in is missing until the user picks one
+    // that holds the same plug-in or cancels; the custom name and colours stay. Nothing for a
+    // slot value of the other format.
+    void RelocateVSTPlugin();
+    void RelocateVST3Plugin();
     // Empties the slot, resetting its assignments, custom name and colours.
     void RemovePlugin();
     void SetOversamplingRatio(double ratio);
@@ -193,6 +195,14 @@ public:
 
     class CBypassLink;
 
+    // A MIDI input of the slot menu's commands: the port (-1: every port) and the channel (0:
+    // every channel, else 1 to 16).
+    struct MIDIInSpec
+    {
+        int32_t port = -1;
+        int32_t channel = 0;
+    };
+
     // The load/save objects and the folder menu ("load_save_*" attributes, only with
     // "load_save_object_id"), and the rename box.
     // A file chosen in the shared folder menu (its path in the action's path string): the
@@ -227,6 +237,7 @@ private:
     void OnWidgetCreated();
     void OnWidgetDestroyed();
     void OnLoadFinished();
+    void RelocateSlotPlugin(bool isVST2);
     void WriteBypassToParam();
     void OnHostedTick();
     void ForgetEditorWindow();
@@ -262,8 +273,8 @@ private:
     void AddMIDIMenus(GUI::IMenu& menu);
     // The MIDI commands of the slot menu: on a copy of the routing table, written back inside a
     // capture when it changed; port -1 stands for every port, channel 0 for every channel.
-    void ConnectMIDIInput(int32_t port, int32_t channel);
-    void DisconnectMIDIInput(int32_t port, int32_t channel);
+    void ConnectMIDIInput(MIDIInSpec input);
+    void DisconnectMIDIInput(MIDIInSpec input);
     void ConnectMIDIOutput(int32_t port);
     void DisconnectMIDIOutput(int32_t port);
     // Edits a copy of the routing table with edit; false without a slot index or a table.

@@ -6,7 +6,7 @@
 #include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/AudioPluginIOWindow.h"
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
-#include "Mirren/Audio/PluginHost/SlotIOMapSettings.h"
+#include "Mirren/Audio/PluginHost/ProcessorIOMap.h"
 #include "Mirren/Audio/PluginHost/AudioProcessingOptions.h"
 #include "Mirren/Audio/PluginHost/PluginEditorWindow.h"
 #include "Mirren/Audio/PluginHost/PluginFolders.h"
@@ -180,13 +180,22 @@ void CLoadAudioPluginAction::OpenPluginFile(const char* folder, const char* patt
     ShowLoadedEditor();
 }
 
-void CLoadAudioPluginAction::RelocatePlugin()
+void CLoadAudioPluginAction::RelocateVSTPlugin()
+{
+    RelocateSlotPlugin(true);
+}
+
+void CLoadAudioPluginAction::RelocateVST3Plugin()
+{
+    RelocateSlotPlugin(false);
+}
+
+void CLoadAudioPluginAction::RelocateSlotPlugin(bool isVST2)
 {
     if (slotProperty == nullptr)
         return;
     const DataModel::Objects::IDynamicPropertyValue& current = slotProperty->GetValue();
-    const bool isVST2 = current.GetInterface(kVSTSlotValueClassId) != nullptr;
-    if (!isVST2 && current.GetInterface(kVST3SlotValueClassId) == nullptr)
+    if (current.GetInterface(isVST2 ? kVSTSlotValueClassId : kVST3SlotValueClassId) == nullptr)
         return;
     const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> copy(current.Clone());
     auto* const relocatable = copy != nullptr
@@ -345,7 +354,7 @@ void CLoadAudioPluginAction::EditIOMap()
     const CAudioPluginPropertyValue* const value = GetSlotValue();
     if (value == nullptr)
         return;
-    CSlotIOMapSettings map(value->GetIOMap());
+    DSP::CProcessorIOMap map(value->GetIOMap());
     const auto rounded = [](const ConstParam* count)
     { return count != nullptr ? static_cast<int32_t>(std::lround(count->GetValue())) : 0; };
     const int32_t channels = std::max(rounded(connectedInputs), rounded(connectedOutputs));

@@ -161,9 +161,10 @@ void CLoadAudioPluginAction::BuildSlotMenu(GUI::IMenu& menu)
                            else
                                ShowLoadError();
                        });
-        if (!loaded && (value.GetInterface(kVSTSlotValueClassId) != nullptr ||
-                        value.GetInterface(kVST3SlotValueClassId) != nullptr))
-            AddCommandItem(menu, "Relocate...", [this] { RelocatePlugin(); });
+        if (!loaded && value.GetInterface(kVSTSlotValueClassId) != nullptr)
+            AddCommandItem(menu, "Relocate...", [this] { RelocateVSTPlugin(); });
+        if (!loaded && value.GetInterface(kVST3SlotValueClassId) != nullptr)
+            AddCommandItem(menu, "Relocate...", [this] { RelocateVST3Plugin(); });
         bypassItem = AddCommandItem(
             menu, "Bypass", [this] { ToggleProcessorBypass(); }, loaded);
     }
@@ -307,8 +308,8 @@ void CLoadAudioPluginAction::AddParamsMapMenu(GUI::IMenu& menu,
         for (int32_t row = 0; row < table->GetRowsCount(); ++row)
             for (int32_t t = 0; t < table->GetEntriesCount(row); ++t)
             {
-                const CParamsMappingEntry& target = *table->GetEntry(row, t);
-                if (target.slotIndex == slot && target.paramIndex == p)
+                const CParamsMappingTable::PluginParamIndex& target = *table->GetEntry(row, t);
+                if (target.pluginPropIndex == slot && target.paramIndex == p)
                     return row;
             }
         return -1;
@@ -360,20 +361,34 @@ void CLoadAudioPluginAction::AddMIDIMenus(GUI::IMenu& menu)
         auto input = std::make_unique<GUI::CMenu>("MIDI Input");
         const int32_t used = count(use.inputUsed);
         AddCommandItem(
-            *input, "None", [this] { DisconnectMIDIInput(-1, 0); }, true, used == 0);
+            *input, "None",
+            [this] {
+                DisconnectMIDIInput({-1, 0});
+            },
+            true, used == 0);
         AddCommandItem(
-            *input, "All Inputs", [this] { ConnectMIDIInput(-1, 0); }, true, used == inputs);
+            *input, "All Inputs",
+            [this] {
+                ConnectMIDIInput({-1, 0});
+            },
+            true, used == inputs);
         input->AddSeparator();
         for (int32_t port = 0; port < inputs; ++port)
         {
             auto portMenu = std::make_unique<GUI::CMenu>(settings.midiInputPorts[port].c_str());
             const auto& channels = use.inputChannels[port];
             AddCommandItem(
-                *portMenu, "None", [this, port] { DisconnectMIDIInput(port, 0); }, true,
-                !use.inputUsed[port]);
+                *portMenu, "None",
+                [this, port] {
+                    DisconnectMIDIInput({port, 0});
+                },
+                true, !use.inputUsed[port]);
             AddCommandItem(
-                *portMenu, "All Channels", [this, port] { ConnectMIDIInput(port, 0); }, true,
-                channels[0]);
+                *portMenu, "All Channels",
+                [this, port] {
+                    ConnectMIDIInput({port, 0});
+                },
+                true, channels[0]);
             portMenu->AddSeparator();
             for (int32_t channel = 1; channel <= MIDI::CMIDIRoutingTable::kMaxChannel; ++channel)
             {
@@ -383,9 +398,9 @@ void CLoadAudioPluginAction::AddMIDIMenus(GUI::IMenu& menu)
                     [this, port, channel, isOn]
                     {
                         if (isOn)
-                            DisconnectMIDIInput(port, channel);
+                            DisconnectMIDIInput({port, channel});
                         else
-                            ConnectMIDIInput(port, channel);
+                            ConnectMIDIInput({port, channel});
                     },
                     true, isOn);
             }
@@ -438,19 +453,21 @@ bool CLoadAudioPluginAction::EditRoutingTable(
     return true;
 }
 
-void CLoadAudioPluginAction::ConnectMIDIInput(int32_t port, int32_t channel)
+void CLoadAudioPluginAction::ConnectMIDIInput(MIDIInSpec input)
 {
     const auto inputs = static_cast<int32_t>(settings.midiInputPorts.size());
     (void)EditRoutingTable(
-        [&](MIDI::CMIDIRoutingTable& table)
-        { return ConnectSlotMIDIInput(table, settings.slotIndex, inputs, port, channel); });
+        [&](MIDI::CMIDIRoutingTable& table) {
+            return ConnectSlotMIDIInput(table, settings.slotIndex, inputs, input.port,
+                                        input.channel);
+        });
 }
 
-void CLoadAudioPluginAction::DisconnectMIDIInput(int32_t port, int32_t channel)
+void CLoadAudioPluginAction::DisconnectMIDIInput(MIDIInSpec input)
 {
     (void)EditRoutingTable(
         [&](MIDI::CMIDIRoutingTable& table)
-        { return DisconnectSlotMIDIInput(table, settings.slotIndex, port, channel); });
+        { return DisconnectSlotMIDIInput(table, settings.slotIndex, input.port, input.channel); });
 }
 
 void CLoadAudioPluginAction::ConnectMIDIOutput(int32_t port)

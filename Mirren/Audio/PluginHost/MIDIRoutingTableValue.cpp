@@ -32,21 +32,21 @@ constexpr uint64_t kRouteBytes = kFieldsPerRoute * sizeof(int32_t);
     return kind == kMIDIRouteBus || kind == kMIDIRouteSlot;
 }
 
-[[nodiscard]] std::array<int32_t, kFieldsPerRoute> Fields(const CMIDIConnection& route) noexcept
+[[nodiscard]] std::array<int32_t, kFieldsPerRoute> Fields(const MIDIConnection& route) noexcept
 {
     return {route.sourceType, route.sourceIndex, route.destinationType, route.destinationIndex,
             route.channel};
 }
 
-[[nodiscard]] bool SameEnds(const CMIDIConnection& first, const CMIDIConnection& second) noexcept
+[[nodiscard]] bool SameEnds(const MIDIConnection& first, const MIDIConnection& second) noexcept
 {
     return first.sourceType == second.sourceType && first.sourceIndex == second.sourceIndex &&
            first.destinationType == second.destinationType &&
            first.destinationIndex == second.destinationIndex;
 }
 
-[[nodiscard]] bool MatchesPattern(const CMIDIConnection& connection,
-                                  const CMIDIConnection& pattern) noexcept
+[[nodiscard]] bool MatchesPattern(const MIDIConnection& connection,
+                                  const MIDIConnection& pattern) noexcept
 {
     const auto matches = [](int value, int wanted) { return wanted == -1 || value == wanted; };
     return matches(connection.sourceType, pattern.sourceType) &&
@@ -56,10 +56,10 @@ constexpr uint64_t kRouteBytes = kFieldsPerRoute * sizeof(int32_t);
            (pattern.channel == 0 || connection.channel == pattern.channel);
 }
 
-void SortConnections(std::vector<CMIDIConnection>& connections)
+void SortConnections(std::vector<MIDIConnection>& connections)
 {
     std::stable_sort(connections.begin(), connections.end(),
-                     [](const CMIDIConnection& first, const CMIDIConnection& second)
+                     [](const MIDIConnection& first, const MIDIConnection& second)
                      { return Fields(first) < Fields(second); });
 }
 
@@ -67,7 +67,7 @@ void SortConnections(std::vector<CMIDIConnection>& connections)
 class CStoredConnection : public virtual Serialization::ISerializable
 {
 public:
-    explicit CStoredConnection(CMIDIConnection& connection) : connection(connection) {}
+    explicit CStoredConnection(MIDIConnection& connection) : connection(connection) {}
 
     [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& stream) const override
     {
@@ -81,7 +81,7 @@ public:
     // All five entries are required; a failed read leaves the connection as it was.
     [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& stream) override
     {
-        CMIDIConnection read = connection;
+        MIDIConnection read = connection;
         int* targets[] = {&read.sourceType, &read.sourceIndex, &read.destinationType,
                           &read.destinationIndex, &read.channel};
         for (size_t index = 0; index < std::size(targets); ++index)
@@ -96,7 +96,7 @@ public:
     }
 
 private:
-    CMIDIConnection& connection;
+    MIDIConnection& connection;
 };
 
 } // namespace
@@ -106,16 +106,16 @@ namespace Mirren::Serialization
 {
 
 template<>
-struct TStdContainerItem<Audio::MIDI::CMIDIConnection>
+struct TStdContainerItem<Audio::MIDI::MIDIConnection>
 {
     [[nodiscard]] static bool Write(IWriteDataStream& stream, const char* name,
-                                    const Audio::MIDI::CMIDIConnection& item)
+                                    const Audio::MIDI::MIDIConnection& item)
     {
-        auto& connection = const_cast<Audio::MIDI::CMIDIConnection&>(item);
+        auto& connection = const_cast<Audio::MIDI::MIDIConnection&>(item);
         return stream.WriteObject(name, Audio::MIDI::CStoredConnection(connection));
     }
     [[nodiscard]] static bool Read(IReadDataStream& stream, const char* name,
-                                   Audio::MIDI::CMIDIConnection& item)
+                                   Audio::MIDI::MIDIConnection& item)
     {
         Audio::MIDI::CStoredConnection stored(item);
         return stream.ReadObject(name, stored);
@@ -134,12 +134,11 @@ namespace
 class CStoredConnections : public virtual Serialization::ISerializable
 {
 public:
-    explicit CStoredConnections(std::vector<CMIDIConnection>& list) : list(list) {}
+    explicit CStoredConnections(std::vector<MIDIConnection>& list) : list(list) {}
 
     [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& stream) const override
     {
-        return Serialization::TStdContainerSerializer<CMIDIConnection>(list, "c")
-            .Serialize(stream);
+        return Serialization::TStdContainerSerializer<MIDIConnection>(list, "c").Serialize(stream);
     }
 
     [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& stream) override
@@ -151,8 +150,8 @@ public:
             isRefused = true;
             return false;
         }
-        Serialization::TStdContainerDeSerializer<CMIDIConnection> reader(list, "c",
-                                                                          &connectionDefaults);
+        Serialization::TStdContainerDeSerializer<MIDIConnection> reader(list, "c",
+                                                                        &connectionDefaults);
         return reader.DeSerialize(stream);
     }
 
@@ -161,27 +160,27 @@ public:
 
 private:
     // New connections start with every field unset and all channels.
-    class CConnectionDefaults : public Core::TIArgCommand<CMIDIConnection&>
+    class CConnectionDefaults : public Core::TIArgCommand<MIDIConnection&>
     {
     public:
-        void Execute(CMIDIConnection& connection) override { connection = {-1, -1, -1, -1, 0}; }
+        void Execute(MIDIConnection& connection) override { connection = {-1, -1, -1, -1, 0}; }
     };
 
-    std::vector<CMIDIConnection>& list;
+    std::vector<MIDIConnection>& list;
     CConnectionDefaults connectionDefaults;
     bool isRefused = false;
 };
 
 } // namespace
 
-bool CMIDIRoutingTable::IsValidRoute(const CMIDIConnection& route) noexcept
+bool CMIDIRoutingTable::IsValidRoute(const MIDIConnection& route) noexcept
 {
     return IsEndKind(route.sourceType) && IsEndKind(route.destinationType) &&
            route.sourceIndex >= 0 && route.destinationIndex >= 0 && route.channel >= 0 &&
            route.channel <= kMaxChannel;
 }
 
-bool CMIDIRoutingTable::AddRoute(const CMIDIConnection& route)
+bool CMIDIRoutingTable::AddRoute(const MIDIConnection& route)
 {
     if (!IsValidRoute(route) || GetConnectionCount() >= kMaxRoutes)
         return false;
@@ -191,7 +190,7 @@ bool CMIDIRoutingTable::AddRoute(const CMIDIConnection& route)
 
 bool CMIDIRoutingTable::AddDefaultRoute(int slotIndex)
 {
-    CMIDIConnection route;
+    MIDIConnection route;
     route.sourceType = kMIDIRouteBus;
     route.sourceIndex = 0;
     route.destinationType = kMIDIRouteSlot;
@@ -200,28 +199,26 @@ bool CMIDIRoutingTable::AddDefaultRoute(int slotIndex)
     return AddRoute(route);
 }
 
-bool CMIDIRoutingTable::AddConnection(const CMIDIConnection& connection)
+bool CMIDIRoutingTable::AddConnection(const MIDIConnection& connection)
 {
     const auto fields = Fields(connection);
     if (std::any_of(fields.begin(), fields.end(), [](int32_t field) { return field < 0; }))
         return false;
-    if (std::any_of(routes.begin(), routes.end(), [&](const CMIDIConnection& present)
-                    { return Fields(present) == fields; }))
+    if (std::any_of(routes.begin(), routes.end(),
+                    [&](const MIDIConnection& present) { return Fields(present) == fields; }))
         return false;
-    std::vector<CMIDIConnection> added = routes;
+    std::vector<MIDIConnection> added = routes;
     if (connection.channel != 0)
     {
-        const auto allChannels = std::find_if(added.begin(), added.end(),
-                                              [&](const CMIDIConnection& present)
-                                              {
-                                                  return present.channel == 0 &&
-                                                         SameEnds(present, connection);
-                                              });
+        const auto allChannels =
+            std::find_if(added.begin(), added.end(),
+                         [&](const MIDIConnection& present)
+                         { return present.channel == 0 && SameEnds(present, connection); });
         if (allChannels != added.end())
             added.erase(allChannels);
     }
     else
-        std::erase_if(added, [&](const CMIDIConnection& present)
+        std::erase_if(added, [&](const MIDIConnection& present)
                       { return MatchesPattern(present, connection); });
     if (added.size() >= static_cast<size_t>(kMaxRoutes))
         return false;
@@ -231,9 +228,9 @@ bool CMIDIRoutingTable::AddConnection(const CMIDIConnection& connection)
     return true;
 }
 
-bool CMIDIRoutingTable::RemoveConnections(const CMIDIConnection& pattern)
+bool CMIDIRoutingTable::RemoveConnections(const MIDIConnection& pattern)
 {
-    return std::erase_if(routes, [&](const CMIDIConnection& present)
+    return std::erase_if(routes, [&](const MIDIConnection& present)
                          { return MatchesPattern(present, pattern); }) > 0;
 }
 
@@ -260,13 +257,13 @@ void* CMIDIRoutingTable::GetInterface(const char* id)
 
 bool CMIDIRoutingTable::Serialize(Serialization::IWriteDataStream& stream) const
 {
-    auto& list = const_cast<std::vector<CMIDIConnection>&>(routes);
+    auto& list = const_cast<std::vector<MIDIConnection>&>(routes);
     return stream.WriteObject(kConnectionsEntry, CStoredConnections(list));
 }
 
 bool CMIDIRoutingTable::DeSerialize(Serialization::IReadDataStream& stream)
 {
-    std::vector<CMIDIConnection> read = routes;
+    std::vector<MIDIConnection> read = routes;
     CStoredConnections stored(read);
     if (!stream.ReadObject(kConnectionsEntry, stored))
     {
@@ -293,9 +290,9 @@ bool CMIDIRoutingTable::DeSerializeRoutesBytes(Serialization::IReadDataStream& s
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     if (size > 0 && !stream.ReadBytesInto(kRoutesEntry, bytes.data(), size))
         return false;
-    std::vector<CMIDIConnection> read(static_cast<size_t>(size / kRouteBytes));
+    std::vector<MIDIConnection> read(static_cast<size_t>(size / kRouteBytes));
     const uint8_t* in = bytes.data();
-    for (CMIDIConnection& route : read)
+    for (MIDIConnection& route : read)
     {
         int32_t fields[kFieldsPerRoute];
         for (int32_t& field : fields)

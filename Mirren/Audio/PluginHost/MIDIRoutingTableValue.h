@@ -17,6 +17,9 @@ class CMIDIRoutingTable : public virtual IConstMIDIRoutingTable,
                           public virtual DataModel::Objects::IDynamicPropertyValue
 {
 public:
+    // One connection of the list (the router's own record).
+    using MIDIConnection = ::Mirren::Audio::MIDI::MIDIConnection;
+
     static constexpr const char* kClassId = "{8AEA2701-2745-4DF5-A676-A38410DC2723}";
     // Stored tables beyond this many routes are refused.
     static constexpr int kMaxRoutes = 4096;
@@ -31,22 +34,22 @@ public:
     {
         return static_cast<int>(routes.size());
     }
-    [[nodiscard]] const CMIDIConnection& GetConnection(int index) const noexcept override
+    [[nodiscard]] const MIDIConnection& GetConnection(int index) const noexcept override
     {
         return routes[static_cast<size_t>(index)];
     }
 
     // Appends a route. False, changing nothing, for an unknown end kind, a negative index, a
     // channel outside 0 to 16, or a full table.
-    bool AddRoute(const CMIDIConnection& route);
+    bool AddRoute(const MIDIConnection& route);
     // Adds a connection and sorts the list. False, changing nothing, for a negative field, a
     // connection already present or a full table. A connection on one channel replaces the
     // all-channel one between the same ends; one on all channels (0) replaces every
     // connection between the same ends.
-    bool AddConnection(const CMIDIConnection& connection);
+    bool AddConnection(const MIDIConnection& connection);
     // Removes every connection whose ends equal the pattern's (-1 in the pattern matches any)
     // and whose channel equals the pattern's (0 matches any). True when one was removed.
-    bool RemoveConnections(const CMIDIConnection& pattern);
+    bool RemoveConnections(const MIDIConnection& pattern);
     // The default route of a slot: every event of bus 0 (the chain's own MIDI input) to it.
     bool AddDefaultRoute(int slotIndex);
     // False for an index out of range.
@@ -72,12 +75,12 @@ public:
     // The same routes in the same order.
     [[nodiscard]] bool IsEqual(const IDynamicPropertyValue& other) const override;
 
-    [[nodiscard]] static bool IsValidRoute(const CMIDIConnection& route) noexcept;
+    [[nodiscard]] static bool IsValidRoute(const MIDIConnection& route) noexcept;
 
 private:
     [[nodiscard]] bool DeSerializeRoutesBytes(Serialization::IReadDataStream& stream);
 
-    std::vector<CMIDIConnection> routes;
+    std::vector<MIDIConnection> routes;
 };
 
 } // namespace Mirren::Audio::MIDI

@@ -27,7 +27,7 @@ void FormatRowEntry(char (&name)[24], int32_t row)
     (void)std::snprintf(name, sizeof(name), "row%d", static_cast<int>(row));
 }
 
-[[nodiscard]] CParamsMappingEntry LoadEntry(const uint8_t* in) noexcept
+[[nodiscard]] CParamsMappingTable::PluginParamIndex LoadEntry(const uint8_t* in) noexcept
 {
     return {Serialization::LoadLittleEndian<int32_t>(in),
             Serialization::LoadLittleEndian<int32_t>(in + 4),
@@ -37,7 +37,7 @@ void FormatRowEntry(char (&name)[24], int32_t row)
 
 // One stored row; false for anything that is not a valid row.
 [[nodiscard]] bool ReadRow(Serialization::IReadDataStream& stream, const char* name,
-                           std::vector<CParamsMappingEntry>& row)
+                           std::vector<CParamsMappingTable::PluginParamIndex>& row)
 {
     uint64_t size = 0;
     // The size is asked first: a stored row never sizes an allocation unchecked.
@@ -63,14 +63,14 @@ void FormatRowEntry(char (&name)[24], int32_t row)
 class CStoredTarget : public virtual Serialization::ISerializable
 {
 public:
-    explicit CStoredTarget(CParamsMappingEntry& target) : target(target) {}
+    explicit CStoredTarget(CParamsMappingTable::PluginParamIndex& target) : target(target) {}
 
     [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& stream) const override
     {
-        bool isWritten = stream.WriteInt32("pluginPropIndex", target.slotIndex);
+        bool isWritten = stream.WriteInt32("pluginPropIndex", target.pluginPropIndex);
         isWritten = stream.WriteInt32("paramIndex", target.paramIndex) && isWritten;
-        isWritten = stream.WriteDouble("min", target.minimum) && isWritten;
-        return stream.WriteDouble("max", target.maximum) && isWritten;
+        isWritten = stream.WriteDouble("min", target.min) && isWritten;
+        return stream.WriteDouble("max", target.max) && isWritten;
     }
 
     [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& stream) override
@@ -79,27 +79,28 @@ public:
     }
 
     // Both indexes are required; a missing range end of a full stream takes its default.
-    static bool ReadTarget(Serialization::IReadDataStream& stream, CParamsMappingEntry& target)
+    static bool ReadTarget(Serialization::IReadDataStream& stream,
+                           CParamsMappingTable::PluginParamIndex& target)
     {
         const bool isIncremental = stream.IsIncremental();
-        bool isRead = stream.ReadInt32("pluginPropIndex", target.slotIndex);
+        bool isRead = stream.ReadInt32("pluginPropIndex", target.pluginPropIndex);
         isRead = stream.ReadInt32("paramIndex", target.paramIndex) && isRead;
-        if (!stream.ReadDouble("min", target.minimum) && !isIncremental)
-            target.minimum = 0.0;
-        if (!stream.ReadDouble("max", target.maximum) && !isIncremental)
-            target.maximum = 1.0;
+        if (!stream.ReadDouble("min", target.min) && !isIncremental)
+            target.min = 0.0;
+        if (!stream.ReadDouble("max", target.max) && !isIncremental)
+            target.max = 1.0;
         return isRead || isIncremental;
     }
 
 private:
-    CParamsMappingEntry& target;
+    CParamsMappingTable::PluginParamIndex& target;
 };
 
 // A row: "pCount" and its targets, or, stored earlier, one target of its own.
 class CStoredRow : public virtual Serialization::ISerializable
 {
 public:
-    explicit CStoredRow(std::vector<CParamsMappingEntry>& row) : row(row) {}
+    explicit CStoredRow(std::vector<CParamsMappingTable::PluginParamIndex>& row) : row(row) {}
 
     [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& stream) const override
     {
@@ -118,13 +119,13 @@ public:
         const bool isIncremental = stream.IsIncremental();
         if (!isIncremental)
         {
-            CParamsMappingEntry single;
-            if (stream.ReadInt32("pluginPropIndex", single.slotIndex) &&
+            CParamsMappingTable::PluginParamIndex single;
+            if (stream.ReadInt32("pluginPropIndex", single.pluginPropIndex) &&
                 stream.ReadInt32("paramIndex", single.paramIndex))
             {
                 (void)CStoredTarget::ReadTarget(stream, single);
                 row.clear();
-                if (single.slotIndex != -1 && single.paramIndex != -1)
+                if (single.pluginPropIndex != -1 && single.paramIndex != -1)
                     row.push_back(single);
                 return true;
             }
@@ -144,7 +145,7 @@ public:
             CStoredTarget target(row[index]);
             isRead = stream.ReadObject(name, target) && isRead;
         }
-        if (row.size() == 1 && (row[0].slotIndex == -1 || row[0].paramIndex == -1))
+        if (row.size() == 1 && (row[0].pluginPropIndex == -1 || row[0].paramIndex == -1))
             row.clear();
         return isRead || isIncremental;
     }
@@ -152,14 +153,17 @@ public:
     bool isRefused = false;
 
 private:
-    std::vector<CParamsMappingEntry>& row;
+    std::vector<CParamsMappingTable::PluginParamIndex>& row;
 };
 
 // The rows as "mCount" and "m0", "m1", ...
 class CStoredRows : public virtual Serialization::ISerializable
 {
 public:
-    explicit CStoredRows(std::vector<std::vector<CParamsMappingEntry>>& rows) : rows(rows) {}
+    explicit CStoredRows(std::vector<std::vector<CParamsMappingTable::PluginParamIndex>>& rows)
+        : rows(rows)
+    {
+    }
 
     [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& stream) const override
     {
@@ -201,15 +205,15 @@ public:
     bool isRefused = false;
 
 private:
-    std::vector<std::vector<CParamsMappingEntry>>& rows;
+    std::vector<std::vector<CParamsMappingTable::PluginParamIndex>>& rows;
 };
 
 } // namespace
 
-bool CParamsMappingTable::IsValidEntry(const CParamsMappingEntry& entry) noexcept
+bool CParamsMappingTable::IsValidEntry(const CParamsMappingTable::PluginParamIndex& entry) noexcept
 {
-    return entry.slotIndex >= 0 && entry.paramIndex >= 0 && std::isfinite(entry.minimum) &&
-           std::isfinite(entry.maximum);
+    return entry.pluginPropIndex >= 0 && entry.paramIndex >= 0 && std::isfinite(entry.min) &&
+           std::isfinite(entry.max);
 }
 
 bool CParamsMappingTable::SetRowsCount(int32_t count)
@@ -227,14 +231,15 @@ int32_t CParamsMappingTable::GetEntriesCount(int32_t row) const noexcept
     return static_cast<int32_t>(rows[static_cast<size_t>(row)].size());
 }
 
-const CParamsMappingEntry* CParamsMappingTable::GetEntry(int32_t row, int32_t index) const noexcept
+const CParamsMappingTable::PluginParamIndex*
+CParamsMappingTable::GetEntry(int32_t row, int32_t index) const noexcept
 {
     if (index < 0 || index >= GetEntriesCount(row))
         return nullptr;
     return &rows[static_cast<size_t>(row)][static_cast<size_t>(index)];
 }
 
-bool CParamsMappingTable::AddEntry(int32_t row, const CParamsMappingEntry& entry)
+bool CParamsMappingTable::AddEntry(int32_t row, const CParamsMappingTable::PluginParamIndex& entry)
 {
     if (row < 0 || row >= GetRowsCount() || !IsValidEntry(entry) ||
         GetEntriesCount(row) >= kMaxEntriesPerRow)
@@ -270,9 +275,11 @@ bool CParamsMappingTable::AddTarget(int32_t row, int32_t slotIndex, int32_t para
     if (row < 0 || row >= GetRowsCount())
         return false;
     auto& targets = rows[static_cast<size_t>(row)];
-    const bool isPresent =
-        std::any_of(targets.begin(), targets.end(), [&](const CParamsMappingEntry& target)
-                    { return target.slotIndex == slotIndex && target.paramIndex == paramIndex; });
+    const bool isPresent = std::any_of(targets.begin(), targets.end(),
+                                       [&](const CParamsMappingTable::PluginParamIndex& target) {
+                                           return target.pluginPropIndex == slotIndex &&
+                                                  target.paramIndex == paramIndex;
+                                       });
     if (isPresent || targets.size() >= static_cast<size_t>(kMaxEntriesPerRow))
         return false;
     targets.push_back({slotIndex, paramIndex, 0.0, 1.0});
@@ -284,8 +291,8 @@ bool CParamsMappingTable::RemoveTarget(int32_t row, int32_t slotIndex, int32_t p
     if (row < 0 || row >= GetRowsCount())
         return false;
     return std::erase_if(rows[static_cast<size_t>(row)],
-                         [&](const CParamsMappingEntry& target) {
-                             return target.slotIndex == slotIndex &&
+                         [&](const CParamsMappingTable::PluginParamIndex& target) {
+                             return target.pluginPropIndex == slotIndex &&
                                     target.paramIndex == paramIndex;
                          }) > 0;
 }
@@ -294,13 +301,15 @@ bool CParamsMappingTable::RemoveTargetsOfProperty(int32_t row, int32_t slotIndex
 {
     if (row < 0 || row >= GetRowsCount())
         return false;
-    return std::erase_if(rows[static_cast<size_t>(row)], [&](const CParamsMappingEntry& target)
-                         { return target.slotIndex == slotIndex; }) > 0;
+    return std::erase_if(rows[static_cast<size_t>(row)],
+                         [&](const CParamsMappingTable::PluginParamIndex& target)
+                         { return target.pluginPropIndex == slotIndex; }) > 0;
 }
 
 bool CParamsMappingTable::Serialize(Serialization::IWriteDataStream& stream) const
 {
-    auto& stored = const_cast<std::vector<std::vector<CParamsMappingEntry>>&>(rows);
+    auto& stored =
+        const_cast<std::vector<std::vector<CParamsMappingTable::PluginParamIndex>>&>(rows);
     (void)stream.WriteObject(kMapEntry, CStoredRows(stored));
     return true;
 }
@@ -327,7 +336,8 @@ bool CParamsMappingTable::DeSerializeRowBytes(Serialization::IReadDataStream& st
     int32_t count = 0;
     if (!stream.ReadInt32(kRowsCountEntry, count) || count < 0 || count > kMaxRows)
         return false;
-    std::vector<std::vector<CParamsMappingEntry>> read(static_cast<size_t>(count));
+    std::vector<std::vector<CParamsMappingTable::PluginParamIndex>> read(
+        static_cast<size_t>(count));
     char name[24];
     for (int32_t row = 0; row < count; ++row)
     {

@@ -10,22 +10,25 @@
 namespace Mirren::Audio::PluginHost
 {
 
-// One hosted parameter moved by a macro: the slot's number in the plug-in's slot list, the
-// parameter's index in that slot's plug-in, and the range the macro's 0 to 1 maps onto.
-struct CParamsMappingEntry
-{
-    int32_t slotIndex = 0;
-    int32_t paramIndex = 0;
-    double minimum = 0.0;
-    double maximum = 1.0;
-
-    friend bool operator==(const CParamsMappingEntry&, const CParamsMappingEntry&) = default;
-};
-
 // Rows, one per macro control, each a list of entries. Edited and stored on one thread.
 class CParamsMappingTable : public virtual DataModel::Objects::IDynamicPropertyValue
 {
 public:
+    // One hosted parameter moved by a macro: the slot's number in the plug-in's slot list, the
+    // parameter's index in that slot's plug-in, and the range the macro's 0 to 1 maps onto. A
+    // new target names no slot and no parameter (-1).
+    struct PluginParamIndex
+    {
+        int32_t pluginPropIndex = -1;
+        int32_t paramIndex = -1;
+        double min = 0.0;
+        double max = 1.0;
+
+        friend bool operator==(const PluginParamIndex&, const PluginParamIndex&) = default;
+    };
+    // The targets of one macro control.
+    using PluginParamIndexes = std::vector<PluginParamIndex>;
+
     static constexpr const char* kClassId = "{D0A22DA4-83B1-4dd4-A037-7509D066EE26}";
     // Stored tables beyond these sizes are refused.
     static constexpr int32_t kMaxRows = 1024;
@@ -45,10 +48,10 @@ public:
     // 0 for a row out of range.
     [[nodiscard]] int32_t GetEntriesCount(int32_t row) const noexcept;
     // Null for a row or entry out of range.
-    [[nodiscard]] const CParamsMappingEntry* GetEntry(int32_t row, int32_t index) const noexcept;
+    [[nodiscard]] const PluginParamIndex* GetEntry(int32_t row, int32_t index) const noexcept;
     // False, changing nothing, for a row out of range, a full row, a negative index or a
     // minimum or maximum that is not finite.
-    bool AddEntry(int32_t row, const CParamsMappingEntry& entry);
+    bool AddEntry(int32_t row, const PluginParamIndex& entry);
     // False for a row or entry out of range.
     bool RemoveEntry(int32_t row, int32_t index);
     // Appends (slotIndex, paramIndex, 0, 1) to row unless a target with both indexes is
@@ -80,12 +83,12 @@ public:
     // The same rows with the same entries in the same order.
     [[nodiscard]] bool IsEqual(const IDynamicPropertyValue& other) const override;
 
-    [[nodiscard]] static bool IsValidEntry(const CParamsMappingEntry& entry) noexcept;
+    [[nodiscard]] static bool IsValidEntry(const PluginParamIndex& entry) noexcept;
 
 private:
     [[nodiscard]] bool DeSerializeRowBytes(Serialization::IReadDataStream& stream);
 
-    std::vector<std::vector<CParamsMappingEntry>> rows;
+    std::vector<PluginParamIndexes> rows;
 };
 
 } // namespace Mirren::Audio::PluginHost

@@ -20,8 +20,8 @@ std::vector<int32_t> CollectSlotAssignedParams(const CParamsMappingTable& table,
     {
         for (int32_t index = 0; index < table.GetEntriesCount(row); ++index)
         {
-            const CParamsMappingEntry* const entry = table.GetEntry(row, index);
-            if (entry != nullptr && entry->slotIndex == slotIndex && entry->paramIndex >= 0)
+            const CParamsMappingTable::PluginParamIndex* const entry = table.GetEntry(row, index);
+            if (entry != nullptr && entry->pluginPropIndex == slotIndex && entry->paramIndex >= 0)
                 params.push_back(entry->paramIndex);
         }
     }

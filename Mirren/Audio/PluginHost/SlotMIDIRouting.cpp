@@ -16,7 +16,7 @@ CSlotMIDIPortUse ReadSlotMIDIPortUse(const MIDI::IConstMIDIRoutingTable& table, 
     use.outputUsed.assign(static_cast<size_t>(outputPorts > 0 ? outputPorts : 0), false);
     for (int index = 0; index < table.GetConnectionCount(); ++index)
     {
-        const MIDI::CMIDIConnection& connection = table.GetConnection(index);
+        const MIDI::MIDIConnection& connection = table.GetConnection(index);
         if (connection.destinationType == MIDI::kMIDIRouteSlot &&
             connection.destinationIndex == slot && connection.sourceIndex >= 0 &&
             connection.sourceIndex < inputPorts)

@@ -94,8 +94,8 @@ void CSlotParameterMapping::MoveControlToParameter(int32_t index, int32_t p) con
     SetInGesture(control, DataModel::Objects::ToValue(control.GetInfo(), position));
     if (messageString != nullptr)
     {
-        const std::string message = std::string(hosted.GetInfo().GetName()) + " mapped to " +
-                                    control.GetInfo().GetName();
+        const std::string message =
+            std::string(hosted.GetInfo().GetName()) + " mapped to " + control.GetInfo().GetName();
         SetInGesture(*messageString, message.c_str());
     }
 }
@@ -107,9 +107,9 @@ bool CSlotParameterMapping::MapParameter(CParamsMappingTable& table, int32_t p)
     {
         for (int32_t i = 0; i < rows; ++i)
         {
-            const CParamsMappingEntry* const only =
+            const CParamsMappingTable::PluginParamIndex* const only =
                 table.GetEntriesCount(i) == 1 ? table.GetEntry(i, 0) : nullptr;
-            if (only != nullptr && only->slotIndex == slotIndex)
+            if (only != nullptr && only->pluginPropIndex == slotIndex)
                 ResetNameString(i);
             table.RemoveTargetsOfProperty(i, slotIndex);
         }
@@ -152,21 +152,21 @@ void CSlotParameterMapping::RebuildMappedParameters(const CParamsMappingTable* t
         const int32_t targets = table->GetEntriesCount(i);
         for (int32_t t = 0; t < targets; ++t)
         {
-            const CParamsMappingEntry& target = *table->GetEntry(i, t);
-            if (target.slotIndex != slotIndex || target.paramIndex < 0 ||
+            const CParamsMappingTable::PluginParamIndex& target = *table->GetEntry(i, t);
+            if (target.pluginPropIndex != slotIndex || target.paramIndex < 0 ||
                 target.paramIndex >= count || controls[i] == nullptr)
                 continue;
             HostedParameter& hosted = parameters->GetAt(target.paramIndex);
             // Active and polled as asked from the start: the link may hear an event raised on
             // another thread as soon as it is built.
-            mapped.push_back(std::make_unique<CMappedParameter>(
-                invoker, &hosted, controls[i], target.minimum, target.maximum,
-                CListenMode{active, isPolled}));
+            mapped.push_back(std::make_unique<CMappedParameter>(invoker, &hosted, controls[i],
+                                                                target.min, target.max,
+                                                                CListenMode{active, isPolled}));
             SetLearnerEnabled(&hosted, false);
             if (targets == 1 && i < static_cast<int32_t>(nameStrings.size()) &&
                 nameStrings[i] != nullptr &&
-                std::strcmp(nameStrings[i]->GetValue(),
-                            nameStrings[i]->GetInfo().GetDefault()) == 0)
+                std::strcmp(nameStrings[i]->GetValue(), nameStrings[i]->GetInfo().GetDefault()) ==
+                    0)
                 SetInGesture(*nameStrings[i], hosted.GetInfo().GetName());
             if (i < static_cast<int32_t>(enabledFlags.size()) && enabledFlags[i] != nullptr)
                 SetInGesture(*enabledFlags[i], 1.0);
@@ -261,8 +261,7 @@ void CSlotParameterMapping::ToggleLearnMode()
 
 void CSlotParameterMapping::StartLearning()
 {
-    if (!learners.empty() || mappingProperty == nullptr || slotIndex == -1 ||
-        parameters == nullptr)
+    if (!learners.empty() || mappingProperty == nullptr || slotIndex == -1 || parameters == nullptr)
         return;
     const int32_t count = GetParametersCount();
     std::vector<bool> assigned(static_cast<size_t>(count), false);
@@ -270,8 +269,8 @@ void CSlotParameterMapping::StartLearning()
     for (int32_t row = 0; row < table.GetRowsCount(); ++row)
         for (int32_t t = 0; t < table.GetEntriesCount(row); ++t)
         {
-            const CParamsMappingEntry& target = *table.GetEntry(row, t);
-            if (target.slotIndex == slotIndex && target.paramIndex >= 0 &&
+            const CParamsMappingTable::PluginParamIndex& target = *table.GetEntry(row, t);
+            if (target.pluginPropIndex == slotIndex && target.paramIndex >= 0 &&
                 target.paramIndex < count)
             {
                 assigned[static_cast<size_t>(target.paramIndex)] = true;
@@ -280,9 +279,9 @@ void CSlotParameterMapping::StartLearning()
         }
     for (int32_t i = 0; i < count; ++i)
     {
-        learners.push_back(std::make_unique<CParamLearner>(
-            invoker, &parameters->GetAt(i), *this, i, !assigned[static_cast<size_t>(i)],
-            CListenMode{true, isPolled}));
+        learners.push_back(std::make_unique<CParamLearner>(invoker, &parameters->GetAt(i), *this, i,
+                                                           !assigned[static_cast<size_t>(i)],
+                                                           CListenMode{true, isPolled}));
     }
 }
 

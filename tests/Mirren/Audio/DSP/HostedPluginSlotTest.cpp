@@ -81,7 +81,7 @@ public:
 };
 
 // Routes nothing itself: it records the call and runs the processor on the slot's streams.
-class CTestIOMap : public CProcessorIOMap
+class CTestIOMap : public IProcessorIOMap
 {
 public:
     [[nodiscard]] int32_t GetInputsCount() const noexcept override { return inputsCount; }
@@ -136,8 +136,8 @@ public:
     {
         if (id == nullptr)
             return nullptr;
-        if (hasIOMap && Core::StringEquals(id, CProcessorIOMap::kInterfaceId))
-            return static_cast<CProcessorIOMap*>(&ioMap);
+        if (hasIOMap && Core::StringEquals(id, IProcessorIOMap::kInterfaceId))
+            return static_cast<IProcessorIOMap*>(&ioMap);
         if (hasProcessingOptions &&
             Core::StringEquals(id, Plugin::IAudioProcessingOptions::kInterfaceId))
             return static_cast<Plugin::IAudioProcessingOptions*>(&processingOptions);

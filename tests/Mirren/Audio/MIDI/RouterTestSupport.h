@@ -15,7 +15,7 @@ namespace MIDITestSupport
 class CRoutingTable : public virtual Mirren::Audio::MIDI::IConstMIDIRoutingTable
 {
 public:
-    explicit CRoutingTable(std::vector<Mirren::Audio::MIDI::CMIDIConnection> connections)
+    explicit CRoutingTable(std::vector<Mirren::Audio::MIDI::MIDIConnection> connections)
         : connections(std::move(connections))
     {
     }
@@ -23,22 +23,22 @@ public:
     {
         return static_cast<int>(connections.size());
     }
-    const Mirren::Audio::MIDI::CMIDIConnection& GetConnection(int index) const noexcept override
+    const Mirren::Audio::MIDI::MIDIConnection& GetConnection(int index) const noexcept override
     {
         return connections[index];
     }
 
 private:
-    std::vector<Mirren::Audio::MIDI::CMIDIConnection> connections;
+    std::vector<Mirren::Audio::MIDI::MIDIConnection> connections;
 };
 
-inline Mirren::Audio::MIDI::CMIDIConnection BusToSlot(int bus, int slot, int channel = 0)
+inline Mirren::Audio::MIDI::MIDIConnection BusToSlot(int bus, int slot, int channel = 0)
 {
     return {Mirren::Audio::MIDI::kMIDIRouteBus, bus, Mirren::Audio::MIDI::kMIDIRouteSlot, slot,
             channel};
 }
 
-inline Mirren::Audio::MIDI::CMIDIConnection SlotToBus(int slot, int bus)
+inline Mirren::Audio::MIDI::MIDIConnection SlotToBus(int slot, int bus)
 {
     return {Mirren::Audio::MIDI::kMIDIRouteSlot, slot, Mirren::Audio::MIDI::kMIDIRouteBus, bus, 0};
 }

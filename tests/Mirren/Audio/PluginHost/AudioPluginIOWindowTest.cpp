@@ -13,7 +13,7 @@
 #include "Mirren/Audio/DSP/IOConfiguration.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/PluginHost/AudioProcessor.h"
-#include "Mirren/Audio/PluginHost/SlotIOMapSettings.h"
+#include "Mirren/Audio/PluginHost/ProcessorIOMap.h"
 
 #include "Platform/Controls.h"
 #include "Platform/Headless/Capture.h"
@@ -158,7 +158,7 @@ TEST_F(AudioPluginIOWindowTest, TheCountListsOfferAutomaticThenEveryCount)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.name);
-        CSlotIOMapSettings map;
+        DSP::CProcessorIOMap map;
         map.SetInputsCount(c.count);
         map.SetOutputsCount(c.count);
         CAudioPluginIOWindow window(&map, &processor, 8, 8);
@@ -186,7 +186,7 @@ TEST_F(AudioPluginIOWindowTest, TheCountListsOfferAutomaticThenEveryCount)
 
 TEST_F(AudioPluginIOWindowTest, ACountShowsTheRowsOfItsChannelsAndAutomaticHidesThemAll)
 {
-    CSlotIOMapSettings map;
+    DSP::CProcessorIOMap map;
     CAudioPluginIOWindow window(&map, &processor, 8, 8);
     std::vector<bool> atStart;
     std::vector<bool> withTwo;
@@ -219,7 +219,7 @@ TEST_F(AudioPluginIOWindowTest, ACountShowsTheRowsOfItsChannelsAndAutomaticHides
 
 TEST_F(AudioPluginIOWindowTest, ChannelListsOfferTheSlotChannelsAndWriteTheMap)
 {
-    CSlotIOMapSettings map;
+    DSP::CProcessorIOMap map;
     // Input 1 names a channel the slot does not offer: shown as "None", kept until picked.
     map.SetInputs(2, {2, 9});
     map.SetOutputs(2, {0, 1});
@@ -271,7 +271,7 @@ TEST_F(AudioPluginIOWindowTest, OnlyOkAnswersTrueWhateverTheCopyWent)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.name);
-        CSlotIOMapSettings map;
+        DSP::CProcessorIOMap map;
         CAudioPluginIOWindow window(&map, &processor, 2, 2);
         bool wasOwnerEnabled = true;
         const bool answer =
@@ -301,7 +301,7 @@ TEST_F(AudioPluginIOWindowTest, OnlyOkAnswersTrueWhateverTheCopyWent)
 TEST_F(AudioPluginIOWindowTest, AProcessorWithoutChannelsGivesEmptySections)
 {
     CIOWindowProcessor silent(0, 0, 0, 0);
-    CSlotIOMapSettings map;
+    DSP::CProcessorIOMap map;
     CAudioPluginIOWindow window(&map, &silent, 2, 2);
     std::vector<WindowHandle> lists;
     std::vector<std::string> inputs;
@@ -317,7 +317,7 @@ TEST_F(AudioPluginIOWindowTest, AProcessorWithoutChannelsGivesEmptySections)
 
 TEST_F(AudioPluginIOWindowTest, TheOpenWindowLooksAsItsReference)
 {
-    CSlotIOMapSettings map;
+    DSP::CProcessorIOMap map;
     map.SetInputs(2, {0, 1});
     map.SetOutputs(3, {1, 0, -1});
     CAudioPluginIOWindow window(&map, &processor, 4, 4);

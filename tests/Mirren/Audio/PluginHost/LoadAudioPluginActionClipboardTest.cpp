@@ -82,7 +82,7 @@ protected:
         if (row >= Table().GetRowsCount())
             return targets;
         for (int32_t t = 0; t < Table().GetEntriesCount(row); ++t)
-            targets.emplace_back(Table().GetEntry(row, t)->slotIndex,
+            targets.emplace_back(Table().GetEntry(row, t)->pluginPropIndex,
                                  Table().GetEntry(row, t)->paramIndex);
         return targets;
     }

@@ -396,7 +396,7 @@ TEST(LoadAudioPluginActionInstancesTest, ACopyInOneInstanceIsPastedInAnother)
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(table->GetRowsCount(), 2) << "parameters 4 and 1 on the first free controls";
     ASSERT_EQ(table->GetEntriesCount(0), 1);
-    EXPECT_EQ(table->GetEntry(0, 0)->slotIndex, 5);
+    EXPECT_EQ(table->GetEntry(0, 0)->pluginPropIndex, 5);
     EXPECT_EQ(table->GetEntry(0, 0)->paramIndex, 4);
     ASSERT_EQ(table->GetEntriesCount(1), 1);
     EXPECT_EQ(table->GetEntry(1, 0)->paramIndex, 1);

@@ -623,7 +623,7 @@ TEST_F(PluginParamLearnActionsTest, AssigningGrowsTheTableToTheEntryOnce)
     for (int32_t row = 0; row < 4; ++row)
         EXPECT_TRUE(table->IsEmpty(row)) << row;
     ASSERT_EQ(table->GetEntriesCount(4), 1);
-    EXPECT_EQ(*table->GetEntry(4, 0), (CParamsMappingEntry{2, 7, 0.0, 1.0}));
+    EXPECT_EQ(*table->GetEntry(4, 0), (CParamsMappingTable::PluginParamIndex{2, 7, 0.0, 1.0}));
     EXPECT_EQ(mappingChanges.count, 1);
     EXPECT_EQ(journal.front(), "gui begin");
     EXPECT_EQ(journal.back(), "gui end");
@@ -636,7 +636,7 @@ TEST_F(PluginParamLearnActionsTest, AssigningGrowsTheTableToTheEntryOnce)
     Touch(1);
     RunGuiThread();
     ASSERT_EQ(Table()->GetEntriesCount(4), 2);
-    EXPECT_EQ(*Table()->GetEntry(4, 1), (CParamsMappingEntry{2, 1, 0.0, 1.0}));
+    EXPECT_EQ(*Table()->GetEntry(4, 1), (CParamsMappingTable::PluginParamIndex{2, 1, 0.0, 1.0}));
     EXPECT_TRUE(action->IsLearning());
 }
 
@@ -652,9 +652,9 @@ TEST_F(PluginParamLearnActionsTest, AssigningKeepsTheOtherEntriesOfTheTable)
     Touch(6);
     RunGuiThread();
     ASSERT_EQ(Table()->GetRowsCount(), 6);
-    EXPECT_EQ(*Table()->GetEntry(0, 0), (CParamsMappingEntry{1, 3, 0.0, 1.0}));
+    EXPECT_EQ(*Table()->GetEntry(0, 0), (CParamsMappingTable::PluginParamIndex{1, 3, 0.0, 1.0}));
     ASSERT_EQ(Table()->GetEntriesCount(4), 2);
-    EXPECT_EQ(*Table()->GetEntry(4, 1), (CParamsMappingEntry{2, 6, 0.0, 1.0}));
+    EXPECT_EQ(*Table()->GetEntry(4, 1), (CParamsMappingTable::PluginParamIndex{2, 6, 0.0, 1.0}));
 }
 
 TEST_F(PluginParamLearnActionsTest, AnEntryBeyondTheTablesLimitGetsNothing)

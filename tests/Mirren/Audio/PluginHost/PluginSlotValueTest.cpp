@@ -1,7 +1,11 @@
 // The common base of plug-in slot values: the slot settings' stored form (full and incremental
 // streams), the oversampling change that reloads, the interface answers, equality, the shell
 // chooser and the load error text; and the stored form of the slot's channel map.
+#include "Mirren/Audio/DSP/FilterInitConfig.h"
+#include "Mirren/Audio/DSP/IOConfiguration.h"
+#include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/PluginHost/AudioPlugin.h"
+#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
 #include "Mirren/Audio/PluginHost/PluginSlotDialogs.h"
 #include "Mirren/Audio/PluginHost/PluginValueFactory.h"
@@ -42,6 +46,7 @@ public:
         return true;
     }
     using CAudioPluginPropertyValue::IsSlotPartEqual;
+    using CAudioPluginPropertyValue::SetPlugin;
 
     int reloads = 0;
     bool lastChanged = false;
@@ -79,7 +84,7 @@ TEST(PluginSlotValueTest, MissingOptionsTakeTheirDefaultsInAFullStreamAndStayInA
 TEST(PluginSlotValueTest, ReadingBackItsOwnSettingsReportsNoChangeAndAnotherMapDoes)
 {
     CSettingsOnlySlotValue value;
-    CSlotIOMapSettings map;
+    DSP::CProcessorIOMap map;
     map.SetInputs(2, {1, 0});
     map.SetOutputs(1, {0});
     map.SetMuteUnusedChannels(true);
@@ -107,7 +112,7 @@ TEST(PluginSlotValueTest, ReadingBackItsOwnSettingsReportsNoChangeAndAnotherMapD
 TEST(PluginSlotValueTest, SettingsComeBackThroughTheBinaryRecordAndReportNoChangeWhenEqual)
 {
     CSettingsOnlySlotValue value;
-    CSlotIOMapSettings map;
+    DSP::CProcessorIOMap map;
     map.SetOutputs(2, {1, 0});
     value.SetIOMap(map);
     value.SetOversampling(4.0, 2);
@@ -142,6 +147,87 @@ TEST(PluginSlotValueTest, OnlyANewOversamplingReloads)
     EXPECT_EQ(value.reloads, 2);
 }
 
+// Offers the layouts 1 to 1, 2 to 2 and 6 to 6 (the main configuration the largest) and keeps
+// the set-up it was last given.
+class CLayoutsProcessor final : public Plugin::IAudioProcessor
+{
+public:
+    [[nodiscard]] const DSP::IIOConfiguration* GetIOConfiguration() const noexcept override
+    {
+        return &info;
+    }
+    [[nodiscard]] const DSP::IProcessInfo* GetProcessInfo() const noexcept override
+    {
+        return &info;
+    }
+    [[nodiscard]] int32_t GetTailLength() const noexcept override { return 0; }
+    [[nodiscard]] int32_t GetLatency() const noexcept override { return 0; }
+    void Process(const DSP::CProcessContext&) noexcept override {}
+    void Initialize(double, const DSP::CFilterInitConfig& setup) override { lastSetup = setup; }
+
+    DSP::CFilterInitConfig lastSetup;
+
+private:
+    const DSP::CIOConfiguration layouts[3] = {{1, 1}, {2, 2}, {6, 6}};
+    DSP::CProcessInfo info{3, layouts, -1};
+};
+
+class CLayoutsPlugin final : public Plugin::IAudioPlugin
+{
+public:
+    [[nodiscard]] const DSP::IConstFilterProductInfo* GetProductInfo() const override
+    {
+        return nullptr;
+    }
+    [[nodiscard]] Plugin::IAudioProcessor* GetAudioProcessor() override { return &processor; }
+    CLayoutsProcessor processor;
+};
+
+TEST(PluginSlotValueTest, ThePluginIsSetUpWithALayoutOfItsOwnForTheChannelsItOffers)
+{
+    // The host's own configuration index (here 5) never reaches the hosted plug-in: the layout
+    // is chosen from the plug-in's list for the channels, cut to what the plug-in offers.
+    const struct
+    {
+        const char* name;
+        int32_t hostInputs;
+        int32_t hostOutputs;
+        int32_t mapInputs;
+        int32_t mapOutputs;
+        int32_t wantedInputs;
+        int32_t wantedOutputs;
+        int32_t wantedLayout;
+    } kCases[] = {
+        {"stereo host", 2, 2, -1, -1, 2, 2, 1},
+        {"more channels than the plug-in offers", 8, 8, -1, -1, 6, 6, 2},
+        {"the map's own counts", 2, 2, 1, 1, 1, 1, 0},
+        {"a map asking for more than the plug-in offers", 2, 2, 8, 6, 6, 6, 2},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        CSettingsOnlySlotValue value;
+        auto plugin = std::make_unique<CLayoutsPlugin>();
+        CLayoutsProcessor& processor = plugin->processor;
+        value.SetPlugin(std::move(plugin));
+        DSP::CProcessorIOMap map;
+        map.SetInputsCount(c.mapInputs);
+        map.SetOutputsCount(c.mapOutputs);
+        value.SetIOMap(map);
+        Plugin::CCustomPropertyProcessingSetup setup;
+        setup.sampleRate = 48000.0;
+        setup.maxBlockSize = 512;
+        setup.ioConfigIndex = 5;
+        setup.inputChannels = c.hostInputs;
+        setup.outputChannels = c.hostOutputs;
+        value.SetProcessingSetup(setup);
+        EXPECT_EQ(processor.lastSetup.selectedConfiguration, c.wantedLayout);
+        EXPECT_EQ(processor.lastSetup.inputChannels, c.wantedInputs);
+        EXPECT_EQ(processor.lastSetup.outputChannels, c.wantedOutputs);
+        EXPECT_EQ(processor.lastSetup.maxBlockSize, 512);
+    }
+}
+
 TEST(PluginSlotValueTest, AnswersItsInterfacesAndNeverEqualsAnotherSlotValue)
 {
     CSettingsOnlySlotValue value;
@@ -157,7 +243,7 @@ TEST(PluginSlotValueTest, AnswersItsInterfacesAndNeverEqualsAnotherSlotValue)
         {"{CCD5643C-6A94-401C-97AB-8FDC61E96F56}",
          static_cast<Plugin::IAudioProcessingOptions*>(&value)},
         {"{9CBE95AB-0FFA-4D53-BDC3-E36467C9CCC0}",
-         static_cast<const DSP::CProcessorIOMap*>(&value.GetIOMap())},
+         static_cast<const DSP::IProcessorIOMap*>(&value.GetIOMap())},
         {"{E900AD5C-B0A3-480f-A963-328411029EE6}", nullptr},
         {"{00000000-0000-0000-0000-000000000000}", nullptr},
     };
@@ -167,7 +253,7 @@ TEST(PluginSlotValueTest, AnswersItsInterfacesAndNeverEqualsAnotherSlotValue)
     const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> clone(value.Clone());
     EXPECT_FALSE(value.IsEqual(*clone));
     EXPECT_TRUE(value.IsSlotPartEqual(*clone));
-    CSlotIOMapSettings map;
+    DSP::CProcessorIOMap map;
     map.SetOutputs(2, {1, 0});
     value.SetIOMap(map);
     EXPECT_FALSE(value.IsSlotPartEqual(*clone));
@@ -308,20 +394,20 @@ TEST(PluginSlotValueTest, TheLoadErrorNamesTheFileAndAsksForACompatiblePlugin)
                                  "bar: no factory");
 }
 
-TEST(SlotIOMapSettingsTest, TheStoredFormRoundTripsAndRefusesAbsurdCounts)
+TEST(ProcessorIOMapTest, TheStoredFormRoundTripsAndRefusesAbsurdCounts)
 {
-    CSlotIOMapSettings map;
+    DSP::CProcessorIOMap map;
     map.SetInputs(3, {2, -1, 0});
     map.SetOutputs(2, {1});
     map.SetMuteUnusedChannels(true);
     EXPECT_EQ(map.GetOutputsMap(), (std::vector<int32_t>{1, -1}));
     CMemDataObject record;
     ASSERT_TRUE(map.Serialize(record));
-    CSlotIOMapSettings read;
+    DSP::CProcessorIOMap read;
     ASSERT_TRUE(read.DeSerialize(record));
     EXPECT_TRUE(read == map);
 
-    CSlotIOMapSettings automatic;
+    DSP::CProcessorIOMap automatic;
     CMemDataObject automaticRecord;
     ASSERT_TRUE(automatic.Serialize(automaticRecord));
     EXPECT_FALSE(automaticRecord.HasEntry("inputsMap"));

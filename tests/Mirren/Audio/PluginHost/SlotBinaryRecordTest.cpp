@@ -3,7 +3,7 @@
 // back equal, and a cut image is refused.
 #include "Mirren/Audio/PluginHost/MIDIRoutingTableValue.h"
 #include "Mirren/Audio/PluginHost/ParamsMappingTable.h"
-#include "Mirren/Audio/PluginHost/SlotIOMapSettings.h"
+#include "Mirren/Audio/PluginHost/ProcessorIOMap.h"
 #include "Mirren/Serialization/MemDataObject.h"
 #include "tests/Mirren/Audio/PluginHost/BinaryRecordRoundTrip.h"
 
@@ -22,14 +22,14 @@ using Testing::BinaryRecordRoundTrip;
 
 TEST(SlotBinaryRecordTest, MapsAndTablesComeBackEqual)
 {
-    CSlotIOMapSettings map;
+    DSP::CProcessorIOMap map;
     map.SetInputs(3, {2, -1, 0});
     map.SetOutputs(4, {1, 0, -1, 3});
     map.SetMuteUnusedChannels(true);
     CMemDataObject mapRecord;
     std::vector<uint8_t> mapImage;
     ASSERT_TRUE(BinaryRecordRoundTrip(map, mapRecord, &mapImage));
-    CSlotIOMapSettings readMap;
+    DSP::CProcessorIOMap readMap;
     ASSERT_TRUE(readMap.DeSerialize(mapRecord));
     EXPECT_TRUE(readMap == map);
     EXPECT_EQ(readMap.GetOutputSource(3), 3);

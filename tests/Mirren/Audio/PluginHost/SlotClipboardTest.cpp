@@ -8,7 +8,7 @@
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
 #include "Mirren/Audio/PluginHost/BuiltInPluginPropertyValue.h"
 #include "Mirren/Audio/PluginHost/ParamsMappingTable.h"
-#include "Mirren/Audio/PluginHost/SlotIOMapSettings.h"
+#include "Mirren/Audio/PluginHost/ProcessorIOMap.h"
 #include "Mirren/Core/CharString.h"
 #include "Mirren/Core/ConstBuffer.h"
 #include "Mirren/System/Clipboard.h"

@@ -1,7 +1,7 @@
 // A slot's channel map: its edits and reverse maps, its stored form, and one block of a marking
 // processor run through it (which slot channel each plug-in input read, which plug-in output
 // each slot output shows, what unfed slot outputs receive), without allocating.
-#include "Mirren/Audio/PluginHost/SlotIOMapSettings.h"
+#include "Mirren/Audio/PluginHost/ProcessorIOMap.h"
 
 #include "Mirren/Audio/DSP/AudioStreams.h"
 #include "Mirren/Audio/DSP/HostedPluginSlot.h"
@@ -149,31 +149,148 @@ TEST(SlotIOMapTest, RoutesABlockAsTheMapSays)
         std::vector<int> expectedSilent;
     } cases[] = {
         {"both automatic", 2, 2, 2, 2, -1, {}, -1, {}, false, -1, -1, -1, {101, 202}, {}},
-        {"unmapped input reads silence", 2, 2, 2, 2, 2, {1, -1}, -1, {}, false, -1, -1, -1,
-         {102, 200}, {}},
-        {"channel the slot lacks reads silence", 2, 2, 2, 2, 2, {5, 0}, -1, {}, false, -1, -1,
-         -1, {100, 201}, {}},
-        {"two inputs on one channel", 2, 2, 2, 2, 2, {1, 1}, -1, {}, false, -1, -1, -1,
-         {102, 202}, {}},
-        {"unfed outputs pass the slot input", 2, 2, 3, 3, -1, {}, 2, {0, -1}, false, -1, -1, -1,
-         {101, 2, 3}, {}},
-        {"unfed outputs muted", 2, 2, 3, 3, -1, {}, 2, {0, -1}, true, -1, -1, -1, {101, 0, 0},
+        {"unmapped input reads silence",
+         2,
+         2,
+         2,
+         2,
+         2,
+         {1, -1},
+         -1,
+         {},
+         false,
+         -1,
+         -1,
+         -1,
+         {102, 200},
+         {}},
+        {"channel the slot lacks reads silence",
+         2,
+         2,
+         2,
+         2,
+         2,
+         {5, 0},
+         -1,
+         {},
+         false,
+         -1,
+         -1,
+         -1,
+         {100, 201},
+         {}},
+        {"two inputs on one channel",
+         2,
+         2,
+         2,
+         2,
+         2,
+         {1, 1},
+         -1,
+         {},
+         false,
+         -1,
+         -1,
+         -1,
+         {102, 202},
+         {}},
+        {"unfed outputs pass the slot input",
+         2,
+         2,
+         3,
+         3,
+         -1,
+         {},
+         2,
+         {0, -1},
+         false,
+         -1,
+         -1,
+         -1,
+         {101, 2, 3},
+         {}},
+        {"unfed outputs muted",
+         2,
+         2,
+         3,
+         3,
+         -1,
+         {},
+         2,
+         {0, -1},
+         true,
+         -1,
+         -1,
+         -1,
+         {101, 0, 0},
          {1, 2}},
-        {"unfed output beyond the inputs is silenced", 2, 2, 2, 3, -1, {}, 2, {0, 1}, false, -1,
-         -1, -1, {101, 202, 0}, {2}},
+        {"unfed output beyond the inputs is silenced",
+         2,
+         2,
+         2,
+         3,
+         -1,
+         {},
+         2,
+         {0, 1},
+         false,
+         -1,
+         -1,
+         -1,
+         {101, 202, 0},
+         {2}},
         {"outputs swapped", 2, 2, 2, 2, -1, {}, 2, {1, 0}, false, -1, -1, -1, {202, 101}, {}},
-        {"automatic outputs 2 of 4", 2, 2, 4, 4, -1, {}, -1, {}, false, -1, -1, -1,
-         {101, 202, 3, 4}, {}},
-        {"automatic outputs 2 of 4 muted", 2, 2, 4, 4, -1, {}, -1, {}, true, -1, -1, -1,
-         {101, 202, 0, 0}, {2, 3}},
+        {"automatic outputs 2 of 4",
+         2,
+         2,
+         4,
+         4,
+         -1,
+         {},
+         -1,
+         {},
+         false,
+         -1,
+         -1,
+         -1,
+         {101, 202, 3, 4},
+         {}},
+        {"automatic outputs 2 of 4 muted",
+         2,
+         2,
+         4,
+         4,
+         -1,
+         {},
+         -1,
+         {},
+         true,
+         -1,
+         -1,
+         -1,
+         {101, 202, 0, 0},
+         {2, 3}},
         {"channel limits", 4, 4, 4, 4, -1, {}, -1, {}, false, 1, 2, -1, {101, 200, 3, 4}, {}},
-        {"a silent slot input stays silent when passed", 2, 2, 3, 3, -1, {}, 2, {0, 1}, false,
-         -1, -1, 2, {101, 202, 0}, {2}},
+        {"a silent slot input stays silent when passed",
+         2,
+         2,
+         3,
+         3,
+         -1,
+         {},
+         2,
+         {0, 1},
+         false,
+         -1,
+         -1,
+         2,
+         {101, 202, 0},
+         {2}},
     };
     for (const auto& test : cases)
     {
         SCOPED_TRACE(test.name);
-        CSlotIOMapSettings map;
+        DSP::CProcessorIOMap map;
         map.SetInputs(test.inputsCount, test.inputsMap);
         map.SetOutputs(test.outputsCount, test.outputsMap);
         map.SetMuteUnusedChannels(test.mute);
@@ -199,7 +316,7 @@ TEST(SlotIOMapTest, AnInPlaceOutputThatAnotherInputStillReadsGoesThroughTheSpare
 {
     // Plug-in output 0 feeds slot channel 1, which plug-in input 1 still reads; output 1 feeds
     // slot channel 0, which input 0 reads. Written in place, output 0 would reach input 1.
-    CSlotIOMapSettings map;
+    DSP::CProcessorIOMap map;
     map.SetInputsCount(2);
     map.SetOutputs(2, {1, 0});
     CMarkingProcessor processor(2, 2);
@@ -226,7 +343,7 @@ public:
 class CMarkingSlotValue : public CAudioPluginPropertyValue
 {
 public:
-    explicit CMarkingSlotValue(const CSlotIOMapSettings& map)
+    explicit CMarkingSlotValue(const DSP::CProcessorIOMap& map)
     {
         SetPlugin(std::make_unique<CMarkingPlugin>(2, 2));
         SetIOMap(map);
@@ -247,7 +364,7 @@ public:
 
 TEST(SlotIOMapTest, TheHostedSlotRunsAnInPlaceSwapThroughItsScratchStreams)
 {
-    CSlotIOMapSettings map;
+    DSP::CProcessorIOMap map;
     map.SetInputsCount(2);
     map.SetOutputs(2, {1, 0});
     Core::OwnedPtr<const DataModel::Objects::IDynamicPropertyValue> owned(
@@ -274,7 +391,7 @@ TEST(SlotIOMapTest, TheHostedSlotRunsAnInPlaceSwapThroughItsScratchStreams)
 
 TEST(SlotIOMapTest, EditsKeepTheMapsAndTheirReverses)
 {
-    CSlotIOMapSettings map;
+    DSP::CProcessorIOMap map;
     EXPECT_FALSE(map.IsCustom());
     EXPECT_EQ(map.GetInputMap(0), -1);
     map.SetInputsCount(4);
@@ -294,7 +411,7 @@ TEST(SlotIOMapTest, EditsKeepTheMapsAndTheirReverses)
     EXPECT_EQ(map.GetInputReader(9), 1);
     map.SetInputMap(6, 2);
     EXPECT_EQ(map.GetInputsMap().size(), 6u);
-    map.SetInputMap(2, CSlotIOMapSettings::kMaxChannels);
+    map.SetInputMap(2, DSP::CProcessorIOMap::kMaxChannels);
     EXPECT_EQ(map.GetInputMap(2), 2);
 
     map.SetOutputsCount(2);
@@ -311,7 +428,7 @@ TEST(SlotIOMapTest, EditsKeepTheMapsAndTheirReverses)
 
 TEST(SlotIOMapTest, StoredFormsRoundTripAndRebuildTheReverseMaps)
 {
-    CSlotIOMapSettings automatic;
+    DSP::CProcessorIOMap automatic;
     CMemDataObject automaticImage;
     ASSERT_TRUE(automatic.Serialize(automaticImage));
     int32_t count = 0;
@@ -324,13 +441,13 @@ TEST(SlotIOMapTest, StoredFormsRoundTripAndRebuildTheReverseMaps)
     EXPECT_FALSE(isMuting);
     EXPECT_FALSE(automaticImage.HasEntry("inputsMap"));
 
-    CSlotIOMapSettings map;
+    DSP::CProcessorIOMap map;
     map.SetInputs(3, {2, -1, 2});
     map.SetOutputs(2, {4, 0});
     map.SetMuteUnusedChannels(true);
     CXmlDataObject xml("ioMap");
     ASSERT_TRUE(map.Serialize(xml));
-    CSlotIOMapSettings read;
+    DSP::CProcessorIOMap read;
     ASSERT_TRUE(read.DeSerialize(xml));
     EXPECT_TRUE(read == map);
     EXPECT_EQ(read.GetInputReader(2), 2);
@@ -350,7 +467,7 @@ TEST(SlotIOMapTest, AMissingMuteFlagIsOffInAFullStreamAndKeptInAnIncrementalOne)
         Serialization::CIncrementalMemDataObject record(nullptr, isIncremental, nullptr);
         ASSERT_TRUE(record.WriteInt32("inputsCount", -1));
         ASSERT_TRUE(record.WriteInt32("outputsCount", -1));
-        CSlotIOMapSettings map;
+        DSP::CProcessorIOMap map;
         map.SetMuteUnusedChannels(true);
         ASSERT_TRUE(map.DeSerialize(record));
         EXPECT_EQ(map.IsMuteUnusedChannels(), isIncremental);
@@ -359,7 +476,7 @@ TEST(SlotIOMapTest, AMissingMuteFlagIsOffInAFullStreamAndKeptInAnIncrementalOne)
 
 TEST(SlotIOMapTest, OutOfBoundsStoredMapsAreRefusedAndTheMapKept)
 {
-    CSlotIOMapSettings original;
+    DSP::CProcessorIOMap original;
     original.SetInputs(2, {1, 0});
     const struct
     {
@@ -368,8 +485,8 @@ TEST(SlotIOMapTest, OutOfBoundsStoredMapsAreRefusedAndTheMapKept)
         int32_t inCount;
         int32_t entry;
     } cases[] = {
-        {"count", CSlotIOMapSettings::kMaxChannels + 1, 1, 0},
-        {"map length", 1, CSlotIOMapSettings::kMaxChannels + 1, 0},
+        {"count", DSP::CProcessorIOMap::kMaxChannels + 1, 1, 0},
+        {"map length", 1, DSP::CProcessorIOMap::kMaxChannels + 1, 0},
         {"entry", 1, 1, 1 << 30},
     };
     for (const auto& test : cases)
@@ -382,7 +499,7 @@ TEST(SlotIOMapTest, OutOfBoundsStoredMapsAreRefusedAndTheMapKept)
         ASSERT_TRUE(record.WriteInt32("inputsCount", test.count));
         ASSERT_TRUE(record.WriteInt32("outputsCount", -1));
         ASSERT_TRUE(record.WriteObject("inputsMap", Serialization::CMemDataObjectWriter(inner)));
-        CSlotIOMapSettings map(original);
+        DSP::CProcessorIOMap map(original);
         EXPECT_FALSE(map.DeSerialize(record));
         EXPECT_TRUE(map == original);
         EXPECT_EQ(map.GetInputReader(1), 0);

@@ -116,7 +116,7 @@ protected:
     {
         std::vector<std::pair<int32_t, int32_t>> targets;
         for (int32_t t = 0; t < table.GetEntriesCount(row); ++t)
-            targets.emplace_back(table.GetEntry(row, t)->slotIndex,
+            targets.emplace_back(table.GetEntry(row, t)->pluginPropIndex,
                                  table.GetEntry(row, t)->paramIndex);
         return targets;
     }

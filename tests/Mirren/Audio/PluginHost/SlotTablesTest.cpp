@@ -7,6 +7,7 @@
 #include "Mirren/Serialization/IncrementalMemDataObject.h"
 #include "Mirren/Serialization/MemDataObject.h"
 #include "Mirren/Serialization/XmlDataObject.h"
+#include "tests/Mirren/Serialization/SerializationTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,10 @@ namespace Mirren::Audio::PluginHost
 namespace
 {
 
-using MIDI::CMIDIConnection;
 using MIDI::CMIDIRoutingTable;
 using MIDI::kMIDIRouteBus;
 using MIDI::kMIDIRouteSlot;
+using MIDI::MIDIConnection;
 
 TEST(MIDIRoutingTableTest, DefaultRoutesAndEdits)
 {
@@ -31,7 +32,7 @@ TEST(MIDIRoutingTableTest, DefaultRoutesAndEdits)
     for (int slot = 0; slot < 4; ++slot)
         EXPECT_TRUE(table.AddDefaultRoute(slot));
     ASSERT_EQ(table.GetConnectionCount(), 4);
-    const CMIDIConnection& third = table.GetConnection(2);
+    const MIDIConnection& third = table.GetConnection(2);
     EXPECT_EQ(third.sourceType, kMIDIRouteBus);
     EXPECT_EQ(third.sourceIndex, 0);
     EXPECT_EQ(third.destinationType, kMIDIRouteSlot);
@@ -40,7 +41,7 @@ TEST(MIDIRoutingTableTest, DefaultRoutesAndEdits)
 
     const struct
     {
-        CMIDIConnection route;
+        MIDIConnection route;
         bool accepted;
     } kCases[] = {
         {{kMIDIRouteSlot, 1, kMIDIRouteBus, 3, 16}, true},
@@ -108,8 +109,8 @@ TEST(MIDIRoutingTableTest, BadStoredTablesAreRefused)
 }
 
 // Port 0 (the chain's input) and slot positions, as the slot menu adds them.
-CMIDIConnection RouteOf(int sourceType, int sourceIndex, int destinationType,
-                        int destinationIndex, int channel)
+MIDIConnection RouteOf(int sourceType, int sourceIndex, int destinationType, int destinationIndex,
+                       int channel)
 {
     return {sourceType, sourceIndex, destinationType, destinationIndex, channel};
 }
@@ -119,9 +120,9 @@ std::vector<std::array<int, 5>> ConnectionsOf(const CMIDIRoutingTable& table)
     std::vector<std::array<int, 5>> list;
     for (int index = 0; index < table.GetConnectionCount(); ++index)
     {
-        const CMIDIConnection& c = table.GetConnection(index);
-        list.push_back({c.sourceType, c.sourceIndex, c.destinationType, c.destinationIndex,
-                        c.channel});
+        const MIDIConnection& c = table.GetConnection(index);
+        list.push_back(
+            {c.sourceType, c.sourceIndex, c.destinationType, c.destinationIndex, c.channel});
     }
     return list;
 }
@@ -205,7 +206,7 @@ TEST(ParamsMappingTableTest, RowsOfEntriesStoredAndReadBack)
     EXPECT_EQ(table.GetEntriesCount(0), 2);
     EXPECT_EQ(table.GetEntriesCount(1), 0);
     ASSERT_NE(table.GetEntry(2, 0), nullptr);
-    EXPECT_EQ(table.GetEntry(2, 0)->maximum, 2.5);
+    EXPECT_EQ(table.GetEntry(2, 0)->max, 2.5);
     EXPECT_EQ(table.GetEntry(2, 1), nullptr);
 
     Serialization::CMemDataObject record;
@@ -213,11 +214,11 @@ TEST(ParamsMappingTableTest, RowsOfEntriesStoredAndReadBack)
     CParamsMappingTable restored;
     ASSERT_TRUE(restored.DeSerialize(record));
     EXPECT_TRUE(restored.IsEqual(table));
-    EXPECT_EQ(*restored.GetEntry(0, 1), (CParamsMappingEntry{5, 0, 1.0, 0.0}));
+    EXPECT_EQ(*restored.GetEntry(0, 1), (CParamsMappingTable::PluginParamIndex{5, 0, 1.0, 0.0}));
 
     EXPECT_TRUE(restored.RemoveEntry(0, 0));
     EXPECT_FALSE(restored.IsEqual(table));
-    EXPECT_EQ(restored.GetEntry(0, 0)->slotIndex, 5);
+    EXPECT_EQ(restored.GetEntry(0, 0)->pluginPropIndex, 5);
 }
 
 TEST(ParamsMappingTableTest, BadStoredTablesAreRefused)
@@ -265,14 +266,14 @@ TEST(ParamsMappingTableTest, TargetsAddedOnceAndRemovedWithoutLeavingMarkers)
     EXPECT_TRUE(table.AddTarget(0, 0, 12));
     EXPECT_FALSE(table.AddTarget(0, 0, 12));
     ASSERT_EQ(table.GetEntriesCount(0), 1);
-    EXPECT_EQ(*table.GetEntry(0, 0), (CParamsMappingEntry{0, 12, 0.0, 1.0}));
+    EXPECT_EQ(*table.GetEntry(0, 0), (CParamsMappingTable::PluginParamIndex{0, 12, 0.0, 1.0}));
 
     ASSERT_TRUE(table.AddTarget(1, 0, 1));
     ASSERT_TRUE(table.AddTarget(1, 1, 5));
     ASSERT_TRUE(table.AddTarget(1, 0, 7));
     EXPECT_TRUE(table.RemoveTargetsOfProperty(1, 0));
     ASSERT_EQ(table.GetEntriesCount(1), 1);
-    EXPECT_EQ(*table.GetEntry(1, 0), (CParamsMappingEntry{1, 5, 0.0, 1.0}));
+    EXPECT_EQ(*table.GetEntry(1, 0), (CParamsMappingTable::PluginParamIndex{1, 5, 0.0, 1.0}));
     EXPECT_FALSE(table.RemoveTargetsOfProperty(1, 0));
     EXPECT_TRUE(table.RemoveTarget(1, 1, 5));
     EXPECT_TRUE(table.IsEmpty(1));
@@ -313,7 +314,8 @@ TEST(ParamsMappingTableTest, NamedFormAndItsSingleTargetRows)
         if (paramIndex < 0)
             EXPECT_TRUE(oldTable.IsEmpty(0));
         else
-            EXPECT_EQ(*oldTable.GetEntry(0, 0), (CParamsMappingEntry{2, 9, 0.0, 1.0}));
+            EXPECT_EQ(*oldTable.GetEntry(0, 0),
+                      (CParamsMappingTable::PluginParamIndex{2, 9, 0.0, 1.0}));
     }
 
     // A stored count beyond the limits is refused and the table kept.
@@ -323,6 +325,31 @@ TEST(ParamsMappingTableTest, NamedFormAndItsSingleTargetRows)
     ASSERT_TRUE(hugeRecord.WriteObject("map", Serialization::CMemDataObjectWriter(huge)));
     EXPECT_FALSE(read.DeSerialize(hugeRecord));
     EXPECT_TRUE(read.IsEqual(table));
+}
+
+TEST(ParamsMappingTableTest, ATargetAddedWithoutItsIndexesMovesNoParameter)
+{
+    // An incremental state that grows a row by a target whose indexes it does not carry: the
+    // new target names no slot and no parameter, so the row reads as empty rather than as the
+    // first parameter of the first slot.
+    using Serialization::IWriteDataStream;
+    using Serialization::Testing::CWriteFunction;
+    const CWriteFunction target([](IWriteDataStream& stream)
+                                { return stream.WriteDouble("min", 0.25); });
+    const CWriteFunction row(
+        [&](IWriteDataStream& stream)
+        { return stream.WriteInt32("pCount", 1) && stream.WriteObject("p0", target); });
+    const CWriteFunction rows(
+        [&](IWriteDataStream& stream)
+        { return stream.WriteInt32("mCount", 1) && stream.WriteObject("m0", row); });
+    Serialization::CMemDataObject state;
+    ASSERT_TRUE(state.WriteObject("map", rows));
+    Serialization::Testing::CIncrementalView incremental(state);
+    CParamsMappingTable table;
+    ASSERT_TRUE(table.SetRowsCount(1));
+    ASSERT_TRUE(table.DeSerialize(incremental));
+    ASSERT_EQ(table.GetRowsCount(), 1);
+    EXPECT_TRUE(table.IsEmpty(0));
 }
 
 } // namespace

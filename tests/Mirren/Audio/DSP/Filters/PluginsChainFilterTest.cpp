@@ -800,15 +800,15 @@ TEST_F(PluginsChainStereoTest, EffectsStopAfterTheirTailUnlessMIDIArrives)
 class CChainRoutingTable : public MIDI::IConstMIDIRoutingTable
 {
 public:
-    explicit CChainRoutingTable(const MIDI::CMIDIConnection& connection) : connection(connection) {}
+    explicit CChainRoutingTable(const MIDI::MIDIConnection& connection) : connection(connection) {}
     [[nodiscard]] int GetConnectionCount() const noexcept override { return 1; }
-    [[nodiscard]] const MIDI::CMIDIConnection& GetConnection(int) const noexcept override
+    [[nodiscard]] const MIDI::MIDIConnection& GetConnection(int) const noexcept override
     {
         return connection;
     }
 
 private:
-    MIDI::CMIDIConnection connection;
+    MIDI::MIDIConnection connection;
 };
 
 // With a router, the chain's slots are plug-ins firstPluginIndex onwards in the router's

@@ -38,8 +38,8 @@ protected:
         folderB = temp.Path("B");
         std::filesystem::create_directories(folderA);
         std::filesystem::create_directories(folderB);
-        preferences = std::make_unique<CTestPluginPreferences>("vst_plugins_path",
-                                                               folderA + ";" + folderB);
+        preferences =
+            std::make_unique<CTestPluginPreferences>("vst_plugins_path", folderA + ";" + folderB);
     }
 
     [[nodiscard]] std::unique_ptr<CVSTPluginPropertyValue> MakeReference() const
@@ -261,7 +261,7 @@ TEST_F(VSTPluginReferenceTest, EqualityComparesPathIDScalingChannelMapAndSlotOpt
     auto scaled = CloneVSTReference(*base);
     scaled->SetAutoScaleEditor(true);
     auto mapped = CloneVSTReference(*base);
-    PluginHost::CSlotIOMapSettings map;
+    DSP::CProcessorIOMap map;
     map.SetOutputs(2, {1, 0});
     mapped->SetIOMap(map);
     // The slot menu's options replace the value by a copy that differs only there.

@@ -248,12 +248,14 @@ TEST_F(VSTSlotActionTest, RelocationAsksAgainAfterAnIncompatibleFileAndKeepsTheN
                                             },
                                             {},
                                             {}});
-    action->RelocatePlugin();
+    action->RelocateVST3Plugin();
+    EXPECT_TRUE(requests.empty()) << "a VST2 value is not relocated as a VST3 one";
+    action->RelocateVSTPlugin();
     EXPECT_FALSE(action->IsLoaded()) << "a cancel changes nothing";
     EXPECT_TRUE(skin.boxes.empty());
 
     answers = {text, kSlotReverbPath};
-    action->RelocatePlugin();
+    action->RelocateVSTPlugin();
     Core::CCharString pluginName;
     missing.GetPluginName(pluginName);
     ASSERT_EQ(requests.size(), 3U);

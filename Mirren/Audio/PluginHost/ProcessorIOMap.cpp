@@ -1,6 +1,6 @@
 // The slot channel map's stored form: its entries, their edits, reading and writing, and
 // equality.
-#include "Mirren/Audio/PluginHost/SlotIOMapSettings.h"
+#include "Mirren/Audio/PluginHost/ProcessorIOMap.h"
 
 #include "Mirren/Core/CharString.h"
 #include "Mirren/Core/Command.h"
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace Mirren::Audio::PluginHost
+namespace Mirren::Audio::DSP
 {
 
 namespace
@@ -56,7 +56,7 @@ void RebuildReverseSlotMap(std::vector<int32_t>& reverse, const std::vector<int3
 bool SetSlotMapCount(int32_t& count, std::vector<int32_t>& map, std::vector<int32_t>& reverse,
                      int32_t newCount)
 {
-    if (newCount > CSlotIOMapSettings::kMaxChannels)
+    if (newCount > CProcessorIOMap::kMaxChannels)
         return false;
     newCount = std::max(newCount, -1);
     if (newCount == count)
@@ -79,7 +79,7 @@ void SetSlotMapEntry(std::vector<int32_t>& map, std::vector<int32_t>& reverse, i
                      int32_t index, int32_t channel)
 {
     if (index < 0 || static_cast<size_t>(index) >= map.size() ||
-        channel >= CSlotIOMapSettings::kMaxChannels)
+        channel >= CProcessorIOMap::kMaxChannels)
         return;
     channel = std::max(channel, -1);
     map[static_cast<size_t>(index)] = channel;
@@ -120,7 +120,7 @@ public:
         Serialization::FormatContainerCountName(prefix, name);
         int32_t count = 0;
         if (stream.ReadInt32(name.c_str(), count) &&
-            (count < 0 || count > CSlotIOMapSettings::kMaxChannels))
+            (count < 0 || count > CProcessorIOMap::kMaxChannels))
         {
             isRefused = true;
             return false;
@@ -131,7 +131,7 @@ public:
         // An entry sizes the reverse map: a channel no slot has refuses the whole map.
         for (const int32_t channel : map)
         {
-            if (channel >= CSlotIOMapSettings::kMaxChannels)
+            if (channel >= CProcessorIOMap::kMaxChannels)
             {
                 isRefused = true;
                 return false;
@@ -151,17 +151,16 @@ private:
 
 } // namespace
 
-CSlotIOMapSettings::CSlotIOMapSettings() = default;
-CSlotIOMapSettings::CSlotIOMapSettings(const CSlotIOMapSettings& other)
-    : inputsCount(other.inputsCount), outputsCount(other.outputsCount),
-      inputsMap(other.inputsMap), outputsMap(other.outputsMap),
-      muteUnusedChannels(other.muteUnusedChannels), reverseInputs(other.reverseInputs),
-      reverseOutputs(other.reverseOutputs)
+CProcessorIOMap::CProcessorIOMap() = default;
+CProcessorIOMap::CProcessorIOMap(const CProcessorIOMap& other)
+    : inputsCount(other.inputsCount), outputsCount(other.outputsCount), inputsMap(other.inputsMap),
+      outputsMap(other.outputsMap), muteUnusedChannels(other.muteUnusedChannels),
+      reverseInputs(other.reverseInputs), reverseOutputs(other.reverseOutputs)
 {
     FitRuntime();
 }
 
-CSlotIOMapSettings& CSlotIOMapSettings::operator=(const CSlotIOMapSettings& other)
+CProcessorIOMap& CProcessorIOMap::operator=(const CProcessorIOMap& other)
 {
     if (this == &other)
         return *this;
@@ -176,9 +175,9 @@ CSlotIOMapSettings& CSlotIOMapSettings::operator=(const CSlotIOMapSettings& othe
     return *this;
 }
 
-CSlotIOMapSettings::~CSlotIOMapSettings() = default;
+CProcessorIOMap::~CProcessorIOMap() = default;
 
-void CSlotIOMapSettings::SetInputs(int32_t count, std::vector<int32_t> map)
+void CProcessorIOMap::SetInputs(int32_t count, std::vector<int32_t> map)
 {
     inputsCount = count < 0 ? -1 : std::min(count, kMaxChannels);
     inputsMap = std::move(map);
@@ -189,7 +188,7 @@ void CSlotIOMapSettings::SetInputs(int32_t count, std::vector<int32_t> map)
     FitRuntime();
 }
 
-void CSlotIOMapSettings::SetOutputs(int32_t count, std::vector<int32_t> map)
+void CProcessorIOMap::SetOutputs(int32_t count, std::vector<int32_t> map)
 {
     outputsCount = count < 0 ? -1 : std::min(count, kMaxChannels);
     outputsMap = std::move(map);
@@ -200,7 +199,7 @@ void CSlotIOMapSettings::SetOutputs(int32_t count, std::vector<int32_t> map)
     FitRuntime();
 }
 
-void CSlotIOMapSettings::Reset() noexcept
+void CProcessorIOMap::Reset() noexcept
 {
     inputsCount = -1;
     outputsCount = -1;
@@ -212,59 +211,59 @@ void CSlotIOMapSettings::Reset() noexcept
     FitRuntime();
 }
 
-void CSlotIOMapSettings::SetInputsCount(int32_t count)
+void CProcessorIOMap::SetInputsCount(int32_t count)
 {
     if (SetSlotMapCount(inputsCount, inputsMap, reverseInputs, count))
         FitRuntime();
 }
 
-void CSlotIOMapSettings::SetOutputsCount(int32_t count)
+void CProcessorIOMap::SetOutputsCount(int32_t count)
 {
     if (SetSlotMapCount(outputsCount, outputsMap, reverseOutputs, count))
         FitRuntime();
 }
 
-int32_t CSlotIOMapSettings::GetInputMap(int32_t index) const noexcept
+int32_t CProcessorIOMap::GetInputMap(int32_t index) const noexcept
 {
     return GetSlotMapEntry(inputsMap, inputsCount, index);
 }
 
-int32_t CSlotIOMapSettings::GetOutputMap(int32_t index) const noexcept
+int32_t CProcessorIOMap::GetOutputMap(int32_t index) const noexcept
 {
     return GetSlotMapEntry(outputsMap, outputsCount, index);
 }
 
-void CSlotIOMapSettings::SetInputMap(int32_t index, int32_t channel)
+void CProcessorIOMap::SetInputMap(int32_t index, int32_t channel)
 {
     SetSlotMapEntry(inputsMap, reverseInputs, inputsCount, index, channel);
 }
 
-void CSlotIOMapSettings::SetOutputMap(int32_t index, int32_t channel)
+void CProcessorIOMap::SetOutputMap(int32_t index, int32_t channel)
 {
     SetSlotMapEntry(outputsMap, reverseOutputs, outputsCount, index, channel);
 }
 
-int32_t CSlotIOMapSettings::GetInputReader(int32_t slotChannel) const noexcept
+int32_t CProcessorIOMap::GetInputReader(int32_t slotChannel) const noexcept
 {
     if (slotChannel < 0 || static_cast<size_t>(slotChannel) >= reverseInputs.size())
         return -1;
     return reverseInputs[static_cast<size_t>(slotChannel)];
 }
 
-int32_t CSlotIOMapSettings::GetOutputSource(int32_t slotChannel) const noexcept
+int32_t CProcessorIOMap::GetOutputSource(int32_t slotChannel) const noexcept
 {
     if (slotChannel < 0 || static_cast<size_t>(slotChannel) >= reverseOutputs.size())
         return -1;
     return reverseOutputs[static_cast<size_t>(slotChannel)];
 }
 
-void CSlotIOMapSettings::RebuildReverseMaps()
+void CProcessorIOMap::RebuildReverseMaps()
 {
     RebuildReverseSlotMap(reverseInputs, inputsMap, inputsCount);
     RebuildReverseSlotMap(reverseOutputs, outputsMap, outputsCount);
 }
 
-void CSlotIOMapSettings::FitRuntime()
+void CProcessorIOMap::FitRuntime()
 {
     const int inputs = std::max(inputsCount, 0);
     const int outputs = std::max(outputsCount, 0);
@@ -277,22 +276,21 @@ void CSlotIOMapSettings::FitRuntime()
     spareStreams.resize(static_cast<size_t>(outputs));
 }
 
-bool CSlotIOMapSettings::Serialize(Serialization::IWriteDataStream& stream) const
+bool CProcessorIOMap::Serialize(Serialization::IWriteDataStream& stream) const
 {
     bool isWritten = stream.WriteInt32(kInputsCountEntry, inputsCount);
     isWritten = stream.WriteInt32(kOutputsCountEntry, outputsCount) && isWritten;
-    auto& self = const_cast<CSlotIOMapSettings&>(*this);
+    auto& self = const_cast<CProcessorIOMap&>(*this);
     if (inputsCount >= 0)
-        isWritten = stream.WriteObject(kInputsMapEntry, CSlotMapEntries("in", self.inputsMap)) &&
-                    isWritten;
-    if (outputsCount >= 0)
         isWritten =
-            stream.WriteObject(kOutputsMapEntry, CSlotMapEntries("out", self.outputsMap)) &&
-            isWritten;
+            stream.WriteObject(kInputsMapEntry, CSlotMapEntries("in", self.inputsMap)) && isWritten;
+    if (outputsCount >= 0)
+        isWritten = stream.WriteObject(kOutputsMapEntry, CSlotMapEntries("out", self.outputsMap)) &&
+                    isWritten;
     return stream.WriteBool(kMuteEntry, muteUnusedChannels) && isWritten;
 }
 
-bool CSlotIOMapSettings::DeSerialize(Serialization::IReadDataStream& stream)
+bool CProcessorIOMap::DeSerialize(Serialization::IReadDataStream& stream)
 {
     const bool isIncremental = stream.IsIncremental();
     int32_t readInputs = inputsCount;
@@ -339,11 +337,11 @@ bool CSlotIOMapSettings::DeSerialize(Serialization::IReadDataStream& stream)
     return isRead || isIncremental;
 }
 
-bool CSlotIOMapSettings::operator==(const CSlotIOMapSettings& other) const noexcept
+bool CProcessorIOMap::operator==(const CProcessorIOMap& other) const noexcept
 {
     return inputsCount == other.inputsCount && outputsCount == other.outputsCount &&
            inputsMap == other.inputsMap && outputsMap == other.outputsMap &&
            muteUnusedChannels == other.muteUnusedChannels;
 }
 
-} // namespace Mirren::Audio::PluginHost
+} // namespace Mirren::Audio::DSP

@@ -5,11 +5,11 @@
 #include "Mirren/Audio/DSP/LeadingAudioStreams.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/PluginHost/AudioProcessor.h"
-#include "Mirren/Audio/PluginHost/SlotIOMapSettings.h"
+#include "Mirren/Audio/PluginHost/ProcessorIOMap.h"
 
 #include <algorithm>
 
-namespace Mirren::Audio::PluginHost
+namespace Mirren::Audio::DSP
 {
 namespace
 {
@@ -27,17 +27,16 @@ int GetAutomaticSlotChannels(int limit, int processorChannels, int slotChannels,
 
 } // namespace
 
-void CSlotIOMapSettings::Process(Plugin::IAudioProcessor& processor,
-                                 const DSP::CProcessContext& context, int32_t maxInputs,
-                                 int32_t maxOutputs) noexcept
+void CProcessorIOMap::Process(Plugin::IAudioProcessor& processor,
+                              const DSP::CProcessContext& context, int32_t maxInputs,
+                              int32_t maxOutputs) noexcept
 {
     Process(processor, context, nullptr, maxInputs, maxOutputs);
 }
 
-void CSlotIOMapSettings::Process(Plugin::IAudioProcessor& processor,
-                                 const DSP::CProcessContext& context,
-                                 DSP::IAudioStreams* spareOutputs, int32_t maxInputs,
-                                 int32_t maxOutputs) noexcept
+void CProcessorIOMap::Process(Plugin::IAudioProcessor& processor,
+                              const DSP::CProcessContext& context, DSP::IAudioStreams* spareOutputs,
+                              int32_t maxInputs, int32_t maxOutputs) noexcept
 {
     const int samples = context.samplesCount;
     DSP::CEmptyStreams silentInputs(1, samples);
@@ -58,10 +57,10 @@ void CSlotIOMapSettings::Process(Plugin::IAudioProcessor& processor,
         configuration == nullptr ? 0 : configuration->GetOutputsInfo().GetCount();
     const int slotInputs = context.inputs == nullptr ? 0 : context.inputs->GetCount();
     const int slotOutputs = context.outputs == nullptr ? 0 : context.outputs->GetCount();
-    const int automaticInputs = GetAutomaticSlotChannels(maxInputs, processorInputs, slotInputs,
-                                                         context.inputs != nullptr);
-    const int automaticOutputs = GetAutomaticSlotChannels(
-        maxOutputs, processorOutputs, slotOutputs, context.outputs != nullptr);
+    const int automaticInputs =
+        GetAutomaticSlotChannels(maxInputs, processorInputs, slotInputs, context.inputs != nullptr);
+    const int automaticOutputs = GetAutomaticSlotChannels(maxOutputs, processorOutputs, slotOutputs,
+                                                          context.outputs != nullptr);
 
     DSP::CProcessContext pluginContext = context;
     DSP::CLeadingInputs leadingInputs(context.inputs, automaticInputs);
@@ -139,4 +138,4 @@ void CSlotIOMapSettings::Process(Plugin::IAudioProcessor& processor,
     }
 }
 
-} // namespace Mirren::Audio::PluginHost
+} // namespace Mirren::Audio::DSP
