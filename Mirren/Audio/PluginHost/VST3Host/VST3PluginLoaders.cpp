@@ -2,7 +2,6 @@
 #include "Mirren/Audio/PluginHost/VST3Host/VST3PluginLoaders.h"
 
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
-#include "Mirren/Audio/PluginHost/PluginLoaderFactory.h"
 #include "Mirren/Audio/PluginHost/StoredPluginPath.h"
 #include "Mirren/Audio/PluginHost/VST3Host/VST3PluginPropertyValue.h"
 #include "Mirren/Runtime/StaticFactory.h"
@@ -90,12 +89,6 @@ DataModel::Objects::IDynamicPropertyValue* CVST3PluginPropertyLoader::Load(const
     PluginHost::CAudioPluginPropertyValue::ShowLoadFailure(
         nullptr, PluginHost::GetPluginFileTitle(path).c_str(), kVST3FormatName, reason.c_str());
     return nullptr;
-}
-
-void AddVST3PluginLoader(DataModel::Objects::CMTSharedMetadata& metadata)
-{
-    PluginHost::AddPluginLoaderFactory<CVST3PluginPropertyLoader>(
-        metadata, CVST3PluginPropertyLoader::kLoaderName);
 }
 
 } // namespace Mirren::Audio::VST3Host

@@ -10,11 +10,6 @@
 
 #include <pluginterfaces/base/funknown.h>
 
-namespace Mirren::DataModel::Objects
-{
-class CMTSharedMetadata;
-}
-
 namespace Mirren::Audio::VST3Host
 {
 
@@ -68,7 +63,7 @@ class CVST3PluginPropertyLoader : public virtual DataModel::Objects::IDynamicPro
 {
 public:
     static constexpr const char* kClassId = "{5B0B1FE2-600B-465C-8475-406D0F298701}";
-    // The name of the loader's factory in a slot's metadata.
+    // The name under which the plug-ins chain's slots offer the loader.
     static constexpr const char* kLoaderName = "vst3_file_loader";
 
     // Lists the module's audio classes and lets the user pick one when there are several (null,
@@ -76,8 +71,5 @@ public:
     // loaded, shows the load error box and gives null.
     [[nodiscard]] DataModel::Objects::IDynamicPropertyValue* Load(const char* path) override;
 };
-
-// Not RT, while metadata is being built: adds the loader's named factory (kLoaderName).
-void AddVST3PluginLoader(DataModel::Objects::CMTSharedMetadata& metadata);
 
 } // namespace Mirren::Audio::VST3Host

@@ -2,7 +2,6 @@
 #include "Mirren/Audio/PluginHost/VSTHost/VSTPluginLoaders.h"
 
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
-#include "Mirren/Audio/PluginHost/PluginLoaderFactory.h"
 #include "Mirren/Audio/PluginHost/StoredPluginPath.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTPluginPropertyValue.h"
 #include "Mirren/Runtime/StaticFactory.h"
@@ -93,12 +92,6 @@ DataModel::Objects::IDynamicPropertyValue* CVSTPluginPropertyLoader::Load(const 
     PluginHost::CAudioPluginPropertyValue::ShowLoadFailure(
         nullptr, PluginHost::GetPluginFileTitle(path).c_str(), kVSTFormatName, reason.c_str());
     return nullptr;
-}
-
-void AddVSTPluginLoader(DataModel::Objects::CMTSharedMetadata& metadata)
-{
-    PluginHost::AddPluginLoaderFactory<CVSTPluginPropertyLoader>(
-        metadata, CVSTPluginPropertyLoader::kLoaderName);
 }
 
 } // namespace Mirren::Audio::VSTHost

@@ -10,11 +10,6 @@
 
 #include <cstdint>
 
-namespace Mirren::DataModel::Objects
-{
-class CMTSharedMetadata;
-}
-
 namespace Mirren::Audio::VSTHost
 {
 
@@ -68,7 +63,7 @@ class CVSTPluginPropertyLoader : public virtual DataModel::Objects::IDynamicProp
 {
 public:
     static constexpr const char* kClassId = "{E7787AC0-ACF0-4D05-835B-2B2873E09513}";
-    // The name of the loader's factory in a slot's metadata.
+    // The name under which the plug-ins chain's slots offer the loader.
     static constexpr const char* kLoaderName = "so_file_loader";
 
     // Lists the module's plug-ins and lets the user pick one when there are several (null,
@@ -76,8 +71,5 @@ public:
     // loaded, shows the load error box and gives null.
     [[nodiscard]] DataModel::Objects::IDynamicPropertyValue* Load(const char* path) override;
 };
-
-// Not RT, while metadata is being built: adds the loader's named factory (kLoaderName).
-void AddVSTPluginLoader(DataModel::Objects::CMTSharedMetadata& metadata);
 
 } // namespace Mirren::Audio::VSTHost

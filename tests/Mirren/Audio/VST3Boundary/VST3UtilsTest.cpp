@@ -415,5 +415,27 @@ TEST(VST3MIDITargetTest, SystemExclusiveBeyondTheBuffersIsDroppedWhole)
     EXPECT_EQ(list.Events().size(), static_cast<size_t>(CVST3MIDITarget::kSysExBuffersCount + 1));
 }
 
+// A message split over several events of one collection: the pieces before its end add nothing,
+// and the collection still goes on to them and to the events after the message.
+TEST(VST3MIDITargetTest, ACollectionGoesOnPastTheOpenPiecesOfAMessage)
+{
+    Mirren::Audio::MIDI::CBufferMIDITarget block(8);
+    block.ReceiveEvent(Message(1, 0xF0, 0x7D, 1, 2, 4));
+    block.ReceiveEvent(Message(1, 3, 4, 5, 6, 4));
+    block.ReceiveEvent(Message(1, 7, 0xF7, 0, 0, 2));
+    block.ReceiveEvent(Message(2, 0x90, 60, 100));
+    CVST3MIDITarget target;
+    CEventList list;
+    target.Bind(&list);
+    // Not every event added one: the open pieces did not.
+    EXPECT_FALSE(target.ReceiveEvents(block.GetEvents()));
+    ASSERT_EQ(list.Events().size(), 2u);
+    EXPECT_EQ(list.Events()[0].type, Event::kDataEvent);
+    EXPECT_EQ(DataBytes(list.Events()[0]),
+              (std::vector<uint8_t>{0xF0, 0x7D, 1, 2, 3, 4, 5, 6, 7, 0xF7}));
+    EXPECT_EQ(list.Events()[1].type, Event::kNoteOnEvent);
+    EXPECT_EQ(list.Events()[1].sampleOffset, 2);
+}
+
 } // namespace
 } // namespace Mirren::Audio::VST3Boundary::VST3Utils

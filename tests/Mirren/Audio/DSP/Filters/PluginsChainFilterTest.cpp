@@ -476,6 +476,9 @@ TEST_F(PluginsChainStereoTest, InitializeStartsThePluginsAndUninitializeStopsThe
     ASSERT_TRUE(chain.GetSlot(2).HasPlugin());
     driver.Initialize();
     EXPECT_TRUE(plugin.value->processor.active);
+    // The plug-in core resets a filter right after every initialisation: the plug-ins play on.
+    chain.Reset();
+    EXPECT_TRUE(plugin.value->processor.active);
     chain.Uninitialize();
     EXPECT_FALSE(plugin.value->processor.active);
     driver.Initialize();

@@ -226,6 +226,24 @@ TEST(VST3AudioProcessorTest, ABlockWithoutMaximumSizeIsCutIntoPiecesWithTimesRig
     EXPECT_EQ(block.outputData[1], block.inputData[1]);
 }
 
+// Set up for 512 samples, the plug-in never gets more in one call, whatever the block's length.
+TEST(VST3AudioProcessorTest, ABlockLongerThanTheMaximumSizeIsCutToThatSize)
+{
+    CPluginDouble plugin({kProcessorStereo}, {kProcessorStereo});
+    const auto processor = MakeProcessor(plugin, nullptr);
+    processor->Initialize(48000.0, InitConfig(512));
+    EXPECT_EQ(plugin.lastSetup.maxSamplesPerBlock, 512);
+    CTestBlock block(2, 2, 1200);
+    block.FillRamp(0);
+    processor->Process(block.context);
+    std::vector<Steinberg::int32> pieces;
+    for (const SProcessCall& call : plugin.TakeCalls())
+        pieces.push_back(call.numSamples);
+    EXPECT_EQ(pieces, (std::vector<Steinberg::int32>{512, 512, 176}));
+    EXPECT_EQ(block.outputData[0], block.inputData[0]);
+    EXPECT_EQ(block.outputData[1], block.inputData[1]);
+}
+
 TEST(VST3AudioProcessorTest, ASystemExclusiveMessageAcrossTwoBlocksArrivesWhole)
 {
     CPluginDouble plugin({kProcessorStereo}, {kProcessorStereo});

@@ -79,6 +79,8 @@ TEST(VST3HostParamThreadsTest, AudioThreadWritesWaitForTheMainThread)
         EXPECT_GE(notifier.requests.load(), 1);
         EXPECT_EQ(changed.Take(), static_cast<int>(c.written.size()));
         EXPECT_DOUBLE_EQ(collection.GetNormalizedValue(0), c.published);
+        // Read before the main thread gives it on: the value written, not the older one.
+        EXPECT_DOUBLE_EQ(param.GetValue(), c.published);
 
         // The plug-in echoes the published value: listeners heard of it when it was written.
         controller.EchoEditsTo(&collection);

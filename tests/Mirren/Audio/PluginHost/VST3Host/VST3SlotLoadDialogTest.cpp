@@ -1,6 +1,8 @@
 // "Load VST3..." over the tests' bundle: the file dialog (scripted) gives the bundle folder, its
 // ".vst3" extension finds "vst3_file_loader" in the slot's metadata, the module's class is chosen
 // in the shell list, and the slot takes that plug-in.
+#include "Mirren/Audio/DSP/Filters/PluginsChainFilter.h"
+#include "Mirren/Audio/DSP/Filters/RegisteredLoaderFactory.h"
 #include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/LoadAudioPluginAction.h"
 #include "Mirren/Audio/PluginHost/PluginReferenceInterfaces.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -60,6 +63,12 @@ private:
     PluginHost::IPluginSlotDialogs* previous = nullptr;
 };
 
+// The chain's slots make the loader by its registered class, under the loader's own name.
+static_assert(std::string_view(DSP::Filters::CPluginsChainFilter::kVST3LoaderClassId) ==
+              CVST3PluginPropertyLoader::kClassId);
+static_assert(std::string_view(DSP::Filters::CPluginsChainFilter::kVST3LoaderName) ==
+              CVST3PluginPropertyLoader::kLoaderName);
+
 TEST(VST3SlotLoadDialogTest, TheChosenBundleFolderLoadsThroughTheVST3Loader)
 {
     CVST3PluginPropertyValue expected;
@@ -72,7 +81,10 @@ TEST(VST3SlotLoadDialogTest, TheChosenBundleFolderLoadsThroughTheVST3Loader)
     PluginHost::SlotTesting::CSlotSkin skin;
     {
         DataModel::Objects::CMTSharedMetadata metadata;
-        AddVST3PluginLoader(metadata);
+        // The loader as the plug-ins chain's slots offer it.
+        DSP::Filters::AddRegisteredLoaderFactory(
+            metadata, DSP::Filters::CPluginsChainFilter::kVST3LoaderName,
+            DSP::Filters::CPluginsChainFilter::kVST3LoaderClassId);
         skin.slot->GetWritableInfo().SetMetadata(&metadata);
     }
     auto* const name = skin.AddString("name");

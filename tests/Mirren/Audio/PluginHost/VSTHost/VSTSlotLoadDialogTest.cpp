@@ -3,6 +3,8 @@
 // reverb with its assignments, bypass, custom name and colour reset; choosing the module the slot
 // already holds changes nothing. The preset dialogs open at the last preset file while it exists,
 // else at the plug-in's default preset folder.
+#include "Mirren/Audio/DSP/Filters/PluginsChainFilter.h"
+#include "Mirren/Audio/DSP/Filters/RegisteredLoaderFactory.h"
 #include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/LoadAudioPluginAction.h"
 #include "Mirren/Audio/PluginHost/PluginReferenceInterfaces.h"
@@ -42,7 +44,10 @@ TEST(VSTSlotLoadDialogTest, TheChosenModuleLoadsThroughItsExtensionsLoaderAndAga
     PluginHost::SlotTesting::CSlotSkin skin;
     {
         DataModel::Objects::CMTSharedMetadata metadata;
-        AddVSTPluginLoader(metadata);
+        // The loader as the plug-ins chain's slots offer it.
+        DSP::Filters::AddRegisteredLoaderFactory(
+            metadata, DSP::Filters::CPluginsChainFilter::kSOLoaderName,
+            DSP::Filters::CPluginsChainFilter::kSOLoaderClassId);
         skin.slot->GetWritableInfo().SetMetadata(&metadata);
     }
     auto* const name = skin.AddString("name");
