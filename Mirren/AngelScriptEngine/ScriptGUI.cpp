@@ -24,10 +24,10 @@ namespace
 {
 
 // A cursor a script holds. Counted atomically: a handle can reach a script thread inside an any.
-class CScriptCursor
+class CursorWrapper
 {
 public:
-    explicit CScriptCursor(GUI::ICursor* cursor) : cursor(cursor) {}
+    explicit CursorWrapper(GUI::ICursor* cursor) : cursor(cursor) {}
 
     void AddRef() { refCount.fetch_add(1, std::memory_order_relaxed); }
     void Release()
@@ -81,16 +81,16 @@ int GetYPosition()
 
 // A name that begins with "system::" is a standard cursor, any other a cursor file the
 // process-wide resources manager loads once; null when there is none.
-CScriptCursor* LoadScriptCursor(const std::string& name)
+CursorWrapper* LoadScriptCursor(const std::string& name)
 {
     GUI::ICursor* cursor =
         GUI::CreateNamedCursor(name.c_str(), GUI::CResourcesManager::GetInstance());
-    return cursor != nullptr ? new CScriptCursor(cursor) : nullptr;
+    return cursor != nullptr ? new CursorWrapper(cursor) : nullptr;
 }
 
 // Shows the cursor (none for a null handle) unless it is already shown; takes the handle's
 // reference.
-void SetScriptCursor(CScriptCursor* cursor)
+void SetScriptCursor(CursorWrapper* cursor)
 {
     const Platform::CursorHandle handle =
         cursor != nullptr ? cursor->GetHandle() : Platform::kNoCursor;
@@ -106,7 +106,7 @@ void LoadScriptCursorGeneric(asIScriptGeneric* call)
 
 void SetScriptCursorGeneric(asIScriptGeneric* call)
 {
-    SetScriptCursor(static_cast<CScriptCursor*>(call->GetArgAddress(0)));
+    SetScriptCursor(static_cast<CursorWrapper*>(call->GetArgAddress(0)));
 }
 
 } // namespace
@@ -132,13 +132,13 @@ void RegisterGUIModule(asIScriptEngine* engine, bool isGeneric)
     r.Check(engine->RegisterObjectType("Cursor", 0, asOBJ_REF), "Cursor");
     const asECallConvTypes convention = isGeneric ? asCALL_GENERIC : asCALL_THISCALL;
     r.Check(engine->RegisterObjectBehaviour("Cursor", asBEHAVE_ADDREF, "void f()",
-                                            isGeneric ? WRAP_MFN(CScriptCursor, AddRef)
-                                                      : asMETHOD(CScriptCursor, AddRef),
+                                            isGeneric ? WRAP_MFN(CursorWrapper, AddRef)
+                                                      : asMETHOD(CursorWrapper, AddRef),
                                             convention),
             "Cursor ADDREF");
     r.Check(engine->RegisterObjectBehaviour("Cursor", asBEHAVE_RELEASE, "void f()",
-                                            isGeneric ? WRAP_MFN(CScriptCursor, Release)
-                                                      : asMETHOD(CScriptCursor, Release),
+                                            isGeneric ? WRAP_MFN(CursorWrapper, Release)
+                                                      : asMETHOD(CursorWrapper, Release),
                                             convention),
             "Cursor RELEASE");
     const CASFunction kCursors[] = {

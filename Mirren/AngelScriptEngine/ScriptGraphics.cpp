@@ -63,17 +63,17 @@ private:
     std::atomic<int32_t> refCount{1};
 };
 
-class CScriptContext;
+class DrawSurfaceWrapper;
 
-class CScriptBitmap final : public CScriptCounted
+class BitmapWrapper final : public CScriptCounted
 {
 public:
-    explicit CScriptBitmap(G::IBitmap* bitmap) : bitmap(bitmap) {}
+    explicit BitmapWrapper(G::IBitmap* bitmap) : bitmap(bitmap) {}
 
     [[nodiscard]] G::IBitmap& Get() const { return *bitmap; }
     [[nodiscard]] int GetWidth() const { return bitmap->GetSize().width; }
     [[nodiscard]] int GetHeight() const { return bitmap->GetSize().height; }
-    CScriptContext* BuildContext();
+    DrawSurfaceWrapper* BuildContext();
 
 private:
     std::unique_ptr<G::IBitmap> bitmap;
@@ -88,16 +88,16 @@ void RaiseScriptException(const char* text)
 // A context over a surface. One made over the canvas's current surface works only during the
 // draw that made it: afterwards its operations do nothing and its getters raise. One made by a
 // bitmap owns its surface and holds the bitmap, so that the pixels it paints outlive it.
-class CScriptContext final : public CScriptCounted
+class DrawSurfaceWrapper final : public CScriptCounted
 {
 public:
-    CScriptContext(G::IDrawSurface* surface, CScriptBitmap* bitmap)
+    DrawSurfaceWrapper(G::IDrawSurface* surface, BitmapWrapper* bitmap)
         : surface(surface), bitmap(bitmap), serial(G::GetCurrentDrawSurfaceSerial())
     {
         if (bitmap != nullptr)
             bitmap->AddRef();
     }
-    ~CScriptContext() override
+    ~DrawSurfaceWrapper() override
     {
         if (bitmap != nullptr)
         {
@@ -164,26 +164,27 @@ private:
     }
 
     G::IDrawSurface* surface;
-    CScriptBitmap* bitmap;
+    BitmapWrapper* bitmap;
     std::uint64_t serial;
 };
 
-CScriptContext* CScriptBitmap::BuildContext()
+DrawSurfaceWrapper* BitmapWrapper::BuildContext()
 {
     G::IDrawSurface* surface = bitmap->OpenDrawSurface();
-    return surface != nullptr ? new CScriptContext(surface, this) : nullptr;
+    return surface != nullptr ? new DrawSurfaceWrapper(surface, this) : nullptr;
 }
 
 // A pattern made by a context's factory acts on that context's surface: it holds the context and
 // does nothing once the context no longer draws.
-class CScriptPattern : public CScriptCounted
+class DrawPatternWrapper : public CScriptCounted
 {
 public:
-    CScriptPattern(G::IDrawPattern* pattern, CScriptContext* owner) : pattern(pattern), owner(owner)
+    DrawPatternWrapper(G::IDrawPattern* pattern, DrawSurfaceWrapper* owner)
+        : pattern(pattern), owner(owner)
     {
         owner->AddRef();
     }
-    ~CScriptPattern() override
+    ~DrawPatternWrapper() override
     {
         pattern.reset();
         owner->Release();
@@ -204,14 +205,14 @@ public:
 
 private:
     std::unique_ptr<G::IDrawPattern> pattern;
-    CScriptContext* owner;
+    DrawSurfaceWrapper* owner;
 };
 
-class CScriptGradient final : public CScriptPattern
+class GradientDrawPatternWrapper final : public DrawPatternWrapper
 {
 public:
-    CScriptGradient(G::IGradientDrawPattern* gradient, CScriptContext* owner)
-        : CScriptPattern(gradient, owner), gradient(gradient)
+    GradientDrawPatternWrapper(G::IGradientDrawPattern* gradient, DrawSurfaceWrapper* owner)
+        : DrawPatternWrapper(gradient, owner), gradient(gradient)
     {
     }
 
@@ -228,30 +229,30 @@ private:
     G::IGradientDrawPattern* gradient;
 };
 
-CScriptBitmap* LoadImageFile(const std::string& path)
+BitmapWrapper* LoadImageFile(const std::string& path)
 {
     if (path.empty())
         return nullptr;
     const Platform::GdiHandle handle = G::LoadImageFile(path.c_str());
     if (handle == Platform::GdiHandle{})
         return nullptr;
-    return new CScriptBitmap(new G::CBitmap(handle));
+    return new BitmapWrapper(new G::CBitmap(handle));
 }
 
-bool SaveImageFile(const CScriptBitmap& bitmap, const std::string& path)
+bool SaveImageFile(const BitmapWrapper& bitmap, const std::string& path)
 {
     return G::SaveBitmapAsPNG(bitmap.Get(), path.c_str());
 }
 
-CScriptBitmap* CreateBitmap(int width, int height, G::EPixelFormat format)
+BitmapWrapper* CreateBitmap(int width, int height, G::EPixelFormat format)
 {
-    return new CScriptBitmap(new G::CDIBBitmap(Core::C2DSize(width, height), format));
+    return new BitmapWrapper(new G::CDIBBitmap(Core::C2DSize(width, height), format));
 }
 
-CScriptContext* GetCurrentContext()
+DrawSurfaceWrapper* GetCurrentContext()
 {
     G::IDrawSurface* surface = G::GetCurrentDrawSurface();
-    return surface != nullptr ? new CScriptContext(surface, nullptr) : nullptr;
+    return surface != nullptr ? new DrawSurfaceWrapper(surface, nullptr) : nullptr;
 }
 
 // The script strings and value types of the surface's interfaces.
@@ -260,7 +261,7 @@ void PathText(G::IDrawPath* path, const std::string& text)
     path->Text(text.c_str());
 }
 
-void SelectBitmap(G::IDrawPatternSelect* select, const CScriptBitmap& bitmap, double x, double y,
+void SelectBitmap(G::IDrawPatternSelect* select, const BitmapWrapper& bitmap, double x, double y,
                   G::PatternExtend extend, G::PatternFilter filter)
 {
     select->SetBitmap(bitmap.Get(), x, y, extend, filter);
@@ -286,41 +287,42 @@ CScriptRectangle GetTextExtents(G::IDrawFont* font, const std::string& text, G::
 
 // The script's pattern factory is the context itself (get_patterns answers the context): the
 // patterns it makes hold the context, since they act on its surface.
-CScriptPattern* NewRGB(CScriptContext* context, double r, double g, double b)
+DrawPatternWrapper* NewRGB(DrawSurfaceWrapper* context, double r, double g, double b)
 {
     G::IDrawSurface* live = context->Live();
     G::IDrawPattern* made = live != nullptr ? live->GetPatterns().NewRGB(r, g, b) : nullptr;
-    return made != nullptr ? new CScriptPattern(made, context) : nullptr;
+    return made != nullptr ? new DrawPatternWrapper(made, context) : nullptr;
 }
 
-CScriptPattern* NewRGBA(CScriptContext* context, double r, double g, double b, double a)
+DrawPatternWrapper* NewRGBA(DrawSurfaceWrapper* context, double r, double g, double b, double a)
 {
     G::IDrawSurface* live = context->Live();
     G::IDrawPattern* made = live != nullptr ? live->GetPatterns().NewRGBA(r, g, b, a) : nullptr;
-    return made != nullptr ? new CScriptPattern(made, context) : nullptr;
+    return made != nullptr ? new DrawPatternWrapper(made, context) : nullptr;
 }
 
-CScriptGradient* NewLinearGradient(CScriptContext* context, double x0, double y0, double x1,
-                                   double y1)
+GradientDrawPatternWrapper* NewLinearGradient(DrawSurfaceWrapper* context, double x0, double y0,
+                                              double x1, double y1)
 {
     G::IDrawSurface* live = context->Live();
     G::IGradientDrawPattern* made =
         live != nullptr ? live->GetPatterns().NewLinearGradient(x0, y0, x1, y1) : nullptr;
-    return made != nullptr ? new CScriptGradient(made, context) : nullptr;
+    return made != nullptr ? new GradientDrawPatternWrapper(made, context) : nullptr;
 }
 
-CScriptGradient* NewRadialGradient(CScriptContext* context, double cx0, double cy0, double radius0,
-                                   double cx1, double cy1, double radius1)
+GradientDrawPatternWrapper* NewRadialGradient(DrawSurfaceWrapper* context, double cx0, double cy0,
+                                              double radius0, double cx1, double cy1,
+                                              double radius1)
 {
     G::IDrawSurface* live = context->Live();
     G::IGradientDrawPattern* made =
         live != nullptr
             ? live->GetPatterns().NewRadialGradient(cx0, cy0, radius0, cx1, cy1, radius1)
             : nullptr;
-    return made != nullptr ? new CScriptGradient(made, context) : nullptr;
+    return made != nullptr ? new GradientDrawPatternWrapper(made, context) : nullptr;
 }
 
-CScriptContext* GetPatterns(CScriptContext* context)
+DrawSurfaceWrapper* GetPatterns(DrawSurfaceWrapper* context)
 {
     return context->LiveOrRaise() != nullptr ? context : nullptr;
 }
@@ -392,12 +394,12 @@ void RegisterGraphicsModule(asIScriptEngine* engine, bool isGeneric)
     engine->RegisterObjectProperty("Rectangle", "XYCoordinates size",
                                    asOFFSET(CScriptRectangle, size));
 
-    RegisterCounting<CScriptBitmap>(r, "Bitmap");
+    RegisterCounting<BitmapWrapper>(r, "Bitmap");
     const CASFunction kBitmapMethods[] = {
-        {"int get_width()const", asMETHOD(CScriptBitmap, GetWidth),
-         WRAP_MFN(CScriptBitmap, GetWidth)},
-        {"int get_height()const", asMETHOD(CScriptBitmap, GetHeight),
-         WRAP_MFN(CScriptBitmap, GetHeight)},
+        {"int get_width()const", asMETHOD(BitmapWrapper, GetWidth),
+         WRAP_MFN(BitmapWrapper, GetWidth)},
+        {"int get_height()const", asMETHOD(BitmapWrapper, GetHeight),
+         WRAP_MFN(BitmapWrapper, GetHeight)},
     };
     r.RegisterMethods("Bitmap", kBitmapMethods, asCALL_THISCALL);
     const CASFunction kBitmapFunctions[] = {
@@ -460,26 +462,27 @@ void RegisterGraphicsModule(asIScriptEngine* engine, bool isGeneric)
     };
     r.RegisterMethods("DrawTransform", kTransform, asCALL_THISCALL);
 
-    RegisterCounting<CScriptPattern>(r, "DrawPattern");
-    RegisterCounting<CScriptGradient>(r, "GradientDrawPattern");
+    RegisterCounting<DrawPatternWrapper>(r, "DrawPattern");
+    RegisterCounting<GradientDrawPatternWrapper>(r, "GradientDrawPattern");
     const CASFunction kPattern[] = {
-        {"void SelectAsSource()", asMETHOD(CScriptPattern, SelectAsSource),
-         WRAP_MFN(CScriptPattern, SelectAsSource)},
-        {"void SelectAsMask()", asMETHOD(CScriptPattern, SelectAsMask),
-         WRAP_MFN(CScriptPattern, SelectAsMask)},
-        {"void SetExtend(PatternExtend ext)", asMETHOD(CScriptPattern, SetExtend),
-         WRAP_MFN(CScriptPattern, SetExtend)},
-        {"void SetFilter(PatternFilter filter)", asMETHOD(CScriptPattern, SetFilter),
-         WRAP_MFN(CScriptPattern, SetFilter)},
+        {"void SelectAsSource()", asMETHOD(DrawPatternWrapper, SelectAsSource),
+         WRAP_MFN(DrawPatternWrapper, SelectAsSource)},
+        {"void SelectAsMask()", asMETHOD(DrawPatternWrapper, SelectAsMask),
+         WRAP_MFN(DrawPatternWrapper, SelectAsMask)},
+        {"void SetExtend(PatternExtend ext)", asMETHOD(DrawPatternWrapper, SetExtend),
+         WRAP_MFN(DrawPatternWrapper, SetExtend)},
+        {"void SetFilter(PatternFilter filter)", asMETHOD(DrawPatternWrapper, SetFilter),
+         WRAP_MFN(DrawPatternWrapper, SetFilter)},
     };
     r.RegisterMethods("DrawPattern", kPattern, asCALL_THISCALL);
     r.RegisterMethods("GradientDrawPattern", kPattern, asCALL_THISCALL);
     const CASFunction kGradient[] = {
         {"void AddColorStopRGB(double offset,double r,double g,double b)",
-         asMETHOD(CScriptGradient, AddColorStopRGB), WRAP_MFN(CScriptGradient, AddColorStopRGB)},
+         asMETHOD(GradientDrawPatternWrapper, AddColorStopRGB),
+         WRAP_MFN(GradientDrawPatternWrapper, AddColorStopRGB)},
         {"void AddColorStopRGBA(double offset,double r,double g,double b,double a)",
-         asMETHOD(CScriptGradient, AddColorStopRGBA),
-         WrapGeneric<&CScriptGradient::AddColorStopRGBA>()},
+         asMETHOD(GradientDrawPatternWrapper, AddColorStopRGBA),
+         WrapGeneric<&GradientDrawPatternWrapper::AddColorStopRGBA>()},
     };
     r.RegisterMethods("GradientDrawPattern", kGradient, asCALL_THISCALL);
 
@@ -526,36 +529,37 @@ void RegisterGraphicsModule(asIScriptEngine* engine, bool isGeneric)
     };
     r.RegisterMethods("DrawFont", kFont, asCALL_CDECL_OBJFIRST);
 
-    RegisterCounting<CScriptContext>(r, "Context");
+    RegisterCounting<DrawSurfaceWrapper>(r, "Context");
     const CASFunction kContext[] = {
-        {"DrawSettings& get_settings()", asMETHOD(CScriptContext, GetSettings),
-         WRAP_MFN(CScriptContext, GetSettings)},
-        {"DrawPath& get_path()", asMETHOD(CScriptContext, GetPath),
-         WRAP_MFN(CScriptContext, GetPath)},
-        {"DrawPatternSelect& get_source()", asMETHOD(CScriptContext, GetSource),
-         WRAP_MFN(CScriptContext, GetSource)},
-        {"DrawPatternSelect& get_mask()", asMETHOD(CScriptContext, GetMask),
-         WRAP_MFN(CScriptContext, GetMask)},
-        {"DrawTransform& get_transform()", asMETHOD(CScriptContext, GetTransform),
-         WRAP_MFN(CScriptContext, GetTransform)},
-        {"DrawFont& get_font()", asMETHOD(CScriptContext, GetFont),
-         WRAP_MFN(CScriptContext, GetFont)},
-        {"void Paint()", asMETHOD(CScriptContext, Paint), WRAP_MFN(CScriptContext, Paint)},
-        {"void PaintWithAlpha(double alpha)", asMETHOD(CScriptContext, PaintWithAlpha),
-         WRAP_MFN(CScriptContext, PaintWithAlpha)},
-        {"void PaintWithMask()", asMETHOD(CScriptContext, PaintWithMask),
-         WRAP_MFN(CScriptContext, PaintWithMask)},
-        {"void StrokePath()", asMETHOD(CScriptContext, StrokePath),
-         WRAP_MFN(CScriptContext, StrokePath)},
-        {"void FillPath()", asMETHOD(CScriptContext, FillPath), WRAP_MFN(CScriptContext, FillPath)},
-        {"void ClipWithPath()", asMETHOD(CScriptContext, ClipWithPath),
-         WRAP_MFN(CScriptContext, ClipWithPath)},
-        {"void SaveState()", asMETHOD(CScriptContext, SaveState),
-         WRAP_MFN(CScriptContext, SaveState)},
-        {"void RestoreState()", asMETHOD(CScriptContext, RestoreState),
-         WRAP_MFN(CScriptContext, RestoreState)},
-        {"void WriteText(const string&)", asMETHOD(CScriptContext, WriteText),
-         WRAP_MFN(CScriptContext, WriteText)},
+        {"DrawSettings& get_settings()", asMETHOD(DrawSurfaceWrapper, GetSettings),
+         WRAP_MFN(DrawSurfaceWrapper, GetSettings)},
+        {"DrawPath& get_path()", asMETHOD(DrawSurfaceWrapper, GetPath),
+         WRAP_MFN(DrawSurfaceWrapper, GetPath)},
+        {"DrawPatternSelect& get_source()", asMETHOD(DrawSurfaceWrapper, GetSource),
+         WRAP_MFN(DrawSurfaceWrapper, GetSource)},
+        {"DrawPatternSelect& get_mask()", asMETHOD(DrawSurfaceWrapper, GetMask),
+         WRAP_MFN(DrawSurfaceWrapper, GetMask)},
+        {"DrawTransform& get_transform()", asMETHOD(DrawSurfaceWrapper, GetTransform),
+         WRAP_MFN(DrawSurfaceWrapper, GetTransform)},
+        {"DrawFont& get_font()", asMETHOD(DrawSurfaceWrapper, GetFont),
+         WRAP_MFN(DrawSurfaceWrapper, GetFont)},
+        {"void Paint()", asMETHOD(DrawSurfaceWrapper, Paint), WRAP_MFN(DrawSurfaceWrapper, Paint)},
+        {"void PaintWithAlpha(double alpha)", asMETHOD(DrawSurfaceWrapper, PaintWithAlpha),
+         WRAP_MFN(DrawSurfaceWrapper, PaintWithAlpha)},
+        {"void PaintWithMask()", asMETHOD(DrawSurfaceWrapper, PaintWithMask),
+         WRAP_MFN(DrawSurfaceWrapper, PaintWithMask)},
+        {"void StrokePath()", asMETHOD(DrawSurfaceWrapper, StrokePath),
+         WRAP_MFN(DrawSurfaceWrapper, StrokePath)},
+        {"void FillPath()", asMETHOD(DrawSurfaceWrapper, FillPath),
+         WRAP_MFN(DrawSurfaceWrapper, FillPath)},
+        {"void ClipWithPath()", asMETHOD(DrawSurfaceWrapper, ClipWithPath),
+         WRAP_MFN(DrawSurfaceWrapper, ClipWithPath)},
+        {"void SaveState()", asMETHOD(DrawSurfaceWrapper, SaveState),
+         WRAP_MFN(DrawSurfaceWrapper, SaveState)},
+        {"void RestoreState()", asMETHOD(DrawSurfaceWrapper, RestoreState),
+         WRAP_MFN(DrawSurfaceWrapper, RestoreState)},
+        {"void WriteText(const string&)", asMETHOD(DrawSurfaceWrapper, WriteText),
+         WRAP_MFN(DrawSurfaceWrapper, WriteText)},
     };
     r.RegisterMethods("Context", kContext, asCALL_THISCALL);
     const CASFunction kContextPatterns[] = {
@@ -564,8 +568,8 @@ void RegisterGraphicsModule(asIScriptEngine* engine, bool isGeneric)
     };
     r.RegisterMethods("Context", kContextPatterns, asCALL_CDECL_OBJFIRST);
     const CASFunction kBuild[] = {
-        {"Context@ BuildContext()", asMETHOD(CScriptBitmap, BuildContext),
-         WRAP_MFN(CScriptBitmap, BuildContext)},
+        {"Context@ BuildContext()", asMETHOD(BitmapWrapper, BuildContext),
+         WRAP_MFN(BitmapWrapper, BuildContext)},
     };
     r.RegisterMethods("Bitmap", kBuild, asCALL_THISCALL);
     const CASFunction kCurrent[] = {

@@ -71,7 +71,8 @@ public:
     virtual bool LoadScript(const char* sectionName, const char* text, Core::IMessageLog* log,
                             int lineOffset) = 0;
     // Scripts see the model object objectId as an object of the class className. True when the
-    // object had no class yet; a second class replaces the first and answers false.
+    // object had no class yet; a second class for it is ignored (the first stays) and answers
+    // false.
     virtual bool SetObjectClass(const char* objectId, const char* className) = 0;
     virtual ~IScriptSectionLoader() {}
 };

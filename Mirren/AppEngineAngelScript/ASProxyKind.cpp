@@ -59,8 +59,6 @@ constexpr CKindEntry kKinds[] = {
      RoundToSlots(sizeof(CASCaptureCustomPropertyProxy))},
     {"ConstProperty", DataModel::Detail::kConstCustomPropertyId,
      RoundToSlots(sizeof(CASConstCaptureCustomPropertyProxy))},
-    // The proxies of these kinds come with their own records; until then a proxy of them is a
-    // plain one.
     {"Group", DataModel::IObjectsGroup::kInterfaceId, RoundToSlots(sizeof(CASObjectsGroupProxy))},
     {"ConstGroup", DataModel::IConstObjectsGroup::kInterfaceId,
      RoundToSlots(sizeof(CASConstObjectsGroupProxy))},
