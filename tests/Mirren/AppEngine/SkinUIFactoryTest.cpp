@@ -126,6 +126,26 @@ TEST_F(SkinUIFactoryTest, PrePassSkinDefinesThePixelScaleAndRecordsItsId)
     }
 }
 
+// A skin built for an enclosing skin refreshes as that one does; a skin of its own keeps its
+// priority.
+TEST_F(SkinUIFactoryTest, ASkinBuiltForAnEnclosingSkinTakesItsRefreshPriority)
+{
+    CGUISkinData enclosing{&timers, &modelInvoker, nullptr, nullptr, &log};
+    enclosing.SetRefreshPriority(2);
+    for (ISkinUI* const parent : {static_cast<ISkinUI*>(&enclosing), static_cast<ISkinUI*>(nullptr)})
+    {
+        SCOPED_TRACE(parent != nullptr ? "enclosed" : "alone");
+        CGUISkinData inner{&timers, &modelInvoker, parent, nullptr, &log};
+        CUIFactoryTestHost innerHost(inner);
+        CSkinUIFactory factory(&log, &parser, &innerHost, nullptr, parent);
+        EXPECT_TRUE(factory.ParseSkinString("<SKIN/>", nullptr));
+        EXPECT_EQ(inner.GetRefreshPriority(), parent != nullptr ? 2 : 0);
+        factory.Reset();
+        inner.Unload();
+    }
+    enclosing.Unload();
+}
+
 // The pre-pass reports no unknown element; the full pass does, and still loads.
 TEST_F(SkinUIFactoryTest, OnlyTheFullPassReportsUnknownElements)
 {
