@@ -33,10 +33,12 @@ public:
     void SetWindowOpacity(double) override {}
     double GetWindowOpacity() const override { return 1.0; }
     ISkinUI* GetSkinUI() override { return &skinUI; }
+    Core::IEventProvider& GetAliveChangedEventProvider() override { return aliveEvent; }
 
 private:
     ISkinUI& skinUI;
     Core::CEventProvider loadedEvent;
+    Core::CEventProvider aliveEvent;
 };
 
 class SkinUIFactoryTest : public ::testing::Test, public Testing::CSkinUIBuilderTestBase
@@ -132,7 +134,8 @@ TEST_F(SkinUIFactoryTest, ASkinBuiltForAnEnclosingSkinTakesItsRefreshPriority)
 {
     CGUISkinData enclosing{&timers, &modelInvoker, nullptr, nullptr, &log};
     enclosing.SetRefreshPriority(2);
-    for (ISkinUI* const parent : {static_cast<ISkinUI*>(&enclosing), static_cast<ISkinUI*>(nullptr)})
+    for (ISkinUI* const parent :
+         {static_cast<ISkinUI*>(&enclosing), static_cast<ISkinUI*>(nullptr)})
     {
         SCOPED_TRACE(parent != nullptr ? "enclosed" : "alone");
         CGUISkinData inner{&timers, &modelInvoker, parent, nullptr, &log};
