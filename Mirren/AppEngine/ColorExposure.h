@@ -37,10 +37,11 @@ bool DescribeComponent(CSkinModelFactory& factory,
 // succeeded; a failure does not stop the later components. target must outlive the model's
 // values. GUI thread only.
 template<typename Target>
-bool ExposeColor(CSkinModelFactory& factory, const char* prefix,
-                 const Containers::IConstNamedAttributes& attributes, Target& target,
-                 Core::CColor (Target::*getter)() const,
-                 void (Target::*setter)(const Core::CColor&), Core::IEventProvider* changedEvent)
+bool ExposeColorComponents(CSkinModelFactory& factory, const char* prefix,
+                           const Containers::IConstNamedAttributes& attributes, Target& target,
+                           Core::CColor (Target::*getter)() const,
+                           void (Target::*setter)(const Core::CColor&),
+                           Core::IEventProvider* changedEvent)
 {
     using Wrapper = DataModel::TParamSubStructWrapper<Target, Core::CColor, float>;
     struct CComponent

@@ -1,12 +1,8 @@
 #include "Mirren/AppEngine/CustomWidgetWrapper.h"
 
-#include "Mirren/AppEngine/AppObjectsDictionary.h"
 #include "Mirren/Core/Geometry.h"
-#include "Mirren/DataModel/Action.h"
 #include "Mirren/GUI/SurfaceDeviceContext.h"
 #include "Mirren/Graphics/DrawSurface.h"
-#include "Mirren/Runtime/DynamicObject.h"
-#include "Mirren/Runtime/TypedObjectLookup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -182,20 +178,6 @@ void CCustomWidgetWrapper::UpdatePreferredSize()
     const int width = renderer->GetWidth();
     const int height = renderer->GetHeight();
     graphics.SetSize({width < 0 ? current.width : width, height < 0 ? current.height : height});
-}
-
-bool FindGuiCaptureObjects(CGuiCaptureObjects& record, const IConstAppObjectsDictionary& objects)
-{
-    record.beginCapture =
-        objects.GetTypedObject<DataModel::Objects::IConstAction>("gui.BeginCapture", false);
-    record.endCapture =
-        objects.GetTypedObject<DataModel::Objects::IConstAction>("gui.EndCapture", false);
-    Runtime::IDynamicObject* const widgetObject = objects.GetObject("mirrenUI.widget");
-    record.widget = widgetObject != nullptr
-                        ? static_cast<GUI::IWidget*>(
-                              widgetObject->GetInterface(Runtime::kWidgetInterfaceId))
-                        : nullptr;
-    return true;
 }
 
 } // namespace Mirren::AppEngine

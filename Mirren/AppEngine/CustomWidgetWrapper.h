@@ -10,15 +10,8 @@
 #include "Mirren/GUI/MouseTarget.h"
 #include "Mirren/Graphics/2DGraphicsBase.h"
 
-namespace Mirren::DataModel::Objects
-{
-class IConstAction;
-} // namespace Mirren::DataModel::Objects
-
 namespace Mirren::AppEngine
 {
-
-class IConstAppObjectsDictionary;
 
 // The drawer of a custom widget (not owned). Without a renderer it draws nothing, takes no hit
 // and is translucent.
@@ -131,17 +124,5 @@ private:
     CCustomWidgetMouseHandler mouseHandler;
     CCustomWidgetKeyboardHandler keyboardHandler;
 };
-
-// The engine objects that GUI actions bracket their changes with.
-struct CGuiCaptureObjects
-{
-    DataModel::Objects::IConstAction* beginCapture = nullptr;
-    DataModel::Objects::IConstAction* endCapture = nullptr;
-    GUI::IWidget* widget = nullptr;
-};
-
-// Fills the record from "gui.BeginCapture", "gui.EndCapture" and "mirrenUI.widget"; a missing
-// object, or one that does not answer, leaves its pointer null. True.
-bool FindGuiCaptureObjects(CGuiCaptureObjects& record, const IConstAppObjectsDictionary& objects);
 
 } // namespace Mirren::AppEngine

@@ -32,13 +32,14 @@ bool ExposeTextDrawerColors(CSkinModelFactory& factory, Graphics::CTextDrawer& d
     const Core::CCharString textColor = GetExposedValueId(attributes, "text_color");
     if (textColor.IsEmpty())
         return true;
-    bool result = ExposeColor(factory, textColor.c_str(), attributes, drawer,
-                              &Graphics::CTextDrawer::GetTextColor,
-                              &Graphics::CTextDrawer::SetTextColor, nullptr);
+    bool result = ExposeColorComponents(factory, textColor.c_str(), attributes, drawer,
+                                        &Graphics::CTextDrawer::GetTextColor,
+                                        &Graphics::CTextDrawer::SetTextColor, nullptr);
     if (HasBackgroundColor(attributes))
-        result = ExposeColor(factory, GetExposedValueId(attributes, "background_color").c_str(),
-                             attributes, drawer, &Graphics::CTextDrawer::GetBackgroundColor,
-                             &Graphics::CTextDrawer::SetBackgroundColor, nullptr) &&
+        result = ExposeColorComponents(
+                     factory, GetExposedValueId(attributes, "background_color").c_str(), attributes,
+                     drawer, &Graphics::CTextDrawer::GetBackgroundColor,
+                     &Graphics::CTextDrawer::SetBackgroundColor, nullptr) &&
                  result;
     return result;
 }
@@ -49,8 +50,9 @@ bool ExposeWidgetBackgroundColor(CSkinModelFactory& factory, Graphics::CColorDra
     const Core::CCharString id = GetExposedValueId(attributes, "background_color");
     if (drawer == nullptr || id.IsEmpty() || !HasBackgroundColor(attributes))
         return true;
-    return ExposeColor(factory, id.c_str(), attributes, *drawer, &Graphics::CColorDrawer::GetColor,
-                       &Graphics::CColorDrawer::SetColor, nullptr);
+    return ExposeColorComponents(factory, id.c_str(), attributes, *drawer,
+                                 &Graphics::CColorDrawer::GetColor,
+                                 &Graphics::CColorDrawer::SetColor, nullptr);
 }
 
 bool ExposeSVGSourceValues(CSkinModelFactory& factory, Graphics::CSVGSourceGraphics& graphics,
@@ -59,9 +61,9 @@ bool ExposeSVGSourceValues(CSkinModelFactory& factory, Graphics::CSVGSourceGraph
     const Core::CCharString colorId = GetExposedValueId(attributes, "currentcolor");
     if (colorId.IsEmpty())
         return true;
-    bool result = ExposeColor(factory, colorId.c_str(), attributes, graphics,
-                              &Graphics::CSVGSourceGraphics::GetColor,
-                              &Graphics::CSVGSourceGraphics::SetColor, nullptr);
+    bool result = ExposeColorComponents(factory, colorId.c_str(), attributes, graphics,
+                                        &Graphics::CSVGSourceGraphics::GetColor,
+                                        &Graphics::CSVGSourceGraphics::SetColor, nullptr);
     const Core::CCharString textId = GetExposedValueId(attributes, "innerSVG");
     if (!IsExposedValueReferred(factory, textId))
         return result;

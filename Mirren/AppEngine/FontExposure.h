@@ -5,8 +5,8 @@
 #include "Mirren/AppEngine/ExposedValueIds.h"
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/AppEngine/SkinModelFactory.h"
+#include "Mirren/AppEngine/SkinUIConstruction.h"
 #include "Mirren/Core/CharString.h"
-#include "Mirren/CoreUtilities/DestroyAdapter.h"
 #include "Mirren/DataModel/ValueWrapperForms.h"
 
 #include <memory>
@@ -242,8 +242,7 @@ bool ExposeFont(CSkinModelFactory& factory, double scale, const char* id,
         if (fontWrapper == nullptr)
         {
             fontWrapper = new FontWrapper<T>(&target, scale);
-            (void)factory.GetModel()->AddOwnedObject(
-                new CoreUtilities::TDestroyAdapter<FontWrapper<T>>(fontWrapper));
+            (void)AdoptWithAdapter(*factory.GetModel(), fontWrapper);
         }
         result = FontExposure::RegisterProperty(factory, attributes, propertyId, property,
                                                 *fontWrapper) &&

@@ -238,7 +238,7 @@ public:
     [[nodiscard]] ISkinUI* GetSkinUI() override { return &skinData; }
     void SetRefreshPriority(int priority) override;
     [[nodiscard]] bool IsAlive() const override { return skinData.IsAlive(); }
-    [[nodiscard]] Core::IEventProvider& GetAliveChangedEventProvider()
+    [[nodiscard]] Core::IEventProvider& GetAliveChangedEventProvider() override
     {
         return skinData.GetAliveChangedEventProvider();
     }

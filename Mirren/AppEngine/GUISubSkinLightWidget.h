@@ -171,7 +171,7 @@ public:
     [[nodiscard]] GUI::ILightWidget* GetLightWidget() override { return this; }
     void SetRefreshPriority(int) override {}
     [[nodiscard]] bool IsAlive() const override { return skinData.IsAlive(); }
-    [[nodiscard]] Core::IEventProvider& GetAliveChangedEvent()
+    [[nodiscard]] Core::IEventProvider& GetAliveChangedEventProvider() override
     {
         return skinData.GetAliveChangedEventProvider();
     }
@@ -215,8 +215,7 @@ private:
     void EnablePendingLoad();
     void ExecuteReloadRequest(ReloadRequest* request);
     bool DoLoad(CModelState* state);
-    bool ParseSubSkin(const char* source, std::int32_t index, CModelState* state,
-                      bool& isReported);
+    bool ParseSubSkin(const char* source, std::int32_t index, CModelState* state, bool& isReported);
     // The reader's folder with the root path applied to it.
     void ApplyReaderSnapshot(CSkinParser& reader) const;
     void PrepareFactory(CSkinUIFactory& factory) const;

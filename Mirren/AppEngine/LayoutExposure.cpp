@@ -406,15 +406,6 @@ void ApplyPlacementAttributes(Layout::ILayoutOptions& options,
     options.SetFlex(attributes.GetFloatValue("flex", 0.0f));
 }
 
-template<typename WidgetCell>
-bool ExposeWidgetCell(CSkinModelFactory& factory, WidgetCell& cell, Layout::ILayoutOptions* options,
-                      const IConstNamedAttributes& attributes)
-{
-    const bool isLaidOut = ExposeGroupLayoutValues(factory, cell, attributes);
-    const bool isPlaced = ExposePlacementValues(factory, options, attributes);
-    return isLaidOut && isPlaced && ExposeWidgetVisibleValue(factory, cell, attributes);
-}
-
 } // namespace
 
 bool ExposeGroupCellValues(CSkinModelFactory& factory, IGroupLayoutCell& cell,
@@ -507,20 +498,6 @@ bool ExposeWidgetVisibleValue(CSkinModelFactory& factory, GUI::CBaseWidgetLayout
                              &cell, info, &GUI::CBaseWidgetLayoutCell::IsWidgetVisible,
                              &GUI::CBaseWidgetLayoutCell::SetWidgetVisible, nullptr, nullptr));
     return exposer.IsOk();
-}
-
-bool ExposeWidgetCellValues(CSkinModelFactory& factory, GUI::CWidgetLayoutCell& cell,
-                            Layout::ILayoutOptions* options,
-                            const IConstNamedAttributes& attributes)
-{
-    return ExposeWidgetCell(factory, cell, options, attributes);
-}
-
-bool ExposeWidgetCellValues(CSkinModelFactory& factory, GUI::CLightWidgetLayoutCell& cell,
-                            Layout::ILayoutOptions* options,
-                            const IConstNamedAttributes& attributes)
-{
-    return ExposeWidgetCell(factory, cell, options, attributes);
 }
 
 } // namespace Mirren::AppEngine

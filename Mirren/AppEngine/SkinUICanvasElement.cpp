@@ -103,9 +103,9 @@ bool CSkinUIElementsHandler::StartCanvas(const CAttributes& attributes)
     result = ExposeFont(modelFactory, scale, id, attributes, *canvas) && result;
     const Core::CCharString colorId = GetExposedValueId(attributes, "text_color");
     if (IsExposedValueReferred(modelFactory, colorId))
-        result = ExposeColor(modelFactory, colorId.c_str(), attributes, *canvas,
-                             &CScriptCanvasGraphics::GetTextColor,
-                             &CScriptCanvasGraphics::SetTextColor, nullptr) &&
+        result = ExposeColorComponents(modelFactory, colorId.c_str(), attributes, *canvas,
+                                       &CScriptCanvasGraphics::GetTextColor,
+                                       &CScriptCanvasGraphics::SetTextColor, nullptr) &&
                  result;
     return result;
 }

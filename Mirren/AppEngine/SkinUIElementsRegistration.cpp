@@ -15,12 +15,6 @@ namespace Mirren::AppEngine
 namespace
 {
 
-using CUIStartCommand =
-    Core::TArgReturnCommand<CSkinUIElementsHandler, bool, const Containers::IConstNamedAttributes&>;
-using CUIEndCommand = Core::TReturnCommand<CSkinUIElementsHandler, bool>;
-using CCustomStartCommand =
-    Core::TArgReturnCommand<CCustomWidgetParser, bool, const Containers::IConstNamedAttributes&>;
-
 // The elements whose start is the model factory's creator in the UI part too.
 bool IsRecordedByModelFactory(const char* name)
 {
@@ -123,15 +117,12 @@ void CSkinUIElementsHandler::RegisterElementHandlers()
         if (element.start == nullptr)
         {
             if (element.end != nullptr && IsRecordedByModelFactory(element.name))
-                (void)parser->RegisterElementEndHandler(element.name,
-                                                        new CUIEndCommand(this, element.end));
+                (void)parser->RegisterMemberEndHandler(element.name, this, element.end);
             continue;
         }
-        (void)parser->RegisterElementHandler(element.name,
-                                             new CUIStartCommand(this, element.start));
+        (void)parser->RegisterMemberStartHandler(element.name, this, element.start);
         if (element.end != nullptr)
-            (void)parser->RegisterElementEndHandler(element.name,
-                                                    new CUIEndCommand(this, element.end));
+            (void)parser->RegisterMemberEndHandler(element.name, this, element.end);
     }
     RegisterCustomWidgets(false);
 }
@@ -157,17 +148,16 @@ void CSkinUIElementsHandler::RegisterCustomWidgets(bool isPrePass)
         const char* const name = entry->record.name.c_str();
         if (isPrePass)
         {
-            (void)parser->RegisterElementHandler(
-                name,
-                new CCustomStartCommand(handlers.get(), &CCustomWidgetParser::PreParseElement));
+            (void)parser->RegisterMemberStartHandler(name, handlers.get(),
+                                                     &CCustomWidgetParser::PreParseElement);
             parser->UnregisterElementEndHandler(name);
         }
         else
         {
-            (void)parser->RegisterElementHandler(
-                name, new CCustomStartCommand(handlers.get(), &CCustomWidgetParser::ParseElement));
-            (void)parser->RegisterElementEndHandler(
-                name, new CUIEndCommand(this, &CSkinUIElementsHandler::OnWidgetEnd));
+            (void)parser->RegisterMemberStartHandler(name, handlers.get(),
+                                                     &CCustomWidgetParser::ParseElement);
+            (void)parser->RegisterMemberEndHandler(name, this,
+                                                   &CSkinUIElementsHandler::OnWidgetEnd);
         }
         entry->handlers = std::move(handlers);
     }

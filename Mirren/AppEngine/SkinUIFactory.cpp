@@ -17,10 +17,6 @@ namespace
 constexpr const char* kSkinRootElement = "SKIN";
 constexpr const char* kSkinLoadFailure = "Fatal error: skin loading failed";
 
-using CSkinStartCommand =
-    Core::TArgReturnCommand<CSkinUIFactory, bool, const Containers::IConstNamedAttributes&>;
-using CSkinEndCommand = Core::TReturnCommand<CSkinUIFactory, bool>;
-
 } // namespace
 
 CSkinUIFactory::CSkinUIFactory(Core::IMessageLog* log, CSkinParser* parser, ISkinWidget* host,
@@ -49,10 +45,8 @@ void CSkinUIFactory::RegisterSkinHandlers()
         return;
     // The SKIN root handling (its start handler) is the skin's creator; its end is registered
     // with it, since the end pops what the start pushed.
-    (void)parser->RegisterElementHandler(
-        kSkinRootElement, new CSkinStartCommand(this, &CSkinUIFactory::OnSkinStart));
-    (void)parser->RegisterElementEndHandler(
-        kSkinRootElement, new CSkinEndCommand(this, &CSkinUIFactory::OnSkinEnd));
+    (void)parser->RegisterMemberStartHandler(kSkinRootElement, this, &CSkinUIFactory::OnSkinStart);
+    (void)parser->RegisterMemberEndHandler(kSkinRootElement, this, &CSkinUIFactory::OnSkinEnd);
 }
 
 bool CSkinUIFactory::PreParseSkinFile(const char* path)
@@ -83,8 +77,8 @@ bool CSkinUIFactory::PreParse(const char* source, bool isFile)
     parser->SetRootElementName(kSkinRootElement);
     Report(Core::kMessageTypeInformation,
            isFile ? "Pre-Parsing the model..." : "Pre-Parsing the skin...");
-    (void)parser->RegisterElementHandler(
-        kSkinRootElement, new CSkinStartCommand(this, &CSkinUIFactory::OnPrePassSkin));
+    (void)parser->RegisterMemberStartHandler(kSkinRootElement, this,
+                                             &CSkinUIFactory::OnPrePassSkin);
     handler.RegisterPreParseHandlers();
     handler.GetModelFactory().PassConstantsToParser();
     isPreParsed = isFile ? parser->ParseFile(source) : parser->ParseString(source);

@@ -130,10 +130,10 @@ private:
 };
 
 // The scan of the load, once the model is built.
-class CFolderMenuScan final : public virtual Core::TIReturnCommand<bool>
+class BuilderRefreshWrap final : public virtual Core::TIReturnCommand<bool>
 {
 public:
-    explicit CFolderMenuScan(CDirectoryMenuBuilder* builder) : builder(builder) {}
+    explicit BuilderRefreshWrap(CDirectoryMenuBuilder* builder) : builder(builder) {}
     bool Execute() override
     {
         builder->Rebuild();
@@ -442,7 +442,7 @@ bool CSkinUIElementsHandler::StartFileSelectMenu(const CAttributes& attributes)
 
     // After the links, so that the items declared inside are in the listing.
     if (!attributes.IsFalse("scan_on_load"))
-        modelFactory.AddPostBuildCommand(new CFolderMenuScan(&builder));
+        modelFactory.AddPostBuildCommand(new BuilderRefreshWrap(&builder));
     return true;
 }
 

@@ -152,6 +152,9 @@ bool CSkinUIFactory::OnSkinStart(const Containers::IConstNamedAttributes& attrib
         skinUI->GetWidgetOpenList()->SetOpen(false);
         if (!handler.IsWorkerModel())
             handler.PushOpenList(skinUI->GetWidgetOpenList());
+        // A skin inside another refreshes as the enclosing one does.
+        if (const ISkinUI* const parentSkinUI = handler.GetParentSkinUI())
+            skinUI->SetRefreshPriority(parentSkinUI->GetRefreshPriority());
     }
     handler.PushTextState(attributes, isTopLevel);
 

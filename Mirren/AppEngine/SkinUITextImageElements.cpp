@@ -16,8 +16,10 @@
 #include "Mirren/Graphics/ImageGraphics.h"
 #include "Mirren/Graphics/SharedImageResource.h"
 #include "Mirren/Graphics/TextDrawer.h"
+#include "Mirren/GUI/LightWidget.h"
 #include "Mirren/GUI/LightWidgets/BitmapLightWidget.h"
 #include "Mirren/GUI/LightWidgets/TextLightWidget.h"
+#include "Mirren/GUI/Widget.h"
 #include "Mirren/GUI/Widgets/Tooltip.h"
 
 #include <memory>
@@ -119,10 +121,14 @@ void CSkinUIElementsHandler::AttachTooltipText(Core::TIConstValue<const char*>* 
                                                const CAttributes& attributes)
 {
     const CSkinWidgetLevel& level = GetCurrentLevel();
-    if (level.tooltip != nullptr && level.lightParent != nullptr && !attributes.IsFalse("shared"))
+    // The element the tip is nested in: a windowless widget, else a windowed one.
+    GUI::IWidgetBase* const container =
+        level.lightParent != nullptr ? static_cast<GUI::IWidgetBase*>(level.lightParent)
+                                     : static_cast<GUI::IWidgetBase*>(level.widget);
+    if (level.tooltip != nullptr && container != nullptr && !attributes.IsFalse("shared"))
     {
         // The tooltip owns the text from now on.
-        (void)level.tooltip->AddArea(level.lightParent, text, true);
+        (void)level.tooltip->AddArea(container, text, true);
         return;
     }
 

@@ -9,12 +9,12 @@
 #include "Mirren/AppEngine/SkinParser.h"
 #include "Mirren/AppEngine/SkinUI.h"
 #include "Mirren/AppEngine/SkinUIBuilderHooks.h"
+#include "Mirren/AppEngine/SkinUIConstruction.h"
 #include "Mirren/AppEngine/SkinUIElementsHandler.h"
 #include "Mirren/AppEngine/WidgetExposure.h"
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Core/CharString.h"
 #include "Mirren/Core/MessageLog.h"
-#include "Mirren/CoreUtilities/DestroyAdapter.h"
 #include "Mirren/GUI/LightWidget.h"
 #include "Mirren/GUI/ResourcesManager.h"
 #include "Mirren/GUI/SharedCursor.h"
@@ -160,8 +160,7 @@ bool CSkinUIElementsHandler::ApplyWidgetAttributes(GUI::IWidget& widget,
     if (attributes.GetValue("drag_source_ids") != nullptr)
     {
         auto* const image = new CRecursiveWidgetGraphics(widget);
-        (void)modelFactory.GetModel()->AddOwnedObject(
-            new CoreUtilities::TDestroyAdapter<CRecursiveWidgetGraphics>(image));
+        (void)AdoptWithAdapter(*modelFactory.GetModel(), image);
         dragImage = image;
     }
     return ApplyObjectAttributes(widget, attributes, isInteractive, dragImage);
@@ -205,8 +204,7 @@ bool CSkinUIElementsHandler::ApplyDragSourceAttributes(GUI::IWidgetBase& widget,
                                                        GUI::CDragDropSourceBase*& source)
 {
     auto* const capture = new CModelDragSourceCapture();
-    const bool isOwned = modelFactory.GetModel()->AddOwnedObject(
-        new CoreUtilities::TDestroyAdapter<CModelDragSourceCapture>(capture));
+    const bool isOwned = AdoptWithAdapter(*modelFactory.GetModel(), capture);
     capture->SetAllowedOperations(ReadDragOperations(attributes.GetValue("drag_operations")));
     capture->SetDragImage(dragImage);
     if (skinUI != nullptr)
@@ -226,8 +224,7 @@ bool CSkinUIElementsHandler::ApplyDropTargetAttributes(GUI::IWidgetBase& widget,
                                                        GUI::CDragDropTargetBase*& target)
 {
     auto* const capture = new CModelDropTargetCapture();
-    const bool isOwned = modelFactory.GetModel()->AddOwnedObject(
-        new CoreUtilities::TDestroyAdapter<CModelDropTargetCapture>(capture));
+    const bool isOwned = AdoptWithAdapter(*modelFactory.GetModel(), capture);
     if (skinUI != nullptr)
         skinUI->AddCaptureSource(capture);
     auto* const link = new CDropTargetsConnect(*capture, *this, widget);

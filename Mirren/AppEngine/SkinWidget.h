@@ -59,6 +59,8 @@ public:
     virtual void SetRefreshPriority(int) {}
     // Whether the skin is started.
     [[nodiscard]] virtual bool IsAlive() const { return false; }
+    // Notified when IsAlive changes.
+    [[nodiscard]] virtual Core::IEventProvider& GetAliveChangedEventProvider() = 0;
     // The background drawn under the skin's UI; ownership passes to the widget.
     virtual void SetBackgroundGraphics(Graphics::I2DGraphics* graphics) { delete graphics; }
     // The command a right click on the skin runs; owned: the widget deletes it when replaced.

@@ -46,8 +46,8 @@ bool AddLoadedValue(CSkinModelFactory& factory, const CCharString& id, ISkinWidg
     return factory.GetModel()->AddConstParam(
         id.c_str(),
         DataModel::CreateConstCaptureValueWrapper<CSkinLoadedWrapper>(
-            &skinWidget, DescribeSwitch(name, "Not loaded;Loaded"), &ISkinWidget::IsLoaded,
-            &skinWidget.GetLoadedChangedEvent(), nullptr),
+            &skinWidget, DescribeSwitch(name, "Not loaded;Loaded"), &ISkinWidget::IsAlive,
+            &skinWidget.GetAliveChangedEventProvider(), nullptr),
         factory.GetRequiredIds(), true);
 }
 
@@ -101,7 +101,7 @@ bool ExposeSubSkinValues(CSkinModelFactory& factory, CGUISubSkinLightWidget& sub
                      id.c_str(),
                      DataModel::CreateConstCaptureValueWrapper<CSubSkinAliveWrapper>(
                          &subSkin, DescribeSwitch("Loaded", "Not loaded;Loaded"),
-                         &CGUISubSkinLightWidget::IsAlive, &subSkin.GetAliveChangedEvent(),
+                         &CGUISubSkinLightWidget::IsAlive, &subSkin.GetAliveChangedEventProvider(),
                          nullptr),
                      factory.GetRequiredIds(), true) &&
                  result;

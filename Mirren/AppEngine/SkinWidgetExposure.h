@@ -1,6 +1,6 @@
 // What a skin reads and changes by id of the widgets that show skins: the source of a sub-skin,
 // whether it may load and whether it has loaded; and, for the skin itself, the opacity of the
-// window that shows it and whether it has loaded.
+// window that shows it and whether it runs in that window (started, not only loaded).
 #pragma once
 
 namespace Mirren::Containers

@@ -6,11 +6,11 @@
 #include "Mirren/AppEngine/ExposedValueIds.h"
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/AppEngine/SkinModelFactory.h"
+#include "Mirren/AppEngine/SkinUIConstruction.h"
 #include "Mirren/AppEngine/WidgetInputListeners.h"
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Core/CharString.h"
 #include "Mirren/Core/NumberText.h"
-#include "Mirren/CoreUtilities/DestroyAdapter.h"
 #include "Mirren/DataModel/EnumToText.h"
 #include "Mirren/DataModel/GUIWidgets/PushableWidgetState.h"
 #include "Mirren/DataModel/ValueWrapperForms.h"
@@ -137,8 +137,7 @@ public:
     Listener* MakeListener(Arguments&&... arguments)
     {
         auto* const listener = new Listener(widget, std::forward<Arguments>(arguments)...);
-        (void)factory.GetModel()->AddOwnedObject(
-            new CoreUtilities::TDestroyAdapter<Listener>(listener));
+        (void)AdoptWithAdapter(*factory.GetModel(), listener);
         return listener;
     }
 

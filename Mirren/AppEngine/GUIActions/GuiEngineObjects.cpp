@@ -9,7 +9,7 @@
 namespace Mirren::AppEngine
 {
 
-bool FindGuiEngineObjects(CGuiEngineObjects& objects, IAppModelConnect& connector)
+bool FindGuiCaptureObjects(CGuiEngineObjects& objects, IAppModelConnect& connector)
 {
     objects.beginCapture = FindConnectedObject<DataModel::Objects::IConstAction>(
         connector, kGuiBeginCaptureId, nullptr, "action");

@@ -30,6 +30,6 @@ struct CGuiEngineObjects
 // Looks up "gui.BeginCapture" and "gui.EndCapture" as actions and "mirrenUI.widget" as a widget
 // through connector and stores each handle (null when missing or of another kind); logs
 // nothing. True.
-bool FindGuiEngineObjects(CGuiEngineObjects& objects, IAppModelConnect& connector);
+bool FindGuiCaptureObjects(CGuiEngineObjects& objects, IAppModelConnect& connector);
 
 } // namespace Mirren::AppEngine

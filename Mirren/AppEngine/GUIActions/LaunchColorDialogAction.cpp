@@ -59,7 +59,7 @@ CLaunchColorDialogAction::CLaunchColorDialogAction(
 
 bool CLaunchColorDialogAction::Bind(IAppModelConnect* connector)
 {
-    (void)FindGuiEngineObjects(engineObjects, *connector);
+    (void)FindGuiCaptureObjects(engineObjects, *connector);
     if (colorId.IsEmpty())
         return false;
     const std::string prefix(colorId.c_str());

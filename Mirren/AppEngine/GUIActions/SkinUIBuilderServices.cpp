@@ -16,10 +16,10 @@
 #include "Mirren/AppEngine/ResetCommand.h"
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/AppEngine/SkinModelFactory.h"
+#include "Mirren/AppEngine/SkinUIConstruction.h"
 #include "Mirren/AppEngine/SkinUIElementsHandler.h"
 #include "Mirren/Core/Capture.h"
 #include "Mirren/Core/MessageLog.h"
-#include "Mirren/CoreUtilities/DestroyAdapter.h"
 #include "Mirren/GUI/WidgetBase.h"
 #include "Mirren/Runtime/DynamicObject.h"
 #include "Mirren/Serialization/ValueSerialize.h"
@@ -141,7 +141,7 @@ public:
     template<class T>
     T* Adopt(T* object) const
     {
-        (void)model.AddOwnedObject(new CoreUtilities::TDestroyAdapter<T>(object));
+        (void)AdoptWithAdapter(model, object);
         return object;
     }
 

@@ -1,10 +1,6 @@
 #include "Mirren/AppEngine/CustomWidgetWrapper.h"
 
-#include "Mirren/AppEngine/AppObjectsDictionary.h"
-#include "Mirren/Core/Ownership.h"
 #include "Mirren/GUI/Widget.h"
-#include "Mirren/Runtime/DynamicObject.h"
-#include "Mirren/Runtime/TypedObjectLookup.h"
 #include "tests/Support/LightWidgetHarness.h"
 
 #include <gtest/gtest.h>
@@ -273,25 +269,6 @@ TEST(CustomWidgetWrapperTest, TheWidgetIsUnboundAndDeletedOnce)
         EXPECT_EQ(wrapper.GetCustomWidget(), custom);
     }
     EXPECT_EQ(deletions, 1);
-}
-
-// The capture objects: what is missing or answers nothing stays null; the widget is found.
-TEST(CustomWidgetWrapperTest, TheCaptureObjectsAreFoundOrLeftNull)
-{
-    CAppObjectsDictionary objects;
-    CLightWidgetHarness harness({40, 40});
-    GUI::IWidget& widget = harness.GetAdapter();
-    auto* const widgetObject = new Runtime::CDynamicObject();
-    ASSERT_TRUE(widgetObject->AddSubObject(new Core::TOwnership<GUI::IWidget>(&widget, false),
-                                           Runtime::kWidgetInterfaceId));
-    ASSERT_TRUE(objects.AddObject("mirrenUI.widget", widgetObject, true));
-    ASSERT_TRUE(objects.AddObject("gui.BeginCapture", new Runtime::CDynamicObject(), true));
-
-    CGuiCaptureObjects record;
-    EXPECT_TRUE(FindGuiCaptureObjects(record, objects));
-    EXPECT_EQ(record.beginCapture, nullptr);
-    EXPECT_EQ(record.endCapture, nullptr);
-    EXPECT_EQ(record.widget, &widget);
 }
 
 } // namespace

@@ -486,24 +486,27 @@ TEST_F(SkinControlsEndToEndTest, OnlyTheExactWordBalloonMakesABalloonTip)
     }
 }
 
-// Two parameter tooltips of one widget share its tip window; one that is not shared opens its
-// own.
+// Two parameter tooltips of one widget, windowless or windowed, share its tip window; one that
+// is not shared opens its own.
 TEST_F(SkinControlsEndToEndTest, TooltipsOfOneWidgetShareATipWindowUnlessTold)
 {
     const struct
     {
+        const char* widget;
         const char* second;
         size_t windows;
     } kCases[] = {
-        {"<PARAM_TOOLTIP param_id='gain'/>", 1},
-        {"<PARAM_TOOLTIP param_id='gain' shared='false'/>", 2},
+        {"WIDGET", "<PARAM_TOOLTIP param_id='gain'/>", 1},
+        {"WIDGET", "<PARAM_TOOLTIP param_id='gain' shared='false'/>", 2},
+        {"VIEW_3D", "<TOOLTIP text='view'/>", 1},
+        {"VIEW_3D", "<TOOLTIP text='view' shared='false'/>", 2},
     };
     for (const auto& c : kCases)
     {
-        SCOPED_TRACE(c.second);
-        ASSERT_TRUE(Open(ControlsSkin(
-            std::string("<WIDGET width='40' height='40'><PARAM_TOOLTIP param_id='gain'/>") +
-            c.second + "</WIDGET>")));
+        SCOPED_TRACE(std::string(c.widget) + " " + c.second);
+        ASSERT_TRUE(Open(ControlsSkin(std::string("<") + c.widget +
+                                      " width='40' height='40'><PARAM_TOOLTIP param_id='gain'/>" +
+                                      c.second + "</" + c.widget + ">")));
         EXPECT_EQ(TipWindowsOnTheDesktop().size(), c.windows);
         Reopen();
     }

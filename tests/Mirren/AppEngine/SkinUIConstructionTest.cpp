@@ -27,20 +27,6 @@ public:
     int touches = 0;
 };
 
-// A widget that keeps one action, as a skin widget keeps its right-click action.
-class CActionKeepingWidget
-{
-public:
-    void SetRightClickAction(DataModel::Objects::IConstAction* action)
-    {
-        kept = action;
-        ++sets;
-    }
-
-    DataModel::Objects::IConstAction* kept = nullptr;
-    int sets = 0;
-};
-
 } // namespace SkinUIConstructionTestDetail
 
 using namespace SkinUIConstructionTestDetail;
@@ -78,22 +64,6 @@ TEST_F(SkinUIConstructionTest, AMemberListenerRunsUntilTakenOff)
     EXPECT_EQ(listener, nullptr);
     provider.Notify();
     EXPECT_EQ(probe.touches, 2);
-}
-
-TEST_F(SkinUIConstructionTest, AWidgetActionCommandClearsTheActionEachTimeItRuns)
-{
-    CActionKeepingWidget widget;
-    DataModel::Objects::CAction action(nullptr, false);
-    widget.SetRightClickAction(&action);
-    const std::unique_ptr<Core::ICommand> command(
-        MakeWidgetActionCommand(&widget, &CActionKeepingWidget::SetRightClickAction));
-    EXPECT_EQ(widget.kept, &action);
-    command->Execute();
-    EXPECT_EQ(widget.kept, nullptr);
-    widget.SetRightClickAction(&action);
-    command->Execute();
-    EXPECT_EQ(widget.kept, nullptr);
-    EXPECT_EQ(widget.sets, 4);
 }
 
 } // namespace Mirren::AppEngine

@@ -33,10 +33,12 @@ public:
     void SetWindowOpacity(double) override {}
     double GetWindowOpacity() const override { return 1.0; }
     ISkinUI* GetSkinUI() override { return &skinUI; }
+    Core::IEventProvider& GetAliveChangedEventProvider() override { return aliveEvent; }
 
 private:
     ISkinUI& skinUI;
     Core::CEventProvider loadedEvent;
+    Core::CEventProvider aliveEvent;
 };
 
 class SkinUIFactoryTest : public ::testing::Test, public Testing::CSkinUIBuilderTestBase
@@ -124,6 +126,27 @@ TEST_F(SkinUIFactoryTest, PrePassSkinDefinesThePixelScaleAndRecordsItsId)
         EXPECT_EQ(required, c.required);
         zoomed.Unload();
     }
+}
+
+// A skin built for an enclosing skin refreshes as that one does; a skin of its own keeps its
+// priority.
+TEST_F(SkinUIFactoryTest, ASkinBuiltForAnEnclosingSkinTakesItsRefreshPriority)
+{
+    CGUISkinData enclosing{&timers, &modelInvoker, nullptr, nullptr, &log};
+    enclosing.SetRefreshPriority(2);
+    for (ISkinUI* const parent :
+         {static_cast<ISkinUI*>(&enclosing), static_cast<ISkinUI*>(nullptr)})
+    {
+        SCOPED_TRACE(parent != nullptr ? "enclosed" : "alone");
+        CGUISkinData inner{&timers, &modelInvoker, parent, nullptr, &log};
+        CUIFactoryTestHost innerHost(inner);
+        CSkinUIFactory factory(&log, &parser, &innerHost, nullptr, parent);
+        EXPECT_TRUE(factory.ParseSkinString("<SKIN/>", nullptr));
+        EXPECT_EQ(inner.GetRefreshPriority(), parent != nullptr ? 2 : 0);
+        factory.Reset();
+        inner.Unload();
+    }
+    enclosing.Unload();
 }
 
 // The pre-pass reports no unknown element; the full pass does, and still loads.

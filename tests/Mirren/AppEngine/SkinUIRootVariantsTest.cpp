@@ -372,5 +372,45 @@ TEST_F(SkinUIRootVariantsTest, TheWindowOpacityIsLimitedAndBecomesTheValuesDefau
     }
 }
 
+// "window.loaded" tells whether the skin runs in its window: not while it waits for one, nor once
+// the window is gone, and again when a new window starts it; each change is announced.
+TEST_F(SkinUIRootVariantsTest, TheWindowsLoadedValueFollowsTheSkinsStartAndStop)
+{
+    class CCountingCommand final : public Core::ICommand
+    {
+    public:
+        void Execute() override { ++runs; }
+        int runs = 0;
+    } changes;
+    ASSERT_TRUE(widget.Load("<SKIN show_messages='false'><MODEL><EXPOSED_OBJECTS "
+                            "object_ids='window.loaded'/></MODEL></SKIN>",
+                            1.0, false));
+    auto* const loaded =
+        widget.GetSkinData().GetSkinModel()->GetObjects().GetTypedObject<ISkinModel::ConstParam>(
+            "window.loaded", false);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_DOUBLE_EQ(loaded->GetValue(), 0.0) << "loaded, but not started without a window";
+    loaded->GetValueChangedEvent().AddListener(changes);
+
+    const struct
+    {
+        bool isShown;
+        double value;
+    } kSteps[] = {{true, 1.0}, {false, 0.0}, {true, 1.0}};
+    int expectedChanges = 0;
+    for (const auto& step : kSteps)
+    {
+        SCOPED_TRACE(step.isShown ? "shown" : "window gone");
+        if (step.isShown)
+            ASSERT_TRUE(window.Create(Platform::kNoWindow) && widget.CreateInWindow(&window));
+        else
+            window.Destroy();
+        Platform::Headless::Pump();
+        EXPECT_DOUBLE_EQ(loaded->GetValue(), step.value);
+        EXPECT_EQ(changes.runs, ++expectedChanges);
+    }
+    loaded->GetValueChangedEvent().RemoveListener(changes);
+}
+
 } // namespace
 } // namespace Mirren::AppEngine

@@ -28,9 +28,13 @@ public:
     Core::IEventProvider& GetLoadedChangedEvent() override { return loadedEvent; }
     void SetWindowOpacity(double value) override { writes.push_back(value); }
     double GetWindowOpacity() const override { return writes.empty() ? 1.0 : writes.back(); }
+    bool IsAlive() const override { return isAlive; }
+    Core::IEventProvider& GetAliveChangedEventProvider() override { return aliveEvent; }
 
     bool isLoaded = false;
+    bool isAlive = false;
     Core::CEventProvider loadedEvent;
+    Core::CEventProvider aliveEvent;
     std::vector<double> writes;
 };
 
@@ -73,8 +77,12 @@ TEST_F(SkinWidgetExposureTest, TheSkinsWindowOpacityGoesThroughTheSkinWidget)
     EXPECT_STREQ(loaded->GetInfo().GetName(), "Window Loaded");
     Testing::CExposureCountingCommand loadedChanges;
     loaded->GetValueChangedEvent().AddListener(loadedChanges);
+    // A loaded skin that is not started yet is not "loaded" for its window.
     skinWidget.isLoaded = true;
     skinWidget.loadedEvent.Notify();
+    EXPECT_EQ(loaded->GetValue(), 0.0);
+    skinWidget.isAlive = true;
+    skinWidget.aliveEvent.Notify();
     EXPECT_EQ(loaded->GetValue(), 1.0);
     EXPECT_EQ(loadedChanges.runs, 1);
     loaded->GetValueChangedEvent().RemoveListener(loadedChanges);
