@@ -128,7 +128,7 @@ public:
     [[nodiscard]] const CGUIConnections& GetConnections() const noexcept { return connections; }
     // Set by the hosted plug-in editor holder before it opens the editor: the skin's plug-in
     // objects then re-read their values on every tick.
-    void SetHostedEditor(bool isHosted) noexcept { isHostedEditor = isHosted; }
+    void SetHostedEditorFlag(bool isHosted) noexcept { isHostedEditor = isHosted; }
     [[nodiscard]] bool IsHostedEditor() const noexcept { return isHostedEditor; }
     // Makes path the preset's own skin file when it differs from the current one (compared
     // normalised, stored as given): the preset becomes modified and a history step is recorded.
