@@ -295,7 +295,7 @@ protected:
     virtual bool RunAboutDialog(AppEngine::CGUISkinAboutDialog& dialog);
 
 private:
-    class CPostedState;
+    class CTempState;
     class CSkinStateReader;
     struct CRegisteredActionType;
 
@@ -372,7 +372,7 @@ private:
     void ConnectNow(IPluginGUIConnections* newConnections);
     // Posts the method to the invoker as a command the invoker owns; false when refused.
     bool PostToGUIThread(System::IThreadInvoker& invoker, void (CAudioPluginSkinGUI::*method)());
-    void ApplyPostedState(CPostedState& state);
+    void ApplyPostedState(CTempState& state);
     void RunPresetsRefresh() { RefreshPresetState(); }
     // The preset commands' steps (AudioPluginSkinGUIPresets.cpp).
     void ClearModified();
