@@ -75,10 +75,10 @@ private:
 
 // The part of a GUI state read on another thread that waits for the GUI thread. Owned by the
 // invoker it is posted to, which deletes it run or not.
-class CAudioPluginSkinGUI::CPostedState final : public virtual Core::ICommand
+class CAudioPluginSkinGUI::CTempState final : public virtual Core::ICommand
 {
 public:
-    CPostedState(CAudioPluginSkinGUI& owner, DataModel::Objects::IPostCreateCallBackFactory* context)
+    CTempState(CAudioPluginSkinGUI& owner, DataModel::Objects::IPostCreateCallBackFactory* context)
         : owner(owner), modelState(context)
     {
     }
@@ -491,7 +491,7 @@ bool CAudioPluginSkinGUI::DeSerialize(Serialization::IReadDataStream& stream)
         static_cast<void>(DeSerializeGUIState(stream));
         return true;
     }
-    auto posted = std::make_unique<CPostedState>(*this, connections.customPropertyInitFactory);
+    auto posted = std::make_unique<CTempState>(*this, connections.customPropertyInitFactory);
     const Core::CCharString previousPath(skinChoice.GetSkinFilePath());
     const double previousZoom = skinChoice.GetZoom();
     const bool previousFlag = skinChoice.IsUsingDefaultSkin();
@@ -508,7 +508,7 @@ bool CAudioPluginSkinGUI::DeSerialize(Serialization::IReadDataStream& stream)
     return true;
 }
 
-void CAudioPluginSkinGUI::ApplyPostedState(CPostedState& state)
+void CAudioPluginSkinGUI::ApplyPostedState(CTempState& state)
 {
     const Core::CScopedLock guard(&lock);
     if (state.isSkinChoiceChanged && HasWindow())

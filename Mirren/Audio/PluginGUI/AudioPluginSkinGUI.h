@@ -128,7 +128,7 @@ public:
     [[nodiscard]] const CGUIConnections& GetConnections() const noexcept { return connections; }
     // Set by the hosted plug-in editor holder before it opens the editor: the skin's plug-in
     // objects then re-read their values on every tick.
-    void SetHostedEditor(bool isHosted) noexcept { isHostedEditor = isHosted; }
+    void SetHostedEditorFlag(bool isHosted) noexcept { isHostedEditor = isHosted; }
     [[nodiscard]] bool IsHostedEditor() const noexcept { return isHostedEditor; }
     // Makes path the preset's own skin file when it differs from the current one (compared
     // normalised, stored as given): the preset becomes modified and a history step is recorded.
@@ -295,7 +295,7 @@ protected:
     virtual bool RunAboutDialog(AppEngine::CGUISkinAboutDialog& dialog);
 
 private:
-    class CPostedState;
+    class CTempState;
     class CSkinStateReader;
     struct CRegisteredActionType;
 
@@ -372,7 +372,7 @@ private:
     void ConnectNow(IPluginGUIConnections* newConnections);
     // Posts the method to the invoker as a command the invoker owns; false when refused.
     bool PostToGUIThread(System::IThreadInvoker& invoker, void (CAudioPluginSkinGUI::*method)());
-    void ApplyPostedState(CPostedState& state);
+    void ApplyPostedState(CTempState& state);
     void RunPresetsRefresh() { RefreshPresetState(); }
     // The preset commands' steps (AudioPluginSkinGUIPresets.cpp).
     void ClearModified();

@@ -1,18 +1,19 @@
 // The editor's presets menu: the factory and user presets numbered by bank and program while
 // program change is on, the program-change channel and send toggles, the navigation submenu (the
 // cycle toggle and the navigation triggers' MIDI settings), and the preset commands.
+#include "Mirren/AppEngine/GUIActions/OpenURLAction.h"
 #include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/Audio/Plugin/MIDICCSetting.h"
 #include "Mirren/Audio/Plugin/PresetsManager.h"
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
 #include "Mirren/Audio/PluginGUI/EditorMenuItems.h"
 #include "Mirren/Containers/Folder.h"
+#include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Containers/Vector.h"
 #include "Mirren/DataModel/Action.h"
 #include "Mirren/Core/ValueInterfaces.h"
 #include "Mirren/GUI/Menu.h"
 #include "Mirren/GUI/NativeWindowFunctions.h"
-#include "Mirren/System/ShellOpen.h"
 
 #include <cstdio>
 #include <functional>
@@ -240,9 +241,12 @@ void CAudioPluginSkinGUI::BuildPresetsMenu(GUI::IMenu& menu)
 
     if (!absolutePresetPath.IsEmpty())
     {
+        // The skins' "OpenDirectory" action shows the preset's folder.
         const Core::CCharString path = absolutePresetPath;
         AddEditorMenuItem(menu, "Reveal In File Explorer", [path] {
-            static_cast<void>(System::ShellOpen(path.c_str(), System::kFileManagerProgram));
+            Containers::CNamedAttributes attributes;
+            attributes.SetValue("url", path.c_str());
+            AppEngine::GUIActions::COpenDirectoryAction(attributes).Execute();
         });
     }
     // The editor's own actions, enabled as the skins see them.

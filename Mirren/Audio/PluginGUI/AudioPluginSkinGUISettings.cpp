@@ -211,6 +211,8 @@ void CAudioPluginSkinGUI::ShowGlobalSettingsDialog()
         static_cast<void>(skinChoice.LoadSkin());
         SetModified(true);
         RecordHistoryStep();
+        // The skin choice and the modified mark are part of the state the host keeps.
+        guiChangedEvent.Notify();
     }
 }
 

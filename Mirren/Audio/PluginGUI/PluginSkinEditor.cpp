@@ -10,7 +10,7 @@ namespace Mirren::Audio::Plugin
 
 CPluginSkinEditor::CPluginSkinEditor(IAudioPlugin* plugin, double scale)
 {
-    SetHostedEditor(true);
+    SetHostedEditorFlag(true);
     static_cast<void>(SetScaleFactor(scale));
     SetPlugin(plugin);
 }

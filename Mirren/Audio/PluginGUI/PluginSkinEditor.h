@@ -11,7 +11,7 @@ namespace Mirren::Audio::Plugin
 
 class IAudioPlugin;
 
-// A hosted editor (SetHostedEditor): the skin's plug-in objects re-read their values on every
+// A hosted editor (SetHostedEditorFlag): the skin's plug-in objects re-read their values on every
 // tick. Lives and works on the GUI thread; the connected plug-in, not owned, stays alive until it
 // is replaced or the editor goes.
 class CPluginSkinEditor : public CAudioPluginSkinGUI

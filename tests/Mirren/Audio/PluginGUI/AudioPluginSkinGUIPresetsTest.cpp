@@ -3,6 +3,7 @@
 // editors, the paths a skin sets, the undo steps the commands ask for.
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
 
+#include "Mirren/AppEngine/OpenUrlCommand.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Serialization/DataStream.h"
 #include "Mirren/Serialization/Serialize.h"
@@ -270,6 +271,27 @@ TEST_F(AudioPluginSkinGUIPresetsTest, APresetWithoutFileHasNoPaths)
     LoadCurrent(user + "/Mine.preset");
     EXPECT_EQ(PresetsMenuCount(reveal), 1);
     EXPECT_TRUE(boxes.empty());
+}
+
+// The item hands the preset's folder to the desktop through the engine's launcher, as the skins'
+// "OpenDirectory" action does.
+TEST_F(AudioPluginSkinGUIPresetsTest, RevealShowsThePresetsFolderThroughTheEnginesLauncher)
+{
+    std::vector<std::vector<std::string>> launched;
+    const System::ShellLauncher previous = AppEngine::SetAppShellLauncher(
+        [&launched](const std::vector<std::string>& arguments) {
+            launched.push_back(arguments);
+            return true;
+        });
+    ASSERT_TRUE(Open());
+    LoadCurrent(user + "/Mine.preset");
+    static_cast<void>(Testing::ShowMenuChoosing([this] { gui.ShowPresetsMenu(); },
+                                                {"Reveal In File Explorer"}));
+    static_cast<void>(AppEngine::SetAppShellLauncher(previous));
+    ASSERT_EQ(launched.size(), 1u);
+    ASSERT_FALSE(launched[0].empty());
+    EXPECT_EQ(std::filesystem::path(launched[0].back()).lexically_normal(),
+              std::filesystem::path(user).lexically_normal());
 }
 
 TEST_F(AudioPluginSkinGUIPresetsTest, TheDialogsStartAtTheUserPresetOrInTheUserFolder)

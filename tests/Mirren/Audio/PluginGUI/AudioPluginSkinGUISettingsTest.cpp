@@ -232,6 +232,34 @@ TEST_F(AudioPluginSkinGUISettingsTest, ThePresetDialogsSkinChoiceReloadsAChanged
     EXPECT_EQ(plugin->history.steps - stepsBefore, 2);
 }
 
+// Confirmed with another global skin while the editor shows the global skin: the editor loads it,
+// the preset is marked changed, a history step is recorded and the host hears that the editor's
+// state changed.
+TEST_F(AudioPluginSkinGUISettingsTest, TheGlobalDialogsNewSkinIsShownAndReported)
+{
+    const std::string other = root + "/skins/Other.xml";
+    WriteFile(other, "<SKIN width='200' height='90'></SKIN>");
+    gui.SetConnections(&plugin->connections);
+    ASSERT_TRUE(OpenInHost());
+    ASSERT_TRUE(gui.GetSkinChoice().IsUsingDefaultSkin());
+    ASSERT_EQ(gui.GetWindowRectangle().width, 120);
+    const int stepsBefore = plugin->history.steps;
+    const int changesBefore = guiChanges.count;
+    // The General page of the global form: the skin file box and "Browse..." first.
+    const auto typeSkin = [&other](Platform::WindowHandle dialog) {
+        Testing::TypeIntoSettingsBox(Testing::SettingsControlRows(dialog).at(0).at(0),
+                                     other.c_str());
+    };
+    RunDialog([this] { gui.ShowGlobalSettingsDialog(); },
+              {typeSkin, Testing::ClickSettingsButton("Ok")});
+    EXPECT_STREQ(gui.GetSkinChoice().GetSkinFilePath().c_str(), other.c_str());
+    EXPECT_EQ(gui.GetWindowRectangle().width, 200);
+    EXPECT_TRUE(gui.IsPresetModified());
+    EXPECT_EQ(plugin->history.steps - stepsBefore, 1);
+    EXPECT_EQ(guiChanges.count - changesBefore, 1);
+    gui.SetConnections(nullptr);
+}
+
 // Global settings that record what the editor sets on them, in order, then keep it.
 class CSettingsGUIRecordingSettings final : public CAudioPluginDefaultSettings
 {
