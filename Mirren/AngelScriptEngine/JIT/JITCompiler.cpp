@@ -222,8 +222,9 @@ void asCJITCompiler::ForgetFunction(asJITFunction function)
         it->second->Drop();
     }
     functionPages.erase(first, last);
-    // The current block freed of its last function is given back too.
-    if (heldCurrent && currentPage->references == 1)
+    // A released function that had code in the current block ends the compiler's use of it: the
+    // block lives on with its other functions, and the next compilation starts on a new one.
+    if (heldCurrent)
     {
         currentPage->Drop();
         currentPage = nullptr;
