@@ -424,7 +424,7 @@ void asCJITCompiler::EmitDirectScriptCall(Compilation& c, AngelScript::asIScript
     {
         uint8_t* const compiledImmediate = R64(e, RAX).MovImmPatchable(0);
         uint8_t* const entryImmediate = R64(e, RDX).MovImmPatchable(0);
-        AddCallPatch(callee, c.entry, compiledImmediate, entryImmediate);
+        AddCallPatch(callee, c.functionEntry, compiledImmediate, entryImmediate);
     }
     CallCompiledCode(c, compiled && entryPoint);
     AfterScriptCall(c, resume);

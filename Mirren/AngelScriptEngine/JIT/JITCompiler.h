@@ -128,7 +128,8 @@ private:
     void MarkJumpTargets(const asDWORD* byteCode, uint32_t length);
     int CompileInstructions(Compilation& c);
     void EnsureRoom(Compilation& c, uint32_t bytes);
-    void ApplyCallPatches(AsFunction callee, asJITFunction entry, const uint8_t* firstEntryPoint);
+    void ApplyCallPatches(AsFunction callee, asJITFunction functionEntry,
+                          const uint8_t* firstEntryPoint);
     void WriteImmediate(asJITFunction caller, uint8_t* immediate, const void* value) const;
     void ForgetFunction(asJITFunction function);
     // Stack, variable and register moves (JITMoves.cpp, JITPointerMoves.cpp); false for any
