@@ -62,7 +62,8 @@ public:
     // it for the direct calls waiting for it (null for none); answers as CompileFunction.
     int CompileByteCode(AngelScript::asIScriptFunction* function, asDWORD* byteCode,
                         uint32_t length, asJITFunction* output);
-    // Not RT: forgets a compiled function and drops the code blocks it held.
+    // Not RT: forgets a compiled function and drops the code blocks it held; when one of them is
+    // the current block, the compiler drops it too and the next compilation starts a new one.
     void ReleaseJITFunction(AngelScript::asJITFunction function) override;
 
     // Not RT: the native call emitter's option word (SystemCallEmitter) for these options.
