@@ -138,7 +138,7 @@ void CallCompiledCode(asCJITCompiler::Compilation& c, bool isKnown = false)
 // The call of the script function whose object is in RAX at run time and whose frame is pushed:
 // its compiled function, and the native address its first instruction (a JitEntry) carries. A
 // function that does not start with JitEntry has no such address and is left to the interpreter.
-void CallResolvedScript(asCJITCompiler::Compilation& c)
+void EmitCallResolvedScript(asCJITCompiler::Compilation& c)
 {
     Emitter& e = c.emitter;
     R64(e, RAX).Load(Field(e, RAX, kFunctionScriptData));
@@ -153,7 +153,7 @@ void CallResolvedScript(asCJITCompiler::Compilation& c)
 
 // After a direct call: a callee that stopped elsewhere (an exception, a suspension, a return to
 // the interpreter inside it) or a context no longer running leaves the caller to the interpreter.
-void AfterScriptCall(asCJITCompiler::Compilation& c, const asDWORD* resume)
+void EmitAfterScriptCall(asCJITCompiler::Compilation& c, const asDWORD* resume)
 {
     Emitter& e = c.emitter;
     R64(e, RCX).MovPointer(resume);
@@ -294,8 +294,8 @@ void CompileInterfaceCall(asCJITCompiler::Compilation& c, AngelScript::asIScript
     R64(e, RAX).AndReg(R64(e, RAX));
     VmCallExitIf(c, Zero);
     VmCallExitIfDeep(c);
-    CallResolvedScript(c);
-    AfterScriptCall(c, next);
+    EmitCallResolvedScript(c);
+    EmitAfterScriptCall(c, next);
 }
 
 // CALLBND: the function bound to the import is found and, when it is a script function, its
@@ -322,8 +322,8 @@ void CompileBoundCall(asCJITCompiler::Compilation& c)
         return;
     }
     VmCallExitIfDeep(c);
-    CallResolvedScript(c);
-    AfterScriptCall(c, next);
+    EmitCallResolvedScript(c);
+    EmitAfterScriptCall(c, next);
 }
 
 // CallPtr: a script function in the variable gets its frame pushed and runs in the interpreter; a
@@ -424,10 +424,10 @@ void asCJITCompiler::EmitDirectScriptCall(Compilation& c, AngelScript::asIScript
     {
         uint8_t* const compiledImmediate = R64(e, RAX).MovImmPatchable(0);
         uint8_t* const entryImmediate = R64(e, RDX).MovImmPatchable(0);
-        AddCallPatch(callee, c.entry, compiledImmediate, entryImmediate);
+        AddCallPatch(callee, c.functionEntry, compiledImmediate, entryImmediate);
     }
     CallCompiledCode(c, compiled && entryPoint);
-    AfterScriptCall(c, resume);
+    EmitAfterScriptCall(c, resume);
 }
 
 bool asCJITCompiler::CompileScriptCall(Compilation& c)

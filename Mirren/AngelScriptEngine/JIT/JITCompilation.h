@@ -34,10 +34,14 @@ struct RegisterCache
 
 struct asCJITCompiler::Compilation
 {
-    Compilation(JITCodePage& page, asJITFunction entry) : emitter(page, 32), entry(entry) {}
+    Compilation(JITCodePage& page, asJITFunction functionEntry)
+        : emitter(page, 32), functionEntry(functionEntry)
+    {
+    }
 
     assembler::Emitter emitter;
-    asJITFunction entry;
+    // Where the compiled function starts: the value handed to the engine.
+    asJITFunction functionEntry;
     // The function compiled; null for byte code compiled on its own (tests).
     AngelScript::asIScriptFunction* function = nullptr;
     const uint8_t* vmReturnEntry = nullptr;

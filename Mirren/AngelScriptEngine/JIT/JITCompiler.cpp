@@ -113,12 +113,13 @@ int asCJITCompiler::CompileByteCode(AngelScript::asIScriptFunction* function, as
                 currentPage->Drop();
             currentPage = page;
         }
-        const auto entry = reinterpret_cast<asJITFunction>(currentPage->page + currentPage->used);
-        functionPages.emplace(entry, currentPage);
+        const auto functionEntry =
+            reinterpret_cast<asJITFunction>(currentPage->page + currentPage->used);
+        functionPages.emplace(functionEntry, currentPage);
         currentPage->Grab();
-        registered = entry;
+        registered = functionEntry;
 
-        Compilation c(*currentPage, entry);
+        Compilation c(*currentPage, functionEntry);
         c.function = function;
         c.writtenEntries = &writtenEntries;
         c.ownedBlocks = &ownedBlocks;
@@ -151,9 +152,9 @@ int asCJITCompiler::CompileByteCode(AngelScript::asIScriptFunction* function, as
         if (end > currentPage->used && end <= currentPage->size)
             currentPage->used = end;
         for (void* block : ownedBlocks)
-            functionBlocks.emplace(entry, block);
+            functionBlocks.emplace(functionEntry, block);
         ownedBlocks.clear();
-        ApplyCallPatches(function, entry, c.firstEntryPoint);
+        ApplyCallPatches(function, functionEntry, c.firstEntryPoint);
         compiled = true;
     }
     catch (const EmitError&)
@@ -222,8 +223,9 @@ void asCJITCompiler::ForgetFunction(asJITFunction function)
         it->second->Drop();
     }
     functionPages.erase(first, last);
-    // The current block freed of its last function is given back too.
-    if (heldCurrent && currentPage->references == 1)
+    // A released function that had code in the current block ends the compiler's use of it: the
+    // block lives on with its other functions, and the next compilation starts on a new one.
+    if (heldCurrent)
     {
         currentPage->Drop();
         currentPage = nullptr;
@@ -241,16 +243,16 @@ void asCJITCompiler::AddFunctionBlock(asJITFunction caller, void* block)
     functionBlocks.emplace(caller, block);
 }
 
-void asCJITCompiler::ApplyCallPatches(AsFunction callee, asJITFunction entry,
+void asCJITCompiler::ApplyCallPatches(AsFunction callee, asJITFunction functionEntry,
                                       const uint8_t* firstEntryPoint)
 {
-    if (!entry || !firstEntryPoint)
+    if (!functionEntry || !firstEntryPoint)
         return;
     const auto [first, last] = callPatches.equal_range(callee);
     for (auto it = first; it != last; ++it)
     {
         WriteImmediate(it->second.caller, it->second.entryImmediate,
-                       reinterpret_cast<const void*>(entry));
+                       reinterpret_cast<const void*>(functionEntry));
         WriteImmediate(it->second.caller, it->second.firstEntryImmediate, firstEntryPoint);
     }
     callPatches.erase(first, last);
@@ -293,7 +295,7 @@ void asCJITCompiler::EnsureRoom(Compilation& c, uint32_t bytes)
     if (left >= static_cast<int64_t>(bytes + e.farJumpReserve))
         return;
     JITCodePage* const page = NewPage(currentPage->page + currentPage->size);
-    functionPages.emplace(c.entry, page); // this entry owns the block's first reference
+    functionPages.emplace(c.functionEntry, page); // this entry owns the block's first reference
     e.ContinueOnPage(*currentPage, *page);
     currentPage->Drop();
     currentPage = page;

@@ -62,7 +62,8 @@ public:
     // it for the direct calls waiting for it (null for none); answers as CompileFunction.
     int CompileByteCode(AngelScript::asIScriptFunction* function, asDWORD* byteCode,
                         uint32_t length, asJITFunction* output);
-    // Not RT: forgets a compiled function and drops the code blocks it held.
+    // Not RT: forgets a compiled function and drops the code blocks it held; when one of them is
+    // the current block, the compiler drops it too and the next compilation starts a new one.
     void ReleaseJITFunction(AngelScript::asJITFunction function) override;
 
     // Not RT: the native call emitter's option word (SystemCallEmitter) for these options.
@@ -128,7 +129,8 @@ private:
     void MarkJumpTargets(const asDWORD* byteCode, uint32_t length);
     int CompileInstructions(Compilation& c);
     void EnsureRoom(Compilation& c, uint32_t bytes);
-    void ApplyCallPatches(AsFunction callee, asJITFunction entry, const uint8_t* firstEntryPoint);
+    void ApplyCallPatches(AsFunction callee, asJITFunction functionEntry,
+                          const uint8_t* firstEntryPoint);
     void WriteImmediate(asJITFunction caller, uint8_t* immediate, const void* value) const;
     void ForgetFunction(asJITFunction function);
     // Stack, variable and register moves (JITMoves.cpp, JITPointerMoves.cpp); false for any

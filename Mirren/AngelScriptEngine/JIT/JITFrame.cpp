@@ -18,10 +18,10 @@ using namespace assembler;
 namespace jitframe
 {
 
-// Native frame: four saved registers and this many bytes of slots for the instructions ([RSP+0]
-// to [RSP+39] are used; the size keeps RSP 16-byte aligned at calls). Compiled code computes on
-// SSE and never touches the x87 unit, whose state stays the caller's.
-constexpr int32_t kFrameSlotBytes = 56;
+// Native frame: four saved registers and five 8-byte slots for the instructions, [RSP+0] to
+// [RSP+39]; with the return address that keeps RSP 16-byte aligned at calls. Compiled code
+// computes on SSE and never touches the x87 unit, whose state stays the caller's.
+constexpr int32_t kFrameSlotBytes = 40;
 constexpr uint8_t kSavedRegisters[] = {R13, R12, RBX, RBP};
 
 // Register record fields (asSVMRegisters).

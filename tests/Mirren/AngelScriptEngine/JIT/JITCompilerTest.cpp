@@ -199,9 +199,36 @@ TEST_F(DriverFixture, TwoFunctionsShareABlock)
     EXPECT_EQ(reinterpret_cast<uint8_t*>(second), page->page + usedAfterFirst);
     EXPECT_GT(reinterpret_cast<uint8_t*>(second), reinterpret_cast<uint8_t*>(first));
     compiler.ReleaseJITFunction(first);
-    EXPECT_EQ(compiler.CurrentPage(), page);
+    EXPECT_EQ(compiler.CurrentPage(), nullptr) << "still compiling into a block being released";
     compiler.ReleaseJITFunction(second);
-    EXPECT_EQ(compiler.CurrentPage(), nullptr) << "the current block outlived its functions";
+}
+
+// Three functions in one block: releasing one ends the compiler's use of the block, which stays
+// mapped (and its code runs) until the last of them is released.
+TEST_F(DriverFixture, SharedBlockLivesUntilItsLastFunctionIsReleased)
+{
+    asCJITCompiler compiler(0);
+    asJITFunction functions[3] = {};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(compiler.CompileFunction(Function(i == 1 ? "two" : "one"), &functions[i]), 0);
+    const JITCodePage* const shared = compiler.CurrentPage();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->references, 4) << "the compiler's reference and one per function";
+
+    compiler.ReleaseJITFunction(functions[0]);
+    EXPECT_EQ(compiler.CurrentPage(), nullptr);
+    EXPECT_EQ(shared->references, 2);
+    asJITFunction later = nullptr;
+    ASSERT_EQ(compiler.CompileFunction(Function("main"), &later), 0);
+    EXPECT_NE(compiler.CurrentPage(), shared) << "the next compilation starts on a new block";
+    EXPECT_EQ(shared->references, 2);
+
+    compiler.ReleaseJITFunction(functions[1]);
+    EXPECT_EQ(shared->references, 1);
+    EXPECT_EQ(compiler.PagesHeldBy(functions[2]), 1u);
+    compiler.ReleaseJITFunction(functions[2]);
+    EXPECT_EQ(compiler.PagesHeldBy(functions[2]), 0u);
+    compiler.ReleaseJITFunction(later);
 }
 
 TEST_F(DriverFixture, BlockReplacedWithLessThanItsMinimumLeft)

@@ -43,6 +43,21 @@ struct FrameFixture : public ::testing::Test
     asSVMRegisters registers{};
 };
 
+// Four saved registers and 40 bytes of slots: the stack is 16-byte aligned inside the function
+// and the slots end where the saved registers begin.
+TEST_F(FrameFixture, EntryReservesFortyBytesOfSlotsOnAnAlignedStack)
+{
+    EXPECT_EQ(c.emitter.stackOffset, 80);
+    const auto lines = testing::Disassemble(page.Bytes(reinterpret_cast<const uint8_t*>(entry),
+                                                       c.vmReturnEntry));
+    if (lines.empty())
+        GTEST_SKIP() << "objdump is not available";
+    bool reserved = false;
+    for (const auto& [offset, text] : lines)
+        reserved = reserved || text == "sub rsp,0x28";
+    EXPECT_TRUE(reserved) << "no sub rsp, 40 in the entry code";
+}
+
 TEST_F(FrameFixture, ConditionalReturnsResumeWhereAskedWhenTheConditionHolds)
 {
     struct Case
