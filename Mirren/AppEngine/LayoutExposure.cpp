@@ -14,8 +14,7 @@
 #include "Mirren/DataModel/EnumToText.h"
 #include "Mirren/DataModel/ParamValueToText.h"
 #include "Mirren/DataModel/ValueWrapperForms.h"
-#include "Mirren/GUI/LightWidgetLayoutCell.h"
-#include "Mirren/GUI/WidgetLayoutCell.h"
+#include "Mirren/GUI/BaseWidgetLayoutCell.h"
 #include "Mirren/Layout/GroupLayoutCell.h"
 
 #include <cstdint>
@@ -406,15 +405,6 @@ void ApplyPlacementAttributes(Layout::ILayoutOptions& options,
     options.SetFlex(attributes.GetFloatValue("flex", 0.0f));
 }
 
-template<typename WidgetCell>
-bool ExposeWidgetCell(CSkinModelFactory& factory, WidgetCell& cell, Layout::ILayoutOptions* options,
-                      const IConstNamedAttributes& attributes)
-{
-    const bool isLaidOut = ExposeGroupLayoutValues(factory, cell, attributes);
-    const bool isPlaced = ExposePlacementValues(factory, options, attributes);
-    return isLaidOut && isPlaced && ExposeWidgetVisibleValue(factory, cell, attributes);
-}
-
 } // namespace
 
 bool ExposeGroupCellValues(CSkinModelFactory& factory, IGroupLayoutCell& cell,
@@ -507,20 +497,6 @@ bool ExposeWidgetVisibleValue(CSkinModelFactory& factory, GUI::CBaseWidgetLayout
                              &cell, info, &GUI::CBaseWidgetLayoutCell::IsWidgetVisible,
                              &GUI::CBaseWidgetLayoutCell::SetWidgetVisible, nullptr, nullptr));
     return exposer.IsOk();
-}
-
-bool ExposeWidgetCellValues(CSkinModelFactory& factory, GUI::CWidgetLayoutCell& cell,
-                            Layout::ILayoutOptions* options,
-                            const IConstNamedAttributes& attributes)
-{
-    return ExposeWidgetCell(factory, cell, options, attributes);
-}
-
-bool ExposeWidgetCellValues(CSkinModelFactory& factory, GUI::CLightWidgetLayoutCell& cell,
-                            Layout::ILayoutOptions* options,
-                            const IConstNamedAttributes& attributes)
-{
-    return ExposeWidgetCell(factory, cell, options, attributes);
 }
 
 } // namespace Mirren::AppEngine

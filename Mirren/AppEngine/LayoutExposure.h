@@ -19,8 +19,6 @@ class ILayoutOptions;
 namespace Mirren::GUI
 {
 class CBaseWidgetLayoutCell;
-class CLightWidgetLayoutCell;
-class CWidgetLayoutCell;
 } // namespace Mirren::GUI
 
 namespace Mirren::AppEngine
@@ -60,19 +58,9 @@ bool ExposeGroupLayoutValues(CSkinModelFactory& factory, Layout::CGroupLayoutCel
 bool ExposePlacementValues(CSkinModelFactory& factory, Layout::ILayoutOptions* options,
                            const Containers::IConstNamedAttributes& attributes);
 
-// The values of the cell just made for a widget, with its options in its parent (or null): the
-// group-layout values, the placement values and, when both succeeded, "visible" (described by
-// its own id, "Hide;Show"). The builder keeps the cell only when this succeeds.
 // "visible" of the cell just made for a widget (described by its own id, "Hide;Show", range 0..1
 // whatever the element says): reads and writes the visibility the cell keeps for its widget.
 bool ExposeWidgetVisibleValue(CSkinModelFactory& factory, GUI::CBaseWidgetLayoutCell& cell,
                               const Containers::IConstNamedAttributes& attributes);
-
-bool ExposeWidgetCellValues(CSkinModelFactory& factory, GUI::CWidgetLayoutCell& cell,
-                            Layout::ILayoutOptions* options,
-                            const Containers::IConstNamedAttributes& attributes);
-bool ExposeWidgetCellValues(CSkinModelFactory& factory, GUI::CLightWidgetLayoutCell& cell,
-                            Layout::ILayoutOptions* options,
-                            const Containers::IConstNamedAttributes& attributes);
 
 } // namespace Mirren::AppEngine

@@ -337,8 +337,8 @@ TEST_F(LayoutExposureTest, AWidgetsVisibilityIsItsCellsWishUnderAHiddenAncestor)
     Testing::CExposureColorBoxWidget widget({20, 20});
     auto root = std::make_unique<Layout::CGroupLayoutCell>(0, 0, 0, 0, 0, Layout::kVertical);
     auto* cell = new GUI::CLightWidgetLayoutCell(&widget, 0, 0, 0, Layout::kHorizontal);
-    Layout::ILayoutOptions* options = root->AddCell(cell, Layout::CLayoutOptions(), 1);
-    ASSERT_TRUE(ExposeWidgetCellValues(*factory, *cell, options, Attributes({{"id", "knob"}})));
+    root->AddCell(cell, Layout::CLayoutOptions(), 1);
+    ASSERT_TRUE(ExposeWidgetVisibleValue(*factory, *cell, Attributes({{"id", "knob"}})));
     root->SetAutoLayout(true, true);
     Param* visible = FindParam("knob.visible");
     ASSERT_NE(visible, nullptr);
@@ -426,8 +426,8 @@ TEST_F(LayoutExposureTest, AnInvalidScalingIsReportedAndExposesNothing)
 
     Testing::CExposureColorBoxWidget widget({20, 20});
     GUI::CLightWidgetLayoutCell cell(&widget, 0, 0, 0, Layout::kHorizontal);
-    EXPECT_FALSE(ExposeWidgetCellValues(*factory, cell, nullptr,
-                                        Attributes({{"id", "w"}, {"scaling", "twice"}})));
+    EXPECT_FALSE(
+        ExposeGroupLayoutValues(*factory, cell, Attributes({{"id", "w"}, {"scaling", "twice"}})));
 }
 
 TEST_F(LayoutExposureTest, TheModelReleasedFirstLeavesNoListenerOnTheCells)
