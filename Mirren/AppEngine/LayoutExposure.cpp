@@ -14,8 +14,7 @@
 #include "Mirren/DataModel/EnumToText.h"
 #include "Mirren/DataModel/ParamValueToText.h"
 #include "Mirren/DataModel/ValueWrapperForms.h"
-#include "Mirren/GUI/LightWidgetLayoutCell.h"
-#include "Mirren/GUI/WidgetLayoutCell.h"
+#include "Mirren/GUI/BaseWidgetLayoutCell.h"
 #include "Mirren/Layout/GroupLayoutCell.h"
 
 #include <cstdint>

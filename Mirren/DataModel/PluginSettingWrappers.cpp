@@ -2,7 +2,6 @@
 #include "Mirren/DataModel/PluginSettingWrappers.h"
 
 #include "Mirren/Audio/Plugin/MIDICCSetting.h"
-#include "Mirren/DataModel/CaptureParam.h"
 #include "Mirren/DataModel/ControlValueWrappers.h"
 #include "Mirren/DataModel/ParamInfo.h"
 
@@ -13,7 +12,6 @@ namespace
 
 using CSettingSwitchWrapper = TParamValueWrapper<CSettingSwitchValue, bool>;
 using CSettingNumberWrapper = TParamValueWrapper<CSettingNumberValue, double>;
-using CLinkedParamWrapper = TParamValueWrapper<Objects::CCaptureParam, double>;
 using CMIDICCRangeWrapper = TParamValueWrapper<Audio::Plugin::IMIDICCSetting, double>;
 
 constexpr int kMIDICCCurveCount = 13;
@@ -41,13 +39,6 @@ IParamObject* CreateRefreshRateWrapper(CSettingNumberValue& value)
                                                             &CSettingNumberValue::GetValue,
                                                             &CSettingNumberValue::SetValue,
                                                             nullptr, nullptr);
-}
-
-IParamObject* CreateLinkedParamWrapper(Objects::CCaptureParam& param)
-{
-    return CreateCaptureValueWrapper<CLinkedParamWrapper>(
-        &param, param.GetInfo(), &Objects::CCaptureParam::GetValue,
-        &Objects::CCaptureParam::SetValue, &param.GetValueChangedEvent(), &param);
 }
 
 Objects::CParamInfo DescribeMIDICCValue(EMIDICCValue value,

@@ -1,6 +1,6 @@
 // The model values of the plug-in GUI's settings as parameters for its panes, dialogs and skins:
-// the general settings pane's two values, the switches and linked parameters of the MIDI
-// settings dialog, and the seven values of a parameter's MIDI controller setting.
+// the general settings pane's two values, the switches of the MIDI settings dialog, and the seven
+// values of a parameter's MIDI controller setting.
 #pragma once
 
 #include "Mirren/Core/Value.h"
@@ -21,11 +21,6 @@ class IMIDICCSetting;
 namespace Mirren::DataModel
 {
 
-namespace Objects
-{
-class CCaptureParam;
-} // namespace Objects
-
 using CSettingSwitchValue = Core::TValue<bool, Core::CEventProvider, Core::DefaultEqualFunctor<bool>>;
 using CSettingNumberValue =
     Core::TValue<double, Core::CEventProvider, Core::DefaultEqualFunctor<double>>;
@@ -38,9 +33,6 @@ using CSettingNumberValue =
 [[nodiscard]] IParamObject* CreateSettingSwitchWrapper(CSettingSwitchValue& value);
 // The output data refresh rate of the general settings pane: real, 1 to 500, default 20.
 [[nodiscard]] IParamObject* CreateRefreshRateWrapper(CSettingNumberValue& value);
-// A parameter of the MIDI settings dialog: its own description, its value-changed event and
-// its capture.
-[[nodiscard]] IParamObject* CreateLinkedParamWrapper(Objects::CCaptureParam& param);
 
 // The values of a MIDI controller setting.
 enum class EMIDICCValue

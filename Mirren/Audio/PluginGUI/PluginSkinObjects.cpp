@@ -657,17 +657,17 @@ void AddMIDICCSettings(CPluginSkinObjectsBuilder& builder, Containers::IVector<I
             const std::string objectId = id + object.suffix;
             if (!builder.IsWanted(objectId.c_str()))
                 continue;
-            CParamInfo info(controlled);
+            // The range ends start at the ends of the parameter's own range.
+            CParamInfo info = DataModel::DescribeMIDICCValue(object.value, controlled, 0);
             switch (object.value)
             {
             case EMIDICCValue::Channel:
             case EMIDICCValue::Number:
-                info = DataModel::DescribeMIDICCValue(object.value, controlled, 0);
                 info.SetValueToText(
                     new DataModel::Objects::CParamValueToText("%.0f", false, "{value}"), true);
                 break;
             case EMIDICCValue::MIDIEnabled:
-                info = DescribeSwitch("", "Off;On");
+                info.SetValueToText(new DataModel::Objects::CEnumToText("Off;On", 0, false), true);
                 break;
             default:
                 break;

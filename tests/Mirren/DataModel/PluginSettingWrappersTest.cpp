@@ -1,9 +1,9 @@
 // The plug-in GUI's setting values as parameters: the settings pane's switch and refresh rate,
-// a dialog's linked parameter, and the seven values of a MIDI controller setting with their
-// ranges, over plain values and a test setting.
+// and the seven values of a MIDI controller setting with their ranges, over plain values and a
+// test setting.
 #include "Mirren/DataModel/PluginSettingWrappers.h"
 
-#include "Mirren/DataModel/CaptureParam.h"
+#include "Mirren/Core/Command.h"
 #include "Mirren/DataModel/ParamInfo.h"
 
 #include "tests/Support/TestMIDICCSetting.h"
@@ -56,28 +56,6 @@ TEST(PluginSettingWrappersTest, TheSettingsPaneValuesHaveTheirRangesAndTellTheir
     EXPECT_EQ(rate->GetInfo().GetDefault(), 20.0);
     rate->SetValue(60.0);
     EXPECT_EQ(refreshRate.GetValue(), 60.0);
-}
-
-TEST(PluginSettingWrappersTest, ALinkedParameterKeepsItsDescriptionEventAndCapture)
-{
-    Objects::CCaptureParam param;
-    const Objects::CParamInfo gain(Objects::kParamTypeReal, -1.0, 1.0, 0.5, "Gain");
-    param.GetWritableInfo().CopyFrom(&gain);
-    const std::unique_ptr<IParamObject> wrapper(CreateLinkedParamWrapper(param));
-    EXPECT_STREQ(wrapper->GetInfo().GetName(), "Gain");
-    EXPECT_EQ(wrapper->GetInfo().GetMin(), -1.0);
-    CSettingEventCounter changed;
-    wrapper->GetValueChangedEvent().AddListener(changed);
-    param.SetValue(0.25);
-    EXPECT_EQ(changed.runs, 1);
-    EXPECT_EQ(wrapper->GetValue(), 0.25);
-    wrapper->SetValue(-0.5);
-    EXPECT_EQ(param.GetValue(), -0.5);
-    wrapper->BeginCapture();
-    EXPECT_TRUE(param.IsCaptured());
-    wrapper->EndCapture();
-    EXPECT_FALSE(param.IsCaptured());
-    wrapper->GetValueChangedEvent().RemoveListener(changed);
 }
 
 TEST(PluginSettingWrappersTest, TheSevenControllerValuesHaveTheirRanges)

@@ -633,6 +633,10 @@ TEST(PluginSkinObjectsTest, EachControllerSettingGivesFiveObjectsNamedAfterItsPa
     CSkinObjectsCountingCommand midiOutput;
     SkinObjectsParamsFixture fixture;
     fixture.inputs.Param(1).GetWritableInfo().SetName("Gain");
+    // A default inside the range: the range ends of the setting default to the range's ends.
+    fixture.inputs.Param(1).GetWritableInfo().SetMin(-24.0);
+    fixture.inputs.Param(1).GetWritableInfo().SetMax(12.0);
+    fixture.inputs.Param(1).GetWritableInfo().SetDefault(3.0);
     fixture.outputs.Param(0).GetWritableInfo().SetName("Level");
     fixture.connections.midiController = &controller;
     const CExposureDouble filter{"midi.input1.channel", "midi.input1.cc", "midi.input1.min",
@@ -644,8 +648,8 @@ TEST(PluginSkinObjectsTest, EachControllerSettingGivesFiveObjectsNamedAfterItsPa
                          {
                              {"midi.input1.channel", rw, "Gain Channel", kInteger, 0, 16, 0, "0"},
                              {"midi.input1.cc", rw, "Gain CC", kInteger, 0, 127, 65, "0"},
-                             {"midi.input1.min", rw, "Gain min", kReal, 0, 10, 0, "0.00"},
-                             {"midi.input1.max", rw, "Gain max", kReal, 0, 10, 0, "0.00"},
+                             {"midi.input1.min", rw, "Gain min", kReal, -24, 12, -24, "0.00"},
+                             {"midi.input1.max", rw, "Gain max", kReal, -24, 12, 12, "0.00"},
                              {"midi.input1.enabled", rw, "Gain Enabled", kBoolean, 0, 1, 0, "Off"},
                              {"midi.output0.channel", rw, "Level Channel", kInteger, 0, 16, 0, "0"},
                          });
