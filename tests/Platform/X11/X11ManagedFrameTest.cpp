@@ -101,7 +101,10 @@ TEST_F(X11ManagedFrameTest, ACaptionedWindowGetsNoDecorationsOfTheManagerAndStay
             }))
             << "the window is where the window system has it";
         EXPECT_EQ(GetTransientFor(xid), frameCase.isOwned ? GetXWindow(owner) : 0ul);
-        EXPECT_GT(FindStackingPlace(other, xid), FindStackingPlace(other, GetXWindow(owner)))
+        EXPECT_TRUE(RunUntil(
+            [&] {
+                return FindStackingPlace(other, xid) > FindStackingPlace(other, GetXWindow(owner));
+            }))
             << "the new window shows above the owner";
         EXPECT_TRUE(RunUntil([&] { return GetActiveWindow() == window; }))
             << "the manager gives the new window the focus";
@@ -188,6 +191,10 @@ TEST_F(X11ManagedFrameTest, ADragOnOurCaptionMovesTheWindowThroughTheManagerUnti
             XSync(other, False);
             return false;
         });
+    // The manager may still have a step off the target to take: the pointer ends there.
+    XTestFakeMotionEvent(other, screen, x + drag.x, y + drag.y, CurrentTime);
+    XSync(other, False);
+    EXPECT_TRUE(RunUntil([&] { return readShown() == target; }));
     XTestFakeButtonEvent(other, Button1, False, CurrentTime);
     SyncOther();
     const CPoint shown = readShown();
