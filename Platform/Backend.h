@@ -42,6 +42,10 @@ public:
     // The calling thread handled everything that was ready and returns to a host's run loop
     // (PumpReady, HostRunLoop.h).
     virtual void OnPumped() {}
+    // A press of the left button at point (screen coordinates) on the caption of the top-level
+    // window asks to move it, on the window's thread. True when the backend hands the move to
+    // the desktop (its window manager moves the window while the button is held).
+    virtual bool OnCaptionPressed(WindowHandle /*window*/, CPoint /*point*/) { return false; }
     virtual ~IBackend() {}
 };
 

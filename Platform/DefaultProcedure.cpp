@@ -1,6 +1,7 @@
 // The default window procedure.
 #include "Platform/DefaultProcedure.h"
 
+#include "Platform/Backend.h"
 #include "Platform/Cursor.h"
 #include "Platform/Desktop.h"
 #include "Platform/Focus.h"
@@ -241,6 +242,11 @@ LResult DefWindowProc(WindowHandle window, MessageId id, WParam wParam, LParam l
     case Msg::LButtonDown - Msg::NcMouseOffset:
     case Msg::LButtonDblClk - Msg::NcMouseOffset:
         closeBoxPressed = static_cast<long>(wParam) == HitTest::Close ? window : kNoWindow;
+        // A top-level window is moved by its caption where the desktop moves windows.
+        if (id == Msg::LButtonDown - Msg::NcMouseOffset &&
+            static_cast<long>(wParam) == HitTest::Caption &&
+            (GetWindowLongPtr(window, Gwlp::Style) & Style::Child) == 0)
+            GetBackend().OnCaptionPressed(window, {SignedLowWord(lParam), SignedHighWord(lParam)});
         if (static_cast<long>(wParam) == ScrollHit::HScroll ||
             static_cast<long>(wParam) == ScrollHit::VScroll)
             TrackScrollBar(window, static_cast<long>(wParam) == ScrollHit::VScroll,

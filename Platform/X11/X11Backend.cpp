@@ -47,6 +47,12 @@ constexpr long kEventMask = ExposureMask | StructureNotifyMask | ButtonPressMask
 constexpr int kWheelStep = 120;
 // The key of a press whose characters come from the server's layout rather than ours.
 constexpr unsigned kProcessedKey = 0xE5;
+// The window manager hints' flag that says the decorations are given.
+constexpr long kMotifHintsDecorations = 1L << 1;
+// A move request to the window manager: the direction that moves the window, and the source
+// that says an application asks.
+constexpr long kMoveResizeMove = 8;
+constexpr long kSourceApplication = 1;
 
 std::atomic<CX11Backend*>& GetOpen()
 {
@@ -399,6 +405,9 @@ CX11Backend::CX11Backend(Display* display)
     netWmWindowTypeDropdownMenu =
         XInternAtom(display, "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", False);
     netWmWindowOpacity = XInternAtom(display, "_NET_WM_WINDOW_OPACITY", False);
+    motifWmHints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    netSupported = XInternAtom(display, "_NET_SUPPORTED", False);
+    netWmMoveResize = XInternAtom(display, "_NET_WM_MOVERESIZE", False);
     clipboardAtom = XInternAtom(display, "CLIPBOARD", False);
     targetsAtom = XInternAtom(display, "TARGETS", False);
     transferAtom = XInternAtom(display, "MIRREN_SELECTION", False);
@@ -674,6 +683,17 @@ void CX11Backend::ApplyProperties(CXWindow& window, bool isOverride)
         hints.min_height = hints.max_height = std::max(window.placed.GetHeight(), 1);
     }
     XSetWMNormalHints(display, window.xid, &hints);
+    // A window with a caption draws its own frame (caption and borders are part of its X
+    // window): the manager is asked to add none of its own, so that one title bar shows.
+    if (!isOverride && (window.style & Style::Caption) == Style::Caption)
+    {
+        // flags, functions, decorations, input mode, status; flags say decorations are given.
+        const long motifHints[5] = {kMotifHintsDecorations, 0, 0, 0, 0};
+        XChangeProperty(display, window.xid, motifWmHints, motifWmHints, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(motifHints), 5);
+    }
+    else
+        XDeleteProperty(display, window.xid, motifWmHints);
     if ((window.exStyle & ExStyle::Layered) != 0)
     {
         const unsigned long opacity = window.alpha * (0xFFFFFFFFul / 255);
@@ -682,6 +702,55 @@ void CX11Backend::ApplyProperties(CXWindow& window, bool isOverride)
     }
     else
         XDeleteProperty(display, window.xid, netWmWindowOpacity);
+}
+
+bool CX11Backend::IsMoveBySystemSupported()
+{
+    XAtom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, root, netSupported, 0, 4096, False, XA_ATOM, &type, &format,
+                           &count, &remaining, &data) != Success)
+        return false;
+    bool isSupported = false;
+    if (data != nullptr && type == XA_ATOM && format == 32)
+    {
+        const auto* const atoms = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i < count && !isSupported; ++i)
+            isSupported = atoms[i] == netWmMoveResize;
+    }
+    if (data != nullptr)
+        XFree(data);
+    return isSupported;
+}
+
+bool CX11Backend::OnCaptionPressed(WindowHandle handle, CPoint point)
+{
+    if (!IsGuiThread() || !IsTopLevelHandle(handle))
+        return false;
+    const auto found = windows.find(handle);
+    if (found == windows.end() || found->second.xid == 0 || found->second.isForeign ||
+        !found->second.isMapped || !IsMoveBySystemSupported())
+        return false;
+    // The manager moves the window (its frame) while the button is held, and we learn the place
+    // from the server as for any move of its. The pointer is grabbed for us since the press:
+    // the manager takes it once we let it go.
+    XUngrabPointer(display, CurrentTime);
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = found->second.xid;
+    message.xclient.message_type = netWmMoveResize;
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = point.x;
+    message.xclient.data.l[1] = point.y;
+    message.xclient.data.l[2] = kMoveResizeMove;
+    message.xclient.data.l[3] = Button1;
+    message.xclient.data.l[4] = kSourceApplication;
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
+    XFlush(display);
+    return true;
 }
 
 void CX11Backend::ForgetWindow(WindowHandle handle, CXWindow& window)

@@ -76,6 +76,7 @@ public:
     void OnDeliver(WindowHandle window, MessageId message, WParam wParam, LParam lParam) override;
     void OnWindowDrawn(WindowHandle window) override;
     void OnPumped() override;
+    bool OnCaptionPressed(WindowHandle window, CPoint point) override;
     void OnDescriptorReadable(int descriptor) override;
 
     [[nodiscard]] Display* GetDisplay() const noexcept { return display; }
@@ -104,6 +105,8 @@ private:
     void SyncWindows();
     void Create(WindowHandle handle, CXWindow& window, XWindowId parent, bool isOverride);
     void ApplyProperties(CXWindow& window, bool isOverride);
+    // Whether the desktop's window manager moves a window when asked by a client message.
+    [[nodiscard]] bool IsMoveBySystemSupported();
     void ForgetWindow(WindowHandle handle, CXWindow& window);
     // Copies the area (X window coordinates) of the window's pixels to the server.
     void Present(WindowHandle handle, CXWindow& window, const CRect& area);
@@ -164,6 +167,9 @@ private:
     XAtom netWmWindowTypePopupMenu = 0;
     XAtom netWmWindowTypeDropdownMenu = 0;
     XAtom netWmWindowOpacity = 0;
+    XAtom motifWmHints = 0;
+    XAtom netSupported = 0;
+    XAtom netWmMoveResize = 0;
     XAtom clipboardAtom = 0;
     XAtom targetsAtom = 0;
     XAtom transferAtom = 0;

@@ -2,7 +2,8 @@
 // test's own; skipped where either is missing): the manager frames it as a window that belongs
 // to its owner, the server shows the pixels that the window system painted for it, and a click
 // on one of its buttons through the server answers that button. Compiled alone: Xlib's macros
-// come last.
+// come last. With CORVEX_TEST_PICTURES naming a folder, the box is pictured there on the screen
+// as message-box-under-window-manager.png.
 #include "Mirren/GUI/XMessageBox.h"
 
 #include "tests/Platform/X11/X11ManagedDesktop.h"
@@ -38,6 +39,7 @@ TEST_F(X11MessageBoxTest, TheManagerFramesTheBoxWhichShowsItsPaintingAndAnswersA
                       Platform::X11::GetXWindow(owner))
                 << "the manager keeps the box with its owner";
             EXPECT_FALSE(Platform::IsWindowEnabled(owner));
+            KeepScreenPicture(box, "message-box-under-window-manager");
             wasJudged = true;
             ClickMiddleOf(Platform::GetDlgItem(box, 6));
             return true;

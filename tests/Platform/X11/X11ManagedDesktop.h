@@ -1,7 +1,8 @@
 // A desktop with a window manager (openbox on the suite's Xvfb) for the tests that show a dialog
 // of the framework there: an owner window framed by the manager whose timer runs the test's steps
 // while the dialog's loop holds the thread, whether a window is framed, a click through the
-// server, and how many pixels the server shows differently from what the window system painted.
+// server, how many pixels the server shows differently from what the window system painted, an X
+// window's properties and pictures of the screen around a window.
 #pragma once
 
 #include "X11TestSupport.h"
@@ -9,9 +10,12 @@
 
 #include "tests/Support/ImageCompare.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Platform::X11::Testing
 {
@@ -193,6 +197,66 @@ protected:
         XDestroyImage(image);
         cairo_surface_destroy(capture);
         return differing;
+    }
+
+    // The 32-bit items of the X window's property, whatever its type; empty without it.
+    std::vector<long> ReadLongs(unsigned long xid, const char* name)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long remaining = 0;
+        unsigned char* data = nullptr;
+        std::vector<long> items;
+        if (XGetWindowProperty(other, xid, XInternAtom(other, name, False), 0, 64, False,
+                               AnyPropertyType, &type, &format, &count, &remaining,
+                               &data) == Success &&
+            data != nullptr && format == 32)
+            items.assign(reinterpret_cast<const long*>(data),
+                         reinterpret_cast<const long*>(data) + count);
+        if (data != nullptr)
+            XFree(data);
+        return items;
+    }
+
+    // Writes the screen around the window (what the manager adds to it included) as name.png
+    // into the folder CORVEX_TEST_PICTURES names, when it names one.
+    void KeepScreenPicture(WindowHandle window, const char* name)
+    {
+        const char* const folder = std::getenv("CORVEX_TEST_PICTURES");
+        if (folder == nullptr)
+            return;
+        constexpr int kAround = 40;
+        CRect rect;
+        GetWindowRect(window, rect);
+        const int screenWidth = DisplayWidth(other, DefaultScreen(other));
+        const int screenHeight = DisplayHeight(other, DefaultScreen(other));
+        const int left = std::max(0, rect.left - kAround);
+        const int top = std::max(0, rect.top - kAround);
+        const int width = std::min(screenWidth, rect.right + kAround) - left;
+        const int height = std::min(screenHeight, rect.bottom + kAround) - top;
+        XSync(other, False);
+        XImage* const image =
+            width > 0 && height > 0
+                ? XGetImage(other, DefaultRootWindow(other), left, top,
+                            static_cast<unsigned>(width), static_cast<unsigned>(height),
+                            AllPlanes, ZPixmap)
+                : nullptr;
+        if (image == nullptr)
+            return;
+        cairo_surface_t* const surface =
+            cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        const int stride = cairo_image_surface_get_stride(surface);
+        unsigned char* const pixels = cairo_image_surface_get_data(surface);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) *
+                                                              stride)[x] =
+                    static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu;
+        XDestroyImage(image);
+        cairo_surface_mark_dirty(surface);
+        cairo_surface_write_to_png(surface, (std::string(folder) + "/" + name + ".png").c_str());
+        cairo_surface_destroy(surface);
     }
 
     static inline CWindowManager* manager = nullptr;
