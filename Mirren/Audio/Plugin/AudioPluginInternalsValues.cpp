@@ -153,7 +153,8 @@ DSP::CFilterProperties* CAudioPluginInternalsBase::CollectInputChanges() noexcep
 {
     DSP::CFilterProperties& next = propertiesVariations->GetNextSet();
     bool flagged = CollectParams(next);
-    flagged = CollectKind(*inputStrings, next.GetStringsValues(), DSP::kInputKindStrings) || flagged;
+    flagged =
+        CollectKind(*inputStrings, next.GetStringsValues(), DSP::kInputKindStrings) || flagged;
     flagged = CollectKind(*inputCurves, next.GetCurvesValues(), DSP::kInputKindCurves) || flagged;
     flagged =
         CollectKind(*inputSurfaces, next.GetSurfacesValues(), DSP::kInputKindSurfaces) || flagged;
@@ -286,31 +287,39 @@ void CAudioPluginInternalsBase::WatchDelayLoadedValues()
     }
 }
 
+namespace
+{
+// The description and the controller setting of parameter index, or nulls when either list
+// lacks it.
+template<class Settings, class Infos>
+std::pair<const DataModel::Objects::IConstParamInfo*, const IMIDICCSetting*>
+FindControlledParam(const Settings& settings, const Infos& infos, int index) noexcept
+{
+    if (index < 0 || index >= std::min(settings.GetCount(), infos.GetCount()))
+        return {nullptr, nullptr};
+    return {&infos.GetAt(index), &settings.GetAt(index)};
+}
+} // namespace
+
 double CAudioPluginInternalsBase::CCValueToInputParamValue(int index, int ccValue) noexcept
 {
-    const auto& settings = GetMIDIController().GetInputSettings();
-    const IConstParamInfos& infos = GetInputParamsInfo();
-    if (index < 0 || index >= std::min(settings.GetCount(), infos.GetCount()))
-        return 0.0;
-    return CCValueToParamValue(infos.GetAt(index), settings.GetAt(index), ccValue);
+    const auto [info, setting] =
+        FindControlledParam(GetMIDIController().GetInputSettings(), GetInputParamsInfo(), index);
+    return info != nullptr ? CCValueToParamValue(*info, *setting, ccValue) : 0.0;
 }
 
 int CAudioPluginInternalsBase::InputParamValueToCCValue(int index, double value) noexcept
 {
-    const auto& settings = GetMIDIController().GetInputSettings();
-    const IConstParamInfos& infos = GetInputParamsInfo();
-    if (index < 0 || index >= std::min(settings.GetCount(), infos.GetCount()))
-        return 0;
-    return ParamValueToCCValue(infos.GetAt(index), settings.GetAt(index), value);
+    const auto [info, setting] =
+        FindControlledParam(GetMIDIController().GetInputSettings(), GetInputParamsInfo(), index);
+    return info != nullptr ? ParamValueToCCValue(*info, *setting, value) : 0;
 }
 
 int CAudioPluginInternalsBase::OutputParamValueToCCValue(int index, double value) noexcept
 {
-    const auto& settings = GetMIDIController().GetOutputSettings();
-    const IConstParamInfos& infos = GetOutputParamsInfo();
-    if (index < 0 || index >= std::min(settings.GetCount(), infos.GetCount()))
-        return 0;
-    return ParamValueToCCValue(infos.GetAt(index), settings.GetAt(index), value);
+    const auto [info, setting] =
+        FindControlledParam(GetMIDIController().GetOutputSettings(), GetOutputParamsInfo(), index);
+    return info != nullptr ? ParamValueToCCValue(*info, *setting, value) : 0;
 }
 
 } // namespace Mirren::Audio::Plugin
