@@ -221,6 +221,48 @@ TEST_F(ProductSlotContextTest, ASlotRestoredBeforeTheSetUpFollowsEverySetUp)
     mixer.TearDown();
 }
 
+// The product set up with side-chain inputs and aux outputs (4 in, 4 out) still runs its slots
+// in stereo strips: a built-in effect read from a state into a slot is set up for the strip's
+// two channels, as the slot's description says, not for the product's four.
+TEST_F(ProductSlotContextTest, ASlotIsSetUpForItsStereoStripWhateverTheProductsLayout)
+{
+    ASSERT_TRUE(Mirren::Runtime::RegisterBuiltInPackage(kProductName, kBuiltInChannelLimit));
+    const std::unique_ptr<Plugin::IAudioPlugin> product(
+        static_cast<Plugin::IAudioPlugin*>(Mirren::Runtime::CreateObject(
+            kProductClassId, Mirren::Runtime::kAudioPluginFactoryInterfaceId)));
+    auto* const fromCore = dynamic_cast<Plugin::CAudioPluginFromCore*>(product.get());
+    ASSERT_NE(fromCore, nullptr);
+    Plugin::CAudioPluginInternalsBase& mixer = fromCore->GetInternals();
+    // "Stereo Aux SC".
+    const Mirren::Audio::DSP::CFilterInitConfig setup{true, 64, 2, 3, 4, 4, false};
+    product->GetAudioProcessor()->Initialize(48000.0, setup);
+    ASSERT_EQ(mixer.GetConnectedInputsCount(), 4);
+    ASSERT_EQ(mixer.GetConnectedOutputsCount(), 4);
+
+    Mirren::Serialization::CMemDataObject state;
+    {
+        PluginHost::CBuiltInPluginPropertyValue echo;
+        ASSERT_TRUE(echo.LoadBuiltIn(kContextEchoId));
+        mixer.GetInputCustomProperties().GetFactory(kContextSlot).SetValue(echo);
+        ASSERT_TRUE(mixer.Serialize(state));
+    }
+    ASSERT_TRUE(mixer.DeSerialize(state));
+    const std::unique_ptr<IDynamicPropertyValue> value(
+        mixer.GetInputCustomProperties().GetFactory(kContextSlot).CreateValue());
+    const auto* const slot = static_cast<const PluginHost::CAudioPluginPropertyValue*>(
+        value->GetInterface(PluginHost::CAudioPluginPropertyValue::kClassId));
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->GetProcessingSetup().inputChannels, 4);
+    EXPECT_EQ(slot->GetEffectiveSetup().inputChannels, 2);
+    EXPECT_EQ(slot->GetEffectiveSetup().outputChannels, 2);
+    auto* const echo =
+        dynamic_cast<Plugin::CAudioPluginFromCore*>(slot->GetPluginReference().get());
+    ASSERT_NE(echo, nullptr);
+    EXPECT_EQ(echo->GetInternals().GetConnectedInputsCount(), 2);
+    EXPECT_EQ(echo->GetInternals().GetConnectedOutputsCount(), 2);
+    mixer.TearDown();
+}
+
 // A module saved at one path and moved into a folder outside the default ones comes back from
 // the state only when the global settings (a persistent string of the global model) name that
 // folder.

@@ -29,6 +29,8 @@ public:
     // Hosting objects ask named-objects factories for a configuration under this id; stored
     // data and factories name the interface by it, so it never changes.
     static constexpr const char* kInterfaceId = "{A0BE585B-1E48-4115-926B-735420DD2024}";
+    // The name under which a hosting object's factories make its configuration.
+    static constexpr const char* kObjectName = "AudioInitConfig";
 
     // Fills out from in for the processor described by layout (its main configuration's
     // counts are the processor's inputs and outputs) and returns out.

@@ -2,14 +2,13 @@
 // knowing the class that answers: this factory hands out automatic channel mappers.
 #pragma once
 
+#include "Mirren/Audio/DSP/AutoAudioIOMapper.h"
 #include "Mirren/Runtime/NamedObjectsFactory.h"
 
 #include <memory>
 
 namespace Mirren::Audio::DSP
 {
-
-class CAutoAudioIOMapper;
 
 // Makes CAutoAudioIOMapper objects under the name kObjectName and the interface id of
 // IAudioInitConfig. Each one is a copy of the factory's prototype mapper (the inner configuration
@@ -19,7 +18,7 @@ class CAutoAudioIOMapper;
 class CAutoAudioIOMappingFactory final : public virtual Runtime::IClonableNamedObjectsFactory
 {
 public:
-    static constexpr const char* kObjectName = "AudioInitConfig";
+    static constexpr const char* kObjectName = IAudioInitConfig::kObjectName;
 
     // The prototype is a copy of prototype; null gives a factory without one.
     explicit CAutoAudioIOMappingFactory(const CAutoAudioIOMapper* prototype = nullptr);

@@ -25,8 +25,7 @@ void CAudioPluginCustomPropertyInit::Execute(DataModel::Objects::IDynamicPropert
     if (value == nullptr)
         return;
     const CCustomPropertyProcessingSetup setup = GetCustomPropertyProcessingSetup(internals);
-    InitCustomPropertyValue(*value, internals.GetCustomPropertyOwner(),
-                            nullptr, &setup);
+    InitCustomPropertyValue(*value, internals.GetCustomPropertyOwner(), property, &setup);
 }
 
 } // namespace Mirren::Audio::Plugin

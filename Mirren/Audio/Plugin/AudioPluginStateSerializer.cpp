@@ -431,9 +431,9 @@ void CAudioPluginStateSerializer::ReadInputValues(Serialization::IReadDataStream
     }
     if (internals.inputCustomProperties->GetCount() > 0)
     {
-        CCustomPropertyValuePostCreateCallback callback(
-            internals.GetCustomPropertyOwner(), GetProcessingSetup(),
-            nullptr);
+        CCustomPropertyValuePostCreateCallback callback(internals.GetCustomPropertyOwner(),
+                                                        GetProcessingSetup(), nullptr,
+                                                        internals.inputCustomProperties.get());
         TInputObjectsDeSerializer<IDynamicPropertyValue, IConstCustomPropertyInfo> properties(
             *internals.inputCustomProperties, Policy(), &callback);
         ReadObjectOrDefaults(stream, "inputCustomProperties", properties);
@@ -499,8 +499,8 @@ void CAudioPluginStateSerializer::ResetObjectsToDefaults()
             property.GetInfo().GetDefault().Clone());
         if (value == nullptr)
             continue;
-        InitCustomPropertyValue(*value, internals.GetCustomPropertyOwner(),
-                                nullptr, &setup);
+        InitCustomPropertyValue(*value, internals.GetCustomPropertyOwner(), &property.GetInfo(),
+                                &setup);
         property.SetValue(*value);
     }
 }

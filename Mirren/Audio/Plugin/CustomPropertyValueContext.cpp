@@ -19,7 +19,7 @@ template<class I>
 } // namespace
 
 void ApplyCustomPropertyContext(Runtime::IDynamicObject& value, ICustomPropertyOwner* owner,
-                                const ConstCustomPropertyHandle* property,
+                                const DataModel::Objects::IConstCustomPropertyInfo* description,
                                 const CCustomPropertyProcessingSetup* setup)
 {
     if (owner != nullptr)
@@ -31,10 +31,10 @@ void ApplyCustomPropertyContext(Runtime::IDynamicObject& value, ICustomPropertyO
                 target->SetCustomPropertyContext(context);
         }
     }
-    if (property != nullptr)
+    if (description != nullptr)
     {
-        if (auto* const target = Query<ICustomPropertyHandleTarget>(value))
-            target->SetCustomPropertyHandle(*property);
+        if (auto* const target = Query<ICustomPropertyDescriptionTarget>(value))
+            target->SetCustomPropertyDescription(*description);
     }
     if (setup == nullptr)
         return;
@@ -49,10 +49,10 @@ void ApplyCustomPropertyContext(Runtime::IDynamicObject& value, ICustomPropertyO
 }
 
 void InitCustomPropertyValue(Runtime::IDynamicObject& value, ICustomPropertyOwner* owner,
-                             const ConstCustomPropertyHandle* property,
+                             const DataModel::Objects::IConstCustomPropertyInfo* description,
                              const CCustomPropertyProcessingSetup* setup)
 {
-    ApplyCustomPropertyContext(value, owner, property, setup);
+    ApplyCustomPropertyContext(value, owner, description, setup);
 }
 
 } // namespace Mirren::Audio::Plugin

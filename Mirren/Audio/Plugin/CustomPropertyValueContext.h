@@ -17,7 +17,6 @@ class IDynamicObject;
 namespace Mirren::DataModel::Objects
 {
 class IConstCustomPropertyInfo;
-class IDynamicPropertyValue;
 } // namespace Mirren::DataModel::Objects
 
 namespace Mirren::Audio::Plugin
@@ -33,10 +32,6 @@ struct CCustomPropertyProcessingSetup
     int32_t inputChannels = -1;
     int32_t outputChannels = -1;
 };
-
-using ConstCustomPropertyHandle =
-    DataModel::TIConstCaptureObject<const DataModel::Objects::IDynamicPropertyValue&,
-                                    DataModel::Objects::IConstCustomPropertyInfo>;
 
 // The object on whose behalf properties live (the plug-in model's custom-property services).
 class ICustomPropertyOwner
@@ -93,16 +88,18 @@ public:
     virtual ~IPluginPreferences() {}
 };
 
-// Answered by values that want to reach the property that holds them.
-class ICustomPropertyHandleTarget
+// Answered by values that take what they need from the description of the property that holds
+// them: its metadata makes objects by name (a slot value's set-up adapter, for one).
+class ICustomPropertyDescriptionTarget
 {
 public:
     // The lower-case letters are part of the id.
     static constexpr const char* kInterfaceId = "{E00CA5A9-58FA-4e78-B724-556D1F9F9E2D}";
 
-    // Valid only during the call: a value keeps what it needs of it, never the handle.
-    virtual void SetCustomPropertyHandle(const ConstCustomPropertyHandle& property) = 0;
-    virtual ~ICustomPropertyHandleTarget() {}
+    // Valid only during the call: a value keeps what it makes from it, never the description.
+    virtual void SetCustomPropertyDescription(
+        const DataModel::Objects::IConstCustomPropertyInfo& description) = 0;
+    virtual ~ICustomPropertyDescriptionTarget() {}
 };
 
 // Answered by values that want the processing set-up.
@@ -116,15 +113,15 @@ public:
 };
 
 // Not RT. Hands the value, in this order: the owner's context object (when owner and context
-// exist), the property (when given), then, with a set-up, the sample rate through DSP::ISampleRate
-// only when it differs from the value's own, and the set-up record. Every argument but value
-// may be null.
+// exist), the description of its property (when given), then, with a set-up, the sample rate
+// through DSP::ISampleRate only when it differs from the value's own, and the set-up record.
+// Every argument but value may be null.
 void ApplyCustomPropertyContext(Runtime::IDynamicObject& value, ICustomPropertyOwner* owner,
-                                const ConstCustomPropertyHandle* property,
+                                const DataModel::Objects::IConstCustomPropertyInfo* description,
                                 const CCustomPropertyProcessingSetup* setup);
-// The same for a value about to belong to property (may be null).
+// The same for a value about to belong to the property described by description (may be null).
 void InitCustomPropertyValue(Runtime::IDynamicObject& value, ICustomPropertyOwner* owner,
-                             const ConstCustomPropertyHandle* property,
+                             const DataModel::Objects::IConstCustomPropertyInfo* description,
                              const CCustomPropertyProcessingSetup* setup);
 
 } // namespace Mirren::Audio::Plugin

@@ -10,19 +10,23 @@
 namespace Mirren::Audio::Plugin
 {
 
-// Values get the owner's context and the processing set-up (InitCustomPropertyValue). The input
-// custom properties are snapshot factories rather than model objects, so no property handle is
-// handed on. Finish(i) executes the table notifier (null: none) with i, so that whatever
-// watches property i learns that it was read. Not RT; lives on the reader's stack.
+// Values get the owner's context, the description of the property being read (when the
+// properties are given) and the processing set-up (InitCustomPropertyValue). Finish(i) executes
+// the table notifier (null: none) with i, so that whatever watches property i learns that it
+// was read. Not RT; lives on the reader's stack.
 class CCustomPropertyValuePostCreateCallback final
     : public TIInputObjectsReadListener<DataModel::Objects::IDynamicPropertyValue>
 {
 public:
-    // owner and tableNotifier are borrowed and may be null.
+    using Properties = TInputObjectFactories<DataModel::Objects::IDynamicPropertyValue,
+                                             DataModel::Objects::IConstCustomPropertyInfo>;
+
+    // owner, tableNotifier and properties (the ones being read) are borrowed and may be null.
     CCustomPropertyValuePostCreateCallback(ICustomPropertyOwner* owner,
                                            const CCustomPropertyProcessingSetup& setup,
-                                           Core::TIArgCommand<int>* tableNotifier) noexcept
-        : owner(owner), setup(setup), tableNotifier(tableNotifier)
+                                           Core::TIArgCommand<int>* tableNotifier,
+                                           const Properties* properties = nullptr) noexcept
+        : owner(owner), setup(setup), tableNotifier(tableNotifier), properties(properties)
     {
     }
 
@@ -30,7 +34,7 @@ public:
     void Execute(DataModel::Objects::IDynamicPropertyValue* value) override
     {
         if (value != nullptr)
-            InitCustomPropertyValue(*value, owner, nullptr, &setup);
+            InitCustomPropertyValue(*value, owner, CurrentDescription(), &setup);
     }
     void Finish(int index) override
     {
@@ -41,9 +45,18 @@ public:
     [[nodiscard]] int GetCurrentIndex() const noexcept { return current; }
 
 private:
+    [[nodiscard]] const DataModel::Objects::IConstCustomPropertyInfo*
+    CurrentDescription() const noexcept
+    {
+        if (properties == nullptr || current < 0 || current >= properties->GetCount())
+            return nullptr;
+        return &properties->GetAt(current).GetInfo();
+    }
+
     ICustomPropertyOwner* const owner;
     const CCustomPropertyProcessingSetup setup;
     Core::TIArgCommand<int>* const tableNotifier;
+    const Properties* const properties;
     int current = -1;
 };
 

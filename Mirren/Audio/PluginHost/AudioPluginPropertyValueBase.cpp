@@ -2,6 +2,7 @@
 // and their stored form, and the shell chooser and load error box.
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
 
+#include "Mirren/Audio/DSP/AutoAudioIOMapper.h"
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
 #include "Mirren/Audio/DSP/IOConfigurationQueries.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
@@ -11,7 +12,9 @@
 #include "Mirren/Audio/PluginHost/PluginSlotDialogs.h"
 #include "Mirren/Audio/PluginHost/PluginValueFactory.h"
 #include "Mirren/Core/StringFunctions.h"
+#include "Mirren/DataModel/CustomPropertyInfo.h"
 #include "Mirren/Runtime/DynamicObject.h"
+#include "Mirren/Runtime/NamedObjectsFactory.h"
 #include "Mirren/Serialization/DataStream.h"
 
 #include <algorithm>
@@ -50,7 +53,8 @@ CAudioPluginPropertyValue::CAudioPluginPropertyValue() = default;
 CAudioPluginPropertyValue::CAudioPluginPropertyValue(const CAudioPluginPropertyValue& other)
     : plugin(other.plugin), ioMap(other.ioMap), oversamplingRatio(other.oversamplingRatio),
       oversamplingQuality(other.oversamplingQuality), isInfiniteTail(other.isInfiniteTail),
-      latency(other.latency), processingSetup(other.processingSetup)
+      latency(other.latency), processingSetup(other.processingSetup),
+      effectiveSetup(other.effectiveSetup), setupAdapter(other.setupAdapter)
 {
 }
 
@@ -75,10 +79,59 @@ void CAudioPluginPropertyValue::SetOversampling(double ratio, int32_t quality)
 
 void CAudioPluginPropertyValue::SetProcessingSetup(Plugin::CCustomPropertyProcessingSetup setup)
 {
-    if (IsSameProcessingSetup(setup, processingSetup))
+    // An adapter connected since the last set-up may fit the same request otherwise.
+    if (IsSameProcessingSetup(setup, processingSetup) &&
+        IsSameProcessingSetup(AdaptSetup(setup), effectiveSetup))
         return;
     processingSetup = setup;
+    effectiveSetup = AdaptSetup(setup);
     InitializePlugin(false);
+}
+
+Plugin::CCustomPropertyProcessingSetup
+CAudioPluginPropertyValue::AdaptSetup(const Plugin::CCustomPropertyProcessingSetup& setup) const
+{
+    Plugin::IAudioProcessor* const processor =
+        plugin != nullptr ? plugin->GetAudioProcessor() : nullptr;
+    const DSP::IProcessInfo* const info =
+        processor != nullptr ? processor->GetProcessInfo() : nullptr;
+    if (setupAdapter == nullptr || info == nullptr)
+        return setup;
+    DSP::CAudioInitRequest request;
+    request.sampleRate = setup.sampleRate;
+    request.maxBlockSize = setup.maxBlockSize;
+    request.inputChannels = setup.inputChannels;
+    request.outputChannels = setup.outputChannels;
+    DSP::CAudioInitRequest answer;
+    (void)setupAdapter->MapChannels(answer, *info, request);
+    Plugin::CCustomPropertyProcessingSetup adapted = setup;
+    adapted.sampleRate = answer.sampleRate;
+    adapted.maxBlockSize = answer.maxBlockSize;
+    adapted.inputChannels = answer.inputChannels;
+    adapted.outputChannels = answer.outputChannels;
+    return adapted;
+}
+
+void CAudioPluginPropertyValue::ConnectMetadata(const Runtime::INamedObjectsFactory* metadata)
+{
+    setupAdapter.reset();
+    if (metadata == nullptr)
+        return;
+    auto* const adapter = static_cast<DSP::IAudioInitConfig*>(metadata->CreateObject(
+        DSP::IAudioInitConfig::kObjectName, DSP::IAudioInitConfig::kInterfaceId, nullptr));
+    if (adapter != nullptr)
+        setupAdapter.reset(adapter);
+}
+
+void CAudioPluginPropertyValue::DisconnectMetadata() noexcept
+{
+    setupAdapter.reset();
+}
+
+void CAudioPluginPropertyValue::SetCustomPropertyDescription(
+    const DataModel::Objects::IConstCustomPropertyInfo& description)
+{
+    ConnectMetadata(description.GetMetadata());
 }
 
 void CAudioPluginPropertyValue::SetPlugin(std::unique_ptr<Plugin::IAudioPlugin> newPlugin)
@@ -112,13 +165,15 @@ void CAudioPluginPropertyValue::InitializePlugin(bool applyDefaults)
     Plugin::IAudioProcessor* processor = plugin->GetAudioProcessor();
     if (processor == nullptr)
         return;
+    effectiveSetup = AdaptSetup(processingSetup);
+    const Plugin::CCustomPropertyProcessingSetup& setup = effectiveSetup;
     DSP::CFilterInitConfig config;
     config.applyDefaults = applyDefaults;
-    config.maxBlockSize = processingSetup.maxBlockSize;
+    config.maxBlockSize = setup.maxBlockSize;
     config.inputChannels =
-        ioMap.GetInputsCount() >= 0 ? ioMap.GetInputsCount() : processingSetup.inputChannels;
+        ioMap.GetInputsCount() >= 0 ? ioMap.GetInputsCount() : setup.inputChannels;
     config.outputChannels =
-        ioMap.GetOutputsCount() >= 0 ? ioMap.GetOutputsCount() : processingSetup.outputChannels;
+        ioMap.GetOutputsCount() >= 0 ? ioMap.GetOutputsCount() : setup.outputChannels;
     // The set-up's configuration index is the host's own; the plug-in's layout is the one of
     // its own list that fits the channels it is given, no more than it offers.
     config.selectedConfiguration = -1;
@@ -129,7 +184,7 @@ void CAudioPluginPropertyValue::InitializePlugin(bool applyDefaults)
         config.selectedConfiguration =
             DSP::FindBestIOConfiguration(*info, config.inputChannels, config.outputChannels, 0, 0);
     }
-    processor->Initialize(processingSetup.sampleRate, config);
+    processor->Initialize(setup.sampleRate, config);
 }
 
 const void* CAudioPluginPropertyValue::GetInterface(const char* id) const
@@ -147,6 +202,8 @@ void* CAudioPluginPropertyValue::GetInterface(const char* id)
         return plugin.get();
     if (Core::StringEquals(id, Plugin::IProcessingSetupTarget::kInterfaceId))
         return static_cast<Plugin::IProcessingSetupTarget*>(this);
+    if (Core::StringEquals(id, Plugin::ICustomPropertyDescriptionTarget::kInterfaceId))
+        return static_cast<Plugin::ICustomPropertyDescriptionTarget*>(this);
     if (Core::StringEquals(id, Plugin::IAudioProcessingOptions::kInterfaceId))
         return static_cast<Plugin::IAudioProcessingOptions*>(this);
     if (Core::StringEquals(id, DSP::IProcessorIOMap::kInterfaceId))

@@ -1,6 +1,6 @@
 // The common base of the slot values that hold a plug-in: the shared plug-in, the slot's channel
-// map, the oversampling choice, the processing options, the processing set-up, and the two
-// questions the loaders put to the user.
+// map, the oversampling choice, the processing options, the processing set-up and the adapter
+// that fits it to the plug-in, and the two questions the loaders put to the user.
 #pragma once
 
 #include "Mirren/Audio/Plugin/CustomPropertyValueContext.h"
@@ -22,14 +22,25 @@ namespace Mirren::Audio::Plugin
 class IAudioPlugin;
 }
 
+namespace Mirren::Audio::DSP
+{
+class IAudioInitConfig;
+}
+
+namespace Mirren::Runtime
+{
+class INamedObjectsFactory;
+}
+
 namespace Mirren::Audio::PluginHost
 {
 
 // Lives with the skin's model, on one thread at a time. The plug-in is shared with the copies of
 // the value (clones, the hosting filter's counted reference), and the last one to let go
-// deletes it.
+// deletes it; so is the set-up adapter.
 class CAudioPluginPropertyValue : public virtual IAudioPluginPropertyValue,
                                   public virtual Plugin::IProcessingSetupTarget,
+                                  public virtual Plugin::ICustomPropertyDescriptionTarget,
                                   public virtual Plugin::IAudioProcessingOptions
 {
 public:
@@ -65,17 +76,35 @@ public:
     void SetLatency(int32_t samples) override { latency = samples < 0 ? -1 : samples; }
     [[nodiscard]] int32_t GetLatency() const override { return latency; }
 
-    // The set-up the plug-in is processing with; a new one sets the plug-in up again.
+    // The set-up the host asks for. The plug-in is set up again unless both this request and
+    // what the adapter makes of it are the ones it was set up for.
     void SetProcessingSetup(Plugin::CCustomPropertyProcessingSetup setup) override;
     [[nodiscard]] const Plugin::CCustomPropertyProcessingSetup& GetProcessingSetup() const noexcept
     {
         return processingSetup;
     }
+    // The set-up of the plug-in's last initialisation, after the adapter (the request while
+    // there is none).
+    [[nodiscard]] const Plugin::CCustomPropertyProcessingSetup& GetEffectiveSetup() const noexcept
+    {
+        return effectiveSetup;
+    }
+
+    // Lets go of the adapter held, then asks metadata (null: none) for the one it makes under
+    // IAudioInitConfig's object name and holds it (shared with later copies). The plug-in is
+    // set up with it from its next initialisation on.
+    void ConnectMetadata(const Runtime::INamedObjectsFactory* metadata);
+    // Lets go of the adapter.
+    void DisconnectMetadata() noexcept;
+    // The metadata of the property's description.
+    void SetCustomPropertyDescription(
+        const DataModel::Objects::IConstCustomPropertyInfo& description) override;
     // Above 0 once the host gave one.
     [[nodiscard]] double GetSampleRate() const noexcept { return processingSetup.sampleRate; }
 
-    // Itself for kClassId; the value, processing set-up and processing options interfaces; the
-    // held plug-in for IAudioPlugin's id (null while empty); null for anything else.
+    // Itself for kClassId; the value, processing set-up, description and processing options
+    // interfaces; the held plug-in for IAudioPlugin's id (null while empty); null for anything
+    // else.
     [[nodiscard]] const void* GetInterface(const char* id) const override;
     [[nodiscard]] void* GetInterface(const char* id) override;
     // Two slot values never compare equal, so that setting one always counts as a change.
@@ -106,8 +135,9 @@ protected:
     void SetSharedPlugin(std::shared_ptr<Plugin::IAudioPlugin> newPlugin) noexcept;
     // Lets go of the plug-in (deleted when no copy holds it any more).
     void ReleasePlugin() noexcept;
-    // Sets the held plug-in up for the processing set-up, with the channel counts the map asks
-    // for; applyDefaults pushes the plug-in's defaults into it. Nothing without a plug-in.
+    // Sets the held plug-in up for the processing set-up as the adapter (when there is one)
+    // fits it to the plug-in, with the channel counts the map asks for; applyDefaults pushes
+    // the plug-in's defaults into it. Nothing without a plug-in.
     void InitializePlugin(bool applyDefaults);
 
     // "ioMap", "oversamplingRatio", "oversamplingQuality", "infiniteTail", "latency"; true when
@@ -120,6 +150,11 @@ protected:
     [[nodiscard]] bool IsSlotPartEqual(const IDynamicPropertyValue& other) const;
 
 private:
+    // What the adapter (when there is one) makes of setup for the held plug-in; setup itself
+    // without an adapter or a plug-in that describes its layout.
+    [[nodiscard]] Plugin::CCustomPropertyProcessingSetup
+    AdaptSetup(const Plugin::CCustomPropertyProcessingSetup& setup) const;
+
     std::shared_ptr<Plugin::IAudioPlugin> plugin;
     DSP::CProcessorIOMap ioMap;
     double oversamplingRatio = kDefaultOversamplingRatio;
@@ -127,6 +162,8 @@ private:
     bool isInfiniteTail = false;
     int32_t latency = -1;
     Plugin::CCustomPropertyProcessingSetup processingSetup;
+    Plugin::CCustomPropertyProcessingSetup effectiveSetup;
+    std::shared_ptr<const DSP::IAudioInitConfig> setupAdapter;
 };
 
 } // namespace Mirren::Audio::PluginHost

@@ -31,7 +31,9 @@ void CLoadAudioPluginAction::PrepareNewSlotValue(
             target->SetCustomPropertyContext(global);
     }
     const Plugin::CCustomPropertyProcessingSetup setup = GetAudioSetup();
-    Plugin::InitCustomPropertyValue(value, nullptr, slotProperty, &setup);
+    Plugin::InitCustomPropertyValue(value, nullptr,
+                                    slotProperty != nullptr ? &slotProperty->GetInfo() : nullptr,
+                                    &setup);
 }
 
 void CLoadAudioPluginAction::CopySlot()

@@ -5,7 +5,6 @@
 #include "Mirren/Audio/Plugin/CustomPropertyValuePostCreateCallback.h"
 #include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
 #include "Mirren/Core/StringFunctions.h"
-#include "Mirren/DataModel/CaptureCustomProperty.h"
 #include "Mirren/DataModel/CustomPropertyInfo.h"
 #include "Mirren/DataModel/EmptyDynamicPropertyValue.h"
 #include "Mirren/Runtime/DynamicObject.h"
@@ -38,13 +37,13 @@ public:
 // Answers every id of the context and records what it was given.
 class CCustomPropertyValueContextContextValue final : public Runtime::IDynamicObject,
                                                       public ICustomPropertyContextTarget,
-                                                      public ICustomPropertyHandleTarget,
+                                                      public ICustomPropertyDescriptionTarget,
                                                       public IProcessingSetupTarget,
                                                       public DSP::ISampleRate
 {
 public:
     Runtime::IDynamicObject* context = nullptr;
-    const ConstCustomPropertyHandle* handle = nullptr;
+    const DataModel::Objects::IConstCustomPropertyInfo* description = nullptr;
     int setupCalls = 0;
     CCustomPropertyProcessingSetup setup;
     double rate = 0.0;
@@ -55,8 +54,8 @@ public:
     {
         if (Core::StringEquals(id, ICustomPropertyContextTarget::kInterfaceId))
             return static_cast<ICustomPropertyContextTarget*>(this);
-        if (Core::StringEquals(id, ICustomPropertyHandleTarget::kInterfaceId))
-            return static_cast<ICustomPropertyHandleTarget*>(this);
+        if (Core::StringEquals(id, ICustomPropertyDescriptionTarget::kInterfaceId))
+            return static_cast<ICustomPropertyDescriptionTarget*>(this);
         if (Core::StringEquals(id, IProcessingSetupTarget::kInterfaceId))
             return static_cast<IProcessingSetupTarget*>(this);
         if (Core::StringEquals(id, DSP::ISampleRate::kInterfaceId))
@@ -64,9 +63,10 @@ public:
         return nullptr;
     }
     void SetCustomPropertyContext(Runtime::IDynamicObject* given) override { context = given; }
-    void SetCustomPropertyHandle(const ConstCustomPropertyHandle& given) override
+    void SetCustomPropertyDescription(
+        const DataModel::Objects::IConstCustomPropertyInfo& given) override
     {
-        handle = &given;
+        description = &given;
     }
     void SetProcessingSetup(CCustomPropertyProcessingSetup given) override
     {
@@ -86,7 +86,7 @@ TEST(CustomPropertyValueContextTest, EveryPartReachesAValueThatAsksForIt)
     CContext context;
     COwner owner;
     owner.context = &context;
-    DataModel::Objects::CCaptureCustomProperty property;
+    const DataModel::Objects::CCustomPropertyInfo property;
     CCustomPropertyProcessingSetup setup;
     setup.sampleRate = 48000.0;
     setup.maxBlockSize = 512;
@@ -94,7 +94,7 @@ TEST(CustomPropertyValueContextTest, EveryPartReachesAValueThatAsksForIt)
     CCustomPropertyValueContextContextValue value;
     InitCustomPropertyValue(value, &owner, &property, &setup);
     EXPECT_EQ(&context, value.context);
-    EXPECT_EQ(&property, value.handle);
+    EXPECT_EQ(&property, value.description);
     EXPECT_EQ(1, value.rateCalls);
     EXPECT_DOUBLE_EQ(48000.0, value.rate);
     EXPECT_EQ(1, value.setupCalls);
@@ -113,7 +113,7 @@ TEST(CustomPropertyValueContextTest, MissingArgumentsAndSilentValuesAreLeftAlone
     CCustomPropertyValueContextContextValue value;
     ApplyCustomPropertyContext(value, &ownerWithoutContext, nullptr, nullptr);
     EXPECT_EQ(nullptr, value.context);
-    EXPECT_EQ(nullptr, value.handle);
+    EXPECT_EQ(nullptr, value.description);
     EXPECT_EQ(0, value.setupCalls);
     EXPECT_EQ(0, value.rateCalls);
 
@@ -125,18 +125,29 @@ TEST(CustomPropertyValueContextTest, MissingArgumentsAndSilentValuesAreLeftAlone
     ApplyCustomPropertyContext(silent, &owner, nullptr, &setup);
 }
 
-// A value with a sample rate of its own, as audio data that resamples itself.
-class CRateValue final : public DataModel::Objects::IDynamicPropertyValue, public DSP::ISampleRate
+// A value with a sample rate of its own, as audio data that resamples itself, that also
+// remembers the description of its property.
+class CRateValue final : public DataModel::Objects::IDynamicPropertyValue,
+                         public DSP::ISampleRate,
+                         public ICustomPropertyDescriptionTarget
 {
 public:
     double rate = 0.0;
+    const DataModel::Objects::IConstCustomPropertyInfo* description = nullptr;
 
     [[nodiscard]] const void* GetInterface(const char*) const override { return nullptr; }
     [[nodiscard]] void* GetInterface(const char* id) override
     {
+        if (Core::StringEquals(id, ICustomPropertyDescriptionTarget::kInterfaceId))
+            return static_cast<ICustomPropertyDescriptionTarget*>(this);
         return Core::StringEquals(id, DSP::ISampleRate::kInterfaceId)
                    ? static_cast<DSP::ISampleRate*>(this)
                    : nullptr;
+    }
+    void SetCustomPropertyDescription(
+        const DataModel::Objects::IConstCustomPropertyInfo& given) override
+    {
+        description = &given;
     }
     [[nodiscard]] const char* GetTypeId() const override { return nullptr; }
     [[nodiscard]] bool Serialize(Serialization::IWriteDataStream&) const override { return true; }
@@ -171,7 +182,8 @@ public:
     }
 };
 
-TEST(CustomPropertyValuePostCreateCallbackTest, ADefaultFallenBackToGetsTheSetupAndEachIndexIsTold)
+TEST(CustomPropertyValuePostCreateCallbackTest,
+     ADefaultFallenBackToGetsItsDescriptionAndTheSetupAndEachIndexIsTold)
 {
     using DataModel::Objects::IConstCustomPropertyInfo;
     using DataModel::Objects::IDynamicPropertyValue;
@@ -187,7 +199,7 @@ TEST(CustomPropertyValuePostCreateCallbackTest, ADefaultFallenBackToGetsTheSetup
     CCustomPropertyProcessingSetup setup;
     setup.sampleRate = 44100.0;
     CIndexLog log;
-    CCustomPropertyValuePostCreateCallback callback(nullptr, setup, &log);
+    CCustomPropertyValuePostCreateCallback callback(nullptr, setup, &log, &properties);
     Serialization::CMemDataObject empty;
     TInputObjectsDeSerializer<IDynamicPropertyValue, IConstCustomPropertyInfo> reader(
         properties, nullptr, &callback);
@@ -196,6 +208,7 @@ TEST(CustomPropertyValuePostCreateCallbackTest, ADefaultFallenBackToGetsTheSetup
     const auto* const rated = dynamic_cast<const CRateValue*>(value.get());
     ASSERT_NE(nullptr, rated);
     EXPECT_DOUBLE_EQ(44100.0, rated->rate);
+    EXPECT_EQ(&properties.GetAt(1).GetInfo(), rated->description);
     EXPECT_EQ((std::vector<int>{0, 1}), log.indexes);
 }
 

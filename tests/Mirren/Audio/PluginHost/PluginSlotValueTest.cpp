@@ -1,6 +1,8 @@
 // The common base of plug-in slot values: the slot settings' stored form (full and incremental
 // streams), the oversampling change that reloads, the interface answers, equality, the shell
 // chooser and the load error text; and the stored form of the slot's channel map.
+#include "Mirren/Audio/DSP/AutoAudioIOMapper.h"
+#include "Mirren/Audio/DSP/AutoAudioIOMappingFactory.h"
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
 #include "Mirren/Audio/DSP/IOConfiguration.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
@@ -9,6 +11,8 @@
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
 #include "Mirren/Audio/PluginHost/PluginSlotDialogs.h"
 #include "Mirren/Audio/PluginHost/PluginValueFactory.h"
+#include "Mirren/DataModel/CustomPropertyInfo.h"
+#include "Mirren/DataModel/MTSharedMetadata.h"
 #include "Mirren/Serialization/MemDataObject.h"
 #include "tests/Mirren/Audio/PluginHost/BinaryRecordRoundTrip.h"
 
@@ -228,6 +232,52 @@ TEST(PluginSlotValueTest, ThePluginIsSetUpWithALayoutOfItsOwnForTheChannelsItOff
     }
 }
 
+// The description of the slot's property makes the adapter (here the automatic mapper without
+// minimums): of 8 inputs and 2 outputs asked for, a plug-in that cannot spread its inputs gets
+// 2 and 2, where the request alone, cut to what it offers, would give it 6 and 2.
+TEST(PluginSlotValueTest, TheAdapterOfItsPropertysDescriptionFitsTheSetUpToThePlugin)
+{
+    DataModel::Objects::CMTSharedMetadata withAdapter;
+    const DSP::CAutoAudioIOMapper mapper;
+    const DSP::CAutoAudioIOMappingFactory factory(&mapper);
+    withAdapter.AddObjectsFactory(&factory);
+    const DataModel::Objects::CCustomPropertyInfo described(nullptr, nullptr, &withAdapter);
+    const DataModel::Objects::CCustomPropertyInfo plain;
+    Plugin::CCustomPropertyProcessingSetup setup;
+    setup.sampleRate = 48000.0;
+    setup.maxBlockSize = 256;
+    setup.inputChannels = 8;
+    setup.outputChannels = 2;
+
+    CSettingsOnlySlotValue value;
+    auto plugin = std::make_unique<CLayoutsPlugin>();
+    const CLayoutsProcessor& processor = plugin->processor;
+    value.SetPlugin(std::move(plugin));
+    Plugin::InitCustomPropertyValue(value, nullptr, &plain, &setup);
+    EXPECT_EQ(processor.lastSetup.inputChannels, 6);
+    EXPECT_EQ(processor.lastSetup.outputChannels, 2);
+
+    // The same request once the adapter is there sets the plug-in up again.
+    Plugin::InitCustomPropertyValue(value, nullptr, &described, &setup);
+    EXPECT_EQ(processor.lastSetup.inputChannels, 2);
+    EXPECT_EQ(processor.lastSetup.outputChannels, 2);
+    EXPECT_EQ(processor.lastSetup.selectedConfiguration, 1);
+    EXPECT_EQ(value.GetEffectiveSetup().inputChannels, 2);
+    EXPECT_EQ(value.GetProcessingSetup().inputChannels, 8);
+
+    // A copy shares the adapter: it fits a new rate as well after the original let go of it.
+    const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> copy(value.Clone());
+    value.DisconnectMetadata();
+    setup.sampleRate = 44100.0;
+    auto* const copied = dynamic_cast<CSettingsOnlySlotValue*>(copy.get());
+    ASSERT_NE(copied, nullptr);
+    copied->SetProcessingSetup(setup);
+    EXPECT_EQ(processor.lastSetup.inputChannels, 2);
+
+    value.SetProcessingSetup(setup);
+    EXPECT_EQ(processor.lastSetup.inputChannels, 6);
+}
+
 TEST(PluginSlotValueTest, AnswersItsInterfacesAndNeverEqualsAnotherSlotValue)
 {
     CSettingsOnlySlotValue value;
@@ -240,6 +290,8 @@ TEST(PluginSlotValueTest, AnswersItsInterfacesAndNeverEqualsAnotherSlotValue)
         {"{1CB9A905-C305-400d-8779-1D74B17255AB}", static_cast<IAudioPluginPropertyValue*>(&value)},
         {"{8A9E5CCD-CA2F-4624-9AB6-BFC70768FEBE}",
          static_cast<Plugin::IProcessingSetupTarget*>(&value)},
+        {"{E00CA5A9-58FA-4e78-B724-556D1F9F9E2D}",
+         static_cast<Plugin::ICustomPropertyDescriptionTarget*>(&value)},
         {"{CCD5643C-6A94-401C-97AB-8FDC61E96F56}",
          static_cast<Plugin::IAudioProcessingOptions*>(&value)},
         {"{9CBE95AB-0FFA-4D53-BDC3-E36467C9CCC0}",

@@ -14,6 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
+
+#include <unistd.h>
 
 namespace Mirren::GUI::Dialogs::Testing
 {
@@ -73,7 +76,9 @@ protected:
     void SetUp() override
     {
         CDialogTest::SetUp();
-        folder = std::filesystem::path(::testing::TempDir()) / "corvex-file-dialogs";
+        // One folder per process: runs of the suite side by side must not empty each other's.
+        folder = std::filesystem::path(::testing::TempDir()) /
+                 ("corvex-file-dialogs-" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         existing = (folder / "Warm Pad.vxp").string();
