@@ -14,10 +14,11 @@ inline constexpr int kMIDIRouteSlot = 1;
 // that channel and those without a channel.
 struct MIDIConnection
 {
-    int sourceType = kMIDIRouteBus;
-    int sourceIndex = 0;
-    int destinationType = kMIDIRouteSlot;
-    int destinationIndex = 0;
+    // -1 until set: a connection left unset is never added.
+    int sourceType = -1;
+    int sourceIndex = -1;
+    int destinationType = -1;
+    int destinationIndex = -1;
     int channel = 0;
 };
 

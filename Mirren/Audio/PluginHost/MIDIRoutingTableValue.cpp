@@ -163,7 +163,7 @@ private:
     class CConnectionDefaults : public Core::TIArgCommand<MIDIConnection&>
     {
     public:
-        void Execute(MIDIConnection& connection) override { connection = {-1, -1, -1, -1, 0}; }
+        void Execute(MIDIConnection& connection) override { connection = MIDIConnection(); }
     };
 
     std::vector<MIDIConnection>& list;

@@ -140,6 +140,7 @@ TEST(MIDIRoutingTableTest, ConnectionsReplaceEachOtherByChannelAndStaySorted)
     EXPECT_FALSE(table.AddConnection(RouteOf(0, 0, 1, 2, 0))) << "already present";
     EXPECT_FALSE(table.AddConnection(RouteOf(0, -1, 1, 2, 0)));
     EXPECT_FALSE(table.AddConnection(RouteOf(0, 0, 1, 2, -3)));
+    EXPECT_FALSE(table.AddConnection(MIDIConnection())) << "nothing set";
     EXPECT_EQ(table.GetConnectionCount(), 1);
 
     CMIDIRoutingTable sorted;
