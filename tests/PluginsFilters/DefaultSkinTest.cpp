@@ -904,21 +904,29 @@ double GetRelativeLuminance(std::uint32_t pixel)
     return 0.2126 * linear(pixel >> 16) + 0.7152 * linear(pixel >> 8) + 0.0722 * linear(pixel);
 }
 
-// The names on the lit blue and green buttons, in the skin's bright text colour, stand out from
-// the buttons' fill by a contrast of 4.5:1 at least.
+// The names on every lit button, in the skin's bright text colour, stand out from the button's
+// fill by a contrast of 4.5:1 at least: blue, green, and the amber, yellow and red of mute,
+// solo, record and bypass.
 TEST_F(DefaultSkinTest, TheNamesOnLitButtonsHaveTheContrastToBeRead)
 {
     constexpr std::uint32_t kBrightText = 0xFFF2F5F8;
     struct CButtonCase
     {
         const char* name;
+        int page;
+        // Lit for the check (null: lit already).
+        const char* param;
+        // A point of the button's fill beside its name.
         int x;
         int y;
     };
-    // A point of each button's fill beside its name: bus 1's SEND (green) and DRIFT COMP (blue).
     const CButtonCase cases[] = {
-        {"SEND", 137, 148},
-        {"DRIFT COMP", 361, 193},
+        {"bus 1's SEND (green)", 1, nullptr, 137, 148},
+        {"bus 1's DRIFT COMP (blue)", 1, nullptr, 361, 193},
+        {"Self's M (amber)", 0, "dsp.input124", 146, 584},
+        {"Self's S (yellow)", 0, "dsp.input125", 186, 584},
+        {"Self's REC (red)", 0, "dsp.input117", 225, 584},
+        {"Self's first B (amber)", 0, "dsp.input118", 144, 302},
     };
     CDefaultSkinEditor editor(home);
     ASSERT_TRUE(editor.IsReady());
@@ -926,16 +934,31 @@ TEST_F(DefaultSkinTest, TheNamesOnLitButtonsHaveTheContrastToBeRead)
     CDefaultSkinEditor::ClickAt(TabX(1), kTabsY);
     SetValue(editor, "dsp.input130", 1.0);
     ASSERT_EQ(FindParam(editor, "dsp.input137")->GetValue(), 1.0);
-    cairo_surface_t* const shown = editor.Capture();
-    ASSERT_NE(shown, nullptr);
     for (const CButtonCase& c : cases)
     {
         SCOPED_TRACE(c.name);
+        CDefaultSkinEditor::ClickAt(TabX(c.page), kTabsY);
+        std::uint32_t unlit = 0;
+        if (c.param != nullptr)
+        {
+            cairo_surface_t* const before = editor.Capture();
+            ASSERT_NE(before, nullptr);
+            unlit = Corvex::Testing::ReadImageWord(before, c.x, c.y);
+            cairo_surface_destroy(before);
+            SetValue(editor, c.param, 1.0);
+        }
+        cairo_surface_t* const shown = editor.Capture();
+        ASSERT_NE(shown, nullptr);
+        if (c.param != nullptr)
+        {
+            EXPECT_NE(Corvex::Testing::ReadImageWord(shown, c.x, c.y), unlit)
+                << "the point is on the button's fill";
+        }
         const double fill = GetRelativeLuminance(Corvex::Testing::ReadImageWord(shown, c.x, c.y));
         const double text = GetRelativeLuminance(kBrightText);
         EXPECT_GE((text + 0.05) / (fill + 0.05), 4.5);
+        cairo_surface_destroy(shown);
     }
-    cairo_surface_destroy(shown);
 }
 
 // The routes panel of the Master & Aux page lists the network busses that run, as many as

@@ -20,13 +20,16 @@ TEXT = "#D6DCE3"
 DIM = "#7D8894"
 ACCENT = "#4FA3D9"
 GREEN = "#4DB36E"
-# The fills of the lit blue and green buttons, dark enough for their white names (contrast 5.0:1
-# and 4.9:1 with the skin's bright text, #F2F5F8); their edges keep the bright colour.
-ON_BLUE = "#2B6E9E"
-ON_GREEN = "#2B7846"
 AMBER = "#E0A030"
 RED = "#D9534A"
 YELLOW = "#D9C040"
+# The fills of the lit buttons, dark enough for their white names (contrast 4.9:1 to 5.0:1 with
+# the skin's bright text, #F2F5F8); their edges keep the bright colour.
+ON_BLUE = "#2B6E9E"
+ON_GREEN = "#2B7846"
+ON_AMBER = "#8B631E"
+ON_RED = "#B4453D"
+ON_YELLOW = "#776A23"
 
 KNOB_FRAMES = 65
 # The knobs turn from -135 to +135 degrees, 0 pointing up.
@@ -216,7 +219,8 @@ def pictures():
     toggles = [("strip", "amber"), ("strip", "yellow"), ("strip", "red"), ("wide", "blue"),
                ("wide", "amber"), ("slot", "amber"), ("slot", "blue"), ("net", "green"),
                ("small", "blue"), ("big", "blue")]
-    fills = {"blue": ON_BLUE, "green": ON_GREEN}
+    fills = {"blue": ON_BLUE, "green": ON_GREEN, "amber": ON_AMBER, "red": ON_RED,
+             "yellow": ON_YELLOW}
     for size, colour in toggles:
         width, height = sizes[size]
         files["toggle_%s_%s.svg" % (size, colour)] = toggle_strip(width, height, colours[colour],
