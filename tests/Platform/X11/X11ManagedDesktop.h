@@ -1,7 +1,7 @@
 // A desktop with a window manager (openbox on the suite's Xvfb) for the tests that show a dialog
 // of the framework there: an owner window framed by the manager whose timer runs the test's steps
-// while the dialog's loop holds the thread, whether a window is framed, a click through the
-// server, how many pixels the server shows differently from what the window system painted, an X
+// while the dialog's loop holds the thread, whether a window is framed, whether the manager has
+// carried out what the window system asked of it, a click through the server, how many pixels the server shows differently from what the window system painted, an X
 // window's properties and pictures of the screen around a window.
 #pragma once
 
@@ -96,9 +96,11 @@ protected:
         XSync(other, False);
     }
 
-    // For a modal step: whether the window is framed, at the place the window system has for it
-    // (it learns the place that the manager gives from the server), and showing on the server what
-    // was painted for it. Once the server's time limit has passed without that, the test fails
+    // For a modal step: whether the window is framed, the manager has carried out what the window
+    // system asked of it for the window until now (a window shown before it was placed is framed
+    // where it was shown, and moved there later), the window is at the place the window system
+    // has for it (it learns the place that the manager gives from the server), and it shows on
+    // the server what was painted for it. Once the server's time limit has passed without that, the test fails
     // with what differs and the step may go on.
     bool IsShownAsPainted(WindowHandle window)
     {
@@ -110,6 +112,11 @@ protected:
         if (!IsFramedThere(xid))
         {
             EXPECT_FALSE(isLate) << "the window manager frames the window";
+            return isLate;
+        }
+        if (!HasManagerCaughtUp(xid))
+        {
+            EXPECT_FALSE(isLate) << "the window manager answers about the window";
             return isLate;
         }
         CRect rect;
@@ -132,6 +139,51 @@ protected:
             return isLate;
         }
         return true;
+    }
+
+    // Whether the manager has handled every request the window system had made of it when first
+    // asked about the window: a placement of a window it frames goes to the manager, which
+    // carries it out in its own time, and until then the server shows the window as the manager
+    // framed it (at the place and size it was shown at first, which the window system follows
+    // meanwhile: a click there meets no window). The manager handles its events in order: asked,
+    // after the window system's requests reached the server, for the frame extents of a window
+    // of the test's that it does not manage, it answers (sets the property there) once it has
+    // handled them. The first call for a window asks; the next ones look for the answer.
+    bool HasManagerCaughtUp(unsigned long xid)
+    {
+        if (askedManager != xid)
+        {
+            askedManager = xid;
+            hasManagerAnswered = false;
+            if (managerProbe == 0)
+            {
+                managerProbe =
+                    XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+                XSelectInput(other, managerProbe, PropertyChangeMask);
+            }
+            XSync(GetDisplay(), False);
+            XSync(other, False);
+            XEvent answer;
+            while (XCheckTypedWindowEvent(other, managerProbe, PropertyNotify, &answer))
+            {
+            }
+            XEvent request{};
+            request.xclient.type = ClientMessage;
+            request.xclient.window = managerProbe;
+            request.xclient.message_type =
+                XInternAtom(other, "_NET_REQUEST_FRAME_EXTENTS", False);
+            request.xclient.format = 32;
+            XSendEvent(other, DefaultRootWindow(other), False,
+                       SubstructureRedirectMask | SubstructureNotifyMask, &request);
+            XSync(other, False);
+            return false;
+        }
+        const Atom extents = XInternAtom(other, "_NET_FRAME_EXTENTS", False);
+        XEvent event;
+        while (!hasManagerAnswered &&
+               XCheckTypedWindowEvent(other, managerProbe, PropertyNotify, &event))
+            hasManagerAnswered = event.xproperty.atom == extents;
+        return hasManagerAnswered;
     }
 
     // For a modal step after the test's action on the window: whether the window has gone. Once
@@ -263,6 +315,11 @@ protected:
     WindowHandle owner = kNoWindow;
     std::chrono::steady_clock::time_point judgingSince{};
     std::chrono::steady_clock::time_point waitingSince{};
+    // The X window the manager was last asked about, and whether it answered.
+    unsigned long askedManager = 0;
+    bool hasManagerAnswered = false;
+    // An X window of the test's, never shown, that the manager is asked about.
+    Window managerProbe = 0;
 
 private:
     static constexpr const char* kOwnerClass = "X11ManagedDesktopOwnerTestWindow";
