@@ -504,7 +504,7 @@ void CX11Backend::OnWindowDrawn(WindowHandle window)
     if (IsGuiThread())
     {
         if (isSyncNeeded.load())
-            SyncWindows();
+            SyncWindows(false);
         PresentDrawn(window);
         XFlush(display);
         return;
@@ -521,12 +521,12 @@ void CX11Backend::OnWindowDrawn(WindowHandle window)
 bool CX11Backend::ProcessEvents()
 {
     TakePendingClipboard();
-    if (isSyncNeeded.load())
-        SyncWindows();
+    if (isSyncNeeded.load() || isMapPending)
+        SyncWindows(true);
     PresentPending();
     const bool routed = RouteEvents();
     if (isSyncNeeded.load())
-        SyncWindows();
+        SyncWindows(true);
     ApplyAskedFocus();
     ApplyCursor();
     XFlush(display);
@@ -535,8 +535,8 @@ bool CX11Backend::ProcessEvents()
 
 unsigned long CX11Backend::GetXWindow(WindowHandle window)
 {
-    if (isSyncNeeded.load())
-        SyncWindows();
+    if (isSyncNeeded.load() || isMapPending)
+        SyncWindows(true);
     const auto found = windows.find(window);
     return found != windows.end() ? found->second.xid : 0;
 }
@@ -547,9 +547,10 @@ WindowHandle CX11Backend::FindHandle(XWindowId xid) const
     return found != handles.end() ? found->second : kNoWindow;
 }
 
-void CX11Backend::SyncWindows()
+void CX11Backend::SyncWindows(bool mayMap)
 {
     isSyncNeeded.store(false);
+    isMapPending = false;
     std::set<WindowHandle> alive;
     const std::vector<CWanted> wanted = ReadWanted(windows, guiThreadId, alive);
     for (auto it = windows.begin(); it != windows.end();)
@@ -605,7 +606,9 @@ void CX11Backend::SyncWindows()
             window.transientFor = transientFor;
             ApplyProperties(window, IsOverrideRedirect(entry));
         }
-        if (entry.isVisible != window.isMapped)
+        if (entry.isVisible && !window.isMapped && !mayMap)
+            isMapPending = true;
+        else if (entry.isVisible != window.isMapped)
         {
             window.isMapped = entry.isVisible;
             if (entry.isVisible)
@@ -634,6 +637,7 @@ void CX11Backend::Create(WindowHandle handle, CXWindow& window, XWindowId parent
                                CWEventMask | CWBackPixmap | CWOverrideRedirect, &attributes);
     window.surface = cairo_xlib_surface_create(
         display, window.xid, DefaultVisual(display, DefaultScreen(display)), width, height);
+    window.isOnRoot = parent == root;
     if (parent == root)
         XSetWMProtocols(display, window.xid, &wmDeleteWindow, 1);
     if (isCursorShown)
@@ -899,6 +903,11 @@ void CX11Backend::Route(XEvent& event)
     case KeyRelease:
         RouteKey(event);
         break;
+    case ReparentNotify:
+        if (handle != kNoWindow && !windows[handle].isForeign &&
+            event.xreparent.window == windows[handle].xid)
+            windows[handle].isOnRoot = event.xreparent.parent == root;
+        break;
     case DestroyNotify:
         if (handle != kNoWindow && windows[handle].isForeign &&
             event.xdestroywindow.window == windows[handle].xid)
@@ -941,9 +950,12 @@ void CX11Backend::RouteConfigure(const XEvent& configure)
         return;
     int x = event.x;
     int y = event.y;
-    if (window.isForeign || !event.send_event)
+    if (window.isForeign || (!event.send_event && !window.isOnRoot))
     {
         // A real event gives the place in the X parent, which may be a frame of the manager's.
+        // One from before the manager took the window into a frame gives it on the root: that
+        // place is kept, as the frame may stand elsewhere for a moment while the manager sets
+        // it up.
         Window child = 0;
         XTranslateCoordinates(display, event.window, root, 0, 0, &x, &y, &child);
     }

@@ -52,6 +52,9 @@ struct CXWindow
     // Where it was last placed (in its X parent); for a foreign window, on the screen.
     CRect placed;
     bool isMapped = false;
+    // Ours: whether the server last told that it stands on the root, not in a frame of the
+    // window manager's.
+    bool isOnRoot = false;
     std::string title;
     std::uint32_t style = 0;
     std::uint32_t exStyle = 0;
@@ -101,8 +104,12 @@ private:
     void ServeSelectionRequest(const _XEvent& event);
     [[nodiscard]] bool IsGuiThread() const;
 
-    // Brings the X windows in line with our windows.
-    void SyncWindows();
+    // Brings the X windows in line with our windows. A window newly shown is mapped only when
+    // mayMap (the GUI thread's round of the loop, or a caller that needs its X window as it is
+    // now): a draw in the middle of a program's steps (a window shown, then filled, laid out and
+    // placed before the loop comes round) makes and places its X window but leaves it unmapped,
+    // so that the server first shows it where and as large as the program left it.
+    void SyncWindows(bool mayMap);
     void Create(WindowHandle handle, CXWindow& window, XWindowId parent, bool isOverride);
     void ApplyProperties(CXWindow& window, bool isOverride);
     // Whether the desktop's window manager moves a window when asked by a client message.
@@ -191,6 +198,8 @@ private:
     std::map<WindowHandle, CXWindow> windows;
     std::map<XWindowId, WindowHandle> handles;
     std::atomic<bool> isSyncNeeded{true};
+    // A window shown was left unmapped by a sync that could not map it: the next round maps it.
+    bool isMapPending = false;
     // The request that last placed one of our X windows inside another of ours or a foreign one.
     unsigned long placementSerial = 0;
     // The embedded window holding the server's focus (on itself or on a window inside it), as

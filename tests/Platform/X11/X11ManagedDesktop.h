@@ -1,8 +1,9 @@
 // A desktop with a window manager (openbox on the suite's Xvfb) for the tests that show a dialog
 // of the framework there: an owner window framed by the manager whose timer runs the test's steps
 // while the dialog's loop holds the thread, whether a window is framed, whether the manager has
-// carried out what the window system asked of it, a click through the server, how many pixels the server shows differently from what the window system painted, an X
-// window's properties and pictures of the screen around a window.
+// carried out what the window system asked of it, where a window was first shown, a click through
+// the server, how many pixels the server shows differently from what the window system painted,
+// an X window's properties and pictures of the screen around a window.
 #pragma once
 
 #include "X11TestSupport.h"
@@ -75,6 +76,45 @@ protected:
         return xid != 0 && XGetWindowAttributes(other, xid, &attributes) &&
                attributes.map_state == IsViewable &&
                GetXParent(other, xid) != DefaultRootWindow(other);
+    }
+
+    // From now on the server tells the test of every window made, placed, shown or taken into a
+    // frame on the root (FindPlaceFirstShown reads what it told).
+    void WatchRoot()
+    {
+        XSelectInput(other, DefaultRootWindow(other), SubstructureNotifyMask);
+        XSync(other, False);
+    }
+
+    // The place and size on the screen that the X window had when it was first shown: when the
+    // server mapped it on the root or the manager took it into a frame (which the manager does
+    // when the window asks to be shown). What a person saw first, told by the server since
+    // WatchRoot; an empty rect when it told of no showing.
+    CRect FindPlaceFirstShown(unsigned long xid)
+    {
+        XSync(other, False);
+        CRect place;
+        CRect firstShown;
+        bool isShown = false;
+        XEvent event;
+        while (XCheckWindowEvent(other, DefaultRootWindow(other), SubstructureNotifyMask, &event))
+        {
+            if (event.type == CreateNotify && event.xcreatewindow.window == xid)
+                place = {event.xcreatewindow.x, event.xcreatewindow.y,
+                         event.xcreatewindow.x + event.xcreatewindow.width,
+                         event.xcreatewindow.y + event.xcreatewindow.height};
+            else if (event.type == ConfigureNotify && event.xconfigure.window == xid)
+                place = {event.xconfigure.x, event.xconfigure.y,
+                         event.xconfigure.x + event.xconfigure.width,
+                         event.xconfigure.y + event.xconfigure.height};
+            else if (!isShown && ((event.type == MapNotify && event.xmap.window == xid) ||
+                                  (event.type == ReparentNotify && event.xreparent.window == xid)))
+            {
+                firstShown = place;
+                isShown = true;
+            }
+        }
+        return firstShown;
     }
 
     // The X window the manager keeps the window with (its transient hint); 0 for none.

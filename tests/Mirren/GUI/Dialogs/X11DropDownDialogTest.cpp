@@ -6,6 +6,7 @@
 
 #include "tests/Platform/X11/X11ManagedDesktop.h"
 
+#include <cstdlib>
 #include <string>
 
 namespace Mirren::GUI::Dialogs
@@ -26,6 +27,13 @@ WindowHandle FindButton(WindowHandle dialog, const char* text)
             Platform::GetWindowText(child) == text)
             return child;
     return Platform::kNoWindow;
+}
+
+// "left,top widthxheight".
+std::string Describe(const Platform::CRect& rect)
+{
+    return std::to_string(rect.left) + "," + std::to_string(rect.top) + " " +
+           std::to_string(rect.GetWidth()) + "x" + std::to_string(rect.GetHeight());
 }
 
 TEST_F(X11DropDownDialogTest, TheManagerFramesTheDialogWhichShowsItsPaintingAndTakesAClick)
@@ -59,6 +67,42 @@ TEST_F(X11DropDownDialogTest, TheManagerFramesTheDialogWhichShowsItsPaintingAndT
     EXPECT_TRUE(wasJudged);
     EXPECT_FALSE(dialog.IsCreated());
     EXPECT_TRUE(Platform::IsWindowEnabled(owner));
+}
+
+// Its content is laid out and the dialog centred before it is shown: the server first shows it
+// where and as large as it stays, not as a speck at the screen's corner that the manager frames
+// there and moves a moment later (a click meanwhile would reach the desktop).
+TEST_F(X11DropDownDialogTest, TheServerFirstShowsTheDialogLaidOutAndCentred)
+{
+    CDropDownDialog dialog;
+    dialog.SetTitle("Choose");
+    dialog.SetLabel("Pick a quality");
+    for (const char* entry : {"Low", "Medium", "High"})
+        dialog.AddItem(entry);
+    WatchRoot();
+    ASSERT_TRUE(dialog.Create(owner));
+    const WindowHandle shown = dialog.GetNativeHandle();
+    Platform::CRect laidOut;
+    Platform::GetWindowRect(shown, laidOut);
+    Platform::CRect ownerRect;
+    Platform::GetWindowRect(owner, ownerRect);
+    ASSERT_GT(laidOut.GetWidth(), 100);
+    ASSERT_GT(laidOut.GetHeight(), 50);
+    EXPECT_LE(std::abs((laidOut.left + laidOut.right) - (ownerRect.left + ownerRect.right)), 1);
+    EXPECT_LE(std::abs((laidOut.top + laidOut.bottom) - (ownerRect.top + ownerRect.bottom)), 1);
+    Platform::X11::Testing::GetModalSteps().push_back(
+        [&]
+        {
+            if (!IsShownAsPainted(shown))
+                return false;
+            const Platform::CRect first = FindPlaceFirstShown(Platform::X11::GetXWindow(shown));
+            EXPECT_EQ(first, laidOut) << "first shown " << Describe(first) << ", laid out "
+                                      << Describe(laidOut);
+            dialog.Destroy();
+            return true;
+        });
+    dialog.RunModal(nullptr);
+    EXPECT_FALSE(dialog.IsCreated());
 }
 
 } // namespace X11DropDownDialogTestLocal
