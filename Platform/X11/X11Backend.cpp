@@ -606,7 +606,7 @@ void CX11Backend::SyncWindows(bool mayMap)
             window.transientFor = transientFor;
             ApplyProperties(window, IsOverrideRedirect(entry));
         }
-        if (entry.isVisible && !window.isMapped && !mayMap)
+        if (entry.isTopLevel && entry.isVisible && !window.isMapped && !mayMap)
             isMapPending = true;
         else if (entry.isVisible != window.isMapped)
         {
@@ -621,6 +621,11 @@ void CX11Backend::SyncWindows(bool mayMap)
             }
         }
     }
+    // The round that maps them comes even when nothing else is ready for the thread (a host's
+    // loop calls it only then).
+    if (isMapPending)
+        if (const std::shared_ptr<CThreadQueue> queue = guiQueue.lock())
+            queue->Wake();
 }
 
 void CX11Backend::Create(WindowHandle handle, CXWindow& window, XWindowId parent, bool isOverride)

@@ -104,11 +104,13 @@ private:
     void ServeSelectionRequest(const _XEvent& event);
     [[nodiscard]] bool IsGuiThread() const;
 
-    // Brings the X windows in line with our windows. A window newly shown is mapped only when
-    // mayMap (the GUI thread's round of the loop, or a caller that needs its X window as it is
-    // now): a draw in the middle of a program's steps (a window shown, then filled, laid out and
-    // placed before the loop comes round) makes and places its X window but leaves it unmapped,
-    // so that the server first shows it where and as large as the program left it.
+    // Brings the X windows in line with our windows. A top-level window newly shown is mapped
+    // only when mayMap (the GUI thread's round of the loop, or a caller that needs its X window
+    // as it is now): a draw in the middle of a program's steps (a window shown, then filled, laid
+    // out and placed before the loop comes round) makes and places its X window but leaves it
+    // unmapped, so that the server first shows it where and as large as the program left it.
+    // A child shows with its X parent (a host's window shows our editor as soon as it shows
+    // itself), so it is mapped at once.
     void SyncWindows(bool mayMap);
     void Create(WindowHandle handle, CXWindow& window, XWindowId parent, bool isOverride);
     void ApplyProperties(CXWindow& window, bool isOverride);
