@@ -137,40 +137,60 @@ TEST_F(ProductSlotContextTest, APresetLoadKeepsTheSlotsMIDISetUpWhileTheHostLock
     }
 }
 
-// The product as the framework's own host makes it, set up at 48 kHz: a built-in effect read
-// from a state into a slot is set up at the product's rate.
-TEST_F(ProductSlotContextTest, ASlotReadFromAStateRunsAtTheProductsSetUp)
+// The product as the framework's own host makes it, set up at 48 kHz in each of its layouts: a
+// built-in effect read from a state into a slot is set up at the product's rate and, as the
+// slot's description says, for its stereo strip's two channels, also when the product runs with
+// side-chain inputs and aux outputs (4 in, 4 out).
+TEST_F(ProductSlotContextTest, ASlotReadFromAStateRunsAtTheProductsRateInItsStereoStrip)
 {
     constexpr double kRate = 48000.0;
-    ASSERT_TRUE(Mirren::Runtime::RegisterBuiltInPackage(kProductName, kBuiltInChannelLimit));
-    const std::unique_ptr<Plugin::IAudioPlugin> product(
-        static_cast<Plugin::IAudioPlugin*>(Mirren::Runtime::CreateObject(
-            kProductClassId, Mirren::Runtime::kAudioPluginFactoryInterfaceId)));
-    auto* const fromCore = dynamic_cast<Plugin::CAudioPluginFromCore*>(product.get());
-    ASSERT_NE(fromCore, nullptr);
-    Plugin::CAudioPluginInternalsBase& mixer = fromCore->GetInternals();
-    const Mirren::Audio::DSP::CFilterInitConfig setup{true, 64, 2, 0, 2, 2, false};
-    product->GetAudioProcessor()->Initialize(kRate, setup);
-
-    Mirren::Serialization::CMemDataObject state;
+    const struct
     {
-        PluginHost::CBuiltInPluginPropertyValue echo;
-        ASSERT_TRUE(echo.LoadBuiltIn(kContextEchoId));
-        mixer.GetInputCustomProperties().GetFactory(kContextSlot).SetValue(echo);
-        ASSERT_TRUE(mixer.Serialize(state));
+        const char* name;
+        int32_t configuration;
+        int32_t channels;
+    } kLayouts[] = {{"Stereo", 0, 2}, {"Stereo Aux SC", 3, 4}};
+    ASSERT_TRUE(Mirren::Runtime::RegisterBuiltInPackage(kProductName, kBuiltInChannelLimit));
+    for (const auto& layout : kLayouts)
+    {
+        SCOPED_TRACE(layout.name);
+        const std::unique_ptr<Plugin::IAudioPlugin> product(
+            static_cast<Plugin::IAudioPlugin*>(Mirren::Runtime::CreateObject(
+                kProductClassId, Mirren::Runtime::kAudioPluginFactoryInterfaceId)));
+        auto* const fromCore = dynamic_cast<Plugin::CAudioPluginFromCore*>(product.get());
+        ASSERT_NE(fromCore, nullptr);
+        Plugin::CAudioPluginInternalsBase& mixer = fromCore->GetInternals();
+        const Mirren::Audio::DSP::CFilterInitConfig setup{
+            true, 64, 2, layout.configuration, layout.channels, layout.channels, false};
+        product->GetAudioProcessor()->Initialize(kRate, setup);
+        ASSERT_EQ(mixer.GetConnectedInputsCount(), layout.channels);
+        ASSERT_EQ(mixer.GetConnectedOutputsCount(), layout.channels);
+
+        Mirren::Serialization::CMemDataObject state;
+        {
+            PluginHost::CBuiltInPluginPropertyValue echo;
+            ASSERT_TRUE(echo.LoadBuiltIn(kContextEchoId));
+            mixer.GetInputCustomProperties().GetFactory(kContextSlot).SetValue(echo);
+            ASSERT_TRUE(mixer.Serialize(state));
+        }
+        ASSERT_TRUE(mixer.DeSerialize(state));
+        const std::unique_ptr<IDynamicPropertyValue> value(
+            mixer.GetInputCustomProperties().GetFactory(kContextSlot).CreateValue());
+        const auto* const slot = static_cast<const PluginHost::CAudioPluginPropertyValue*>(
+            value->GetInterface(PluginHost::CAudioPluginPropertyValue::kClassId));
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(slot->GetSampleRate(), kRate);
+        EXPECT_EQ(slot->GetProcessingSetup().inputChannels, layout.channels);
+        EXPECT_EQ(slot->GetEffectiveSetup().inputChannels, 2);
+        EXPECT_EQ(slot->GetEffectiveSetup().outputChannels, 2);
+        auto* const echo =
+            dynamic_cast<Plugin::CAudioPluginFromCore*>(slot->GetPluginReference().get());
+        ASSERT_NE(echo, nullptr);
+        EXPECT_EQ(echo->GetInternals().GetSampleRate(), kRate);
+        EXPECT_EQ(echo->GetInternals().GetConnectedInputsCount(), 2);
+        EXPECT_EQ(echo->GetInternals().GetConnectedOutputsCount(), 2);
+        mixer.TearDown();
     }
-    ASSERT_TRUE(mixer.DeSerialize(state));
-    const std::unique_ptr<IDynamicPropertyValue> value(
-        mixer.GetInputCustomProperties().GetFactory(kContextSlot).CreateValue());
-    const auto* const slot = static_cast<const PluginHost::CAudioPluginPropertyValue*>(
-        value->GetInterface(PluginHost::CAudioPluginPropertyValue::kClassId));
-    ASSERT_NE(slot, nullptr);
-    EXPECT_EQ(slot->GetSampleRate(), kRate);
-    auto* const echo =
-        dynamic_cast<Plugin::CAudioPluginFromCore*>(slot->GetPluginReference().get());
-    ASSERT_NE(echo, nullptr);
-    EXPECT_EQ(echo->GetInternals().GetSampleRate(), kRate);
-    mixer.TearDown();
 }
 
 // A session restored before the host sets the product up (the state comes first), then set up
@@ -218,48 +238,6 @@ TEST_F(ProductSlotContextTest, ASlotRestoredBeforeTheSetUpFollowsEverySetUp)
         EXPECT_EQ(echo->GetInternals().GetSampleRate(), rate);
         EXPECT_EQ(echo->GetInternals().GetMaxBlockSize(), 64);
     }
-    mixer.TearDown();
-}
-
-// The product set up with side-chain inputs and aux outputs (4 in, 4 out) still runs its slots
-// in stereo strips: a built-in effect read from a state into a slot is set up for the strip's
-// two channels, as the slot's description says, not for the product's four.
-TEST_F(ProductSlotContextTest, ASlotIsSetUpForItsStereoStripWhateverTheProductsLayout)
-{
-    ASSERT_TRUE(Mirren::Runtime::RegisterBuiltInPackage(kProductName, kBuiltInChannelLimit));
-    const std::unique_ptr<Plugin::IAudioPlugin> product(
-        static_cast<Plugin::IAudioPlugin*>(Mirren::Runtime::CreateObject(
-            kProductClassId, Mirren::Runtime::kAudioPluginFactoryInterfaceId)));
-    auto* const fromCore = dynamic_cast<Plugin::CAudioPluginFromCore*>(product.get());
-    ASSERT_NE(fromCore, nullptr);
-    Plugin::CAudioPluginInternalsBase& mixer = fromCore->GetInternals();
-    // "Stereo Aux SC".
-    const Mirren::Audio::DSP::CFilterInitConfig setup{true, 64, 2, 3, 4, 4, false};
-    product->GetAudioProcessor()->Initialize(48000.0, setup);
-    ASSERT_EQ(mixer.GetConnectedInputsCount(), 4);
-    ASSERT_EQ(mixer.GetConnectedOutputsCount(), 4);
-
-    Mirren::Serialization::CMemDataObject state;
-    {
-        PluginHost::CBuiltInPluginPropertyValue echo;
-        ASSERT_TRUE(echo.LoadBuiltIn(kContextEchoId));
-        mixer.GetInputCustomProperties().GetFactory(kContextSlot).SetValue(echo);
-        ASSERT_TRUE(mixer.Serialize(state));
-    }
-    ASSERT_TRUE(mixer.DeSerialize(state));
-    const std::unique_ptr<IDynamicPropertyValue> value(
-        mixer.GetInputCustomProperties().GetFactory(kContextSlot).CreateValue());
-    const auto* const slot = static_cast<const PluginHost::CAudioPluginPropertyValue*>(
-        value->GetInterface(PluginHost::CAudioPluginPropertyValue::kClassId));
-    ASSERT_NE(slot, nullptr);
-    EXPECT_EQ(slot->GetProcessingSetup().inputChannels, 4);
-    EXPECT_EQ(slot->GetEffectiveSetup().inputChannels, 2);
-    EXPECT_EQ(slot->GetEffectiveSetup().outputChannels, 2);
-    auto* const echo =
-        dynamic_cast<Plugin::CAudioPluginFromCore*>(slot->GetPluginReference().get());
-    ASSERT_NE(echo, nullptr);
-    EXPECT_EQ(echo->GetInternals().GetConnectedInputsCount(), 2);
-    EXPECT_EQ(echo->GetInternals().GetConnectedOutputsCount(), 2);
     mixer.TearDown();
 }
 

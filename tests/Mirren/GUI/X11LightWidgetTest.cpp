@@ -11,8 +11,7 @@
 
 #include "tests/Support/ImageCompare.h"
 
-#include "tests/Platform/X11/X11TestSupport.h"
-#include "tests/Platform/X11/X11WindowManager.h"
+#include "tests/Platform/X11/X11ManagedDesktop.h"
 
 #include <algorithm>
 #include <memory>
@@ -343,48 +342,6 @@ protected:
         CX11Test::TearDownTestSuite();
     }
 
-    // The pixels where the server's picture of the window and the headless capture differ
-    // beyond the tolerance; -1 when the two have different sizes or either is missing.
-    int CountDifferingPixels(Platform::WindowHandle window, std::string& first)
-    {
-        XSync(Platform::X11::GetDisplay(), False);
-        cairo_surface_t* const capture = Platform::Headless::Capture(window, true);
-        if (capture == nullptr)
-            return -1;
-        cairo_surface_flush(capture);
-        const int width = cairo_image_surface_get_width(capture);
-        const int height = cairo_image_surface_get_height(capture);
-        const unsigned long xid = Platform::X11::GetXWindow(window);
-        XWindowAttributes attributes{};
-        XImage* const image =
-            XGetWindowAttributes(other, xid, &attributes) && attributes.width == width &&
-                    attributes.height == height
-                ? XGetImage(other, xid, 0, 0, static_cast<unsigned>(width),
-                            static_cast<unsigned>(height), AllPlanes, ZPixmap)
-                : nullptr;
-        if (image == nullptr)
-        {
-            cairo_surface_destroy(capture);
-            return -1;
-        }
-        const Corvex::Testing::CImageTolerance tolerance;
-        int differing = 0;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-            {
-                const std::uint32_t captured = Corvex::Testing::ReadImageWord(capture, x, y);
-                const auto shown =
-                    static_cast<std::uint32_t>(XGetPixel(image, x, y)) | 0xFF000000u;
-                if (Corvex::Testing::Detail::GetLargestChannelDifference(captured, shown) >
-                        tolerance.channelDifference &&
-                    differing++ == 0)
-                    first = std::to_string(x) + "," + std::to_string(y);
-            }
-        XDestroyImage(image);
-        cairo_surface_destroy(capture);
-        return differing;
-    }
-
     static inline Platform::X11::Testing::CWindowManager* manager = nullptr;
 };
 
@@ -431,7 +388,7 @@ TEST_F(X11LightWidgetManagedTest, AFramedWindowShowsThePixelsOfTheHeadlessCaptur
     RunUntil(
         [&]
         {
-            differing = CountDifferingPixels(top, first);
+            differing = Platform::X11::Testing::CountPixelsShownOtherwise(other, top, first);
             return differing == 0;
         });
     EXPECT_EQ(differing, 0) << "first differing pixel at " << first;

@@ -21,6 +21,56 @@
 namespace Platform::X11::Testing
 {
 
+// The pixels of the top-level window's X window, read through other from the server, that differ
+// from the window system's capture of the whole window beyond the tolerance; the first in "x,y"
+// (a size that differs is told there too, and counts as every pixel).
+[[nodiscard]] inline int CountPixelsShownOtherwise(Display* other, WindowHandle window,
+                                                  std::string& first)
+{
+    XSync(GetDisplay(), False);
+    cairo_surface_t* const capture = Headless::Capture(window, true);
+    if (capture == nullptr)
+    {
+        first = "no capture";
+        return -1;
+    }
+    cairo_surface_flush(capture);
+    const int width = cairo_image_surface_get_width(capture);
+    const int height = cairo_image_surface_get_height(capture);
+    const unsigned long xid = GetXWindow(window);
+    XWindowAttributes attributes{};
+    XImage* const image =
+        XGetWindowAttributes(other, xid, &attributes) && attributes.width == width &&
+                attributes.height == height
+            ? XGetImage(other, xid, 0, 0, static_cast<unsigned>(width),
+                        static_cast<unsigned>(height), AllPlanes, ZPixmap)
+            : nullptr;
+    if (image == nullptr)
+    {
+        first = "the server's window is " + std::to_string(attributes.width) + "x" +
+                std::to_string(attributes.height) + ", the capture " +
+                std::to_string(width) + "x" + std::to_string(height);
+        cairo_surface_destroy(capture);
+        return width * height;
+    }
+    const Corvex::Testing::CImageTolerance tolerance;
+    int differing = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const std::uint32_t captured = Corvex::Testing::ReadImageWord(capture, x, y);
+            const auto shown =
+                static_cast<std::uint32_t>(XGetPixel(image, x, y)) | 0xFF000000u;
+            if (Corvex::Testing::Detail::GetLargestChannelDifference(captured, shown) >
+                    tolerance.channelDifference &&
+                differing++ == 0)
+                first = std::to_string(x) + "," + std::to_string(y);
+        }
+    XDestroyImage(image);
+    cairo_surface_destroy(capture);
+    return differing;
+}
+
 class CManagedDesktopTest : public CX11Test
 {
 protected:
@@ -243,52 +293,9 @@ protected:
         return true;
     }
 
-    // The pixels of the top-level window's X window, read from the server, that differ from the
-    // window system's capture of the whole window beyond the tolerance; the first in "x,y" (a
-    // size that differs is told there too, and counts as every pixel).
     int CountPixelsShownOtherwise(WindowHandle window, std::string& first)
     {
-        XSync(GetDisplay(), False);
-        cairo_surface_t* const capture = Headless::Capture(window, true);
-        if (capture == nullptr)
-        {
-            first = "no capture";
-            return -1;
-        }
-        const int width = cairo_image_surface_get_width(capture);
-        const int height = cairo_image_surface_get_height(capture);
-        const unsigned long xid = GetXWindow(window);
-        XWindowAttributes attributes{};
-        XImage* const image =
-            XGetWindowAttributes(other, xid, &attributes) && attributes.width == width &&
-                    attributes.height == height
-                ? XGetImage(other, xid, 0, 0, static_cast<unsigned>(width),
-                            static_cast<unsigned>(height), AllPlanes, ZPixmap)
-                : nullptr;
-        if (image == nullptr)
-        {
-            first = "the server's window is " + std::to_string(attributes.width) + "x" +
-                    std::to_string(attributes.height) + ", the capture " +
-                    std::to_string(width) + "x" + std::to_string(height);
-            cairo_surface_destroy(capture);
-            return width * height;
-        }
-        const Corvex::Testing::CImageTolerance tolerance;
-        int differing = 0;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-            {
-                const std::uint32_t captured = Corvex::Testing::ReadImageWord(capture, x, y);
-                const auto shown =
-                    static_cast<std::uint32_t>(XGetPixel(image, x, y)) | 0xFF000000u;
-                if (Corvex::Testing::Detail::GetLargestChannelDifference(captured, shown) >
-                        tolerance.channelDifference &&
-                    differing++ == 0)
-                    first = std::to_string(x) + "," + std::to_string(y);
-            }
-        XDestroyImage(image);
-        cairo_surface_destroy(capture);
-        return differing;
+        return Testing::CountPixelsShownOtherwise(other, window, first);
     }
 
     // The 32-bit items of the X window's property, whatever its type; empty without it.
