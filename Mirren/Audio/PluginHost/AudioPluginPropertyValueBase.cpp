@@ -80,11 +80,12 @@ void CAudioPluginPropertyValue::SetOversampling(double ratio, int32_t quality)
 void CAudioPluginPropertyValue::SetProcessingSetup(Plugin::CCustomPropertyProcessingSetup setup)
 {
     // An adapter connected since the last set-up may fit the same request otherwise.
+    const Plugin::CCustomPropertyProcessingSetup adapted = AdaptSetup(setup);
     if (IsSameProcessingSetup(setup, processingSetup) &&
-        IsSameProcessingSetup(AdaptSetup(setup), effectiveSetup))
+        IsSameProcessingSetup(adapted, effectiveSetup))
         return;
     processingSetup = setup;
-    effectiveSetup = AdaptSetup(setup);
+    effectiveSetup = adapted;
     InitializePlugin(false);
 }
 
