@@ -651,7 +651,14 @@ TEST_F(ProductEditorOnDisplayTest, FiftyOpeningsLeaveNoThreadOrMemoryBehind)
     ASSERT_TRUE(std::regex_search(output, first, std::regex("after 1 " + footprint))) << output;
     ASSERT_TRUE(std::regex_search(output, last, std::regex("after 50 " + footprint))) << output;
     EXPECT_EQ(std::stoi(last[1].str()), std::stoi(first[1].str())) << output;
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitizer's allocator keeps freed memory and grows its shadow and access
+    // histories with every opening (34 MB over fifty): the resident size says nothing of the
+    // editor there, and the build without it judges it.
+    static_cast<void>(kGrowthBoundKb);
+#else
     EXPECT_LT(std::stoll(last[2].str()) - std::stoll(first[2].str()), kGrowthBoundKb) << output;
+#endif
     // Each removal takes back what the view registered with the host's loop, leaving the
     // processor's main-thread timer.
     EXPECT_EQ(CountLines(output, "editor removed for reopening: 0 descriptors and 1 timers still "
