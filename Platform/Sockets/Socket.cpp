@@ -12,9 +12,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <system_error>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace Platform::Sockets
 {
@@ -79,6 +84,104 @@ void SetFailure(SocketFailure* failure, SocketFailure reason) noexcept
     if (error != 0 && IsNameNotFound(error))
         SetFailure(failure, SocketFailure::HostNotFound);
     return error == 0;
+}
+
+// A lookup on a thread of its own, so that the caller may stop waiting for it: a name server
+// that takes seconds to answer must not hold a connect that is no longer wanted. The thread
+// raises done once error and result are set.
+struct CLookup
+{
+    std::string node;
+    std::string service;
+    int error = 0;
+    addrinfo* result = nullptr;
+    CWakeEvent done;
+    std::thread thread;
+
+    ~CLookup()
+    {
+        if (thread.joinable())
+            thread.join();
+        if (result != nullptr)
+            freeaddrinfo(result);
+    }
+};
+
+// Lookups given up on while their thread still runs. Each is joined and freed by a later lookup
+// once it has finished, and the rest when the module goes (its code must outlive its threads).
+struct CAbandonedLookups
+{
+    std::mutex lock;
+    std::vector<std::unique_ptr<CLookup>> lookups;
+};
+
+CAbandonedLookups abandonedLookups;
+
+void ReapAbandonedLookups()
+{
+    const std::lock_guard<std::mutex> lock(abandonedLookups.lock);
+    std::erase_if(abandonedLookups.lookups,
+                  [](const std::unique_ptr<CLookup>& lookup) { return lookup->done.IsRaised(); });
+}
+
+void RunLookup(CLookup& lookup) noexcept
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    lookup.error = getaddrinfo(lookup.node.c_str(), lookup.service.c_str(), &hints, &lookup.result);
+    lookup.done.Raise();
+}
+
+// Resolve for a connection: as Resolve, but given up at once (failing with Other) when wake is
+// raised before the answer comes.
+[[nodiscard]] bool ResolveUnlessWoken(const char* host, int port, CAddressList& list,
+                                      const CWakeEvent* wake, SocketFailure* failure)
+{
+    if (wake == nullptr || wake->GetDescriptor() < 0)
+        return Resolve(host, port, 0, list, failure);
+    SetFailure(failure, SocketFailure::Other);
+    if (port < 0 || port > 65535 || wake->IsRaised())
+        return false;
+    ReapAbandonedLookups();
+    auto lookup = std::make_unique<CLookup>();
+    if (lookup->done.GetDescriptor() < 0)
+        return Resolve(host, port, 0, list, failure);
+    lookup->node = host;
+    lookup->service = std::to_string(port);
+    try
+    {
+        lookup->thread = std::thread(RunLookup, std::ref(*lookup));
+    }
+    catch (const std::system_error&)
+    {
+        return Resolve(host, port, 0, list, failure);
+    }
+    for (;;)
+    {
+        pollfd entries[2] = {{lookup->done.GetDescriptor(), POLLIN, 0},
+                             {wake->GetDescriptor(), POLLIN, 0}};
+        if (poll(entries, 2, -1) < 0 && errno != EINTR)
+            break;
+        if ((entries[0].revents & POLLIN) != 0)
+        {
+            lookup->thread.join();
+            if (lookup->error == 0)
+            {
+                list.head = lookup->result;
+                lookup->result = nullptr;
+                return true;
+            }
+            if (IsNameNotFound(lookup->error))
+                SetFailure(failure, SocketFailure::HostNotFound);
+            return false;
+        }
+        if ((entries[1].revents & POLLIN) != 0)
+            break;
+    }
+    const std::lock_guard<std::mutex> lock(abandonedLookups.lock);
+    abandonedLookups.lookups.push_back(std::move(lookup));
+    return false;
 }
 
 [[nodiscard]] int OpenSocket(const addrinfo& address, const SocketOptionsFunction& options)
@@ -232,7 +335,7 @@ int ConnectSocket(const char* host, int port, Timeout timeout,
 {
     CAddressList list;
     SetFailure(failure, SocketFailure::Other);
-    if (host == nullptr || *host == 0 || !Resolve(host, port, 0, list, failure))
+    if (host == nullptr || *host == 0 || !ResolveUnlessWoken(host, port, list, wake, failure))
         return kInvalidSocket;
     SetFailure(failure, SocketFailure::Other);
     for (const addrinfo* address = list.head; address != nullptr; address = address->ai_next)

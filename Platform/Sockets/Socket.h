@@ -65,8 +65,9 @@ enum class SocketFailure
 [[nodiscard]] int GetLocalPort(int socket) noexcept;
 
 // A connected socket to host:port, trying every resolved address in turn, each for at most the
-// timeout. kInvalidSocket when none answered, or at once when wake is raised; the reason goes to
-// failure when given (None on success).
+// timeout. kInvalidSocket when none answered, or at once when wake is raised, the lookup of the
+// name included (it is left to finish on its own thread); the reason goes to failure
+// when given (None on success).
 [[nodiscard]] int ConnectSocket(const char* host, int port, Timeout timeout,
                                 const SocketOptionsFunction& options, const CWakeEvent* wake,
                                 SocketFailure* failure = nullptr);

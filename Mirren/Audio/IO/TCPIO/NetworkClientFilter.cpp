@@ -54,6 +54,8 @@ enum EClockMode
     kClockRoundtrip,
 };
 
+constexpr int kHostnameInput = 1;
+
 constexpr const char* kVendor = "Halvern Audio";
 constexpr const char* kCopyright = "(c) 2026 Halvern Audio";
 // The category code of audio effects.
@@ -83,10 +85,12 @@ CNetworkClientFilter::CNetworkClientFilter(int32_t channelsCount)
     : processInfo(CreateWithInputConfigurations(channelsCount)),
       pool(std::make_unique<System::CWorkerThreadsPool>(1, System::kAudioPoolPriority)),
       senderCommand(this, &CNetworkClientFilter::SendQueuedBlocks),
-      senderStart(std::make_unique<System::CDeferredCall>(startCommand))
+      senderStart(std::make_unique<System::CDeferredCall>(startCommand)),
+      attemptInterrupt(std::make_unique<System::CDeferredCall>(interruptCommand))
 {
     Describe();
     outputText.text.Reserve(kStatusCapacity);
+    outputText.text = kNotConnected;
 }
 
 CNetworkClientFilter::CNetworkClientFilter(const CNetworkClientFilter& other)
@@ -94,6 +98,7 @@ CNetworkClientFilter::CNetworkClientFilter(const CNetworkClientFilter& other)
       pool(std::make_unique<System::CWorkerThreadsPool>(1, System::kAudioPoolPriority)),
       senderCommand(this, &CNetworkClientFilter::SendQueuedBlocks),
       senderStart(std::make_unique<System::CDeferredCall>(startCommand)),
+      attemptInterrupt(std::make_unique<System::CDeferredCall>(interruptCommand)),
       packetSize(other.packetSize.load()), isAudioSent(other.isAudioSent),
       isMIDISent(other.isMIDISent), clockMode(other.clockMode),
       isApplicationScope(other.isApplicationScope),
@@ -102,12 +107,14 @@ CNetworkClientFilter::CNetworkClientFilter(const CNetworkClientFilter& other)
       externalDelaySamples(other.externalDelaySamples.load()), isSynced(other.isSynced.load())
 {
     outputText.text.Reserve(kStatusCapacity);
+    outputText.text = kNotConnected;
     UpdateLatencyLiveness();
 }
 
 CNetworkClientFilter::~CNetworkClientFilter()
 {
     senderStart.reset();
+    attemptInterrupt.reset();
     pairedReceiver.store(nullptr);
     StopSender();
     ReleaseConnectionAndBuffer();
@@ -139,7 +146,7 @@ void CNetworkClientFilter::Describe()
                                Words("Off;Unaltered;Ahead;Roundtrip")));
     inputParams.Add(
         CParamInfo(kParamTypeBoolean, 0.0, 1.0, 0.0, "Latency Comp", "", "", Words(onOff)));
-    outputStrings.Add(CStringInfo("Sending To", "", ""));
+    outputStrings.Add(CStringInfo("Sending To", "", kNotConnected));
 }
 
 const IConstFilterProductInfo* CNetworkClientFilter::GetProductInfo() const
@@ -155,6 +162,13 @@ void CNetworkClientFilter::RequestStop() noexcept
     // A connect or read in progress ends now instead of at its timeout.
     const std::lock_guard<std::mutex> lock(connectionLock);
     if (connection != nullptr)
+        connection->Interrupt();
+}
+
+void CNetworkClientFilter::InterruptAttempt()
+{
+    const std::lock_guard<std::mutex> lock(connectionLock);
+    if (connection != nullptr && !isConnected.load())
         connection->Interrupt();
 }
 
@@ -270,6 +284,21 @@ void CNetworkClientFilter::ReadParameters(const IConstFilterProperties& inputs) 
     isSendWanted.store(values.GetAt(kSend) > 0.5);
     if (isSendWanted.load() && senderTask.load() == nullptr)
         senderStart->Request();
+    const int scope = static_cast<int>(std::lround(values.GetAt(kScope)));
+    const int port = static_cast<int>(std::lround(values.GetAt(kPort)));
+    const IConstDirtyFlags& strings = inputs.GetDirty(kInputKindStrings);
+    const bool isHostChanged =
+        kHostnameInput < strings.GetCount() && strings.GetAt(kHostnameInput).IsDirty();
+    if (isHostChanged || isSendWanted.load() != isRouteSendOn || scope != routeScope ||
+        port != routePort)
+    {
+        isRouteSendOn = isSendWanted.load();
+        routeScope = scope;
+        routePort = port;
+        // The sender may be waiting out a lookup or a connect for the old route.
+        if (senderTask.load() != nullptr)
+            attemptInterrupt->Request();
+    }
     isMIDISent = values.GetAt(kSendMIDI) > 0.5;
     isAudioSent = values.GetAt(kSendAudio) > 0.5;
     isMIDISentShared.store(isMIDISent);
@@ -282,7 +311,7 @@ void CNetworkClientFilter::ReadParameters(const IConstFilterProperties& inputs) 
     }
     clockMode = mode;
     isClockSent.store(mode != kClockOff);
-    isApplicationScope = std::lround(values.GetAt(kScope)) == 0;
+    isApplicationScope = scope == 0;
     isLatencyCompensated = values.GetAt(kLatencyComp) > 0.5;
     UpdateLatencyLiveness();
 }
@@ -435,7 +464,13 @@ void CNetworkClientFilter::UpdateOutputObjects()
     Core::CScopedLock lock(&filterLock);
     Core::CCharString text;
     RouteState state = RouteState::Trying;
-    if (inProcessBuffer != nullptr)
+    // A status the sender left behind (a set-up or a preset stops it) never outlives "Send".
+    if (!isSendWanted.load())
+    {
+        text = kNotConnected;
+        state = RouteState::Off;
+    }
+    else if (inProcessBuffer != nullptr)
     {
         text = inProcessBuffer->GetServerName();
         if (std::strcmp(text.c_str(), kNotConnected) != 0)
@@ -449,7 +484,7 @@ void CNetworkClientFilter::UpdateOutputObjects()
         else if (isConnected.load())
             state = RouteState::Connected;
     }
-    routeState.store(isSendWanted.load() ? state : RouteState::Off);
+    routeState.store(state);
     if (std::strcmp(outputText.text.c_str(), text.c_str()) == 0)
         return;
     outputText.text = text;

@@ -78,6 +78,9 @@ public:
     static constexpr const char* kHostNotFound = "[HOST NOT FOUND]";
     // Shown while "Send" is on over the network with no host name: nothing is tried.
     static constexpr const char* kNoHost = "[NO HOST]";
+    // Shown in place of "[CONNECTING...]" while the scope is Local Machine and a host name other
+    // than "localhost" is set: the attempts go to this computer, whatever the name says.
+    static constexpr const char* kHostIgnored = "[TO HOST IGNORED]";
 
     // channelsCount: configurations of 1 to that many inputs, no outputs.
     explicit CNetworkClientFilter(int32_t channelsCount);
@@ -109,7 +112,8 @@ public:
     {
         return passingThrough && IsSilenceStateSettled();
     }
-    // Copies the receiver's name (in process) or the sender's status into "Sending To".
+    // Copies the receiver's name (in process) or the sender's status into "Sending To";
+    // "[NOT CONNECTED]" while "Send" is off.
     void UpdateOutputObjects() override;
     [[nodiscard]] const IConstOutputStringsValues& GetOutputStringsValues() const override
     {
@@ -170,6 +174,10 @@ private:
     void StartSender();
     void StopSender();
     void ReleaseConnectionAndBuffer();
+    // On the deferred thread, after a change of where to send: ends an attempt in progress (a
+    // name lookup or a connect that may take seconds) so that the sender takes the change at
+    // once. A route that is up is left to the sender.
+    void InterruptAttempt();
 
     // Audio side.
     void ReadParameters(const IConstFilterProperties& inputs) noexcept;
@@ -195,6 +203,8 @@ private:
     void Disconnect();
     void AttachInProcess();
     void ConnectToReceiver();
+    // What an attempt shows until a receiver answers.
+    [[nodiscard]] const char* GetTryingStatus() const;
     [[nodiscard]] bool SendRecord(const Serialization::CMemDataObject& record);
     [[nodiscard]] bool ReceiveRecord(Serialization::CMemDataObject& record, int retries);
     void SendStream();
@@ -221,6 +231,11 @@ private:
     Core::TCommand<CNetworkClientFilter> startCommand{this, &CNetworkClientFilter::StartSender};
     // Withdrawn first on destruction, so that no start runs while the filter goes.
     std::unique_ptr<System::CDeferredCall> senderStart;
+    Core::TCommand<CNetworkClientFilter> interruptCommand{this,
+                                                          &CNetworkClientFilter::InterruptAttempt};
+    // Asked by the audio thread when "Send", the scope, the port or the host name changes;
+    // withdrawn with senderStart.
+    std::unique_ptr<System::CDeferredCall> attemptInterrupt;
     // The audio side's hand-over of changes the state could not take at once.
     CInputsHandOver handOver;
 
@@ -242,6 +257,10 @@ private:
     int clockMode = 0;
     bool isApplicationScope = true;
     bool isLatencyCompensated = false;
+    // Where the audio side last saw the route go: a change of any of these ends an attempt.
+    bool isRouteSendOn = false;
+    int routeScope = -1;
+    int routePort = -1;
     MIDI::CBufferMIDITarget midiBuffer;
     MIDI::CMIDITimeCodeGenerator timeCodeGenerator;
     MIDI::CMIDIClockGenerator beatClockGenerator;

@@ -26,7 +26,9 @@ constexpr int kPortParam = 2;
 constexpr int kCompressionParam = 6;
 constexpr int kNicknameString = 0;
 constexpr int kHostnameString = 1;
+constexpr int kLocalMachineScope = 1;
 constexpr int kNetworkScope = 2;
+constexpr const char* kLocalHost = "localhost";
 constexpr const char* kChannelCountEntry = "chCount";
 constexpr const char* kLatencyEntry = "serverLatency";
 // Compression 1 is lossless; the lossy ones spread their quality over the rest.
@@ -162,7 +164,7 @@ void CNetworkClientFilter::ReadConfiguration(const IConstFilterProperties& value
 
 void CNetworkClientFilter::ApplyConfiguration()
 {
-    const std::string wantedHost = wantedScope == kNetworkScope ? hostnameInput : "localhost";
+    const std::string wantedHost = wantedScope == kNetworkScope ? hostnameInput : kLocalHost;
     if (wantedPort != port || wantedHost != host || wantedScope != scope || !isSendOn)
     {
         port = wantedPort;
@@ -261,10 +263,16 @@ void CNetworkClientFilter::ConnectToReceiver()
     isFirstStreamDelivered = false;
     receiverVersion = 0;
     receiverChannels.store(-1);
+    {
+        // An interrupt meant for a change already taken must not end this attempt; a stop must.
+        const std::lock_guard<std::mutex> lock(connectionLock);
+        if (!isStopping.load())
+            connection->ClearInterrupt();
+    }
     // A busy receiver or an unknown host keeps its text through the attempts that follow.
     if (senderStatus != kReceiverBusy && senderStatus != kHostNotFound)
     {
-        senderStatus = kConnecting;
+        senderStatus = GetTryingStatus();
         PublishStatus();
     }
     bool isReplied = false;
@@ -326,12 +334,22 @@ void CNetworkClientFilter::ConnectToReceiver()
         connection->Close();
         // Nobody listening shows as connecting; a receiver that took the connection and left
         // the handshake unanswered is busy with another sender. One that answered keeps its
-        // name until the next attempt.
+        // name until the next attempt. An attempt ended for a change of route says nothing of
+        // the old one: the change sets the text.
+        if (connection->IsInterrupted())
+            return;
         if (!isReplied && connection->WasHostNotFound())
             senderStatus = kHostNotFound;
         else if (!isReplied)
-            senderStatus = isUnanswered && !isStopping.load() ? kReceiverBusy : kConnecting;
+            senderStatus = isUnanswered ? kReceiverBusy : GetTryingStatus();
     }
+}
+
+const char* CNetworkClientFilter::GetTryingStatus() const
+{
+    const bool isHostIgnored = wantedScope == kLocalMachineScope && !hostnameInput.empty() &&
+                               hostnameInput != kLocalHost;
+    return isHostIgnored ? kHostIgnored : kConnecting;
 }
 
 bool CNetworkClientFilter::PrepareAudio()

@@ -53,6 +53,7 @@ public:
     // never waits out a connect or read timeout.
     void Interrupt() noexcept { wake.Raise(); }
     void ClearInterrupt() noexcept { wake.Clear(); }
+    [[nodiscard]] bool IsInterrupted() const noexcept { return wake.IsRaised(); }
 
 private:
     const std::string host;

@@ -1,11 +1,12 @@
 // The send filter's connection through changes on either side: Send off, a new port, a new
-// packet size, the host name outside the network scope, a host name that does not resolve or is
-// missing, and receive filters that stop, move or go away.
+// packet size, the host name outside the network scope, a host name that does not resolve, is
+// missing or is corrected while an attempt waits, and receive filters that stop, move or go away.
 #include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
 
 #include "Mirren/Audio/IO/TCPIO/AudioMIDIStreamBuffer.h"
 #include "Mirren/Audio/IO/TCPIO/LightTCPServer.h"
 #include "Mirren/Audio/IO/TCPIO/ThreadedTCPAudioMIDIServer.h"
+#include "Platform/Sockets/Socket.h"
 
 #include "tests/Mirren/Audio/IO/TCPIO/NetworkClientFilterTestSupport.h"
 #include "tests/Mirren/Audio/IO/TCPIO/NetworkServerFilterTestSupport.h"
@@ -13,6 +14,9 @@
 #include "tests/Mirren/Audio/IO/TCPIO/ScriptedReceiver.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace Mirren::Audio::IO::TCPIO
 {
@@ -306,6 +310,43 @@ TEST(NetworkClientFilterConnectionTest, AHostThatIsNotFoundOrMissingSaysSo)
     bench.driver.SetParam(kSendParam, 0.0);
     ASSERT_TRUE(RunUntil(block, shows(CNetworkClientFilter::kNotConnected)));
     EXPECT_EQ(bench.filter.GetRouteState(), RouteState::Off);
+}
+
+// A host name corrected while an attempt waits on the wrong one (here a host that takes the
+// connection and never answers, which holds the handshake for its read timeouts; a name server
+// that is slow to say a name is unknown holds it the same way) is reached at once: the change
+// ends the attempt instead of waiting it out.
+TEST(NetworkClientFilterConnectionTest, ACorrectedHostIsReachedWithoutWaitingOutTheAttemptBefore)
+{
+    ThreadedTCPAudioMIDIServer server("127.0.0.1", 0, CSendBench::kRate);
+    server.GetStreamBuffer()->Configure(2, 8192);
+    server.GetStreamBuffer()->SetServerName("receiver");
+    ASSERT_TRUE(server.Start());
+    server.Enable();
+    const int port = server.GetListeningPort();
+    // The same port on another loopback address: connections are taken by the system and never
+    // accepted, so the handshake waits for a reply that never comes.
+    int silent = Platform::Sockets::CreateListeningSocket(
+        "127.0.0.2", port, 0, Platform::Sockets::SetDefaultSocketOptions);
+    ASSERT_NE(silent, Platform::Sockets::kInvalidSocket);
+    CSendBench bench;
+    bench.Initialize(kNetworkClientFilterConnectionBlock);
+    bench.driver.SetParam(kSendScopeParam, 2.0);
+    bench.driver.SetParam(kSendPortParam, port);
+    SetString(bench.driver, kHostnameString, "127.0.0.2");
+    bench.driver.SetParam(kSendParam, 1.0);
+    const auto block = [&] { bench.Process(kNetworkClientFilterConnectionBlock); };
+    ASSERT_TRUE(RunUntil(block,
+                         [&] { return bench.SendingTo() == CNetworkClientFilter::kConnecting; }));
+    // Well inside the attempt's wait for the reply.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    SetString(bench.driver, kHostnameString, "127.0.0.1");
+    const auto corrected = std::chrono::steady_clock::now();
+    ASSERT_TRUE(RunUntil(block, [&] { return bench.SendingTo() == "receiver"; }));
+    // The stale attempt alone would have held the sender for seconds.
+    EXPECT_LT(std::chrono::steady_clock::now() - corrected, std::chrono::seconds(1));
+    Platform::Sockets::CloseSocket(silent);
 }
 
 } // namespace
