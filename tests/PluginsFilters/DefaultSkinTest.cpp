@@ -303,6 +303,63 @@ TEST_F(DefaultSkinTest, RouteFaultsShowTheirLampsAndTextsInRed)
     cairo_surface_destroy(shown);
 }
 
+// A receiving bus that drops out with BUFFER none asks for more: the caption above its BUFFER
+// (SMP) box reads RAISE BUFFER, in amber. With a buffer set, or no drop-out counted, the caption
+// is BUFFER (SMP) again.
+TEST_F(DefaultSkinTest, ABusDroppingOutWithNoBufferAsksToRaiseIt)
+{
+    // Bus 1's receive switch and buffer, and its DROPS read-out.
+    constexpr const char* kReceive = "dsp.input134";
+    constexpr const char* kBuffer = "dsp.input136";
+    constexpr int kDrops = CNetMixer::kFirstBusReadoutOutput + 1;
+    const Mirren::Core::CColor amber(0xE8, 0xA3, 0x3D);
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    CDefaultSkinEditor::ClickAt(TabX(1), kTabsY);
+    SetValue(editor, "dsp.input128", 2.0);
+    SetValue(editor, kReceive, 1.0);
+    // The shown captions in amber: only the request to raise the buffer is.
+    const auto amberCaptions = [&]
+    {
+        int count = 0;
+        for (Mirren::GUI::ILightWidget* const widget :
+             editor.GetEditor().GetGUISkinWidget().GetSkinData().GetOwnedLightWidgets())
+        {
+            const auto* const drawer =
+                dynamic_cast<const Mirren::Graphics::CTextDrawer*>(widget->GetGraphics());
+            if (widget->IsShown() && drawer != nullptr && drawer->GetTextColor() == amber)
+                ++count;
+        }
+        return count;
+    };
+    struct CCase
+    {
+        double buffer;
+        double drops;
+        bool isAsked;
+    };
+    const CCase cases[] = {{0.0, 22.0, true}, {0.0, 0.0, false}, {8192.0, 22.0, false},
+                           {0.0, 101.0, true}};
+    for (const CCase& c : cases)
+    {
+        SCOPED_TRACE("buffer " + std::to_string(c.buffer) + ", drops " + std::to_string(c.drops));
+        SetValue(editor, kBuffer, c.buffer);
+        editor.GetPlug().GetPrivateOutputParam(kDrops).SetValue(c.drops);
+        CDefaultSkinEditor::Refresh();
+        const auto* const isAsked = editor.GetEditor()
+                                        .GetGUISkinWidget()
+                                        .GetSkinData()
+                                        .GetSkinModel()
+                                        ->GetObjects()
+                                        .GetTypedObject<Mirren::AppEngine::ISkinModel::ConstParam>(
+                                            "bus1_raise_buffer", false);
+        ASSERT_NE(isAsked, nullptr);
+        EXPECT_EQ(isAsked->GetValue(), c.isAsked ? 1.0 : 0.0);
+        EXPECT_EQ(amberCaptions(), c.isAsked ? 1 : 0);
+    }
+}
+
 // With MIDI set-up on, a click on a control opens the MIDI menu of its own parameter; outside it
 // the control is an ordinary control again.
 TEST_F(DefaultSkinTest, MidiSetUpOpensTheMenuOfTheControlClicked)
@@ -691,7 +748,7 @@ TEST_F(DefaultSkinTest, EveryPageShowsItsTextsWholeAtEveryZoom)
         {"192.168.1.20", "[CONNECTING...]", 1, "[PORT IN USE]", 3},
         {"192.168.1.21", "[RECEIVER BUSY]", 1, "[NOT CONNECTED]", 1},
         {"", "[NO HOST]", 3, "DRUM ROOM", 2},
-        {"studio-d.local", "[HOST NOT FOUND]", 3, "[NOT CONNECTED]", 1},
+        {"studio-d.local", "[TO HOST IGNORED]", 1, "[NOT CONNECTED]", 1},
         {"", "", 0, "", 0},
     };
     auto& plug = editor.GetPlug();

@@ -1,7 +1,7 @@
 // What the mixer tells of a bus's routes: the text beside each and the state its lamp shows, for
-// a host name that does not resolve, no host name, and a receive port held by another program;
-// a nickname longer than a receiver takes; and the send row's latency. Loopback only; ports are
-// taken free at run time.
+// a host name that does not resolve, no host name, a host name the scope does not use, Send off
+// and a receive port held by another program; a nickname longer than a receiver takes; and the
+// send row's latency. Loopback only; ports are taken free at run time.
 #include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
 #include "Mirren/Audio/IO/TCPIO/NetworkServerFilter.h"
 #include "Mirren/Core/RefCountString.h"
@@ -115,6 +115,61 @@ TEST_F(NetMixerRouteStateTest, AHostNotFoundOrMissingShowsTheFaultLamp)
 
     driver.SetParam(kBusOne + CNetMixer::kBusSendOffset, 0.0);
     EXPECT_TRUE(ShowsWithin(kSendingToString, CNetworkClientFilter::kNotConnected, kOff));
+}
+
+// While Send is off the bus says it is not connected, with its lamp out: in a fresh instance
+// before any block, and after a set-up that stops the sender (as the host makes around a
+// preset's load) with Send turned off, instead of keeping the last status of the sender.
+TEST_F(NetMixerRouteStateTest, SendOffSaysNotConnectedInAFreshInstanceAndAfterASetUp)
+{
+    EXPECT_EQ(Text(kSendingToString), CNetworkClientFilter::kNotConnected);
+    EXPECT_EQ(Lamp(false), kOff);
+
+    driver.SetParam(kBusOne + kScopeOffset, kNetwork);
+    driver.SetParam(kBusOne + 2, Mirren::Audio::IO::TCPIO::Testing::FreePort());
+    SetString(kBusOneHostString, kUnresolvableHost);
+    driver.SetParam(kBusOne + CNetMixer::kBusSendOffset, 1.0);
+    ASSERT_TRUE(ShowsWithin(kSendingToString, CNetworkClientFilter::kHostNotFound, kFault));
+
+    driver.SetParam(kBusOne + CNetMixer::kBusSendOffset, 0.0);
+    driver.Initialize(4, 4, 2 * kRouteBlock);
+    EXPECT_TRUE(ShowsWithin(kSendingToString, CNetworkClientFilter::kNotConnected, kOff));
+    for (int block = 0; block < 20; ++block)
+        driver.Process(kRouteBlock);
+    EXPECT_EQ(Text(kSendingToString), CNetworkClientFilter::kNotConnected);
+}
+
+// With the scope Local Machine a host name is not used: the bus says so while it finds no
+// receiver on this computer, and says it is connecting when the name is empty or this computer's.
+TEST_F(NetMixerRouteStateTest, LocalMachineSaysAHostNameIsIgnored)
+{
+    struct CCase
+    {
+        const char* host;
+        const char* shown;
+    };
+    const CCase cases[] = {
+        {"studio-b.local", CNetworkClientFilter::kHostIgnored},
+        {"", CNetworkClientFilter::kConnecting},
+        {"192.168.1.20", CNetworkClientFilter::kHostIgnored},
+        {"localhost", CNetworkClientFilter::kConnecting},
+    };
+    driver.SetParam(kBusOne + kScopeOffset, kLocalMachine);
+    driver.SetParam(kBusOne + 2, Mirren::Audio::IO::TCPIO::Testing::FreePort());
+    driver.SetParam(kBusOne + CNetMixer::kBusSendOffset, 1.0);
+    for (const CCase& c : cases)
+    {
+        SCOPED_TRACE(c.host);
+        SetString(kBusOneHostString, c.host);
+        ASSERT_TRUE(ShowsWithin(kSendingToString, c.shown, kTrying)) << Text(kSendingToString);
+        // Every further attempt shows the same.
+        for (int block = 0; block < 20; ++block)
+        {
+            driver.Process(kRouteBlock);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_EQ(Text(kSendingToString), c.shown) << "block " << block;
+        }
+    }
 }
 
 // A receive port another program listens on: the bus says the port is in use, with the fault

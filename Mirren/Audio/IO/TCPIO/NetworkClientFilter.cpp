@@ -146,7 +146,7 @@ void CNetworkClientFilter::Describe()
                                Words("Off;Unaltered;Ahead;Roundtrip")));
     inputParams.Add(
         CParamInfo(kParamTypeBoolean, 0.0, 1.0, 0.0, "Latency Comp", "", "", Words(onOff)));
-    outputStrings.Add(CStringInfo("Sending To", "", kNotConnected));
+    outputStrings.Add(CStringInfo("Sending To", "", ""));
 }
 
 const IConstFilterProductInfo* CNetworkClientFilter::GetProductInfo() const
