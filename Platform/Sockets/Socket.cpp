@@ -14,10 +14,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 

@@ -292,6 +292,9 @@ TEST(SocketTest, FailuresSayWhetherTheHostWasNotFoundOrThePortWasTaken)
         ASSERT_GE(closed.socket, 0);
         freePort = GetLocalPort(closed.socket);
     }
+    // A connect that a wake-up may end looks the name up on a thread of its own: it tells the
+    // same reasons.
+    CWakeEvent wake;
 
     struct CCase
     {
@@ -300,12 +303,17 @@ TEST(SocketTest, FailuresSayWhetherTheHostWasNotFoundOrThePortWasTaken)
         const char* host;
         int port;
         SocketFailure expected;
+        const CWakeEvent* wake = nullptr;
     };
     const CCase cases[] = {
         {"connect to an unknown name", false, kUnresolvableHost, takenPort,
          SocketFailure::HostNotFound},
         {"connect where nobody listens", false, "127.0.0.1", freePort, SocketFailure::Other},
         {"connect to a listener", false, "127.0.0.1", takenPort, SocketFailure::None},
+        {"connect to an unknown name, wakeable", false, kUnresolvableHost, takenPort,
+         SocketFailure::HostNotFound, &wake},
+        {"connect to a listener by name, wakeable", false, "localhost", takenPort,
+         SocketFailure::None, &wake},
         {"listen on an unknown name", true, kUnresolvableHost, 0, SocketFailure::HostNotFound},
         {"listen on a taken port", true, "127.0.0.1", takenPort, SocketFailure::AddressInUse},
         {"listen on a free port", true, "127.0.0.1", 0, SocketFailure::None},
@@ -320,7 +328,7 @@ TEST(SocketTest, FailuresSayWhetherTheHostWasNotFoundOrThePortWasTaken)
         CScopedSocket socket(
             test.isListen
                 ? CreateListeningSocket(test.host, test.port, 0, nullptr, kListenBacklog, &failure)
-                : ConnectSocket(test.host, test.port, 2s, nullptr, nullptr, &failure));
+                : ConnectSocket(test.host, test.port, 2s, nullptr, test.wake, &failure));
         EXPECT_EQ(socket.socket >= 0, test.expected == SocketFailure::None);
         EXPECT_EQ(failure, test.expected);
     }
