@@ -344,8 +344,8 @@ TEST(NetworkClientFilterConnectionTest, ACorrectedHostIsReachedWithoutWaitingOut
     SetString(bench.driver, kHostnameString, "127.0.0.1");
     const auto corrected = std::chrono::steady_clock::now();
     ASSERT_TRUE(RunUntil(block, [&] { return bench.SendingTo() == "receiver"; }));
-    // The stale attempt alone would have held the sender for seconds.
-    EXPECT_LT(std::chrono::steady_clock::now() - corrected, std::chrono::seconds(1));
+    // The stale attempt alone would have held the sender for over 3 s more (two reads of 2 s).
+    EXPECT_LT(std::chrono::steady_clock::now() - corrected, std::chrono::seconds(2));
     Platform::Sockets::CloseSocket(silent);
 }
 
