@@ -37,8 +37,46 @@ void CVST3MainThreadInvoker::Attach(Steinberg::FUnknown* context)
 void CVST3MainThreadInvoker::Detach()
 {
     isAttached.store(false);
+    borrowers = 0;
     if (runLoop == nullptr)
         return;
+    runLoop->unregisterTimer(this);
+    runLoop->release();
+    runLoop = nullptr;
+}
+
+bool CVST3MainThreadInvoker::BorrowRunLoop(Steinberg::FUnknown* frame)
+{
+    if (!IsInvokerThread())
+        return false;
+    if (borrowers > 0)
+    {
+        ++borrowers;
+        return true;
+    }
+    if (runLoop != nullptr || frame == nullptr)
+        return false;
+    Steinberg::Linux::IRunLoop* found = nullptr;
+    if (frame->queryInterface(Steinberg::Linux::IRunLoop::iid, reinterpret_cast<void**>(&found)) !=
+            Steinberg::kResultOk ||
+        found == nullptr)
+        return false;
+    if (found->registerTimer(this, kTimerPeriodMs) != Steinberg::kResultOk)
+    {
+        found->release();
+        return false;
+    }
+    runLoop = found;
+    borrowers = 1;
+    return true;
+}
+
+void CVST3MainThreadInvoker::ReturnRunLoop()
+{
+    if (borrowers == 0 || --borrowers > 0)
+        return;
+    // Nothing posted stays behind for want of a loop.
+    RunPending();
     runLoop->unregisterTimer(this);
     runLoop->release();
     runLoop = nullptr;
