@@ -21,17 +21,25 @@ void CVST3MainThreadInvoker::Attach(Steinberg::FUnknown* context)
     Detach();
     mainThread.store(std::this_thread::get_id());
     isAttached.store(true);
-    if (context == nullptr)
-        return;
+    static_cast<void>(UseRunLoopOf(context));
+}
+
+bool CVST3MainThreadInvoker::UseRunLoopOf(Steinberg::FUnknown* source)
+{
+    if (source == nullptr)
+        return false;
     Steinberg::Linux::IRunLoop* found = nullptr;
-    if (context->queryInterface(Steinberg::Linux::IRunLoop::iid,
-                                reinterpret_cast<void**>(&found)) != Steinberg::kResultOk ||
+    if (source->queryInterface(Steinberg::Linux::IRunLoop::iid, reinterpret_cast<void**>(&found)) !=
+            Steinberg::kResultOk ||
         found == nullptr)
-        return;
-    if (found->registerTimer(this, kTimerPeriodMs) == Steinberg::kResultOk)
-        runLoop = found;
-    else
+        return false;
+    if (found->registerTimer(this, kTimerPeriodMs) != Steinberg::kResultOk)
+    {
         found->release();
+        return false;
+    }
+    runLoop = found;
+    return true;
 }
 
 void CVST3MainThreadInvoker::Detach()
@@ -54,19 +62,8 @@ bool CVST3MainThreadInvoker::BorrowRunLoop(Steinberg::FUnknown* frame)
         ++borrowers;
         return true;
     }
-    if (runLoop != nullptr || frame == nullptr)
+    if (runLoop != nullptr || !UseRunLoopOf(frame))
         return false;
-    Steinberg::Linux::IRunLoop* found = nullptr;
-    if (frame->queryInterface(Steinberg::Linux::IRunLoop::iid, reinterpret_cast<void**>(&found)) !=
-            Steinberg::kResultOk ||
-        found == nullptr)
-        return false;
-    if (found->registerTimer(this, kTimerPeriodMs) != Steinberg::kResultOk)
-    {
-        found->release();
-        return false;
-    }
-    runLoop = found;
     borrowers = 1;
     return true;
 }

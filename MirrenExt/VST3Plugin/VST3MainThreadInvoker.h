@@ -67,6 +67,10 @@ public:
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
 
 private:
+    // Registers the timer with the run loop source offers, which becomes runLoop; false, and
+    // nothing kept, when it offers none or refuses the timer.
+    [[nodiscard]] bool UseRunLoopOf(Steinberg::FUnknown* source);
+
     struct CPosted
     {
         Mirren::Core::ICommand* command;

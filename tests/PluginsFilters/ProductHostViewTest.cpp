@@ -28,6 +28,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,9 +52,32 @@ constexpr int kTabsY = 63;
 constexpr int kSendPortX = 391;
 constexpr int kSendPortY = 155;
 
+// The product with its editor open in a host that records what it is told, processing started.
 class ProductHostViewTest : public Testing::CDefaultSkinTestBase
 {
 protected:
+    void SetUp() override
+    {
+        Testing::CDefaultSkinTestBase::SetUp();
+        editor.emplace(home);
+        ASSERT_TRUE(editor->IsReady());
+        host.emplace(editor->GetPlug().GetController());
+        ASSERT_EQ(editor->GetPlug().GetController().setComponentHandler(&*host),
+                  Steinberg::kResultOk);
+        ASSERT_TRUE(editor->StartProcessing());
+        ASSERT_TRUE(editor->Open());
+        static_cast<void>(host->Take());
+    }
+    void TearDown() override
+    {
+        if (editor.has_value() && editor->IsReady())
+            EXPECT_EQ(editor->GetPlug().GetController().setComponentHandler(nullptr),
+                      Steinberg::kResultOk);
+        editor.reset();
+        host.reset();
+        Testing::CDefaultSkinTestBase::TearDown();
+    }
+
     // A control of the skin moved by the user: a gesture on the skin's value of the parameter.
     static void Move(CDefaultSkinEditor& editor, Steinberg::Vst::ParamID id, double value)
     {
@@ -102,34 +126,31 @@ protected:
                 edits.push_back(call);
         return edits;
     }
+
+    std::optional<CDefaultSkinEditor> editor;
+    std::optional<CHostView> host;
 };
 
 TEST_F(ProductHostViewTest, WhatTheEditorReplacesTheHostReadsBackBeforeTheCommandReturns)
 {
-    CDefaultSkinEditor editor(home);
-    ASSERT_TRUE(editor.IsReady());
-    MirrenExt::VST3Plugin::CVST3Plug& plug = editor.GetPlug();
+    MirrenExt::VST3Plugin::CVST3Plug& plug = editor->GetPlug();
     MirrenExt::VST3Plugin::CVST3Controller& controller = plug.GetController();
-    CHostView host(controller);
-    ASSERT_EQ(controller.setComponentHandler(&host), Steinberg::kResultOk);
-    ASSERT_TRUE(editor.StartProcessing());
-    ASSERT_TRUE(editor.Open());
-    Mirren::Audio::Plugin::CAudioPluginSkinGUI& gui = editor.GetEditor();
+    Mirren::Audio::Plugin::CAudioPluginSkinGUI& gui = editor->GetEditor();
     // The musician's IN1: -31.2 dB, muted, kept as a user preset.
-    const double musiciansGain = Plain(editor, kInputGain, "-31.2");
-    Move(editor, kInputGain, musiciansGain);
-    Move(editor, kInputMute, 1.0);
+    const double musiciansGain = Plain(*editor, kInputGain, "-31.2");
+    Move(*editor, kInputGain, musiciansGain);
+    Move(*editor, kInputMute, 1.0);
     gui.RecordHistoryStep();
-    ASSERT_EQ(Adapter(editor, kInputGain).GetValue(), musiciansGain);
-    ASSERT_EQ(Adapter(editor, kInputMute).GetValue(), 1.0);
+    ASSERT_EQ(Adapter(*editor, kInputGain).GetValue(), musiciansGain);
+    ASSERT_EQ(Adapter(*editor, kInputMute).GetValue(), 1.0);
     const std::string userFolder =
         plug.GetStaticSettings().GetFilePaths().GetUserPresetsFolderPath();
     std::filesystem::create_directories(userFolder);
     const std::string quiet = userFolder + "/Quiet IN1.preset";
     ASSERT_TRUE(plug.GetPresets().SavePreset(quiet.c_str(), Mirren::Audio::Plugin::kContextPreset));
     ASSERT_EQ(plug.GetPresets().GetUserPresets().GetCount(), 1);
-    ASSERT_EQ(FindMisreadValues(host, controller), "");
-    static_cast<void>(host.Take());
+    ASSERT_EQ(FindMisreadValues(*host, controller), "");
+    static_cast<void>(host->Take());
 
     const std::string factory =
         (std::filesystem::path(CORVEX_PRODUCT_BUNDLE) / "Contents" / "Resources" / "Presets" /
@@ -142,7 +163,7 @@ TEST_F(ProductHostViewTest, WhatTheEditorReplacesTheHostReadsBackBeforeTheComman
         action->Execute();
         CDefaultSkinEditor::Refresh();
     };
-    const double factoryGain = Plain(editor, kInputGain, "0");
+    const double factoryGain = Plain(*editor, kInputGain, "0");
     const struct
     {
         const char* name;
@@ -170,8 +191,8 @@ TEST_F(ProductHostViewTest, WhatTheEditorReplacesTheHostReadsBackBeforeTheComman
         {"revert after a move",
          [&]
          {
-             Move(editor, kInputGain, factoryGain);
-             static_cast<void>(host.Take());
+             Move(*editor, kInputGain, factoryGain);
+             static_cast<void>(host->Take());
              gui.SetCurrentPresetAbsolutePath(quiet.c_str());
              gui.RevertCurrentPreset();
              CDefaultSkinEditor::Refresh();
@@ -182,26 +203,20 @@ TEST_F(ProductHostViewTest, WhatTheEditorReplacesTheHostReadsBackBeforeTheComman
     {
         SCOPED_TRACE(step.name);
         step.run();
-        ASSERT_EQ(Adapter(editor, kInputGain).GetValue(), step.gain);
-        ASSERT_EQ(Adapter(editor, kInputMute).GetValue(), step.mute);
+        ASSERT_EQ(Adapter(*editor, kInputGain).GetValue(), step.gain);
+        ASSERT_EQ(Adapter(*editor, kInputMute).GetValue(), step.mute);
         // Without the processor's tick: the host heard of it before the command returned.
-        EXPECT_EQ(host.Take(), (std::vector<std::string>{"restart 4"}));
-        EXPECT_EQ(FindMisreadValues(host, controller), "");
+        EXPECT_EQ(host->Take(), (std::vector<std::string>{"restart 4"}));
+        EXPECT_EQ(FindMisreadValues(*host, controller), "");
     }
-    EXPECT_TRUE(host.isOnMainThreadOnly);
-    ASSERT_EQ(controller.setComponentHandler(nullptr), Steinberg::kResultOk);
+    EXPECT_TRUE(host->isOnMainThreadOnly);
 }
 
 TEST_F(ProductHostViewTest, ATypedPortIsOneEditAndThePortTypedAgainNone)
 {
-    CDefaultSkinEditor editor(home);
-    ASSERT_TRUE(editor.IsReady());
-    MirrenExt::VST3Plugin::CVST3Controller& controller = editor.GetPlug().GetController();
-    CHostView host(controller);
-    ASSERT_EQ(controller.setComponentHandler(&host), Steinberg::kResultOk);
-    ASSERT_TRUE(editor.Open());
+    MirrenExt::VST3Plugin::CVST3Controller& controller = editor->GetPlug().GetController();
     CDefaultSkinEditor::ClickAt(kNetworkTabX, kTabsY);
-    static_cast<void>(host.Take());
+    static_cast<void>(host->Take());
     const std::vector<std::string> oneEdit = {"begin " + std::to_string(kSendPort),
                                               "perform " + std::to_string(kSendPort),
                                               "end " + std::to_string(kSendPort)};
@@ -218,34 +233,26 @@ TEST_F(ProductHostViewTest, ATypedPortIsOneEditAndThePortTypedAgainNone)
         Corvex::Testing::TypeTranslated("9123");
         Corvex::Testing::PressKeyTranslated(Platform::Vk::Return);
         CDefaultSkinEditor::Refresh();
-        RunHostLoop(editor);
-        EXPECT_EQ(Adapter(editor, kSendPort).GetValue(), 9123.0);
-        EXPECT_EQ(host.Take(), typing.calls);
-        EXPECT_EQ(FindMisreadValues(host, controller), "");
+        RunHostLoop(*editor);
+        EXPECT_EQ(Adapter(*editor, kSendPort).GetValue(), 9123.0);
+        EXPECT_EQ(host->Take(), typing.calls);
+        EXPECT_EQ(FindMisreadValues(*host, controller), "");
     }
-    ASSERT_EQ(controller.setComponentHandler(nullptr), Steinberg::kResultOk);
 }
 
 TEST_F(ProductHostViewTest, ValuesTheHostSetsNeverComeBackToItAsEdits)
 {
-    CDefaultSkinEditor editor(home);
-    ASSERT_TRUE(editor.IsReady());
-    MirrenExt::VST3Plugin::CVST3Plug& plug = editor.GetPlug();
+    MirrenExt::VST3Plugin::CVST3Plug& plug = editor->GetPlug();
     MirrenExt::VST3Plugin::CVST3Controller& controller = plug.GetController();
-    CHostView host(controller);
-    ASSERT_EQ(controller.setComponentHandler(&host), Steinberg::kResultOk);
-    ASSERT_TRUE(editor.StartProcessing());
-    ASSERT_TRUE(editor.Open());
-    static_cast<void>(host.Take());
     // The gain through the controller, as the host's own control sets it; the mute and the
     // port through a block, as its automation does.
     Mirren::Audio::VST3Boundary::CParameterChanges controlOnly(1, 1);
-    host.Edit(kInputGain, 0.3, controlOnly);
+    host->Edit(kInputGain, 0.3, controlOnly);
     Mirren::Audio::VST3Boundary::CParameterChanges changes(2, 1);
     changes.Add(kInputMute, 0, 1.0);
     changes.Add(kSendPort, 0, 9123.0 / 65535.0);
-    host.values[kInputMute] = 1.0;
-    host.values[kSendPort] = 9123.0 / 65535.0;
+    host->values[kInputMute] = 1.0;
+    host->values[kSendPort] = 9123.0 / 65535.0;
     Steinberg::Vst::ProcessData data{};
     data.processMode = Steinberg::Vst::kRealtime;
     data.symbolicSampleSize = Steinberg::Vst::kSample32;
@@ -253,13 +260,12 @@ TEST_F(ProductHostViewTest, ValuesTheHostSetsNeverComeBackToItAsEdits)
     data.inputParameterChanges = &changes;
     ASSERT_EQ(plug.process(data), Steinberg::kResultOk);
     CDefaultSkinEditor::Refresh();
-    RunHostLoop(editor);
+    RunHostLoop(*editor);
     CDefaultSkinEditor::Refresh();
-    EXPECT_EQ(Adapter(editor, kInputMute).GetValue(), 1.0);
-    EXPECT_EQ(Adapter(editor, kSendPort).GetValue(), 9123.0);
-    EXPECT_EQ(Edits(host.Take()), std::vector<std::string>{});
-    EXPECT_EQ(FindMisreadValues(host, controller), "");
-    ASSERT_EQ(controller.setComponentHandler(nullptr), Steinberg::kResultOk);
+    EXPECT_EQ(Adapter(*editor, kInputMute).GetValue(), 1.0);
+    EXPECT_EQ(Adapter(*editor, kSendPort).GetValue(), 9123.0);
+    EXPECT_EQ(Edits(host->Take()), std::vector<std::string>{});
+    EXPECT_EQ(FindMisreadValues(*host, controller), "");
 }
 
 } // namespace

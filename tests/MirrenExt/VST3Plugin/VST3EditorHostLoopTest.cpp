@@ -66,18 +66,27 @@ Platform::WindowHandle WrapHostLoopTestParent(unsigned long hostWindow)
     return static_cast<Platform::WindowHandle>(hostWindow);
 }
 
-using VST3EditorHostLoopTest = Platform::Testing::CWindowTest;
+class VST3EditorHostLoopTest : public Platform::Testing::CWindowTest
+{
+protected:
+    // An instance of the test module's processor with a GUI double, in the test's own home.
+    CVST3Plug* CreatePlug()
+    {
+        Mirren::Audio::Plugin::CAudioPluginInternalsParams params;
+        params.core = new CVST3TestCore(ETestLayouts::kChoice);
+        params.packageInfo = &package;
+        params.gui = new Mirren::Audio::Plugin::Testing::CPluginGUIDouble();
+        return new CVST3Plug(params);
+    }
+
+    const Mirren::Audio::Plugin::Testing::CPluginTestHome home;
+    const Mirren::Audio::Plugin::CPackageInfo package{"Halvern Audio", "VX Corvex Test", "Loop"};
+};
 
 TEST_F(VST3EditorHostLoopTest, RemovedLeavesOnlyTheInvokersTimerAndHandlersNeverWait)
 {
-    const Mirren::Audio::Plugin::Testing::CPluginTestHome home;
     ASSERT_TRUE(home.IsReady());
-    const Mirren::Audio::Plugin::CPackageInfo package("Halvern Audio", "VX Corvex Test", "Loop");
-    Mirren::Audio::Plugin::CAudioPluginInternalsParams params;
-    params.core = new CVST3TestCore(ETestLayouts::kChoice);
-    params.packageInfo = &package;
-    params.gui = new Mirren::Audio::Plugin::Testing::CPluginGUIDouble();
-    auto* const plug = new CVST3Plug(params);
+    auto* const plug = CreatePlug();
     CRecordingHostRunLoop loop;
     CHostLoopOffer host(loop);
     ASSERT_EQ(plug->initialize(&host), Steinberg::kResultOk);
@@ -89,8 +98,7 @@ TEST_F(VST3EditorHostLoopTest, RemovedLeavesOnlyTheInvokersTimerAndHandlersNever
     auto* const view = new CVST3PlugEditor(
         plug->GetGUI(), static_cast<Steinberg::Vst::IComponent*>(plug), &WrapHostLoopTestParent);
     view->setFrame(&host);
-    const Platform::WindowHandle parent =
-        MakeWindow(Platform::Style::Popup, Platform::kNoWindow);
+    const Platform::WindowHandle parent = MakeWindow(Platform::Style::Popup, Platform::kNoWindow);
     ASSERT_EQ(view->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent)),
                              "X11EmbedWindowID"),
               Steinberg::kResultOk);
@@ -132,14 +140,8 @@ TEST_F(VST3EditorHostLoopTest, RemovedLeavesOnlyTheInvokersTimerAndHandlersNever
 
 TEST_F(VST3EditorHostLoopTest, AHostWhoseLoopOnlyTheFrameOffersHearsFromItWhileTheViewIsThere)
 {
-    const Mirren::Audio::Plugin::Testing::CPluginTestHome home;
     ASSERT_TRUE(home.IsReady());
-    const Mirren::Audio::Plugin::CPackageInfo package("Halvern Audio", "VX Corvex Test", "Loop");
-    Mirren::Audio::Plugin::CAudioPluginInternalsParams params;
-    params.core = new CVST3TestCore(ETestLayouts::kChoice);
-    params.packageInfo = &package;
-    params.gui = new Mirren::Audio::Plugin::Testing::CPluginGUIDouble();
-    auto* const plug = new CVST3Plug(params);
+    auto* const plug = CreatePlug();
     // The host's context offers no run loop.
     ASSERT_EQ(plug->initialize(nullptr), Steinberg::kResultOk);
     CEditRecorder host;
