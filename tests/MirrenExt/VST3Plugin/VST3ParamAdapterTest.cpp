@@ -1,6 +1,7 @@
 // One parameter between host and plug-in: the conversions through the MIDI setting's range and
 // curve, host changes that notify once per real change, and plug-in changes and gestures that
-// reach the host only on its main thread, in the order begin, value, end.
+// reach the host only on its main thread, in the order begin, value, end; a gesture that brings
+// no new value reaches it not at all.
 #include "MirrenExt/VST3Plugin/VST3ParamAdapter.h"
 
 #include "Mirren/Audio/Plugin/MIDICCSettingRecord.h"
