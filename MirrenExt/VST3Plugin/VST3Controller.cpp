@@ -55,9 +55,10 @@ int32_t GetStepCount(const Objects::IConstParamInfo& description)
 CVST3Controller::CVST3Controller(Mirren::Audio::Plugin::CAudioPluginInternalsBase& internals,
                                  Mirren::Audio::Plugin::IThreadUpdateNotifier& notifier,
                                  Mirren::Core::ICommand* refreshLatency,
-                                 Steinberg::FUnknown* component)
-    : component(component), notifier(notifier), internals(internals),
-      refreshLatencyCommand(refreshLatency)
+                                 Steinberg::FUnknown* component,
+                                 CVST3MainThreadInvoker* mainThreadQueue)
+    : component(component), mainThreadQueue(mainThreadQueue), notifier(notifier),
+      internals(internals), refreshLatencyCommand(refreshLatency)
 {
     auto& midi = internals.GetMIDIController();
     const int32_t inputsCount = internals.GetInputParamsInfo().GetCount();
@@ -391,7 +392,7 @@ Steinberg::IPlugView* PLUGIN_API CVST3Controller::createView(Steinberg::FIDStrin
         return nullptr;
     try
     {
-        return new CVST3PlugEditor(gui, component);
+        return new CVST3PlugEditor(gui, component, nullptr, mainThreadQueue);
     }
     catch (...)
     {

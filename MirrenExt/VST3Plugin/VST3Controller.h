@@ -30,6 +30,7 @@ class IThreadUpdateNotifier;
 namespace MirrenExt::VST3Plugin
 {
 
+class CVST3MainThreadInvoker;
 class CVST3ParamAdapter;
 class CVST3ParamsAdapter;
 class CConstVST3ParamsAdapter;
@@ -57,10 +58,12 @@ public:
 
     // Not RT. internals and notifier must outlive the controller; refreshLatency (borrowed, may
     // be null) runs before output values are pushed to the host; component (borrowed, may be
-    // null) is the owning processor, kept for the editor view.
+    // null) is the owning processor, kept for the editor view, and mainThreadQueue (borrowed,
+    // may be null) its main-thread queue, which the view serves from its frame's run loop.
     CVST3Controller(Mirren::Audio::Plugin::CAudioPluginInternalsBase& internals,
                     Mirren::Audio::Plugin::IThreadUpdateNotifier& notifier,
-                    Mirren::Core::ICommand* refreshLatency, Steinberg::FUnknown* component);
+                    Mirren::Core::ICommand* refreshLatency, Steinberg::FUnknown* component,
+                    CVST3MainThreadInvoker* mainThreadQueue = nullptr);
     CVST3Controller(const CVST3Controller&) = delete;
     CVST3Controller& operator=(const CVST3Controller&) = delete;
 
@@ -182,6 +185,7 @@ private:
 
     std::atomic<int32_t> refCount{1};
     Steinberg::FUnknown* component = nullptr;
+    CVST3MainThreadInvoker* mainThreadQueue = nullptr;
     Steinberg::Vst::IComponentHandler* componentHandler = nullptr;
     Steinberg::Vst::IComponentHandler2* componentHandler2 = nullptr;
     // The last normalised values of the MIDI parameters; not part of the plug-in state.

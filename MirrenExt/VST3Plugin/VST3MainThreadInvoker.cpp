@@ -21,24 +21,59 @@ void CVST3MainThreadInvoker::Attach(Steinberg::FUnknown* context)
     Detach();
     mainThread.store(std::this_thread::get_id());
     isAttached.store(true);
-    if (context == nullptr)
-        return;
+    static_cast<void>(UseRunLoopOf(context));
+}
+
+bool CVST3MainThreadInvoker::UseRunLoopOf(Steinberg::FUnknown* source)
+{
+    if (source == nullptr)
+        return false;
     Steinberg::Linux::IRunLoop* found = nullptr;
-    if (context->queryInterface(Steinberg::Linux::IRunLoop::iid,
-                                reinterpret_cast<void**>(&found)) != Steinberg::kResultOk ||
+    if (source->queryInterface(Steinberg::Linux::IRunLoop::iid, reinterpret_cast<void**>(&found)) !=
+            Steinberg::kResultOk ||
         found == nullptr)
-        return;
-    if (found->registerTimer(this, kTimerPeriodMs) == Steinberg::kResultOk)
-        runLoop = found;
-    else
+        return false;
+    if (found->registerTimer(this, kTimerPeriodMs) != Steinberg::kResultOk)
+    {
         found->release();
+        return false;
+    }
+    runLoop = found;
+    return true;
 }
 
 void CVST3MainThreadInvoker::Detach()
 {
     isAttached.store(false);
+    borrowers = 0;
     if (runLoop == nullptr)
         return;
+    runLoop->unregisterTimer(this);
+    runLoop->release();
+    runLoop = nullptr;
+}
+
+bool CVST3MainThreadInvoker::BorrowRunLoop(Steinberg::FUnknown* frame)
+{
+    if (!IsInvokerThread())
+        return false;
+    if (borrowers > 0)
+    {
+        ++borrowers;
+        return true;
+    }
+    if (runLoop != nullptr || !UseRunLoopOf(frame))
+        return false;
+    borrowers = 1;
+    return true;
+}
+
+void CVST3MainThreadInvoker::ReturnRunLoop()
+{
+    if (borrowers == 0 || --borrowers > 0)
+        return;
+    // Nothing posted stays behind for want of a loop.
+    RunPending();
     runLoop->unregisterTimer(this);
     runLoop->release();
     runLoop = nullptr;

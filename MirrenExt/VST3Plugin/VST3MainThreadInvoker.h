@@ -36,9 +36,18 @@ public:
     // context of initialize, or a plug-in frame) gets a timer that serves the queue; a null
     // context or one without run loop leaves the queue to RunPending.
     void Attach(Steinberg::FUnknown* context);
-    // Leaves the run loop, if any; later posts are refused until the next Attach, and what was
-    // queued waits for it.
+    // Leaves the run loop, if any (a borrowed one too); later posts are refused until the next
+    // Attach, and what was queued waits for it.
     void Detach();
+    // Most hosts offer their run loop only through an editor view's frame: for an invoker
+    // without a run loop of its own, the queue is served from the frame's run loop while views
+    // are attached. Main thread. BorrowRunLoop answers whether the frame's run loop now serves
+    // the queue (true for every view after the first); a view that got true calls
+    // ReturnRunLoop when it goes, and the last one serves what is queued and gives the run loop
+    // back. An invoker with a run loop of its own, or called off the main thread, borrows
+    // nothing (false).
+    [[nodiscard]] bool BorrowRunLoop(Steinberg::FUnknown* frame);
+    void ReturnRunLoop();
     [[nodiscard]] bool IsAttached() const noexcept { return isAttached.load(); }
     [[nodiscard]] bool HasRunLoop() const noexcept { return runLoop != nullptr; }
     // Runs what was posted, in order, when called on the main thread; elsewhere does nothing.
@@ -58,6 +67,10 @@ public:
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
 
 private:
+    // Registers the timer with the run loop source offers, which becomes runLoop; false, and
+    // nothing kept, when it offers none or refuses the timer.
+    [[nodiscard]] bool UseRunLoopOf(Steinberg::FUnknown* source);
+
     struct CPosted
     {
         Mirren::Core::ICommand* command;
@@ -69,6 +82,8 @@ private:
     std::atomic<std::thread::id> mainThread{};
     std::atomic<bool> isAttached{false};
     Steinberg::Linux::IRunLoop* runLoop = nullptr;
+    // The views that borrowed runLoop; 0 when it is the invoker's own (or there is none).
+    int borrowers = 0;
 };
 
 } // namespace MirrenExt::VST3Plugin

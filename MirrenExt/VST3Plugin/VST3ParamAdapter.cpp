@@ -137,11 +137,22 @@ void CVST3ParamAdapter::SendEdit(Steinberg::Vst::IComponentHandler& handler)
 {
     valuePending.fetch_and(~kEditOwed);
     const auto paramId = static_cast<Steinberg::Vst::ParamID>(id);
-    const bool isOwnGesture = !isOutput && editBegun == 0;
-    if (isOwnGesture)
+    // A gesture of the plug-in's reaches the host with its first value: one that changes
+    // nothing (a click, a box opened and left) leaves the host no begin and end of its own.
+    if (editBegun != 0 || capturing.load() == 1)
+    {
+        if (editBegun == 0)
+        {
+            editBegun = 1;
+            handler.beginEdit(paramId);
+        }
+        handler.performEdit(paramId, normalizedValue.load());
+        return;
+    }
+    if (!isOutput)
         handler.beginEdit(paramId);
     handler.performEdit(paramId, normalizedValue.load());
-    if (isOwnGesture)
+    if (!isOutput)
         handler.endEdit(paramId);
 }
 
@@ -149,22 +160,11 @@ void CVST3ParamAdapter::BeginCapture()
 {
     if (capturing.exchange(1) == 1)
         return;
-    // A state reader holds every value while it replaces them: that is no gesture of the
-    // user's, and the host hears of the values once, afterwards.
-    Steinberg::Vst::IComponentHandler* handler = componentHandler.load();
-    if (handler != nullptr && !IsReplacingValues())
-    {
-        if (IsOnMainThread())
-        {
-            editBegun = 1;
-            handler->beginEdit(static_cast<Steinberg::Vst::ParamID>(id));
-            gesturePending.store(0);
-        }
-        else
-        {
-            OweHost(gesturePending, 1);
-        }
-    }
+    // The host hears of the gesture with its first value (SendEdit, RefreshHost). A state
+    // reader holds every value while it replaces them: that is no gesture of the user's, and
+    // the host hears of the values once, afterwards.
+    if (componentHandler.load() != nullptr && !IsReplacingValues() && !IsOnMainThread())
+        OweHost(gesturePending, 1);
     RaiseEvent(captureBegun, kCaptureBegunOwed);
 }
 
@@ -176,15 +176,12 @@ void CVST3ParamAdapter::EndCapture()
     Steinberg::Vst::IComponentHandler* handler = componentHandler.load();
     if (handler != nullptr && !IsReplacingValues())
     {
-        if (IsOnMainThread())
+        if (!IsOnMainThread())
+            OweHost(gesturePending, 1);
+        else if (editBegun != 0)
         {
             editBegun = 0;
             handler->endEdit(static_cast<Steinberg::Vst::ParamID>(id));
-            gesturePending.store(0);
-        }
-        else
-        {
-            OweHost(gesturePending, 1);
         }
     }
     RaiseEvent(captureEnded, kCaptureEndedOwed);
@@ -193,8 +190,9 @@ void CVST3ParamAdapter::EndCapture()
 void CVST3ParamAdapter::BeginEditIfOwed()
 {
     FireIfOwed(captureBegun, kCaptureBegunOwed);
-    const bool owed = gesturePending.exchange(0) == 1;
-    if (editBegun != 0 || (capturing.load() != 1 && !owed))
+    const bool isGestureOwed = gesturePending.exchange(0) == 1 || capturing.load() == 1;
+    // Only a gesture that brought a value: one that changed nothing stays unheard of.
+    if (editBegun != 0 || !isGestureOwed || (valuePending.load() & kEditOwed) == 0)
         return;
     editBegun = 1;
     if (Steinberg::Vst::IComponentHandler* handler = componentHandler.load())

@@ -32,8 +32,10 @@ namespace MirrenExt::VST3Plugin
 // A change of the plug-in side that the host did not make reaches it as an edit it records
 // (beginEdit, performEdit, endEdit, or only performEdit inside a gesture), except while the
 // plug-in replaces its values as a whole (a state, a preset, a program): then the host is only
-// owed one request to read every value again (RefreshHost's answer). Output parameters are
-// never recorded: their changes reach the host as a bare performEdit.
+// owed one request to read every value again (RefreshHost's answer). A gesture (BeginCapture to
+// EndCapture) reaches the host with its first value, as one beginEdit and one endEdit around
+// its values; a gesture that changes nothing reaches it not at all. Output parameters are never
+// recorded: their changes outside a gesture reach the host as a bare performEdit.
 //
 // The three events follow the host calls: raised on the main thread (or without notifier) they
 // fire at once; raised elsewhere they are only marked owed and fire from RefreshHost on the main
@@ -129,8 +131,9 @@ private:
     [[nodiscard]] bool IsOnMainThread() const noexcept;
     [[nodiscard]] bool IsReplacingValues() const noexcept;
     void OweHost(std::atomic<int32_t>& flags, int32_t bit) noexcept;
-    // Main thread: the current value as an edit, wrapped in its own gesture unless one is open
-    // (or the parameter is an output).
+    // Main thread: the current value as an edit: inside the gesture in progress (begun with
+    // it when the host has not seen it begin yet), else wrapped in a gesture of its own unless
+    // the parameter is an output.
     void SendEdit(Steinberg::Vst::IComponentHandler& handler);
     // RT: raises the owner's revision after a change of the plain value.
     void RaiseRevision() noexcept;
@@ -154,7 +157,7 @@ private:
     std::atomic<double> normalizedValue;
     const bool isOutput;
     std::atomic<uint64_t>* const revision;
-    // Main thread only.
+    // Main thread only: the host saw the gesture begin and not end yet.
     int32_t editBegun = 0;
 };
 

@@ -56,10 +56,11 @@ public:
     void SetHandlers(Steinberg::Vst::IComponentHandler* handler,
                      Mirren::Audio::Plugin::IThreadUpdateNotifier* notifier) noexcept;
     // Main thread: delivers what the adapters owe the host, in three passes (every owed or
-    // running gesture begun, every owed value performed, every finished gesture ended), so that
-    // a gesture seen only after it ended still reaches the host as begin, value, end. The
-    // events raised off the main thread fire in the same passes, before the host calls. True
-    // when values were replaced as a whole (a state, a preset): the host must read them again.
+    // running gesture that brought a value begun, every owed value performed, every finished
+    // gesture ended), so that a gesture seen only after it ended still reaches the host as
+    // begin, value, end, and one that changed nothing not at all. The events raised off the
+    // main thread fire in the same passes, before the host calls. True when values were
+    // replaced as a whole (a state, a preset): the host must read them again.
     [[nodiscard]] bool RefreshHost();
     // The plain values; the audio thread reads them without a lock.
     [[nodiscard]] const Mirren::Containers::IConstValueVector<double>& GetPlainValues()

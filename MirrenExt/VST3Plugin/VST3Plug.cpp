@@ -75,7 +75,7 @@ CVST3Plug::CVST3Plug(const Mirren::Audio::Plugin::CAudioPluginInternalsParams& p
     outputBuses.resize(static_cast<size_t>(GetOutputSlotsCount(processInfo)));
     BuildBusStates(processInfo, GetLayout(GetCore(), -1), inputBuses, outputBuses);
     controller = new CVST3Controller(*this, *this, &refreshLatencyCommand,
-                                     static_cast<Steinberg::Vst::IComponent*>(this));
+                                     static_cast<Steinberg::Vst::IComponent*>(this), &invoker);
     blockEvents.SetGrowthAllowed(false);
     appliedSetup = setup;
     if (Mirren::System::CMessageLoop* loop = GetMessageLoop())
@@ -405,6 +405,16 @@ void CVST3Plug::SetUpdatePending()
 bool CVST3Plug::IsReplacingValues() const
 {
     return replacingValues.load() || IsStateLoading();
+}
+
+bool CVST3Plug::DeSerialize(Mirren::Serialization::IReadDataStream& stream)
+{
+    const bool isRead = CAudioPluginInternals::DeSerialize(stream);
+    // A replacement of the processor's own (a host's state, the first set-up, a program
+    // change) tells the host once it is done.
+    if (!replacingValues.load())
+        TellHostOfReplacedValues();
+    return isRead;
 }
 
 void CVST3Plug::TellHostOfReplacedValues()

@@ -137,6 +137,12 @@ public:
     void SetUpdatePending() override;
     [[nodiscard]] bool IsReplacingValues() const override;
 
+    // The internals' state reader, whoever reads (the host's state, a preset the editor loads,
+    // an undo or redo step, a pasted preset): read on the main thread outside a replacement of
+    // the processor's own, the host is asked to read every value again before it returns, the
+    // controller already answering the values read; elsewhere the 20 ms tick tells it.
+    [[nodiscard]] bool DeSerialize(Mirren::Serialization::IReadDataStream& stream) override;
+
     // The host's component handler, through which latency changes reach the host: what the
     // host gives the edit controller (setComponentHandler), for a host that calls the
     // component only. Main thread; null for none.

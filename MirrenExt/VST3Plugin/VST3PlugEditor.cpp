@@ -2,6 +2,7 @@
 
 #include "Mirren/Audio/PluginGUI/PluginGUI.h"
 #include "Mirren/Core/EventProvider.h"
+#include "MirrenExt/VST3Plugin/VST3MainThreadInvoker.h"
 #include "MirrenExt/VST3Plugin/VST3RunLoopBridge.h"
 
 #include "Platform/DefaultProcedure.h"
@@ -119,9 +120,11 @@ Platform::WindowHandle CreateHiddenHolder()
 } // namespace
 
 CVST3PlugEditor::CVST3PlugEditor(Mirren::Audio::Plugin::IPluginGUI* gui,
-                                 Steinberg::FUnknown* component, ParentWrapper wrapParent)
+                                 Steinberg::FUnknown* component, ParentWrapper wrapParent,
+                                 CVST3MainThreadInvoker* mainThreadQueue)
     : resizeCommand(this, &CVST3PlugEditor::OnGUIResized), gui(gui), component(component),
-      wrapParent(wrapParent != nullptr ? wrapParent : &WrapX11HostWindow)
+      wrapParent(wrapParent != nullptr ? wrapParent : &WrapX11HostWindow),
+      mainThreadQueue(mainThreadQueue)
 {
     if (gui != nullptr)
         if (Mirren::Core::IEventProvider* const resizes = gui->GetResizeRequestEvent())
@@ -213,6 +216,9 @@ bool CVST3PlugEditor::Attach(void* parent)
     if (!AcquireViewRunLoop(frame))
         return false;
     holdsRunLoop = true;
+    // What the processor owes the host on its main thread (values, latency, titles) is
+    // delivered from the same loop.
+    lendsRunLoop = mainThreadQueue != nullptr && mainThreadQueue->BorrowRunLoop(frame);
     parentWindow = wrapParent(static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(parent)));
     if (parentWindow == Platform::kNoWindow || !gui->Open(parentWindow))
     {
@@ -231,6 +237,11 @@ bool CVST3PlugEditor::Attach(void* parent)
 
 void CVST3PlugEditor::Detach()
 {
+    if (lendsRunLoop)
+    {
+        lendsRunLoop = false;
+        mainThreadQueue->ReturnRunLoop();
+    }
     if (holdsRunLoop)
     {
         holdsRunLoop = false;

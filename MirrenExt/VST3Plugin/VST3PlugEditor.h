@@ -19,6 +19,8 @@ class IPluginGUI;
 namespace MirrenExt::VST3Plugin
 {
 
+class CVST3MainThreadInvoker;
+
 // Reference counted (starts at 1, the creator's). Every call comes from the host's UI thread,
 // which is the GUI thread of the plug-in's windows; no exception leaves a call.
 class CVST3PlugEditor final : public Steinberg::IPlugView
@@ -29,8 +31,11 @@ public:
 
     // gui (may be null, not owned) outlives the view; component gets one reference for the
     // view's lifetime. wrapParent null: the X11 window system wraps the host's window.
+    // mainThreadQueue (may be null, the component's, so outliving the view) is served from the
+    // frame's run loop while the view is attached, when the host gave it none of its own.
     CVST3PlugEditor(Mirren::Audio::Plugin::IPluginGUI* gui, Steinberg::FUnknown* component,
-                    ParentWrapper wrapParent = nullptr);
+                    ParentWrapper wrapParent = nullptr,
+                    CVST3MainThreadInvoker* mainThreadQueue = nullptr);
     CVST3PlugEditor(const CVST3PlugEditor&) = delete;
     CVST3PlugEditor& operator=(const CVST3PlugEditor&) = delete;
 
@@ -75,9 +80,12 @@ private:
     Steinberg::FUnknown* component;
     Steinberg::IPlugFrame* frame = nullptr;
     ParentWrapper wrapParent;
+    CVST3MainThreadInvoker* mainThreadQueue;
     Platform::WindowHandle hiddenWindow = Platform::kNoWindow;
     Platform::WindowHandle parentWindow = Platform::kNoWindow;
     bool holdsRunLoop = false;
+    // mainThreadQueue is served from the frame's run loop for this view.
+    bool lendsRunLoop = false;
 };
 
 } // namespace MirrenExt::VST3Plugin

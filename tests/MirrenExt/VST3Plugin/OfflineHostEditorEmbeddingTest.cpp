@@ -2,8 +2,9 @@
 // the host gives the editor a child of its window made 1x1 and hidden (or at the editor's size
 // and hidden), sizes and shows it right after the attaching, later moves and grows its window,
 // and the editor's zoom changes its size. After each of these the server shows the editor painted
-// all over, and a click lands on the control under the pointer, which the host hears of as the
-// edit of that control's parameter. Skipped, with the reason, where Xvfb or openbox is missing.
+// all over, and a click (on the knob, a short drag, since a click that moves nothing is no edit)
+// lands on the control under the pointer, which the host hears of as the edit of that control's
+// parameter. Skipped, with the reason, where Xvfb or openbox is missing.
 
 // Last of the framework's headers: they include Xlib.
 #include "tests/MirrenExt/VST3Plugin/OfflineHostEditorSupport.h"
@@ -44,6 +45,8 @@ constexpr int kKnobX = 100;
 constexpr int kKnobY = 60;
 constexpr int kZoomX = 220;
 constexpr int kZoomY = 100;
+// How far up the knob is dragged to move it.
+constexpr int kKnobRise = 20;
 
 bool WaitFor(const std::function<bool()>& isDone)
 {
@@ -164,22 +167,26 @@ protected:
             });
     }
 
-    // Clicks at (x, y) in the editor, where the server shows it.
-    void ClickAt(Window editor, int x, int y)
+    // Clicks at (x, y) in the editor, where the server shows it, the button released rise
+    // pixels higher.
+    void ClickAt(Window editor, int x, int y, int rise = 0)
     {
         const auto [left, top] = ScreenOrigin(display, editor);
         XTestFakeMotionEvent(display, DefaultScreen(display), left + x, top + y, CurrentTime);
         XTestFakeButtonEvent(display, Button1, True, CurrentTime);
+        if (rise != 0)
+            XTestFakeMotionEvent(display, DefaultScreen(display), left + x, top + y - rise,
+                                 CurrentTime);
         XTestFakeButtonEvent(display, Button1, False, CurrentTime);
         XFlush(display);
     }
 
-    // Clicks the control and waits for the host to hear of an edit; the id of the parameter
-    // edited first after the click ("none" when none came).
-    std::string ClickControl(CEditorHostRun& run, Window editor, int x, int y)
+    // Clicks the control (dragging it rise pixels up) and waits for the host to hear of an
+    // edit; the id of the parameter edited first after the click ("none" when none came).
+    std::string ClickControl(CEditorHostRun& run, Window editor, int x, int y, int rise = 0)
     {
         const size_t before = run.log.size();
-        ClickAt(editor, x, y);
+        ClickAt(editor, x, y, rise);
         run.WaitForText("edit end ", before);
         const size_t begin = run.log.find("edit begin ", before);
         if (begin == std::string::npos)
@@ -214,7 +221,7 @@ TEST_P(OfflineHostEditorEmbeddingTest, TheEditorPaintsAndTakesClicksWhereverTheH
     ASSERT_TRUE(WaitFor([&] { return ScreenOrigin(display, editor) != opened; }));
     EXPECT_TRUE(IsPainted(editor, 240, 120)) << "not painted all over after the host's move";
     EXPECT_EQ(ClickControl(run, editor, kSwitchX, kSwitchY), "0") << run.log;
-    EXPECT_EQ(ClickControl(run, editor, kKnobX, kKnobY), "1") << run.log;
+    EXPECT_EQ(ClickControl(run, editor, kKnobX, kKnobY, kKnobRise), "1") << run.log;
 
     // The user drags the host's window far away, through the window manager.
     const Window host = FindHostWindow(display);
@@ -225,7 +232,7 @@ TEST_P(OfflineHostEditorEmbeddingTest, TheEditorPaintsAndTakesClicksWhereverTheH
     ASSERT_TRUE(WaitFor([&] { return ScreenOrigin(display, editor) != before; }));
     EXPECT_TRUE(IsPainted(editor, 240, 120)) << "not painted all over after a long move";
     EXPECT_EQ(ClickControl(run, editor, kSwitchX, kSwitchY), "0") << run.log;
-    EXPECT_EQ(ClickControl(run, editor, kKnobX, kKnobY), "1") << run.log;
+    EXPECT_EQ(ClickControl(run, editor, kKnobX, kKnobY, kKnobRise), "1") << run.log;
 }
 
 // The zoom goes up by a step: the editor asks the host's frame for its new size, the host sizes
@@ -259,7 +266,8 @@ TEST_P(OfflineHostEditorEmbeddingTest, AfterAZoomTheEditorPaintsAndTakesClicksAt
     EXPECT_EQ(embed.width, 264);
     EXPECT_EQ(embed.height, 132);
     EXPECT_EQ(ClickControl(run, zoomed, kSwitchX * 11 / 10, kSwitchY * 11 / 10), "0") << run.log;
-    EXPECT_EQ(ClickControl(run, zoomed, kKnobX * 11 / 10, kKnobY * 11 / 10), "1") << run.log;
+    EXPECT_EQ(ClickControl(run, zoomed, kKnobX * 11 / 10, kKnobY * 11 / 10, kKnobRise), "1")
+        << run.log;
 }
 
 INSTANTIATE_TEST_SUITE_P(HostWindows, OfflineHostEditorEmbeddingTest,

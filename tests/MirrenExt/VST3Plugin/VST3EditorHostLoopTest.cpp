@@ -1,8 +1,14 @@
 // The plug-in's editor view with a host whose run loop is offered both by its context (to the
 // processor's main-thread invoker) and by the view's frame, on the headless window system: the
 // handlers the view registers return at once when their descriptors have nothing to read, and
-// removed takes back exactly the view's registrations, leaving the invoker's timer running.
+// removed takes back exactly the view's registrations, leaving the invoker's timer running. With
+// a host that offers its run loop only through the view's frame, as most do, what the processor
+// owes the host on its main thread is delivered from the frame's loop while the view is attached,
+// and the rest as the view is removed.
 #include "MirrenExt/VST3Plugin/VST3PlugEditor.h"
+
+#include "MirrenExt/VST3Plugin/VST3Controller.h"
+#include "MirrenExt/VST3Plugin/VST3ParamsAdapter.h"
 
 #include "Mirren/Audio/Plugin/AudioPluginInternalsParams.h"
 #include "Mirren/Audio/Plugin/PackageInfo.h"
@@ -12,6 +18,7 @@
 
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
 #include "tests/MirrenExt/VST3Plugin/RecordingHostRunLoop.h"
+#include "tests/MirrenExt/VST3Plugin/VST3HostRecorder.h"
 #include "tests/MirrenExt/VST3Plugin/VST3TestCore.h"
 #include "tests/Platform/WindowTestSupport.h"
 #include "tests/Support/PluginGUIDouble.h"
@@ -21,6 +28,9 @@
 #include <poll.h>
 
 #include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace MirrenExt::VST3Plugin::Testing
 {
@@ -56,18 +66,27 @@ Platform::WindowHandle WrapHostLoopTestParent(unsigned long hostWindow)
     return static_cast<Platform::WindowHandle>(hostWindow);
 }
 
-using VST3EditorHostLoopTest = Platform::Testing::CWindowTest;
+class VST3EditorHostLoopTest : public Platform::Testing::CWindowTest
+{
+protected:
+    // An instance of the test module's processor with a GUI double, in the test's own home.
+    CVST3Plug* CreatePlug()
+    {
+        Mirren::Audio::Plugin::CAudioPluginInternalsParams params;
+        params.core = new CVST3TestCore(ETestLayouts::kChoice);
+        params.packageInfo = &package;
+        params.gui = new Mirren::Audio::Plugin::Testing::CPluginGUIDouble();
+        return new CVST3Plug(params);
+    }
+
+    const Mirren::Audio::Plugin::Testing::CPluginTestHome home;
+    const Mirren::Audio::Plugin::CPackageInfo package{"Halvern Audio", "VX Corvex Test", "Loop"};
+};
 
 TEST_F(VST3EditorHostLoopTest, RemovedLeavesOnlyTheInvokersTimerAndHandlersNeverWait)
 {
-    const Mirren::Audio::Plugin::Testing::CPluginTestHome home;
     ASSERT_TRUE(home.IsReady());
-    const Mirren::Audio::Plugin::CPackageInfo package("Halvern Audio", "VX Corvex Test", "Loop");
-    Mirren::Audio::Plugin::CAudioPluginInternalsParams params;
-    params.core = new CVST3TestCore(ETestLayouts::kChoice);
-    params.packageInfo = &package;
-    params.gui = new Mirren::Audio::Plugin::Testing::CPluginGUIDouble();
-    auto* const plug = new CVST3Plug(params);
+    auto* const plug = CreatePlug();
     CRecordingHostRunLoop loop;
     CHostLoopOffer host(loop);
     ASSERT_EQ(plug->initialize(&host), Steinberg::kResultOk);
@@ -79,8 +98,7 @@ TEST_F(VST3EditorHostLoopTest, RemovedLeavesOnlyTheInvokersTimerAndHandlersNever
     auto* const view = new CVST3PlugEditor(
         plug->GetGUI(), static_cast<Steinberg::Vst::IComponent*>(plug), &WrapHostLoopTestParent);
     view->setFrame(&host);
-    const Platform::WindowHandle parent =
-        MakeWindow(Platform::Style::Popup, Platform::kNoWindow);
+    const Platform::WindowHandle parent = MakeWindow(Platform::Style::Popup, Platform::kNoWindow);
     ASSERT_EQ(view->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent)),
                              "X11EmbedWindowID"),
               Steinberg::kResultOk);
@@ -117,6 +135,60 @@ TEST_F(VST3EditorHostLoopTest, RemovedLeavesOnlyTheInvokersTimerAndHandlersNever
     EXPECT_EQ(view->release(), 0u);
     plug->terminate();
     EXPECT_TRUE(loop.timers.empty());
+    EXPECT_EQ(plug->release(), 0u);
+}
+
+TEST_F(VST3EditorHostLoopTest, AHostWhoseLoopOnlyTheFrameOffersHearsFromItWhileTheViewIsThere)
+{
+    ASSERT_TRUE(home.IsReady());
+    auto* const plug = CreatePlug();
+    // The host's context offers no run loop.
+    ASSERT_EQ(plug->initialize(nullptr), Steinberg::kResultOk);
+    CEditRecorder host;
+    ASSERT_EQ(plug->GetController().setComponentHandler(&host), Steinberg::kResultOk);
+    CRecordingHostRunLoop loop;
+    CHostLoopOffer frame(loop);
+    auto* const view =
+        new CVST3PlugEditor(plug->GetGUI(), static_cast<Steinberg::Vst::IComponent*>(plug),
+                            &WrapHostLoopTestParent, &plug->GetMainThreadInvoker());
+    view->setFrame(&frame);
+    const Platform::WindowHandle parent = MakeWindow(Platform::Style::Popup, Platform::kNoWindow);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent)),
+                             "X11EmbedWindowID"),
+              Steinberg::kResultOk);
+
+    // A gesture on the audio thread, as MIDI control makes one, then the processor's tick.
+    CVST3ParamAdapter& gain = plug->GetController().GetInputAdapters().GetAdapter(1);
+    const auto moveElsewhere = [&](double value)
+    {
+        std::thread audio(
+            [&]
+            {
+                gain.BeginCapture();
+                gain.SetValue(value);
+                gain.EndCapture();
+            });
+        audio.join();
+        std::thread tick([&] { plug->OnTimer(); });
+        tick.join();
+    };
+    moveElsewhere(1.5);
+    EXPECT_TRUE(host.Take().empty());
+    loop.FireTimers();
+    EXPECT_EQ(host.Take(), (std::vector<std::string>{"begin 1", "perform 1 0.750000", "end 1"}));
+
+    // What is still owed when the view goes reaches the host as it goes, and the loop is given
+    // back.
+    moveElsewhere(0.5);
+    ASSERT_EQ(view->removed(), Steinberg::kResultOk);
+    EXPECT_EQ(host.Take(), (std::vector<std::string>{"begin 1", "perform 1 0.250000", "end 1"}));
+    EXPECT_TRUE(loop.timers.empty());
+    EXPECT_TRUE(loop.events.empty());
+    EXPECT_TRUE(host.AllFrom(std::this_thread::get_id()));
+    view->setFrame(nullptr);
+    EXPECT_EQ(view->release(), 0u);
+    ASSERT_EQ(plug->GetController().setComponentHandler(nullptr), Steinberg::kResultOk);
+    plug->terminate();
     EXPECT_EQ(plug->release(), 0u);
 }
 

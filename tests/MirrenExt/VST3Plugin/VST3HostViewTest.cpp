@@ -15,6 +15,7 @@
 #include "Mirren/Audio/Plugin/StateContext.h"
 
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
+#include "tests/MirrenExt/VST3Plugin/HostParamView.h"
 #include "tests/MirrenExt/VST3Plugin/VST3TestCore.h"
 #include "Mirren/Audio/VST3Boundary/EventList.h"
 #include "Mirren/Audio/VST3Boundary/ParameterChanges.h"
@@ -54,88 +55,6 @@ Steinberg::Vst::Event LegacyController(Steinberg::uint8 number, Steinberg::int8 
     event.midiCCOut.value = value;
     return event;
 }
-
-// A host's record of the plug-in's values, which it shows and saves with a session. It starts
-// from the declared defaults, as a host that never asks does, takes each edit the plug-in
-// reports, and reads every value again when asked to; every call it gets is written down with
-// the thread it came on.
-class CHostView final : public Steinberg::Vst::IComponentHandler
-{
-public:
-    explicit CHostView(Steinberg::Vst::IEditController& controller) : controller(controller)
-    {
-        for (Steinberg::int32 index = 0; index < controller.getParameterCount(); ++index)
-        {
-            Steinberg::Vst::ParameterInfo info{};
-            if (controller.getParameterInfo(index, info) == kResultOk &&
-                (info.flags & Steinberg::Vst::ParameterInfo::kCanAutomate) != 0 &&
-                (info.flags & Steinberg::Vst::ParameterInfo::kIsProgramChange) == 0)
-                values[info.id] = info.defaultNormalizedValue;
-        }
-    }
-
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-    Steinberg::tresult PLUGIN_API beginEdit(ParamID id) override
-    {
-        Record("begin " + std::to_string(id));
-        return kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API performEdit(ParamID id, Steinberg::Vst::ParamValue value) override
-    {
-        values[id] = value;
-        Record("perform " + std::to_string(id));
-        return kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API endEdit(ParamID id) override
-    {
-        Record("end " + std::to_string(id));
-        return kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override
-    {
-        if ((flags & Steinberg::Vst::kParamValuesChanged) != 0)
-        {
-            for (auto& [id, value] : values)
-                value = controller.getParamNormalized(id);
-        }
-        Record("restart " + std::to_string(flags));
-        return kResultOk;
-    }
-
-    // The user's edit in the host: recorded, given to the controller and to the next block.
-    void Edit(ParamID id, double value, CParameterChanges& block)
-    {
-        values[id] = value;
-        ASSERT_EQ(controller.setParamNormalized(id, value), kResultOk);
-        block.Add(id, 0, value);
-    }
-    std::vector<std::string> Take()
-    {
-        std::vector<std::string> taken;
-        taken.swap(calls);
-        return taken;
-    }
-
-    std::map<ParamID, double> values;
-    std::thread::id mainThread = std::this_thread::get_id();
-    bool isOnMainThreadOnly = true;
-
-private:
-    void Record(std::string call)
-    {
-        calls.push_back(std::move(call));
-        isOnMainThreadOnly = isOnMainThreadOnly && std::this_thread::get_id() == mainThread;
-    }
-
-    Steinberg::Vst::IEditController& controller;
-    std::vector<std::string> calls;
-};
 
 class VST3HostViewTest : public ::testing::Test
 {
@@ -291,7 +210,7 @@ TEST_F(VST3HostViewTest, AStateOrPresetLoadAsksTheHostToReadEveryValueAgain)
     const std::vector<char> otherState = StateOf(source);
 
     CVST3Plug& plug = Create();
-    CHostView host(plug.GetController());
+    Testing::CHostView host(plug.GetController());
     ASSERT_EQ(plug.GetController().setComponentHandler(&host), kResultOk);
     Start(plug);
     host.Take();
@@ -326,7 +245,7 @@ TEST_F(VST3HostViewTest, TheFirstSetUpsInitialValuesReachTheHost)
     ASSERT_TRUE(defaultPreset.isSaved);
 
     CVST3Plug& plug = Create();
-    CHostView host(plug.GetController());
+    Testing::CHostView host(plug.GetController());
     ASSERT_EQ(plug.GetController().setComponentHandler(&host), kResultOk);
     EXPECT_EQ(host.values[kGainId], 0.5);
     Start(plug);
@@ -346,7 +265,7 @@ TEST_F(VST3HostViewTest, TheDAWReloadOrderGivesTheSavedSessionsSound)
     const std::vector<char> loaded = StateOf(other);
 
     CVST3Plug& first = Create();
-    CHostView firstHost(first.GetController());
+    Testing::CHostView firstHost(first.GetController());
     ASSERT_EQ(first.GetController().setComponentHandler(&firstHost), kResultOk);
     Start(first);
     CParameterChanges edits;
@@ -365,7 +284,7 @@ TEST_F(VST3HostViewTest, TheDAWReloadOrderGivesTheSavedSessionsSound)
 
     // Create, the component's state, the controller's, the host's saved values, then process.
     CVST3Plug& second = Create();
-    CHostView secondHost(second.GetController());
+    Testing::CHostView secondHost(second.GetController());
     ASSERT_EQ(second.GetController().setComponentHandler(&secondHost), kResultOk);
     ASSERT_EQ(Load(second, savedState), kResultOk);
     static_cast<void>(Load(second.GetController(), savedState, true));
@@ -396,7 +315,7 @@ TEST_F(VST3HostViewTest, AMIDIProgramChangeLoadsItsPresetAndTheHostReadsItsValue
         SCOPED_TRACE(isFromParameters ? "parameters" : "events");
         CVST3Plug& plug = Create();
         plug.SetMIDIProgramChangeChannel(0);
-        CHostView host(plug.GetController());
+        Testing::CHostView host(plug.GetController());
         ASSERT_EQ(plug.GetController().setComponentHandler(&host), kResultOk);
         Start(plug);
         host.Take();
@@ -458,7 +377,7 @@ TEST_F(VST3HostViewTest, ValuesTheHostSetBeforeTheFirstSetUpOutlastItsInitialSta
         }
 
         CVST3Plug& plug = Create();
-        CHostView host(plug.GetController());
+        Testing::CHostView host(plug.GetController());
         ASSERT_EQ(plug.GetController().setComponentHandler(&host), kResultOk);
         CParameterChanges unused;
         for (const double gain : c.hostGains)

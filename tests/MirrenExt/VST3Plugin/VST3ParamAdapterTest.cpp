@@ -1,6 +1,7 @@
 // One parameter between host and plug-in: the conversions through the MIDI setting's range and
 // curve, host changes that notify once per real change, and plug-in changes and gestures that
-// reach the host only on its main thread, in the order begin, value, end.
+// reach the host only on its main thread, in the order begin, value, end; a gesture that brings
+// no new value reaches it not at all.
 #include "MirrenExt/VST3Plugin/VST3ParamAdapter.h"
 
 #include "Mirren/Audio/Plugin/MIDICCSettingRecord.h"
@@ -155,16 +156,22 @@ TEST(VST3ParamAdapterTest, PluginChangesOnTheMainThreadReachTheHostAtOnce)
     const std::vector<std::string> expected = {"begin 4", "perform 4 0.250000", "end 4"};
     EXPECT_EQ(host.Take(), expected);
     EXPECT_EQ(notifier.pendingCount.load(), 0);
-    // A second begin, or an end without a gesture, changes nothing.
+    // A second begin, or an end without a gesture, changes nothing; a gesture that brings no
+    // new value (a click, a box opened and left, the value typed again) leaves the host no
+    // begin and end.
     CCounter begun;
     adapter.GetBeginCaptureEvent().AddListener(begun.command);
     adapter.BeginCapture();
     adapter.BeginCapture();
+    adapter.SetValue(0.5);
     EXPECT_EQ(begun.count, 1);
     adapter.EndCapture();
     adapter.EndCapture();
-    EXPECT_EQ(host.Take(), (std::vector<std::string>{"begin 4", "end 4"}));
+    EXPECT_TRUE(host.Take().empty());
     EXPECT_FALSE(adapter.IsCaptured());
+    // A value without a gesture is an edit of its own.
+    adapter.SetValue(1.0);
+    EXPECT_EQ(host.Take(), (std::vector<std::string>{"begin 4", "perform 4 0.500000", "end 4"}));
     adapter.GetBeginCaptureEvent().RemoveListener(begun.command);
     adapter.SetHandlers(nullptr, nullptr);
 }
@@ -218,6 +225,18 @@ TEST(VST3ParamAdapterTest, ChangesElsewhereWaitForTheRefreshThenArriveInOrder)
     EXPECT_EQ(host.Take(), expected);
     EXPECT_TRUE(host.AllFrom(std::this_thread::get_id()));
     // Nothing is owed any more.
+    EXPECT_FALSE(adapters.RefreshHost());
+    EXPECT_TRUE(host.Take().empty());
+    // A gesture elsewhere that brought no new value reaches the host not at all.
+    std::thread idle(
+        [&]
+        {
+            CVST3ParamAdapter& first = adapters.GetAdapter(0);
+            first.BeginCapture();
+            first.SetValue(0.4);
+            first.EndCapture();
+        });
+    idle.join();
     EXPECT_FALSE(adapters.RefreshHost());
     EXPECT_TRUE(host.Take().empty());
     // Without a host the flags are only cleared.

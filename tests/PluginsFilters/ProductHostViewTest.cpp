@@ -1,0 +1,272 @@
+// What a host reads of the product's parameters once the editor has changed them. A factory
+// preset, a user preset from the editor's list, an undo and a redo step and a reverted preset
+// ask the host to read every value again before the editor's command returns, and the host then
+// reads what the mixer plays, the gain and mute a musician set on IN1 among them; none of them
+// reaches the host as an edit of the user's. A port typed into its box reaches the host as one
+// edit, and the same port typed again as none. Values the host sets itself, through the
+// controller or a block's parameter changes, never come back to it as edits.
+#include "tests/PluginsFilters/DefaultSkinEditor.h"
+
+#include "Mirren/AppEngine/AppObjectsDictionary.h"
+#include "Mirren/AppEngine/GUISkinData.h"
+#include "Mirren/AppEngine/SkinModel.h"
+#include "Mirren/Audio/Plugin/AudioPluginDataPath.h"
+#include "Mirren/Audio/Plugin/AudioPluginPresets.h"
+#include "Mirren/Audio/Plugin/AudioPluginStaticSettings.h"
+#include "Mirren/Audio/Plugin/StateContext.h"
+#include "Mirren/Audio/PluginGUI/PluginSkinEditorActions.h"
+#include "Mirren/DataModel/Action.h"
+#include "Mirren/DataModel/ParamValueText.h"
+#include "MirrenExt/VST3Plugin/VST3Controller.h"
+#include "MirrenExt/VST3Plugin/VST3ParamsAdapter.h"
+#include "Platform/Mouse.h"
+
+#include "tests/MirrenExt/VST3Plugin/HostParamView.h"
+#include "tests/Support/TranslatedKeys.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace PluginsFilters
+{
+namespace
+{
+
+using MirrenExt::VST3Plugin::Testing::CHostView;
+using MirrenExt::VST3Plugin::Testing::FindMisreadValues;
+using Testing::CDefaultSkinEditor;
+
+// IN1's gain and mute, and bus 1's send PORT, among the plug-in's parameters.
+constexpr Steinberg::Vst::ParamID kInputGain = 14;
+constexpr Steinberg::Vst::ParamID kInputMute = 15;
+constexpr Steinberg::Vst::ParamID kSendPort = 131;
+// The Network page's tab and bus 1's send PORT on it.
+constexpr int kNetworkTabX = 225;
+constexpr int kTabsY = 63;
+constexpr int kSendPortX = 391;
+constexpr int kSendPortY = 155;
+
+// The product with its editor open in a host that records what it is told, processing started.
+class ProductHostViewTest : public Testing::CDefaultSkinTestBase
+{
+protected:
+    void SetUp() override
+    {
+        Testing::CDefaultSkinTestBase::SetUp();
+        editor.emplace(home);
+        ASSERT_TRUE(editor->IsReady());
+        host.emplace(editor->GetPlug().GetController());
+        ASSERT_EQ(editor->GetPlug().GetController().setComponentHandler(&*host),
+                  Steinberg::kResultOk);
+        ASSERT_TRUE(editor->StartProcessing());
+        ASSERT_TRUE(editor->Open());
+        static_cast<void>(host->Take());
+    }
+    void TearDown() override
+    {
+        if (editor.has_value() && editor->IsReady())
+            EXPECT_EQ(editor->GetPlug().GetController().setComponentHandler(nullptr),
+                      Steinberg::kResultOk);
+        editor.reset();
+        host.reset();
+        Testing::CDefaultSkinTestBase::TearDown();
+    }
+
+    // A control of the skin moved by the user: a gesture on the skin's value of the parameter.
+    static void Move(CDefaultSkinEditor& editor, Steinberg::Vst::ParamID id, double value)
+    {
+        const std::string name = "dsp.input" + std::to_string(id);
+        auto* const param =
+            editor.GetEditor()
+                .GetGUISkinWidget()
+                .GetSkinData()
+                .GetSkinModel()
+                ->GetObjects()
+                .GetTypedObject<Mirren::AppEngine::ISkinModel::Param>(name.c_str(), false);
+        ASSERT_NE(param, nullptr) << name;
+        param->BeginCapture();
+        param->SetValue(value);
+        param->EndCapture();
+        CDefaultSkinEditor::Refresh();
+    }
+    static MirrenExt::VST3Plugin::CVST3ParamAdapter& Adapter(CDefaultSkinEditor& editor,
+                                                             Steinberg::Vst::ParamID id)
+    {
+        return editor.GetPlug().GetController().GetInputAdapters().GetAdapter(static_cast<int>(id));
+    }
+    // The plain value of the parameter that text stands for.
+    static double Plain(CDefaultSkinEditor& editor, Steinberg::Vst::ParamID id, const char* text)
+    {
+        double plain = 0.0;
+        EXPECT_TRUE(Mirren::DataModel::Objects::ReadParamValueFromText(
+            Adapter(editor, id).GetInfo(), text, &plain))
+            << text;
+        return plain;
+    }
+    // The processor's tick on its own thread, then the main thread's queue, as a host's loop.
+    static void RunHostLoop(CDefaultSkinEditor& editor)
+    {
+        MirrenExt::VST3Plugin::CVST3Plug& plug = editor.GetPlug();
+        std::thread tick([&plug] { plug.OnTimer(); });
+        tick.join();
+        plug.GetMainThreadInvoker().RunPending();
+    }
+    // The calls the host got that are edits (begin, perform, end).
+    static std::vector<std::string> Edits(const std::vector<std::string>& calls)
+    {
+        std::vector<std::string> edits;
+        for (const std::string& call : calls)
+            if (call.rfind("restart", 0) != 0)
+                edits.push_back(call);
+        return edits;
+    }
+
+    std::optional<CDefaultSkinEditor> editor;
+    std::optional<CHostView> host;
+};
+
+TEST_F(ProductHostViewTest, WhatTheEditorReplacesTheHostReadsBackBeforeTheCommandReturns)
+{
+    MirrenExt::VST3Plugin::CVST3Plug& plug = editor->GetPlug();
+    MirrenExt::VST3Plugin::CVST3Controller& controller = plug.GetController();
+    Mirren::Audio::Plugin::CAudioPluginSkinGUI& gui = editor->GetEditor();
+    // The musician's IN1: -31.2 dB, muted, kept as a user preset.
+    const double musiciansGain = Plain(*editor, kInputGain, "-31.2");
+    Move(*editor, kInputGain, musiciansGain);
+    Move(*editor, kInputMute, 1.0);
+    gui.RecordHistoryStep();
+    ASSERT_EQ(Adapter(*editor, kInputGain).GetValue(), musiciansGain);
+    ASSERT_EQ(Adapter(*editor, kInputMute).GetValue(), 1.0);
+    const std::string userFolder =
+        plug.GetStaticSettings().GetFilePaths().GetUserPresetsFolderPath();
+    std::filesystem::create_directories(userFolder);
+    const std::string quiet = userFolder + "/Quiet IN1.preset";
+    ASSERT_TRUE(plug.GetPresets().SavePreset(quiet.c_str(), Mirren::Audio::Plugin::kContextPreset));
+    ASSERT_EQ(plug.GetPresets().GetUserPresets().GetCount(), 1);
+    ASSERT_EQ(FindMisreadValues(*host, controller), "");
+    static_cast<void>(host->Take());
+
+    const std::string factory =
+        (std::filesystem::path(CORVEX_PRODUCT_BUNDLE) / "Contents" / "Resources" / "Presets" /
+         "One Computer" / "Mix of Four Tracks.preset")
+            .string();
+    const auto runAction = [&](const char* name)
+    {
+        Mirren::DataModel::Objects::IConstAction* action = gui.GetEditorActions()->FindAction(name);
+        ASSERT_NE(action, nullptr) << name;
+        action->Execute();
+        CDefaultSkinEditor::Refresh();
+    };
+    const double factoryGain = Plain(*editor, kInputGain, "0");
+    const struct
+    {
+        const char* name;
+        std::function<void()> run;
+        double gain;
+        double mute;
+    } kSteps[] = {
+        {"a factory preset",
+         [&]
+         {
+             ASSERT_TRUE(gui.LoadPresetFile(factory.c_str(), "Preset"));
+             CDefaultSkinEditor::Refresh();
+             gui.RecordHistoryStep();
+         },
+         factoryGain, 0.0},
+        {"undo", [&] { runAction("Undo"); }, musiciansGain, 1.0},
+        {"redo", [&] { runAction("Redo"); }, factoryGain, 0.0},
+        {"a user preset from the editor's list",
+         [&]
+         {
+             gui.LoadPresetItem(&plug.GetPresets().GetUserPresets().GetAt(0));
+             CDefaultSkinEditor::Refresh();
+         },
+         musiciansGain, 1.0},
+        {"revert after a move",
+         [&]
+         {
+             Move(*editor, kInputGain, factoryGain);
+             static_cast<void>(host->Take());
+             gui.SetCurrentPresetAbsolutePath(quiet.c_str());
+             gui.RevertCurrentPreset();
+             CDefaultSkinEditor::Refresh();
+         },
+         musiciansGain, 1.0},
+    };
+    for (const auto& step : kSteps)
+    {
+        SCOPED_TRACE(step.name);
+        step.run();
+        ASSERT_EQ(Adapter(*editor, kInputGain).GetValue(), step.gain);
+        ASSERT_EQ(Adapter(*editor, kInputMute).GetValue(), step.mute);
+        // Without the processor's tick: the host heard of it before the command returned.
+        EXPECT_EQ(host->Take(), (std::vector<std::string>{"restart 4"}));
+        EXPECT_EQ(FindMisreadValues(*host, controller), "");
+    }
+    EXPECT_TRUE(host->isOnMainThreadOnly);
+}
+
+TEST_F(ProductHostViewTest, ATypedPortIsOneEditAndThePortTypedAgainNone)
+{
+    MirrenExt::VST3Plugin::CVST3Controller& controller = editor->GetPlug().GetController();
+    CDefaultSkinEditor::ClickAt(kNetworkTabX, kTabsY);
+    static_cast<void>(host->Take());
+    const std::vector<std::string> oneEdit = {"begin " + std::to_string(kSendPort),
+                                              "perform " + std::to_string(kSendPort),
+                                              "end " + std::to_string(kSendPort)};
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> calls;
+    } kTypings[] = {{"a new port", oneEdit}, {"the same port again", {}}};
+    for (const auto& typing : kTypings)
+    {
+        SCOPED_TRACE(typing.name);
+        Platform::Headless::AdvanceClock(static_cast<int>(Platform::kDoubleClickMs) + 1);
+        CDefaultSkinEditor::ClickAt(kSendPortX, kSendPortY);
+        Corvex::Testing::TypeTranslated("9123");
+        Corvex::Testing::PressKeyTranslated(Platform::Vk::Return);
+        CDefaultSkinEditor::Refresh();
+        RunHostLoop(*editor);
+        EXPECT_EQ(Adapter(*editor, kSendPort).GetValue(), 9123.0);
+        EXPECT_EQ(host->Take(), typing.calls);
+        EXPECT_EQ(FindMisreadValues(*host, controller), "");
+    }
+}
+
+TEST_F(ProductHostViewTest, ValuesTheHostSetsNeverComeBackToItAsEdits)
+{
+    MirrenExt::VST3Plugin::CVST3Plug& plug = editor->GetPlug();
+    MirrenExt::VST3Plugin::CVST3Controller& controller = plug.GetController();
+    // The gain through the controller, as the host's own control sets it; the mute and the
+    // port through a block, as its automation does.
+    Mirren::Audio::VST3Boundary::CParameterChanges controlOnly(1, 1);
+    host->Edit(kInputGain, 0.3, controlOnly);
+    Mirren::Audio::VST3Boundary::CParameterChanges changes(2, 1);
+    changes.Add(kInputMute, 0, 1.0);
+    changes.Add(kSendPort, 0, 9123.0 / 65535.0);
+    host->values[kInputMute] = 1.0;
+    host->values[kSendPort] = 9123.0 / 65535.0;
+    Steinberg::Vst::ProcessData data{};
+    data.processMode = Steinberg::Vst::kRealtime;
+    data.symbolicSampleSize = Steinberg::Vst::kSample32;
+    data.numSamples = 256;
+    data.inputParameterChanges = &changes;
+    ASSERT_EQ(plug.process(data), Steinberg::kResultOk);
+    CDefaultSkinEditor::Refresh();
+    RunHostLoop(*editor);
+    CDefaultSkinEditor::Refresh();
+    EXPECT_EQ(Adapter(*editor, kInputMute).GetValue(), 1.0);
+    EXPECT_EQ(Adapter(*editor, kSendPort).GetValue(), 9123.0);
+    EXPECT_EQ(Edits(host->Take()), std::vector<std::string>{});
+    EXPECT_EQ(FindMisreadValues(*host, controller), "");
+}
+
+} // namespace
+} // namespace PluginsFilters
