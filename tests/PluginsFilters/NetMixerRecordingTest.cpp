@@ -1,7 +1,8 @@
 // The product mixer's recordings: an armed strip records while the host records, into a folder
 // named with the time the host started, under the Recordings folder of the product documents;
 // the clock offset the recorders take when the host starts recording, from the master clock's
-// bus.
+// bus; every armed strip, Self, bus and the aux record when the arming comes inside the blocks,
+// as a plug-in hands it over.
 #include "PluginsFilters/NetMixerPlugin.h"
 
 #include "Mirren/Audio/IO/FileRecorder.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -92,6 +94,55 @@ TEST(NetMixerRecordingTest, AnArmedStripWritesOneTakeNamedWithTheStartTime)
     // Eleven blocks of two float channels and a header.
     EXPECT_GE(std::filesystem::file_size(files[0]),
               11u * kNetMixerRecordingBlock * 2u * sizeof(float));
+}
+
+// A plug-in hands the arming over inside its blocks (the changes ramp across them), and the
+// recorders are left uncalled while they pass through: the arming must still reach each of
+// them, so that every armed strip, Self, bus and aux writes its take.
+TEST(NetMixerRecordingTest, ArmingCarriedByTheBlocksRecordsEveryArmedChain)
+{
+    Testing::CTemporaryDocuments documents;
+    CNetMixerPlugin mixer;
+    CEffectTestDriver driver(mixer);
+    driver.Initialize(4, 4, kNetMixerRecordingBlock);
+    driver.SetInputSignal([](int channel, int sample)
+                          { return channel < 2 ? 0.25f + 0.001f * sample : 0.0f; });
+    CRecordingTransport transport;
+    transport.isPlaying = true;
+    driver.GetContext().transport = &transport;
+    driver.SetParam(CNetMixer::kAuxParam, 1.0);
+    for (int block = 0; block < 3; ++block)
+        driver.Process(kNetMixerRecordingBlock, true);
+    constexpr int kBusOneArm = CNetMixer::kFirstBusParam + 13;
+    constexpr int kSelfArm = 116;
+    constexpr int kAuxArm = 346;
+    for (const int arm : {kStripOneArm, kSelfArm, kBusOneArm, kAuxArm})
+        driver.SetParam(arm, 1.0);
+    for (int block = 0; block < 3; ++block)
+        driver.Process(kNetMixerRecordingBlock, true);
+    transport.isRecording = true;
+    constexpr int kTakeBlocks = 12;
+    for (int block = 0; block < kTakeBlocks; ++block)
+        driver.Process(kNetMixerRecordingBlock, true);
+    transport.isRecording = false;
+    driver.Process(kNetMixerRecordingBlock, true);
+    for (const int chain : {0, CNetMixer::kSelfChain, CNetMixer::kSelfChain + 1,
+                            CNetMixer::kAuxChain})
+        mixer.GetRecorder(chain)->WaitUntilWritten();
+
+    std::vector<std::string> names;
+    for (const auto& file : FilesUnder(documents.GetRecordingsFolder()))
+    {
+        const std::string name = file.filename().string();
+        // After the stamp and its space: the chain's name and ".wav".
+        names.push_back(name.substr(20));
+        // The take, two float channels, and the header.
+        EXPECT_GE(std::filesystem::file_size(file),
+                  kTakeBlocks * kNetMixerRecordingBlock * 2u * sizeof(float))
+            << name;
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Aux.wav", "B1 .wav", "IN1 .wav", "Self.wav"}));
 }
 
 // Only in the block in which the host starts recording, and only while it plays, the master
