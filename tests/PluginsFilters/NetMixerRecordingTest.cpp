@@ -120,15 +120,33 @@ TEST(NetMixerRecordingTest, ArmingCarriedByTheBlocksRecordsEveryArmedChain)
         driver.SetParam(arm, 1.0);
     for (int block = 0; block < 3; ++block)
         driver.Process(kNetMixerRecordingBlock, true);
+    const std::vector<int32_t> armed = {0, CNetMixer::kSelfChain, CNetMixer::kSelfChain + 1,
+                                        CNetMixer::kAuxChain};
+    // Which chains say they write a take, as the host's reading of the outputs shows them.
+    const auto writing = [&mixer, &armed]()
+    {
+        for (const int32_t chain : armed)
+            mixer.GetRecorder(chain)->WaitUntilWritten();
+        mixer.UpdateOutputObjects();
+        mixer.DispatchOutputUpdate();
+        std::vector<int32_t> chains;
+        for (int32_t chain = 0; chain < CNetMixer::kChainsCount; ++chain)
+        {
+            if (mixer.GetSecondOutputParamsValues().GetAt(CNetMixer::kFirstRecordingOutput +
+                                                          chain) != 0.0)
+                chains.push_back(chain);
+        }
+        return chains;
+    };
+    EXPECT_TRUE(writing().empty()) << "armed, waiting for the host";
     transport.isRecording = true;
     constexpr int kTakeBlocks = 12;
     for (int block = 0; block < kTakeBlocks; ++block)
         driver.Process(kNetMixerRecordingBlock, true);
+    EXPECT_EQ(writing(), armed) << "recording";
     transport.isRecording = false;
     driver.Process(kNetMixerRecordingBlock, true);
-    for (const int chain : {0, CNetMixer::kSelfChain, CNetMixer::kSelfChain + 1,
-                            CNetMixer::kAuxChain})
-        mixer.GetRecorder(chain)->WaitUntilWritten();
+    EXPECT_TRUE(writing().empty()) << "the host stopped";
 
     std::vector<std::string> names;
     for (const auto& file : FilesUnder(documents.GetRecordingsFolder()))

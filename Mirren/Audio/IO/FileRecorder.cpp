@@ -467,6 +467,7 @@ void CFileRecorder::OpenTake(const CRecorderTakeHeader& header)
             continue;
         if (writer.Open(candidate.c_str(), header.startOffset))
         {
+            isWriting.store(true, std::memory_order_relaxed);
             PublishOutputs(candidate.c_str(), kStatusRecording);
             return;
         }
@@ -482,6 +483,7 @@ void CFileRecorder::CloseTake()
     if (!writer.IsOpen())
         return;
     writer.Close();
+    isWriting.store(false, std::memory_order_relaxed);
     PublishOutputs(nullptr, kStatusStopped);
 }
 

@@ -104,6 +104,12 @@ public:
     // Not RT: returns once the worker has written everything queued so far (a closed take is
     // then complete on disk).
     void WaitUntilWritten();
+    // RT, any thread: a take's file is open and being written (from the worker's opening of
+    // the file to its closing, the tail of a positive start offset included).
+    [[nodiscard]] bool IsWriting() const noexcept
+    {
+        return isWriting.load(std::memory_order_relaxed);
+    }
     // Frames lost because the worker fell behind by more than the queue holds.
     [[nodiscard]] int64_t GetDroppedFramesCount() const noexcept
     {
@@ -160,6 +166,8 @@ private:
     int32_t takeStartOffset = 0;
     std::atomic<int32_t> startOffset{0};
     std::atomic<int64_t> droppedFrames{0};
+    // Set by the worker while a take's file is open.
+    std::atomic<bool> isWriting{false};
     CRecorderTakeHeader texts;
 
     // Worker's results, read by the output update; guarded by outputsLock.
