@@ -109,8 +109,7 @@ public:
     // writes a take right now, at kFirstRecordingOutput + chain ("IN1 Recording" ... "Self
     // Recording", "B1 Recording" ..., "Master Recording", "Aux Recording"): 1 from the opening
     // of the take's file to its closing, 0 otherwise, and always for a chain without recorder.
-    static constexpr int32_t kFirstRecordingOutput =
-        kFirstSendLatencyOutput + kNetworkBussesCount;
+    static constexpr int32_t kFirstRecordingOutput = kFirstSendLatencyOutput + kNetworkBussesCount;
 
     // Not RT: builds every sub-filter. masterRecording adds a recorder that follows the host's
     // recording to the master; inputChannels host channels feed the strips; every bus is

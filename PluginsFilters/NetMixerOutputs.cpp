@@ -236,8 +236,7 @@ void CNetMixer::BuildMixerEntries(CBuildContext& build)
             owner = "B" + std::to_string(chain - kSelfChain);
         else
             owner = chain == kMasterChain ? "Master" : "Aux";
-        const CParamInfo recording =
-            MakeBoolean(owner + " Recording", 0.0, nullptr, kOffRecording);
+        const CParamInfo recording = MakeBoolean(owner + " Recording", 0.0, nullptr, kOffRecording);
         const int32_t output = AddSecondOutputParam(&recording);
         if (firstRecordingOutput < 0)
             firstRecordingOutput = output;

@@ -53,17 +53,29 @@ std::vector<std::filesystem::path> FilesUnder(const std::string& folder)
     return files;
 }
 
-TEST(NetMixerRecordingTest, AnArmedStripWritesOneTakeNamedWithTheStartTime)
+// The plug-in's mixer playing a signal on its first two inputs, with the host's transport
+// playing, its recordings going to a documents folder of the test's own.
+struct CRecordingBench
 {
+    CRecordingBench()
+    {
+        driver.Initialize(4, 4, kNetMixerRecordingBlock);
+        driver.SetInputSignal([](int channel, int sample)
+                              { return channel < 2 ? 0.25f + 0.001f * sample : 0.0f; });
+        transport.isPlaying = true;
+        driver.GetContext().transport = &transport;
+    }
+
     Testing::CTemporaryDocuments documents;
     CNetMixerPlugin mixer;
-    CEffectTestDriver driver(mixer);
-    driver.Initialize(4, 4, kNetMixerRecordingBlock);
-    driver.SetInputSignal([](int channel, int sample)
-                          { return channel < 2 ? 0.25f + 0.001f * sample : 0.0f; });
+    CEffectTestDriver driver{mixer};
     CRecordingTransport transport;
-    transport.isPlaying = true;
-    driver.GetContext().transport = &transport;
+};
+
+TEST(NetMixerRecordingTest, AnArmedStripWritesOneTakeNamedWithTheStartTime)
+{
+    CRecordingBench bench;
+    auto& [documents, mixer, driver, transport] = bench;
     driver.SetParam(kStripOneArm, 1.0);
     const std::string stampAtStart = mixer.GetRecordingTimeStamp();
     EXPECT_EQ(stampAtStart.size(), 19u);
@@ -101,15 +113,8 @@ TEST(NetMixerRecordingTest, AnArmedStripWritesOneTakeNamedWithTheStartTime)
 // them, so that every armed strip, Self, bus and aux writes its take.
 TEST(NetMixerRecordingTest, ArmingCarriedByTheBlocksRecordsEveryArmedChain)
 {
-    Testing::CTemporaryDocuments documents;
-    CNetMixerPlugin mixer;
-    CEffectTestDriver driver(mixer);
-    driver.Initialize(4, 4, kNetMixerRecordingBlock);
-    driver.SetInputSignal([](int channel, int sample)
-                          { return channel < 2 ? 0.25f + 0.001f * sample : 0.0f; });
-    CRecordingTransport transport;
-    transport.isPlaying = true;
-    driver.GetContext().transport = &transport;
+    CRecordingBench bench;
+    auto& [documents, mixer, driver, transport] = bench;
     driver.SetParam(CNetMixer::kAuxParam, 1.0);
     for (int block = 0; block < 3; ++block)
         driver.Process(kNetMixerRecordingBlock, true);

@@ -6,7 +6,7 @@
 // brings the first page back. Skipped, with the reason, where Xvfb or
 // openbox is missing. Compiled alone: Xlib's macros come last. With CORVEX_TEST_PICTURES naming a
 // folder, the pictures taken are written there as PNG files.
-#include "Mirren/Audio/IO/WavWriter.h"
+#include "HostCommandTestSupport.h"
 #include "PluginsFilters/ProductMenuColors.h"
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
 
@@ -672,13 +672,7 @@ TEST_F(ProductEditorHostWindowTest, RecWaitsForTheHostThenShowsTheTakeBeingRecor
         std::vector<float> frames(2 * kRate);
         for (size_t index = 0; index < frames.size(); ++index)
             frames[index] = 0.25f * std::sin(0.02f * static_cast<float>(index / 2));
-        Mirren::Audio::CWavDataFormat format;
-        format.channels = 2;
-        format.sampleRate = kRate;
-        Mirren::Audio::CWavWriter writer;
-        ASSERT_TRUE(writer.InitFile(input.c_str(), format));
-        ASSERT_EQ(writer.WriteFrames(kRate, frames.data()), kRate);
-        ASSERT_EQ(writer.Close(), 0);
+        ASSERT_TRUE(Testing::WriteStereoWav(input, kRate, frames));
     }
     MirrenExt::VST3Plugin::Testing::CEditorHostRun run(
         server.GetName(), CORVEX_PRODUCT_BUNDLE,

@@ -4,7 +4,6 @@
 // writes one file per take into the Recordings folder of the documents, each take as long as
 // the stretch the host recorded, the strip's holding what the host played.
 #include "Mirren/Audio/IO/WavReader.h"
-#include "Mirren/Audio/IO/WavWriter.h"
 
 #include "HostCommandTestSupport.h"
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
@@ -78,13 +77,7 @@ TEST(ProductRecordingTest, EveryArmedChainWritesOneFilePerTakeTheHostRecords)
         for (uint64_t frame = 0; frame < inputFrames; ++frame)
             for (unsigned channel = 0; channel < 2; ++channel)
                 frames[2 * frame + channel] = InputSample(frame, channel);
-        Mirren::Audio::CWavDataFormat format;
-        format.channels = 2;
-        format.sampleRate = kRecordingRate;
-        Mirren::Audio::CWavWriter writer;
-        ASSERT_TRUE(writer.InitFile(input.c_str(), format));
-        ASSERT_EQ(writer.WriteFrames(inputFrames, frames.data()), inputFrames);
-        ASSERT_EQ(writer.Close(), 0);
+        ASSERT_TRUE(Testing::WriteStereoWav(input, kRecordingRate, frames));
     }
     // IN1, Self, bus 1 and the aux armed in the first block, as the host's automation does
     // (the plug-in's parameters 12, 117, 142 and 347); IN2 is armed but does not run.
