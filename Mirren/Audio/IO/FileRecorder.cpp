@@ -378,7 +378,10 @@ void CFileRecorder::ProcessBlock(const CProcessContext& context) noexcept
     if (context.offline && worker && (wasRecording || isNowRecording) && !queue.HasRoom(true))
     {
         while (!queue.IsEmpty())
+        {
+            worker->Trigger();
             worker->Wait();
+        }
     }
     const bool wasQueueEmpty = queue.IsEmpty();
     if (!wasRecording && isNowRecording)
