@@ -105,6 +105,11 @@ public:
     // reports it (0 to 1000); 0 while the bus does not send or does not run.
     static constexpr int32_t kFirstSendLatencyOutput =
         kFirstRouteStateOutput + 2 * kNetworkBussesCount;
+    // Then, per chain (strips, Self, busses, master, aux, by chain index), whether its recorder
+    // writes a take right now, at kFirstRecordingOutput + chain ("IN1 Recording" ... "Self
+    // Recording", "B1 Recording" ..., "Master Recording", "Aux Recording"): 1 from the opening
+    // of the take's file to its closing, 0 otherwise, and always for a chain without recorder.
+    static constexpr int32_t kFirstRecordingOutput = kFirstSendLatencyOutput + kNetworkBussesCount;
 
     // Not RT: builds every sub-filter. masterRecording adds a recorder that follows the host's
     // recording to the master; inputChannels host channels feed the strips; every bus is
@@ -347,6 +352,8 @@ private:
     int32_t firstRouteStateOutput = -1;
     // Send latencies: the first own second-group output index.
     int32_t firstSendLatencyOutput = -1;
+    // Recording states: the first own second-group output index.
+    int32_t firstRecordingOutput = -1;
 
     // What every block reads and writes at the mixer's level before its chain, together in two
     // cache lines: with many instances, each block finds the mixer's state out of the caches.

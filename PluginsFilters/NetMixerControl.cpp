@@ -557,6 +557,12 @@ void CNetMixer::DispatchOutputUpdate() noexcept
                 : 0.0;
         SetSecondOutputParamValue(firstSendLatencyOutput + bus, sendLatency);
     }
+    for (int32_t chain = 0; chain < kChainsCount; ++chain)
+    {
+        const auto* recorder = recorders[static_cast<size_t>(chain)];
+        SetSecondOutputParamValue(firstRecordingOutput + chain,
+                                  recorder != nullptr && recorder->IsWriting() ? 1.0 : 0.0);
+    }
 }
 
 } // namespace PluginsFilters

@@ -35,6 +35,7 @@ constexpr int32_t kOutputMappings = 10;
 constexpr int32_t kMasterParams = 8;
 constexpr const char* kMasterClockTexts = "None;Local;Bus 1;Bus 2;Bus 3;Bus 4;Bus 5;Bus 6;Bus 7";
 constexpr const char* kRouteStateTexts = "Off;Trying;Connected;Fault";
+constexpr const char* kOffRecording = "Off;Recording";
 
 void AddOutputSelector(CAggregateFilter& chain, int32_t channelsPerBus, double bus)
 {
@@ -223,6 +224,22 @@ void CNetMixer::BuildMixerEntries(CBuildContext& build)
         const int32_t output = AddSecondOutputParam(&latency);
         if (firstSendLatencyOutput < 0)
             firstSendLatencyOutput = output;
+    }
+    for (int32_t chain = 0; chain < kChainsCount; ++chain)
+    {
+        std::string owner;
+        if (chain < kSelfChain)
+            owner = "IN" + std::to_string(chain + 1);
+        else if (chain == kSelfChain)
+            owner = "Self";
+        else if (chain < kMasterChain)
+            owner = "B" + std::to_string(chain - kSelfChain);
+        else
+            owner = chain == kMasterChain ? "Master" : "Aux";
+        const CParamInfo recording = MakeBoolean(owner + " Recording", 0.0, nullptr, kOffRecording);
+        const int32_t output = AddSecondOutputParam(&recording);
+        if (firstRecordingOutput < 0)
+            firstRecordingOutput = output;
     }
 }
 

@@ -1018,6 +1018,97 @@ TEST_F(DefaultSkinTest, TheNamesOnLitButtonsHaveTheContrastToBeRead)
     }
 }
 
+// REC is red while armed, waiting for the host to record, and lit (a deeper red, a white rim and
+// a dot) while the recorder writes a take: each chain's recording output lights its own REC
+// button and nothing else, and the name on it stays readable.
+TEST_F(DefaultSkinTest, RecShowsArmedAndRecordingApart)
+{
+    constexpr std::uint32_t kBrightText = 0xFFF2F5F8;
+    const struct
+    {
+        const char* name;
+        int page;
+        const char* arm;
+        int recording;
+    } cases[] = {
+        {"IN1", 0, "dsp.input12", CNetMixer::kFirstRecordingOutput},
+        {"Self", 0, "dsp.input117", CNetMixer::kFirstRecordingOutput + CNetMixer::kSelfChain},
+        {"bus 1", 2, "dsp.input142",
+         CNetMixer::kFirstRecordingOutput + CNetMixer::kSelfChain + 1},
+        {"aux", 3, "dsp.input347", CNetMixer::kFirstRecordingOutput + CNetMixer::kAuxChain},
+    };
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    SetValue(editor, "dsp.input338", 1.0);
+    const char* const folder = std::getenv("CORVEX_TEST_PICTURES");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CDefaultSkinEditor::ClickAt(TabX(c.page), kTabsY);
+        cairo_surface_t* const idle = editor.Capture();
+        SetValue(editor, c.arm, 1.0);
+        cairo_surface_t* const armed = editor.Capture();
+        editor.GetPlug().GetPrivateOutputParam(c.recording).SetValue(1.0);
+        CDefaultSkinEditor::Refresh();
+        cairo_surface_t* const recording = editor.Capture();
+        ASSERT_TRUE(idle != nullptr && armed != nullptr && recording != nullptr);
+        // The pixels that change between two pictures, as a box (left, top, right, bottom).
+        const auto changed = [](cairo_surface_t* a, cairo_surface_t* b)
+        {
+            int box[4] = {cairo_image_surface_get_width(a), cairo_image_surface_get_height(a), -1,
+                          -1};
+            for (int y = 0; y < cairo_image_surface_get_height(a); ++y)
+                for (int x = 0; x < cairo_image_surface_get_width(a); ++x)
+                {
+                    if (Corvex::Testing::ReadImageWord(a, x, y) ==
+                        Corvex::Testing::ReadImageWord(b, x, y))
+                        continue;
+                    box[0] = std::min(box[0], x);
+                    box[1] = std::min(box[1], y);
+                    box[2] = std::max(box[2], x);
+                    box[3] = std::max(box[3], y);
+                }
+            return std::vector<int>(box, box + 4);
+        };
+        const std::vector<int> button = changed(idle, armed);
+        ASSERT_GE(button[2], button[0]) << "arming shows";
+        EXPECT_LE(button[2] - button[0], 36);
+        EXPECT_LE(button[3] - button[1], 18);
+        const std::vector<int> lit = changed(armed, recording);
+        ASSERT_GE(lit[2], lit[0]) << "recording shows";
+        EXPECT_GE(lit[0], button[0]);
+        EXPECT_GE(lit[1], button[1]);
+        EXPECT_LE(lit[2], button[2]);
+        EXPECT_LE(lit[3], button[3]);
+        // The fill right of the name, in both looks.
+        const int x = button[2] - 4;
+        const int y = (button[1] + button[3]) / 2;
+        const std::uint32_t fill = Corvex::Testing::ReadImageWord(recording, x, y);
+        EXPECT_NE(fill, Corvex::Testing::ReadImageWord(armed, x, y));
+        EXPECT_GE((GetRelativeLuminance(kBrightText) + 0.05) / (GetRelativeLuminance(fill) + 0.05),
+                  4.5);
+        cairo_surface_destroy(idle);
+        cairo_surface_destroy(armed);
+        cairo_surface_destroy(recording);
+        editor.GetPlug().GetPrivateOutputParam(c.recording).SetValue(0.0);
+        SetValue(editor, c.arm, 0.0);
+    }
+    if (folder == nullptr)
+        return;
+    // IN1 armed and waiting beside Self recording.
+    CDefaultSkinEditor::ClickAt(TabX(0), kTabsY);
+    SetValue(editor, cases[0].arm, 1.0);
+    SetValue(editor, cases[1].arm, 1.0);
+    editor.GetPlug().GetPrivateOutputParam(cases[1].recording).SetValue(1.0);
+    CDefaultSkinEditor::Refresh();
+    cairo_surface_t* const shown = editor.Capture();
+    ASSERT_NE(shown, nullptr);
+    const std::string name = std::string(folder) + "/editor-recording.png";
+    EXPECT_TRUE(Platform::Headless::WritePng(shown, name.c_str())) << name;
+    cairo_surface_destroy(shown);
+}
+
 // The routes panel of the Master & Aux page lists the network busses that run, as many as
 // "Busses" says (the Self bus apart), and no more.
 TEST_F(DefaultSkinTest, TheRoutesPanelListsTheBussesThatRun)

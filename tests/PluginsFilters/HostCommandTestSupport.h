@@ -1,13 +1,17 @@
 // What the tests that run the offline host or the main job's scripts share: quoting the paths
-// of a shell command line, running it and reading back what it printed, and the main job's
-// install step.
+// of a shell command line, running it and reading back what it printed, the host's input files,
+// and the main job's install step.
 #pragma once
+
+#include "Mirren/Audio/IO/WavWriter.h"
 
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace PluginsFilters::Testing
 {
@@ -52,6 +56,19 @@ inline int RunCommand(const std::string& command, const std::string& outputPath,
                       const std::string& errorsPath)
 {
     return RunShell(command + " >" + Quote(outputPath) + " 2>" + Quote(errorsPath));
+}
+
+// Writes frames (interleaved left and right) at rate as a 32-bit float WAV file at path; false
+// when it cannot.
+inline bool WriteStereoWav(const std::string& path, unsigned rate, const std::vector<float>& frames)
+{
+    Mirren::Audio::CWavDataFormat format;
+    format.channels = 2;
+    format.sampleRate = rate;
+    Mirren::Audio::CWavWriter writer;
+    const uint64_t count = frames.size() / 2;
+    return writer.InitFile(path.c_str(), format) &&
+           writer.WriteFrames(count, frames.data()) == count && writer.Close() == 0;
 }
 
 #ifdef CORVEX_SOURCE_DIR

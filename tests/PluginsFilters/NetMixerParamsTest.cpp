@@ -199,8 +199,7 @@ TEST_F(NetMixerParamsTest, SpotChecksOfTheFixedIndices)
 TEST_F(NetMixerParamsTest, BusReadoutsKeepTheReceiveFiltersDescriptions)
 {
     const auto& second = mixer.GetSecondOutputParamsInfo();
-    ASSERT_EQ(second.GetCount(),
-              CNetMixer::kFirstSendLatencyOutput + CNetMixer::kNetworkBussesCount);
+    ASSERT_EQ(second.GetCount(), CNetMixer::kFirstRecordingOutput + CNetMixer::kChainsCount);
     for (int bus = 1; bus <= CNetMixer::kNetworkBussesCount; ++bus)
     {
         const auto& own = mixer.GetReceiveFilter(bus - 1)->GetOutputParamsInfo();

@@ -1,7 +1,8 @@
 // The product mixer's recordings: an armed strip records while the host records, into a folder
 // named with the time the host started, under the Recordings folder of the product documents;
 // the clock offset the recorders take when the host starts recording, from the master clock's
-// bus.
+// bus; every armed strip, Self, bus and the aux record when the arming comes inside the blocks,
+// as a plug-in hands it over.
 #include "PluginsFilters/NetMixerPlugin.h"
 
 #include "Mirren/Audio/IO/FileRecorder.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -51,17 +53,29 @@ std::vector<std::filesystem::path> FilesUnder(const std::string& folder)
     return files;
 }
 
-TEST(NetMixerRecordingTest, AnArmedStripWritesOneTakeNamedWithTheStartTime)
+// The plug-in's mixer playing a signal on its first two inputs, with the host's transport
+// playing, its recordings going to a documents folder of the test's own.
+struct CRecordingBench
 {
+    CRecordingBench()
+    {
+        driver.Initialize(4, 4, kNetMixerRecordingBlock);
+        driver.SetInputSignal([](int channel, int sample)
+                              { return channel < 2 ? 0.25f + 0.001f * sample : 0.0f; });
+        transport.isPlaying = true;
+        driver.GetContext().transport = &transport;
+    }
+
     Testing::CTemporaryDocuments documents;
     CNetMixerPlugin mixer;
-    CEffectTestDriver driver(mixer);
-    driver.Initialize(4, 4, kNetMixerRecordingBlock);
-    driver.SetInputSignal([](int channel, int sample)
-                          { return channel < 2 ? 0.25f + 0.001f * sample : 0.0f; });
+    CEffectTestDriver driver{mixer};
     CRecordingTransport transport;
-    transport.isPlaying = true;
-    driver.GetContext().transport = &transport;
+};
+
+TEST(NetMixerRecordingTest, AnArmedStripWritesOneTakeNamedWithTheStartTime)
+{
+    CRecordingBench bench;
+    auto& [documents, mixer, driver, transport] = bench;
     driver.SetParam(kStripOneArm, 1.0);
     const std::string stampAtStart = mixer.GetRecordingTimeStamp();
     EXPECT_EQ(stampAtStart.size(), 19u);
@@ -92,6 +106,66 @@ TEST(NetMixerRecordingTest, AnArmedStripWritesOneTakeNamedWithTheStartTime)
     // Eleven blocks of two float channels and a header.
     EXPECT_GE(std::filesystem::file_size(files[0]),
               11u * kNetMixerRecordingBlock * 2u * sizeof(float));
+}
+
+// A plug-in hands the arming over inside its blocks (the changes ramp across them), and the
+// recorders are left uncalled while they pass through: the arming must still reach each of
+// them, so that every armed strip, Self, bus and aux writes its take.
+TEST(NetMixerRecordingTest, ArmingCarriedByTheBlocksRecordsEveryArmedChain)
+{
+    CRecordingBench bench;
+    auto& [documents, mixer, driver, transport] = bench;
+    driver.SetParam(CNetMixer::kAuxParam, 1.0);
+    for (int block = 0; block < 3; ++block)
+        driver.Process(kNetMixerRecordingBlock, true);
+    constexpr int kBusOneArm = CNetMixer::kFirstBusParam + 13;
+    constexpr int kSelfArm = 116;
+    constexpr int kAuxArm = 346;
+    for (const int arm : {kStripOneArm, kSelfArm, kBusOneArm, kAuxArm})
+        driver.SetParam(arm, 1.0);
+    for (int block = 0; block < 3; ++block)
+        driver.Process(kNetMixerRecordingBlock, true);
+    const std::vector<int32_t> armed = {0, CNetMixer::kSelfChain, CNetMixer::kSelfChain + 1,
+                                        CNetMixer::kAuxChain};
+    // Which chains say they write a take, as the host's reading of the outputs shows them.
+    const auto writing = [&mixer, &armed]()
+    {
+        for (const int32_t chain : armed)
+            mixer.GetRecorder(chain)->WaitUntilWritten();
+        mixer.UpdateOutputObjects();
+        mixer.DispatchOutputUpdate();
+        std::vector<int32_t> chains;
+        for (int32_t chain = 0; chain < CNetMixer::kChainsCount; ++chain)
+        {
+            if (mixer.GetSecondOutputParamsValues().GetAt(CNetMixer::kFirstRecordingOutput +
+                                                          chain) != 0.0)
+                chains.push_back(chain);
+        }
+        return chains;
+    };
+    EXPECT_TRUE(writing().empty()) << "armed, waiting for the host";
+    transport.isRecording = true;
+    constexpr int kTakeBlocks = 12;
+    for (int block = 0; block < kTakeBlocks; ++block)
+        driver.Process(kNetMixerRecordingBlock, true);
+    EXPECT_EQ(writing(), armed) << "recording";
+    transport.isRecording = false;
+    driver.Process(kNetMixerRecordingBlock, true);
+    EXPECT_TRUE(writing().empty()) << "the host stopped";
+
+    std::vector<std::string> names;
+    for (const auto& file : FilesUnder(documents.GetRecordingsFolder()))
+    {
+        const std::string name = file.filename().string();
+        // After the stamp and its space: the chain's name and ".wav".
+        names.push_back(name.substr(20));
+        // The take, two float channels, and the header.
+        EXPECT_GE(std::filesystem::file_size(file),
+                  kTakeBlocks * kNetMixerRecordingBlock * 2u * sizeof(float))
+            << name;
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Aux.wav", "B1 .wav", "IN1 .wav", "Self.wav"}));
 }
 
 // Only in the block in which the host starts recording, and only while it plays, the master

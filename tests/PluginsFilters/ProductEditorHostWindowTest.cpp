@@ -6,6 +6,7 @@
 // brings the first page back. Skipped, with the reason, where Xvfb or
 // openbox is missing. Compiled alone: Xlib's macros come last. With CORVEX_TEST_PICTURES naming a
 // folder, the pictures taken are written there as PNG files.
+#include "HostCommandTestSupport.h"
 #include "PluginsFilters/ProductMenuColors.h"
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
 
@@ -29,6 +30,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -652,6 +654,63 @@ TEST_F(ProductEditorHostWindowTest, TheZoomListIsDrawnInTheEditorsColors)
 
     TypeKeys({XK_Escape});
     EXPECT_TRUE(WaitFor([&] { return FindShownMenu() == 0; })) << "Escape left the list open";
+}
+
+// The host plays a file, arms IN1 halfway through its 8 s as its automation does, and records
+// from 5.5 s on: IN1's REC turns red while it waits for the host, then lit while the take is
+// written, and the take is in the Recordings folder of the documents once the host is done.
+TEST_F(ProductEditorHostWindowTest, RecWaitsForTheHostThenShowsTheTakeBeingRecorded)
+{
+    // IN1's REC, a point of its fill right of its name: grey while off, red while armed, a
+    // deeper red while recording.
+    constexpr CSpot kInputOneRecFill{121, 588};
+    constexpr std::uint32_t kArmedRed = 0xB4453D;
+    constexpr std::uint32_t kRecordingRed = 0xC8241B;
+    constexpr unsigned kRate = 48000;
+    const std::string input = home / "in.wav";
+    {
+        std::vector<float> frames(2 * kRate);
+        for (size_t index = 0; index < frames.size(); ++index)
+            frames[index] = 0.25f * std::sin(0.02f * static_cast<float>(index / 2));
+        ASSERT_TRUE(Testing::WriteStereoWav(input, kRate, frames));
+    }
+    MirrenExt::VST3Plugin::Testing::CEditorHostRun run(
+        server.GetName(), CORVEX_PRODUCT_BUNDLE,
+        {"--seconds", "8", "--embed", "tiny", "--play", input, "--record", "5.5-60", "--param",
+         "12=1"});
+    ASSERT_TRUE(run.WaitForText("editor attached: 1180x720")) << run.log;
+    ASSERT_TRUE(FindWindows()) << run.log;
+    ASSERT_TRUE(run.WaitForText("host set 12 1")) << run.log;
+    const auto waitForRec = [&](std::uint32_t fill, const char* name)
+    {
+        CPicture picture;
+        const bool isShown = WaitFor(
+            [&]
+            {
+                picture = TakePicture(display, editor);
+                return picture.width == kEditorWidth && picture.height == kEditorHeight &&
+                       picture.At(kInputOneRecFill.x, kInputOneRecFill.y) == fill;
+            });
+        KeepPicture(picture, name);
+        return isShown;
+    };
+    EXPECT_TRUE(waitForRec(kArmedRed, "host-window-rec-armed")) << "armed, waiting for the host";
+    EXPECT_TRUE(waitForRec(kRecordingRed, "host-window-rec-recording")) << "recording";
+    EXPECT_EQ(run.Finish(), 0) << run.log;
+
+    std::vector<std::filesystem::path> takes;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(
+             home.Documents() + "/Halvern Audio/Halvern's Corvex/Recordings", error))
+    {
+        if (entry.is_regular_file())
+            takes.push_back(entry.path());
+    }
+    ASSERT_EQ(takes.size(), 1u) << error.message();
+    const std::string name = takes[0].filename().string();
+    EXPECT_EQ(name.substr(name.size() - 8), "IN1 .wav") << name;
+    // At least a second of two float channels, of the 2.5 s the host recorded.
+    EXPECT_GT(std::filesystem::file_size(takes[0]), 44u + kRate * 2u * sizeof(float));
 }
 
 } // namespace

@@ -596,12 +596,14 @@ TEST_F(ProductEditorOnDisplayTest, BlocksPlayedWhileTheEditorIsOpenStayRealTimeS
         << ReadText(home / "sox.log");
     const auto [width, height] =
         ReadSkinSize(GetBundle() + "/Contents/Resources/Skins/default.xml");
-    // Open for the whole time, and removed and attached again halfway while the blocks go on.
-    for (const char* reopening : {"", " --reopen"})
+    // Open for the whole time, removed and attached again halfway while the blocks go on, and
+    // with IN1 and Self armed halfway and the host recording from 2 s on (the take's start, its
+    // time stamp and its blocks handed to the writer are the audio thread's).
+    for (const char* variant : {"", " --reopen", " --param 12=1 --param 117=1 --record 2-60"})
     {
-        SCOPED_TRACE(reopening);
+        SCOPED_TRACE(variant);
         // Strict whatever the environment says: a violation must fail the run.
-        EXPECT_EQ(RunEditor("--seconds 3 --play " + Quote(noise) + reopening + " --rt-watch",
+        EXPECT_EQ(RunEditor("--seconds 3 --play " + Quote(noise) + variant + " --rt-watch",
                             "RT_WATCH_STRICT=1"),
                   0)
             << output << errors;
@@ -617,6 +619,13 @@ TEST_F(ProductEditorOnDisplayTest, BlocksPlayedWhileTheEditorIsOpenStayRealTimeS
         EXPECT_EQ(LinesNotStartingWith(errors, "rt-watch: "), std::vector<std::string>())
             << errors;
     }
+    // The takes of the recording run, IN1's and Self's.
+    long long takes = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(
+             home.Documents() + "/Halvern Audio/Halvern's Corvex/Recordings", error))
+        takes += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(takes, 2) << error.message();
 }
 
 // A closed editor must leave nothing behind: a skin, a window, a timer or a thread kept by each

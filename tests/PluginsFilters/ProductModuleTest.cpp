@@ -3,7 +3,6 @@
 // choice, loaded there by the offline host with the mixer's parameters and bus layouts, and
 // processing audio.
 #include "Mirren/Audio/IO/WavReader.h"
-#include "Mirren/Audio/IO/WavWriter.h"
 
 #include "HostCommandTestSupport.h"
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
@@ -32,17 +31,6 @@ using Testing::RunCommand;
 
 constexpr const char* kModuleInBundle = "/Contents/x86_64-linux/VX Corvex VST3.so";
 constexpr unsigned kProductModuleRate = 48000;
-
-void WriteStereo(const std::string& path, const std::vector<float>& frames)
-{
-    Mirren::Audio::CWavDataFormat format;
-    format.channels = 2;
-    format.sampleRate = kProductModuleRate;
-    Mirren::Audio::CWavWriter writer;
-    ASSERT_TRUE(writer.InitFile(path.c_str(), format));
-    ASSERT_EQ(writer.WriteFrames(frames.size() / 2, frames.data()), frames.size() / 2);
-    ASSERT_EQ(writer.Close(), 0);
-}
 
 TEST(ProductModuleTest, ExportsOnlyTheEntryPoints)
 {
@@ -132,7 +120,7 @@ TEST(ProductModuleTest, InstalledBundleLoadsAndProcesses)
         frames[index] = 0.25f * std::sin(0.01f * static_cast<float>(index));
     const std::string input = home / "in.wav";
     const std::string output = home / "out.wav";
-    WriteStereo(input, frames);
+    ASSERT_TRUE(Testing::WriteStereoWav(input, kProductModuleRate, frames));
     const std::string files = Quote(input) + " " + Quote(output);
     ASSERT_EQ(RunCommand(host + " process " + files + " --block 256", log), 0)
         << ReadText(log);

@@ -360,6 +360,7 @@ bool CEditorSession::StartPlaying()
 {
     if (options.playPath.empty())
         return true;
+    instance.SetTransport(options.transport);
     if (!instance.Start(kPlayedOutputBuses, options.blockSize, played.sampleRate, err))
         return false;
     if (!player.Start(instance, played, options.blockSize))

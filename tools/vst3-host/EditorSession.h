@@ -2,6 +2,8 @@
 // host's own (or one it is given), driven by the host's run loop for a while, then removed.
 #pragma once
 
+#include "tools/vst3-host/HostTransport.h"
+
 #include "pluginterfaces/base/ipluginbase.h"
 
 #include "pluginterfaces/vst/vsttypes.h"
@@ -56,6 +58,8 @@ struct CEditorOptions
     // open, reopenings included; empty for none.
     std::string playPath;
     int blockSize = 512;
+    // What the played blocks report of the host's transport.
+    CHostTransport transport{CHostTransport::EState::Playing};
 };
 
 // Creates an instance of the factory's first audio effect, asks its controller for the "editor"

@@ -155,9 +155,6 @@ void CHostedInstance::Process(int32 frames, int64 position)
     for (Vst::AudioBusBuffers& buffers : outputBuffers)
         buffers.silenceFlags = 0;
     Vst::ProcessContext context{};
-    context.state = Vst::ProcessContext::kPlaying;
-    context.sampleRate = rate;
-    context.projectTimeSamples = position;
     outputChanges.Clear();
     Vst::ProcessData data{};
     data.processMode = Vst::kRealtime;
@@ -169,7 +166,7 @@ void CHostedInstance::Process(int32 frames, int64 position)
     data.outputs = outputBuffers.data();
     data.inputParameterChanges = sweep.GetBlockChanges(chosenValues, isFirstBlock, position, rate);
     data.outputParameterChanges = &outputChanges;
-    data.processContext = &context;
+    data.processContext = transport.Fill(context, position, rate);
     {
         // The process call is the audio thread's work: the real-time watch checks it.
         RTWatch::CWatchedSpan span;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Mirren/Audio/VST3Boundary/ParameterChanges.h"
+#include "tools/vst3-host/HostTransport.h"
 #include "tools/vst3-host/OutputParameterValues.h"
 #include "tools/vst3-host/ParameterSweep.h"
 #include "tools/vst3-host/PluginInstance.h"
@@ -39,6 +40,9 @@ public:
     // Moves the parameter titled title at every block (see CParameterSweep::Add).
     [[nodiscard]] bool Automate(const std::string& title, std::ostream& errors);
     void SetAutomationPeriodMs(int periodMs) noexcept { sweep.SetPeriodMs(periodMs); }
+    // What the blocks report of the host's transport (playing, unless set otherwise); set
+    // while the instance is not processing.
+    void SetTransport(const CHostTransport& newTransport) { transport = newTransport; }
     // Asks for one stereo input bus and outputBuses stereo output buses, activates every bus
     // the plug-in then reports with channels, and starts real-time processing. False with a
     // message when the plug-in refuses.
@@ -96,6 +100,7 @@ private:
     CParameterSweep sweep;
     CParameterChanges outputChanges;
     COutputParameterValues outputValues;
+    CHostTransport transport{CHostTransport::EState::Playing};
     std::vector<CBus> inputs;
     std::vector<CBus> outputs;
     // What the process call is given of the buses, built with them.

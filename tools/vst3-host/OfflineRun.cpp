@@ -120,7 +120,7 @@ int32 NextBlockLength(const COfflineOptions& options, int32 maxBlock, int blockI
 // Runs length frames from position through every bus; returns the frames consumed.
 uint64_t RunBlock(Vst::IAudioProcessor& processor, const CInputFile& input, CHostBuses& buses,
                   uint64_t position, int32 length, Vst::IParameterChanges* changes,
-                  std::vector<float>& output)
+                  const CHostTransport& transport, std::vector<float>& output)
 {
     const auto frames = static_cast<int32>(
         std::min<uint64_t>(static_cast<uint64_t>(length), input.frameCount - position));
@@ -131,6 +131,9 @@ uint64_t RunBlock(Vst::IAudioProcessor& processor, const CInputFile& input, CHos
     data.numSamples = frames;
     buses.SetBuses(data);
     data.inputParameterChanges = changes;
+    Vst::ProcessContext context{};
+    data.processContext =
+        transport.Fill(context, static_cast<int64>(position), input.sampleRate);
     {
         // The process call is the audio thread's work: the real-time watch checks it.
         RTWatch::CWatchedSpan span;
@@ -311,7 +314,8 @@ bool RunOffline(IPluginFactory& factory, const std::string& inputPath,
         const int32 length = NextBlockLength(options, maxBlock, block);
         Vst::IParameterChanges* blockChanges = sweep.GetBlockChanges(
             changes, block == 0, static_cast<int64>(position), input.sampleRate);
-        position += RunBlock(processor, input, buses, position, length, blockChanges, output);
+        position += RunBlock(processor, input, buses, position, length, blockChanges,
+                             options.transport, output);
     }
     Stop(component, processor);
     if (!options.saveStatePath.empty() && !SaveState(component, options.saveStatePath, errors))

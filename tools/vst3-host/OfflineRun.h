@@ -2,6 +2,7 @@
 // blocks, state saved or restored, and the output written as a 32-bit float WAV file.
 #pragma once
 
+#include "tools/vst3-host/HostTransport.h"
 #include "tools/vst3-host/ParameterSweep.h"
 
 #include "pluginterfaces/vst/vsttypes.h"
@@ -48,6 +49,8 @@ struct COfflineOptions
     // silent and flagged. Each output bus is reported: silent and flagged, or with sound.
     bool hasAllBuses = false;
     int inactiveOutput = -1;
+    // What the blocks report of the host's transport; by default no process context.
+    CHostTransport transport;
 };
 
 // Processes inputPath into outputPath through a new instance of the factory's first audio effect

@@ -7,6 +7,7 @@
 //                    [--param ID=VALUE]... [--set NAME=VALUE]... [--save-state FILE]
 //                    [--load-state FILE] [--automate TITLE]... [--automate-period-ms N]
 //                    [--reset-defaults] [--all-buses [--inactive-output N]]
+//                    [--transport stopped|playing|recording] [--record FROM-TO]...
 //   corvex-vst3-host BUNDLE demo IN.wav OUT.wav [--block N] [--port N] [--tail-ms N] [--unpaced]
 //                    [--automate INSTANCE:TITLE]... [--automate-period-ms N]
 //                    [--restart-receiver-ms N] [--stalled-peer]
@@ -18,7 +19,8 @@
 //                    [--status-every S] [--nickname NAME]
 //                    [--realtime-priority P]
 //   corvex-vst3-host BUNDLE editor [--seconds S [--reopen | --cycles N] [--param ID=VALUE]...]
-//                    [--play IN.wav [--block N]] [--parent XID | [--embed tiny|sized]
+//                    [--play IN.wav [--block N] [--transport stopped|playing|recording]
+//                    [--record FROM-TO]...] [--parent XID | [--embed tiny|sized]
 //                    [--move DX,DY[,DW,DH]]]
 //   corvex-vst3-host compare SENT.wav RECEIVED.wav [--min-seconds S] [--max-rms-error E]
 //   corvex-vst3-host compare SENT.wav RECEIVED.wav --stretches
@@ -69,7 +71,8 @@ int Usage()
                  "       corvex-vst3-host BUNDLE process IN.wav OUT.wav [--block N] [--in-place]"
                  " [--vary] [--param ID=VALUE]... [--set NAME=VALUE]... [--save-state FILE]"
                  " [--load-state FILE] [--automate TITLE]... [--automate-period-ms N]"
-                 " [--reset-defaults] [--all-buses [--inactive-output N]]\n"
+                 " [--reset-defaults] [--all-buses [--inactive-output N]]"
+                 " [--transport stopped|playing|recording] [--record FROM-TO]...\n"
                  "       corvex-vst3-host BUNDLE demo IN.wav OUT.wav [--block N] [--port N]"
                  " [--tail-ms N] [--unpaced] [--automate INSTANCE:TITLE]..."
                  " [--automate-period-ms N] [--restart-receiver-ms N] [--stalled-peer]\n"
@@ -78,7 +81,8 @@ int Usage()
               << Corvex::VST3Host::kReceiveUsage
               << "\n"
                  "       corvex-vst3-host BUNDLE editor [--seconds S [--reopen | --cycles N]"
-                 " [--param ID=VALUE]...] [--play IN.wav [--block N]]"
+                 " [--param ID=VALUE]...] [--play IN.wav [--block N]"
+                 " [--transport stopped|playing|recording] [--record FROM-TO]...]"
                  " [--parent XID | [--embed tiny|sized] [--move DX,DY[,DW,DH]]]\n"
                  "       corvex-vst3-host compare SENT.wav RECEIVED.wav [--min-seconds S]"
                  " [--max-rms-error E]\n"
@@ -96,10 +100,14 @@ int Usage()
                  " printed after the first closing and the last); --param sets a normalized"
                  " value through the controller halfway; --play plays IN.wav, looped, through"
                  " the instance on a thread of the host's in real-time blocks of N frames"
-                 " (default 512) while the editor is open; --embed gives the editor a child of"
+                 " (default 512) while the editor is open, the transport playing unless"
+                 " --transport says otherwise; --embed gives the editor a child of"
                  " the host's window, made 1x1 (tiny) or at the editor's size (sized) and hidden,"
                  " sized and shown right after the attaching; --move moves the host's window"
                  " by DX,DY (and grows it by DW,DH) halfway\n"
+                 "--transport is what process and the editor's playing report to the plug-in"
+                 " with each block (process: nothing by default); --record FROM-TO records"
+                 " from FROM to TO seconds into the run while the host plays throughout\n"
                  "--automate moves a parameter (by its title; in demo, of instance A, B or C) at"
                  " every block, a triangle over its whole range every "
               << Corvex::VST3Host::CParameterSweep::kDefaultPeriodMs
@@ -173,6 +181,16 @@ bool ParseOptions(int argc, char** argv, int first, COfflineOptions& options)
         else if (option == "--automate-period-ms" && hasValue)
         {
             if (!ParseInt(argv[++index], 1, kLongestPeriodMs, options.automationPeriodMs))
+                return false;
+        }
+        else if (option == "--transport" && hasValue)
+        {
+            if (!options.transport.SetState(argv[++index]))
+                return false;
+        }
+        else if (option == "--record" && hasValue)
+        {
+            if (!options.transport.AddTake(argv[++index]))
                 return false;
         }
         else if (option == "--save-state" && hasValue)
@@ -276,6 +294,7 @@ bool ParseMove(const std::string& text, CEditorOptions& options)
 bool ParseEditorOptions(int argc, char** argv, int first, CEditorOptions& options)
 {
     bool hasBlock = false;
+    bool hasTransport = false;
     for (int index = first; index < argc; ++index)
     {
         const std::string option = argv[index];
@@ -294,6 +313,18 @@ bool ParseEditorOptions(int argc, char** argv, int first, CEditorOptions& option
         }
         else if (option == "--play" && hasValue)
             options.playPath = argv[++index];
+        else if (option == "--transport" && hasValue)
+        {
+            if (!options.transport.SetState(argv[++index]))
+                return false;
+            hasTransport = true;
+        }
+        else if (option == "--record" && hasValue)
+        {
+            if (!options.transport.AddTake(argv[++index]))
+                return false;
+            hasTransport = true;
+        }
         else if (option == "--block" && hasValue)
         {
             if (!ParseInt(argv[++index], 1, kLongestBlock, options.blockSize))
@@ -338,13 +369,15 @@ bool ParseEditorOptions(int argc, char** argv, int first, CEditorOptions& option
             return false;
     }
     // Reopening, cycles, setting values and moving the window halfway need a time; a block
-    // length needs a file to play; the embedding and the moving are of the host's own window.
+    // length and a transport need a file to play; the embedding and the moving are of the
+    // host's own window.
     const bool needsTime =
         options.reopen || options.cycles > 0 || !options.hostValues.empty() || options.isMoved;
     const bool needsOwnWindow =
         options.embedding != Corvex::VST3Host::EEditorEmbedding::Direct || options.isMoved;
     return (!needsTime || options.seconds > 0.0) && !(options.reopen && options.cycles > 0) &&
-           (!hasBlock || !options.playPath.empty()) && !(needsOwnWindow && options.parent != 0);
+           (!(hasBlock || hasTransport) || !options.playPath.empty()) &&
+           !(needsOwnWindow && options.parent != 0);
 }
 
 int RunCompare(int argc, char** argv)

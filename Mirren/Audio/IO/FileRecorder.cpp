@@ -5,6 +5,7 @@
 #include "Mirren/Audio/DSP/AudioStreamFunctions.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/FilterProperties.h"
+#include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
 #include "Mirren/Audio/Plugin/TransportInfo.h"
@@ -363,10 +364,25 @@ void CFileRecorder::ProcessBlock(const CProcessContext& context) noexcept
             CopyAudioStream(context.inputs->GetAt(channel), context.outputs->GetAt(channel),
                             context.samplesCount);
     }
+    // A plug-in hands "Record" and the texts over inside its blocks: the values of the block's
+    // start count for this block, those of its end from the next one on.
+    const IConstFilterPropertiesVariations* changes = context.inputChanges;
+    if (changes != nullptr)
+        UpdateInputs(changes->GetCurrent());
     if (context.transport != nullptr)
         isHostRecording = context.transport->IsRecording();
     const bool wasRecording = isRecording;
     const bool isNowRecording = IsRecordingCondition();
+    // Rendered offline, the host waits for its blocks: a full queue waits for the worker
+    // instead of losing audio.
+    if (context.offline && worker && (wasRecording || isNowRecording) && !queue.HasRoom(true))
+    {
+        while (!queue.IsEmpty())
+        {
+            worker->Trigger();
+            worker->Wait();
+        }
+    }
     const bool wasQueueEmpty = queue.IsEmpty();
     if (!wasRecording && isNowRecording)
     {
@@ -399,6 +415,8 @@ void CFileRecorder::ProcessBlock(const CProcessContext& context) noexcept
         isEndPending = false;
     if (worker && !(wasQueueEmpty && queue.IsEmpty()))
         worker->Trigger();
+    if (changes != nullptr)
+        UpdateInputs(changes->GetNext());
     // Only this thread queues: an empty queue stays empty, and with "Record" off the transport
     // starts nothing, so the same block again would change nothing.
     passingThrough = recordMode != kRecordModeOn && recordMode != kRecordModeArm &&
@@ -452,6 +470,7 @@ void CFileRecorder::OpenTake(const CRecorderTakeHeader& header)
             continue;
         if (writer.Open(candidate.c_str(), header.startOffset))
         {
+            isWriting.store(true, std::memory_order_relaxed);
             PublishOutputs(candidate.c_str(), kStatusRecording);
             return;
         }
@@ -467,6 +486,7 @@ void CFileRecorder::CloseTake()
     if (!writer.IsOpen())
         return;
     writer.Close();
+    isWriting.store(false, std::memory_order_relaxed);
     PublishOutputs(nullptr, kStatusStopped);
 }
 

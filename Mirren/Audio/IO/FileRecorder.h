@@ -46,9 +46,13 @@ void FormatTimeStamp(int64_t utcSeconds, int64_t utcOffsetSeconds,
 // ("-1", "-2"... before ".wav" when the name exists; an existing file is never overwritten).
 // Every frame of a take reaches its file before the file is closed: the audio thread hands each
 // recorded block, and the end of the take, to the worker through a lock-free queue of about
-// 200 ms (at least 8 blocks); only a worker behind by more than that loses audio. The input
+// 200 ms (at least 8 blocks); only a worker behind by more than that loses audio, and only in
+// real time: a block rendered offline waits for the worker when the queue is full. The input
 // passes through unchanged, a silent one staying silent. While "Record" is off and the last take
 // is handed over in full, a block does nothing else (IPassThroughStage).
+//
+// A plug-in's blocks carry the changes of "Record", "Directory" and "File": those of a block's
+// start take effect for that block, those of its end for the next.
 //
 // Processing calls come from the audio thread; set-up, destruction and WaitUntilWritten from a
 // thread that does not process meanwhile. The files are written on a worker of the process-wide
@@ -100,6 +104,12 @@ public:
     // Not RT: returns once the worker has written everything queued so far (a closed take is
     // then complete on disk).
     void WaitUntilWritten();
+    // RT, any thread: a take's file is open and being written (from the worker's opening of
+    // the file to its closing, the tail of a positive start offset included).
+    [[nodiscard]] bool IsWriting() const noexcept
+    {
+        return isWriting.load(std::memory_order_relaxed);
+    }
     // Frames lost because the worker fell behind by more than the queue holds.
     [[nodiscard]] int64_t GetDroppedFramesCount() const noexcept
     {
@@ -156,6 +166,8 @@ private:
     int32_t takeStartOffset = 0;
     std::atomic<int32_t> startOffset{0};
     std::atomic<int64_t> droppedFrames{0};
+    // Set by the worker while a take's file is open.
+    std::atomic<bool> isWriting{false};
     CRecorderTakeHeader texts;
 
     // Worker's results, read by the output update; guarded by outputsLock.

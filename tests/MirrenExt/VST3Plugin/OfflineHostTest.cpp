@@ -271,6 +271,10 @@ TEST_F(OfflineHostTest, NamedSettingsAndTheDemonstrationRefused)
     } kUsageCases[] = {
         {"process IN OUT --set Gain"},
         {"process IN OUT --set =1"},
+        {"process IN OUT --transport rewinding"},
+        {"process IN OUT --record 2-1"},
+        {"process IN OUT --record 1"},
+        {"process IN OUT --record -1-2"},
         {"demo IN OUT --port 80"},
         {"demo IN OUT --port 65535"},
         {"demo IN OUT --tail-ms -1"},

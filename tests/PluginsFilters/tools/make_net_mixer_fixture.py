@@ -132,6 +132,13 @@ def outputs():
                 "Network Latency"]
     for b in range(1, 8):
         second += ["B%d %s" % (b, name) for name in readouts]
+    # Then how far each bus's routes have come, each bus's send latency, and whether each
+    # chain's recorder writes a take.
+    for b in range(1, 8):
+        second += ["B%d Send State" % b, "B%d Receive State" % b]
+    second += ["B%d Send Latency" % b for b in range(1, 8)]
+    chains = ["IN%d" % n for n in range(1, 9)] + ["Self"] + ["B%d" % b for b in range(1, 8)]
+    second += ["%s Recording" % chain for chain in chains + ["Master", "Aux"]]
     texts = []
     for b in range(1, 8):
         texts += ["Sending To", "B%d Receiving From" % b, "B%d External IP" % b]

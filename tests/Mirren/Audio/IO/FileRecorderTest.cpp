@@ -1,9 +1,12 @@
 // The recorder under a real worker thread: takes named by local time and file text, collisions
 // answered by suffixes, samples written exactly and completely up to the end of each take,
-// "Arm" following the host, start offsets, and the published file path.
+// "Arm" following the host, "Record" and the texts handed over inside the blocks, offline blocks
+// that wait for the writer, start offsets, and the published file path.
 #include "Mirren/Audio/IO/FileRecorder.h"
 
+#include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
 #include "Mirren/Audio/IO/AudioData.h"
+#include "Mirren/Core/RefCountString.h"
 #include "Mirren/Core/Command.h"
 #include "Mirren/System/WorkerThreadsPool.h"
 #include "Mirren/System/WorkerTask.h"
@@ -235,6 +238,47 @@ private:
     std::vector<std::unique_ptr<Mirren::System::IPoolWorkerTask>> tasks;
 };
 
+// Rendered offline, blocks wait for a writer that has fallen behind by more than the queue
+// holds, instead of dropping audio as a real-time block must.
+TEST(FileRecorderTest, OfflineBlocksWaitForTheWriterInsteadOfDroppingAudio)
+{
+    CRecorderFixture fixture;
+    fixture.Blocks(2);
+    fixture.recorder->WaitUntilWritten();
+    fixture.driver->offline = true;
+    fixture.driver->SetParam(kRecordParam, 2.0);
+    const int64_t takeStart = fixture.framesProcessed;
+    // Four times what the queue holds (about 200 ms), the writer held meanwhile.
+    constexpr int kBlocks = 4 * static_cast<int>(kRate / 5.0 / kFileRecorderBlock);
+    auto hold = std::make_unique<CBackgroundPoolHold>();
+    std::thread release(
+        [&hold]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            hold.reset();
+        });
+    for (int block = 0; block < kBlocks; ++block)
+    {
+        const int64_t first = fixture.framesProcessed;
+        fixture.driver->Process([first](int frame, int channel)
+                                { return SessionSample(first + frame, channel); });
+        fixture.framesProcessed += kFileRecorderBlock;
+    }
+    release.join();
+    const int64_t takeEnd = fixture.framesProcessed;
+    fixture.driver->SetParam(kRecordParam, 0.0);
+    fixture.Blocks(1);
+    fixture.recorder->WaitUntilWritten();
+
+    EXPECT_EQ(fixture.recorder->GetDroppedFramesCount(), 0);
+    const auto files = fixture.Files();
+    ASSERT_EQ(files.size(), 1u);
+    const CRecorderFixture::CTake take = CRecorderFixture::ReadTake(files[0], takeStart);
+    ASSERT_TRUE(take.isLoaded);
+    EXPECT_EQ(take.frames, takeEnd - takeStart);
+    EXPECT_EQ(take.firstWrongFrame, -1);
+}
+
 // The take's name shows the second of the block that started it, not the later one at which
 // the writer got round to opening its file.
 TEST(FileRecorderTest, TakeIsNamedByTheSecondItStartedWhenItsFileOpensLater)
@@ -294,6 +338,55 @@ TEST(FileRecorderTest, ArmRecordsOnlyWhileTheHostRecords)
     EXPECT_EQ(take.channels, kChannels);
     EXPECT_EQ(take.frames, takeEnd - takeStart);
     EXPECT_EQ(take.firstWrongFrame, -1);
+}
+
+// A plug-in hands "Record" and "File" over inside its blocks: the values of a block's start
+// count from that block on, those of its end from the next block on.
+TEST(FileRecorderTest, ChangesCarriedByABlockTakeEffect)
+{
+    const struct
+    {
+        const char* what;
+        bool isAtStart;
+        int64_t firstRecordedBlock;
+    } kCases[] = {{"at the block's start", true, 0}, {"at the block's end", false, 1}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.what);
+        CRecorderFixture fixture;
+        fixture.Blocks(2);
+        Mirren::Audio::DSP::CFilterPropertiesVariations changes;
+        changes.Initialize(*fixture.recorder, 2);
+        changes.GetCurrentSet().ClearDirty();
+        changes.GetNextSet().ClearDirty();
+        Mirren::Audio::DSP::CFilterProperties& carried =
+            c.isAtStart ? changes.GetCurrentSet() : changes.GetNextSet();
+        carried.GetParamsValues().SetAt(kRecordParam, 2.0);
+        carried.GetDirty(Mirren::Audio::DSP::kInputKindParams).GetAt(kRecordParam).SetDirty();
+        auto* file = Mirren::Core::MTRefCountString::Create("Carried");
+        carried.GetStringsValues().SetAt(kFileString, file);
+        file->Release();
+        carried.GetDirty(Mirren::Audio::DSP::kInputKindStrings).GetAt(kFileString).SetDirty();
+        const int64_t takeStart =
+            fixture.framesProcessed + c.firstRecordedBlock * kFileRecorderBlock;
+        fixture.driver->inputChanges = &changes;
+        fixture.Blocks(1);
+        fixture.driver->inputChanges = nullptr;
+        fixture.Blocks(9);
+        const int64_t takeEnd = fixture.framesProcessed;
+        fixture.driver->SetParam(kRecordParam, 0.0);
+        fixture.Blocks(1);
+        fixture.recorder->WaitUntilWritten();
+
+        const auto files = fixture.Files();
+        ASSERT_EQ(files.size(), 1u);
+        const std::string name = files[0].filename().string();
+        EXPECT_EQ(name.substr(name.size() - 12), " Carried.wav") << name;
+        const CRecorderFixture::CTake take = CRecorderFixture::ReadTake(files[0], takeStart);
+        ASSERT_TRUE(take.isLoaded);
+        EXPECT_EQ(take.frames, takeEnd - takeStart);
+        EXPECT_EQ(take.firstWrongFrame, -1);
+    }
 }
 
 // With "Record" off and the last take handed over, a block in place changes nothing, so that a

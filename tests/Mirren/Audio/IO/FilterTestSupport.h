@@ -103,6 +103,7 @@ public:
         context.samplesCount = count;
         context.transport = &transport;
         context.inputChanges = inputChanges;
+        context.offline = offline;
         filter.Process(context);
         filter.DispatchOutputUpdate();
         return buffers;
@@ -116,6 +117,8 @@ public:
     CTestTransport transport;
     // The changes the next blocks carry, as a host's ramps do; none when null.
     const DSP::IConstFilterPropertiesVariations* inputChanges = nullptr;
+    // The next blocks are rendered offline.
+    bool offline = false;
 
 private:
     DSP::IFilter& filter;
