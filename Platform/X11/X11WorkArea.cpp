@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 
+#include <algorithm>
 #include <cstddef>
 
 namespace Platform::X11
@@ -79,6 +80,7 @@ CRect CX11Backend::GetDesktopFrame(WindowHandle topLevel)
     const XWindowId xid = found->second.xid;
     XWindowId outer = xid;
     std::vector<long> extents = ReadCardinals(xid, netFrameExtents);
+    XWindowId extentsOwner = xid;
     for (;;)
     {
         Window rootWindow = 0;
@@ -93,7 +95,10 @@ CRect CX11Backend::GetDesktopFrame(WindowHandle topLevel)
             break;
         outer = parent;
         if (extents.size() != 4)
+        {
             extents = ReadCardinals(outer, netFrameExtents);
+            extentsOwner = outer;
+        }
     }
     Window rootWindow = 0;
     int outerX = 0;
@@ -113,26 +118,23 @@ CRect CX11Backend::GetDesktopFrame(WindowHandle topLevel)
     // a host's own window around a foreign one); right and below: the frame's extents.
     const int outerBorder = static_cast<int>(border);
     CRect frame{x - outerX, y - outerY, outerBorder, outerBorder};
-    const bool isManaged = extents.size() == 4 || IsManagerRunning();
     if (extents.size() == 4)
     {
         frame.right += static_cast<int>(extents[1]);
         frame.bottom += static_cast<int>(extents[3]);
-        if (outer == xid)
+        if (extentsOwner == outer)
         {
-            // Told before the manager framed the window.
+            // Told before the manager put the window into its frame: the frame comes around it.
             frame.left += static_cast<int>(extents[0]);
             frame.top += static_cast<int>(extents[2]);
         }
     }
-    else if (isManaged)
+    else if (IsManagerRunning())
     {
-        // A manager runs and told nothing (yet): a frame is guessed, a title bar above.
-        if (outer == xid)
-        {
-            frame.left += kGuessedEdge;
-            frame.top += kGuessedTitle;
-        }
+        // A manager runs and told nothing (yet): at least a guessed frame, a title bar above
+        // (what lies between is taken when it is more).
+        frame.left = std::max(frame.left, kGuessedEdge);
+        frame.top = std::max(frame.top, kGuessedTitle);
         frame.right += kGuessedEdge;
         frame.bottom += kGuessedEdge;
     }

@@ -599,6 +599,12 @@ protected:
                         reinterpret_cast<const unsigned char*>(strut), 12);
         XChangeProperty(display, dock, XInternAtom(display, "_NET_WM_STRUT", False), XA_CARDINAL,
                         32, PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 4);
+        // Where it is put, not where the manager would place a new window.
+        XSizeHints hints{};
+        hints.flags = USPosition | PPosition;
+        hints.x = 0;
+        hints.y = screenHeight - height;
+        XSetWMNormalHints(display, dock, &hints);
         XMapWindow(display, dock);
         XSync(display, False);
         return WaitFor(
@@ -902,20 +908,26 @@ TEST_F(ProductEditorHostWindowTest, AfterAZoomATipShowsOnlyForTheToolUnderThePoi
         << "the tip stayed after the pointer left the editor";
 }
 
-// At 150 % (turned by the wheel over ZOOM) on a 1600x1000 screen whose bottom 60 px are a dock's,
-// the host's window, the window manager's frame and title bar included, lies within the work
-// area, and the zoom list greys out the zooms whose editor would not fit there: it offers 70 %
-// up to the largest that fits, and lies on the screen.
+// At 150 % (turned by the wheel over ZOOM) on a 1600x1000 screen whose bottom 60 px a dock takes
+// once the editor is open, the host's window, dragged to the screen's top left corner, lies
+// within the work area with the window manager's frame and title bar, and the zoom list greys
+// out the zooms whose editor would not fit there: it offers 70 % up to the largest that fits, and
+// lies within the work area.
 TEST_F(ProductEditorHostWindowTest, At150PercentTheEditorKeepsWithinTheWorkArea)
 {
-    ASSERT_TRUE(AddBottomDock(60)) << "the window manager kept the dock in the work area";
-    const std::vector<long> work = GetCardinals(DefaultRootWindow(display), "_NET_WORKAREA");
-    ASSERT_GE(work.size(), 4u);
     MirrenExt::VST3Plugin::Testing::CEditorHostRun run(server.GetName(), CORVEX_PRODUCT_BUNDLE,
                                                        {"--seconds", "60", "--embed", "tiny"});
     ASSERT_TRUE(run.WaitForText("editor attached: 1180x720")) << run.log;
     ASSERT_TRUE(FindWindows()) << run.log;
     ASSERT_FALSE(WaitForPaintedPicture("work-area-opened").pixels.empty());
+    // The user drags the window to the screen's top left corner; then a dock comes.
+    const std::vector<int> opened = GetScreenRectangle(FindHostFrame());
+    ASSERT_EQ(opened.size(), 4u);
+    if (opened[0] != 0 || opened[1] != 0)
+        ASSERT_TRUE(MoveHostWindowBy(-opened[0], -opened[1]));
+    ASSERT_TRUE(AddBottomDock(60)) << "the window manager kept the dock in the work area";
+    const std::vector<long> work = GetCardinals(DefaultRootWindow(display), "_NET_WORKAREA");
+    ASSERT_GE(work.size(), 4u);
     ClickAt(kMessageLine);
     // A notch at a time, each zoom laid out (a size asked of the host's frame) before the next.
     double zoom = 1.0;
