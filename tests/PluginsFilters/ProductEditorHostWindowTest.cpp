@@ -331,23 +331,8 @@ protected:
     bool MoveHostWindowBy(int dx, int dy)
     {
         // The window manager places the frame it put around the window where it is asked to.
-        Window frame = host;
-        for (;;)
-        {
-            Window root = 0;
-            Window parent = 0;
-            Window* children = nullptr;
-            unsigned count = 0;
-            if (!XQueryTree(display, frame, &root, &parent, &children, &count))
-                return false;
-            if (children != nullptr)
-                XFree(children);
-            if (parent == root)
-                break;
-            frame = parent;
-        }
         XWindowAttributes framed{};
-        if (!XGetWindowAttributes(display, frame, &framed))
+        if (!XGetWindowAttributes(display, FindHostFrame(), &framed))
             return false;
         const std::pair<int, int> before = ScreenOrigin(display, editor);
         XMoveWindow(display, host, framed.x + dx, framed.y + dy);
