@@ -3,8 +3,10 @@
 // attaching; then the user moves the host's window 45 px down, and later drags it farther. The
 // server shows the editor painted all over (not black) after each step, and a click on NICKNAME
 // changes no page while a click on the NETWORK tab opens that page and one on the INPUTS tab
-// brings the first page back. Skipped, with the reason, where Xvfb or
-// openbox is missing. Compiled alone: Xlib's macros come last. With CORVEX_TEST_PICTURES naming a
+// brings the first page back. The editor's tips go with it when the host closes it and after a
+// zoom, and show only under the pointer; zoomed beyond the screen, the editor keeps within the
+// work area with the window manager's frame. Skipped, with the reason, where Xvfb or openbox is
+// missing. Compiled alone: Xlib's macros come last. With CORVEX_TEST_PICTURES naming a
 // folder, the pictures taken are written there as PNG files.
 #include "PluginsFilters/ProductMenuColors.h"
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
