@@ -46,6 +46,10 @@ public:
     // window asks to move it, on the window's thread. True when the backend hands the move to
     // the desktop (its window manager moves the window while the button is held).
     virtual bool OnCaptionPressed(WindowHandle /*window*/, CPoint /*point*/) { return false; }
+    // What the desktop adds around the top-level window, outside its own frame (a window
+    // manager's frame and title bar), as thicknesses (left, top, right, bottom); on the window's
+    // thread. None by default.
+    virtual CRect GetDesktopFrame(WindowHandle /*topLevel*/) { return {}; }
     virtual ~IBackend() {}
 };
 

@@ -1,8 +1,11 @@
 // The monitors of the desktop.
 #include "Platform/Display.h"
 
+#include "Platform/Backend.h"
 #include "Platform/Desktop.h"
 #include "Platform/Dpi.h"
+#include "Platform/Styles.h"
+#include "Platform/WindowTree.h"
 
 #include <algorithm>
 #include <climits>
@@ -20,6 +23,7 @@ struct CMonitor
     MonitorHandle handle = kNoMonitor;
     CRect rect;
     unsigned dpi = kDefaultDpi;
+    CRect work;
 };
 
 struct CMonitors
@@ -143,7 +147,7 @@ bool GetMonitorInfo(MonitorHandle handle, CMonitorInfo& info)
     if (monitor == nullptr)
         return false;
     info.monitor = monitor->rect;
-    info.work = monitor->rect;
+    info.work = monitor->work;
     info.flags = monitor == &monitors.list.front() ? MonitorInfoFlag::Primary : 0;
     return true;
 }
@@ -199,8 +203,46 @@ MonitorHandle AddMonitor(const CRect& rect, unsigned dpi)
     CMonitors& monitors = GetMonitors();
     const std::lock_guard lock(monitors.mutex);
     const MonitorHandle handle{monitors.nextHandle++};
-    monitors.list.push_back({handle, rect, dpi == 0 ? kDefaultDpi : dpi});
+    monitors.list.push_back({handle, rect, dpi == 0 ? kDefaultDpi : dpi, rect});
     return handle;
+}
+
+bool SetMonitorWorkArea(MonitorHandle handle, const CRect& work)
+{
+    CMonitors& monitors = GetMonitors();
+    const std::lock_guard lock(monitors.mutex);
+    for (CMonitor& monitor : monitors.list)
+        if (monitor.handle == handle)
+        {
+            const CRect& whole = monitor.rect;
+            const int left = std::clamp(work.left, whole.left, whole.right);
+            const int top = std::clamp(work.top, whole.top, whole.bottom);
+            monitor.work = {left, top, std::clamp(work.right, left, whole.right),
+                std::clamp(work.bottom, top, whole.bottom)};
+            return true;
+        }
+    return false;
+}
+
+CRect GetSurroundOnDesktop(WindowHandle window)
+{
+    const WindowHandle topLevel = GetAncestor(window, Ga::Root);
+    CRect outer;
+    CRect topClient;
+    CRect client;
+    CPoint clientOrigin;
+    if (topLevel == kNoWindow || !GetWindowRect(topLevel, outer) ||
+        !GetClientRect(topLevel, topClient) || !GetClientRect(window, client) ||
+        !ClientToScreen(window, clientOrigin))
+        return {};
+    // The top-level window's own frame on the right and at the bottom; its children's place
+    // inside it is not known beyond their left and top.
+    CPoint topOrigin;
+    ClientToScreen(topLevel, topOrigin);
+    const CRect desktop = GetBackend().GetDesktopFrame(topLevel);
+    return {clientOrigin.x - outer.left + desktop.left, clientOrigin.y - outer.top + desktop.top,
+        outer.right - (topOrigin.x + topClient.GetWidth()) + desktop.right,
+        outer.bottom - (topOrigin.y + topClient.GetHeight()) + desktop.bottom};
 }
 
 } // namespace Platform

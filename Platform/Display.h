@@ -27,7 +27,8 @@ struct CMonitorInfo
 {
     // Physical pixels on the virtual screen.
     CRect monitor;
-    // The same: the desktop keeps no task bars.
+    // The part of the monitor left to windows (what a desktop's panels and docks leave); the
+    // whole monitor until a backend says otherwise.
     CRect work;
     std::uint32_t flags = 0;
 };
@@ -47,9 +48,18 @@ bool GetMonitorInfo(MonitorHandle monitor, CMonitorInfo& info);
 // The rectangle around every monitor; empty without monitors.
 [[nodiscard]] CRect GetVirtualScreen();
 
+// The thicknesses (left, top, right, bottom) between the window's client area and the outer
+// edge of its top-level window as the desktop shows it: the window's place inside its top-level
+// window, the top-level window's own frame and what the desktop adds around it (a window
+// manager's frame and title bar). A window that is to lie within a work area may take the work
+// area less these. Zero for a dead handle.
+[[nodiscard]] CRect GetSurroundOnDesktop(WindowHandle window);
+
 // For backends: forgets every monitor (their handles die), or adds one. The first added is the
 // primary monitor. A DPI of 0 is taken as 96.
 void RemoveAllMonitors();
 MonitorHandle AddMonitor(const CRect& rect, unsigned dpi);
+// For backends: the monitor's work area, kept within the monitor; false for a dead handle.
+bool SetMonitorWorkArea(MonitorHandle monitor, const CRect& work);
 
 } // namespace Platform

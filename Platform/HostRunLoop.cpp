@@ -151,6 +151,10 @@ void DetachHostRunLoop()
     if (bridge == nullptr)
         return;
     FinishSuspendedPump(*bridge);
+    // What the thread's windows changed last (a window destroyed or hidden just before) reaches
+    // the window system now: the host's loop calls no more, and a tip left showing would stay on
+    // the screen until the thread is handed over again.
+    GetBackend().OnPumped();
     GetCurrentQueue()->GetRunLoop().SetHost(nullptr);
     bridge->host.UnregisterEventHandler(bridge.get());
     bridge->host.UnregisterTimer(bridge.get());

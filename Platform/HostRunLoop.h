@@ -16,7 +16,8 @@ namespace Platform
 // connection included. Their handlers then run from the host's loop, and the first two pump.
 // False for a null host or when the thread is already handed over.
 bool AttachHostRunLoop(IRunLoop* host);
-// On the GUI thread: takes everything back from the host's loop; waits serve it again.
+// On the GUI thread: takes everything back from the host's loop, the window system first
+// brought in line with the thread's windows; waits serve it again.
 void DetachHostRunLoop();
 // On the GUI thread: handles what is ready and returns without waiting: the calls and messages
 // other threads sent, posted messages and input, due timers and paint, each message translated

@@ -52,6 +52,11 @@ struct CTooltipState : CControlState
     bool isShowPending = false;
     // The tool the last relayed move was over.
     int currentTool = -1;
+    // Made under a pointer at rest (an editor laid out again, or opened, under it): the moves
+    // relayed before the pointer leaves that place show nothing, as the crossing of the new
+    // windows is no move of the user's.
+    bool isWaitingForMove = true;
+    CPoint restingAt;
     int maxWidth = -1;
 };
 
@@ -98,16 +103,32 @@ void HideTip(WindowHandle tooltip, CTooltipState& state)
     ShowWindow(tooltip, Show::Hide);
 }
 
+// Whether the pointer is over the tool's window (or a window inside it) now.
+bool IsPointerOverTool(const CTool& tool, CPoint pointer)
+{
+    const WindowHandle under = WindowFromPoint(pointer);
+    return under != kNoWindow && (under == tool.window || IsChild(tool.window, under));
+}
+
 void ShowTip(WindowHandle tooltip, CTooltipState& state)
 {
     KillTimer(tooltip, kDelayTimer);
     if (!state.isActive || state.currentTool < 0)
         return;
-    const std::string& text = state.tools[static_cast<std::size_t>(state.currentTool)].text;
-    DefWindowProc(tooltip, Msg::SetText, 0, reinterpret_cast<LParam>(text.c_str()));
-    const CRect textRect = MeasureText(tooltip, state, text);
+    const CTool& tool = state.tools[static_cast<std::size_t>(state.currentTool)];
     CPoint pointer;
     GetCursorPos(pointer);
+    // Only for the tool under the pointer now: a delay that ran out after the pointer left the
+    // tool (which relays no move then) shows nothing, and the next move over it starts again.
+    if (!IsPointerOverTool(tool, pointer))
+    {
+        state.currentTool = -1;
+        HideTip(tooltip, state);
+        return;
+    }
+    const std::string& text = tool.text;
+    DefWindowProc(tooltip, Msg::SetText, 0, reinterpret_cast<LParam>(text.c_str()));
+    const CRect textRect = MeasureText(tooltip, state, text);
     SetWindowPos(tooltip, kPlaceTopMost, pointer.x, pointer.y + kBelowPointer,
         textRect.GetWidth() + 2 * kPadding, textRect.GetHeight() + 2 * kPadding,
         Swp::NoActivate | Swp::ShowWindow);
@@ -129,6 +150,14 @@ void Relay(WindowHandle tooltip, CTooltipState& state, const CMessage& message)
     }
     if (message.id != Msg::MouseMove)
         return;
+    if (state.isWaitingForMove)
+    {
+        CPoint pointer;
+        GetCursorPos(pointer);
+        if (pointer == state.restingAt)
+            return;
+        state.isWaitingForMove = false;
+    }
     state.currentTool = FindTool(state, message.window, static_cast<std::uintptr_t>(message.window));
     if (state.currentTool < 0)
     {
@@ -160,9 +189,18 @@ LResult RelayProcedure(WindowHandle window, MessageId id, WParam wParam, LParam 
         message.wParam = wParam;
         message.lParam = lParam;
         SendMessage(relay->tooltip, Ttm::RelayEvent, 0, reinterpret_cast<LParam>(&message));
+        if (id == Msg::MouseMove)
+        {
+            // The tool tells when the pointer leaves it.
+            CTrackMouseEvent tracking;
+            tracking.flags = Tme::Leave;
+            tracking.window = window;
+            TrackMouseEvent(tracking);
+        }
     }
-    // A tool that goes takes its tip along: it would stay over whatever comes there next.
-    if (id == Msg::Destroy && IsWindow(relay->tooltip))
+    // A tool that goes takes its tip along: it would stay over whatever comes there next. A
+    // pointer that leaves it closes the tip too: no move of the tool's tells that it left.
+    if ((id == Msg::Destroy || id == Msg::MouseLeave) && IsWindow(relay->tooltip))
     {
         SendMessage(relay->tooltip, Ttm::Activate, 0, 0);
         SendMessage(relay->tooltip, Ttm::Activate, 1, 0);
@@ -279,6 +317,8 @@ LResult TooltipProcedure(WindowHandle window, MessageId id, WParam wParam, LPara
     CTooltipState* const state = EnterControl<CTooltipState>(window, id, wParam, lParam, result);
     if (state == nullptr)
         return result;
+    if (id == Msg::NcCreate)
+        GetCursorPos(state->restingAt);
     switch (id)
     {
     case Msg::NcHitTest:

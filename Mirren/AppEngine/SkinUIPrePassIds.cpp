@@ -95,7 +95,8 @@ bool CSkinUIElementsHandler::OnPrePassSurfaceId(const CAttributes& attributes)
 
 bool CSkinUIElementsHandler::OnPrePassMenuButton(const CAttributes& attributes)
 {
-    static constexpr const char* kNames[] = {"param_id", "display_param_info_id", nullptr};
+    static constexpr const char* kNames[] = {"param_id", "display_param_info_id",
+                                             "max_param_id", nullptr};
     ExposePrePassIds(attributes, kNames);
     return true;
 }

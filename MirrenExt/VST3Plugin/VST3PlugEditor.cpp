@@ -85,10 +85,11 @@ Platform::WindowHandle WrapX11HostWindow(unsigned long hostWindow)
     return Platform::X11::WrapForeignWindow(hostWindow);
 }
 
-// The size kept within the work area of the monitor the host's window is on: a zoomed skin
-// larger than the screen would put part of the editor where no one reaches it, and window
-// managers move such a window about. As it is before the view is attached, when the screen is
-// not known yet.
+// The size kept within the work area of the monitor the host's window is on, less what
+// surrounds the editor there (the host's window around it, the window manager's frame and title
+// bar): a zoomed skin larger than that would put part of the editor where no one reaches it,
+// and window managers move such a window about. As it is before the view is attached, when the
+// screen is not known yet.
 Steinberg::ViewRect FitToWorkArea(int width, int height, Platform::WindowHandle window)
 {
     const Platform::MonitorHandle monitor =
@@ -99,8 +100,10 @@ Steinberg::ViewRect FitToWorkArea(int width, int height, Platform::WindowHandle 
     if (monitor != Platform::kNoMonitor && Platform::GetMonitorInfo(monitor, info) &&
         info.work.GetWidth() > 0 && info.work.GetHeight() > 0)
     {
-        width = std::min(width, info.work.GetWidth());
-        height = std::min(height, info.work.GetHeight());
+        const Platform::CRect surround = Platform::GetSurroundOnDesktop(window);
+        width = std::min(width, std::max(1, info.work.GetWidth() - surround.left - surround.right));
+        height =
+            std::min(height, std::max(1, info.work.GetHeight() - surround.top - surround.bottom));
     }
     return Steinberg::ViewRect(0, 0, width, height);
 }
@@ -237,6 +240,17 @@ bool CVST3PlugEditor::Attach(void* parent)
 
 void CVST3PlugEditor::Detach()
 {
+    // The GUI closes while the host's loop is still ours: what its windows leave behind (a tip
+    // showing, a pop-up) goes from the screen as the loop is handed back, not at the next
+    // opening.
+    if (parentWindow != Platform::kNoWindow)
+    {
+        if (gui != nullptr)
+            gui->Close();
+        // Forgets the host's window; the host's window itself stays.
+        Platform::DestroyWindow(parentWindow);
+        parentWindow = Platform::kNoWindow;
+    }
     if (lendsRunLoop)
     {
         lendsRunLoop = false;
@@ -247,13 +261,6 @@ void CVST3PlugEditor::Detach()
         holdsRunLoop = false;
         ReleaseViewRunLoop();
     }
-    if (parentWindow == Platform::kNoWindow)
-        return;
-    if (gui != nullptr)
-        gui->Close();
-    // Forgets the host's window; the host's window itself stays.
-    Platform::DestroyWindow(parentWindow);
-    parentWindow = Platform::kNoWindow;
 }
 
 Steinberg::tresult PLUGIN_API CVST3PlugEditor::removed()

@@ -411,6 +411,12 @@ CX11Backend::CX11Backend(Display* display)
     clipboardAtom = XInternAtom(display, "CLIPBOARD", False);
     targetsAtom = XInternAtom(display, "TARGETS", False);
     transferAtom = XInternAtom(display, "MIRREN_SELECTION", False);
+    netWorkArea = XInternAtom(display, "_NET_WORKAREA", False);
+    netCurrentDesktop = XInternAtom(display, "_NET_CURRENT_DESKTOP", False);
+    netFrameExtents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+    netSupportingWmCheck = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    // The work area follows the desktop's panels and docks.
+    XSelectInput(display, root, PropertyChangeMask);
     selectionWindow = XCreateSimpleWindow(display, root, -10, -10, 1, 1, 0, 0, 0);
     errorDisplay.store(display);
     previousErrorHandler = XSetErrorHandler(&NoteError);
@@ -923,6 +929,11 @@ void CX11Backend::Route(XEvent& event)
         break;
     case SelectionClear:
         break;
+    case PropertyNotify:
+        if (event.xproperty.window == root && (event.xproperty.atom == netWorkArea ||
+                                               event.xproperty.atom == netCurrentDesktop))
+            ReadWorkArea();
+        break;
     case MappingNotify:
         // The server's keyboard layout changed: lookups follow it.
         XRefreshKeyboardMapping(&event.xmapping);
@@ -1186,6 +1197,22 @@ WindowHandle CX11Backend::WrapForeignWindow(XWindowId foreign)
     window.isMapped = true;
     handles[foreign] = handle;
     isSyncNeeded.store(true);
+    // The pointer went where it liked while no window of ours heard of it (an editor closed and
+    // opened again in a host's window): it is taken from where the server has it now, after the
+    // events from before (the crossings of the windows that went with the last editor, which
+    // tell the place it had then), so that nothing under its old place takes it for being there.
+    XSync(display, False);
+    RouteEvents();
+    Window pointerRoot = 0;
+    Window pointerChild = 0;
+    int pointerX = 0;
+    int pointerY = 0;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned buttons = 0;
+    if (XQueryPointer(display, root, &pointerRoot, &pointerChild, &pointerX, &pointerY, &windowX,
+                      &windowY, &buttons))
+        PushMove(pointerX, pointerY);
     return handle;
 }
 

@@ -80,6 +80,9 @@ public:
     void OnWindowDrawn(WindowHandle window) override;
     void OnPumped() override;
     bool OnCaptionPressed(WindowHandle window, CPoint point) override;
+    // A window manager's frame around our top-level window, or around the top-level X window
+    // holding a wrapped foreign one with the host's window between (X11WorkArea.cpp).
+    CRect GetDesktopFrame(WindowHandle topLevel) override;
     void OnDescriptorReadable(int descriptor) override;
 
     [[nodiscard]] Display* GetDisplay() const noexcept { return display; }
@@ -88,6 +91,9 @@ public:
     // Syncs the windows, presents what was drawn, flushes and routes pending events; true when
     // it routed or presented anything.
     bool ProcessEvents();
+    // The work area the window manager gives (_NET_WORKAREA of the current desktop) as the
+    // screen's monitor's, followed as it changes (X11WorkArea.cpp).
+    void ReadWorkArea();
 
     // The CLIPBOARD selection, on the GUI thread (X11Clipboard.cpp). Takes the selection with
     // this text (UTF-8) to serve to other programs; from another thread, the GUI thread takes it
@@ -114,6 +120,10 @@ private:
     void SyncWindows(bool mayMap);
     void Create(WindowHandle handle, CXWindow& window, XWindowId parent, bool isOverride);
     void ApplyProperties(CXWindow& window, bool isOverride);
+    // The window's 32-bit cardinals of the property (empty when it has none).
+    [[nodiscard]] std::vector<long> ReadCardinals(XWindowId window, XAtom property);
+    // Whether a window manager that follows the desktop conventions runs on the screen.
+    [[nodiscard]] bool IsManagerRunning();
     // Whether the desktop's window manager moves a window when asked by a client message.
     [[nodiscard]] bool IsMoveBySystemSupported();
     void ForgetWindow(WindowHandle handle, CXWindow& window);
@@ -182,6 +192,10 @@ private:
     XAtom clipboardAtom = 0;
     XAtom targetsAtom = 0;
     XAtom transferAtom = 0;
+    XAtom netWorkArea = 0;
+    XAtom netCurrentDesktop = 0;
+    XAtom netFrameExtents = 0;
+    XAtom netSupportingWmCheck = 0;
     // Unmapped: where the selection is owned, asked for and delivered.
     XWindowId selectionWindow = 0;
     std::mutex clipboardMutex;

@@ -76,6 +76,7 @@ bool Open(const char* displayName)
     RemoveAllMonitors();
     AddMonitor({0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)},
                X11DesktopDetail::ReadDpi(display));
+    backend->ReadWorkArea();
     X11DesktopDetail::GetEarlierBackend() = &GetBackend();
     SetBackend(backend);
     // Before the system clipboard's first use its text goes through the selection; after it,

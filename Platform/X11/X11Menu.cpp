@@ -391,8 +391,12 @@ MenuChoice RunLevel(const std::vector<CMenuItemView>& items, CPoint point, Windo
     const int width =
         std::max(kMenuMinWidth, static_cast<int>(widest) * kCharacterWidth + 2 * kTextInset);
     const int height = GetItemTop(level, static_cast<int>(items.size())) + kMenuBorder;
-    // Kept on the screen.
-    const CRect screen = GetVirtualScreen();
+    // Kept within the work area of the screen it opens on, clear of the desktop's panels.
+    CMonitorInfo monitor;
+    const CRect screen =
+        GetMonitorInfo(MonitorFromPoint(point, MonitorDefault::ToNearest), monitor)
+            ? monitor.work
+            : GetVirtualScreen();
     const int x = std::max(screen.left, std::min(point.x, screen.right - width));
     const int y = std::max(screen.top, std::min(point.y, screen.bottom - height));
     level.window = CreateWindowEx(ExStyle::TopMost | ExStyle::ToolWindow, RegisterMenuClass(), "",

@@ -1,7 +1,7 @@
 // Tooltips: shown after the delay of virtual time that follows a relayed move over a subclassed
 // tool window, hidden and kept hidden while deactivated, shown at once after a press when they
 // were showing, showing their current text in their font, and relaying a tool
-// window to the newest tooltip that adds it.
+// window to the newest tooltip that adds it; shown only while the pointer is over the tool.
 #include "ControlTestSupport.h"
 
 #include "Platform/Font.h"
@@ -51,6 +51,15 @@ protected:
     static void Wait(int ms)
     {
         Headless::AdvanceClock(ms);
+        PumpTranslated();
+    }
+
+    // Moves the pointer onto the parent beside the tool.
+    void MoveBesideTool() const
+    {
+        CPoint point{5, 5};
+        ClientToScreen(parent, point);
+        Headless::MouseMove(point.x, point.y);
         PumpTranslated();
     }
 
@@ -194,6 +203,50 @@ TEST_F(CTooltipTest, ATipShowingOverAToolThatGoesIsHidden)
     EXPECT_FALSE(IsShowing());
     Wait(2 * Ttm::kDelayMs);
     EXPECT_FALSE(IsShowing());
+}
+
+// A tip shows only for the tool under the pointer now: the delay of a move over the tool that
+// runs out once the pointer is beside it shows nothing, and a tip showing when the pointer
+// leaves the tool goes; back over the tool, the tip shows after the delay again.
+TEST_F(CTooltipTest, ATipShowsOnlyWhileThePointerIsOverItsTool)
+{
+    MoveOverTool(10);
+    Wait(Ttm::kDelayMs / 2);
+    MoveBesideTool();
+    Wait(Ttm::kDelayMs * 2);
+    EXPECT_FALSE(IsShowing()) << "the tip showed with the pointer beside its tool";
+
+    MoveOverTool(10);
+    Wait(Ttm::kDelayMs);
+    ASSERT_TRUE(IsShowing());
+    MoveBesideTool();
+    EXPECT_FALSE(IsShowing()) << "the tip stayed after the pointer left its tool";
+    Wait(Ttm::kDelayMs * 2);
+    EXPECT_FALSE(IsShowing());
+
+    MoveOverTool(12);
+    Wait(Ttm::kDelayMs - 1);
+    EXPECT_FALSE(IsShowing());
+    Wait(1);
+    EXPECT_TRUE(IsShowing());
+}
+
+// A tooltip made under a pointer at rest over its tool (a window laid out again under it) shows
+// nothing for the moves its tool hears while the pointer stays there (the crossing of the new
+// window); the first move of the pointer's own shows the tip after the delay.
+TEST_F(CTooltipTest, ATooltipMadeUnderAPointerAtRestWaitsForItToMove)
+{
+    MoveOverTool(10);
+    DestroyWindow(tooltip);
+    tooltip = CreateWindowEx(0, kTooltipClass, nullptr, Style::Popup | Tts::AlwaysTip, 0, 0, 0,
+        0, parent, 0, nullptr, nullptr);
+    ASSERT_EQ(AddTool("Pan"), 1);
+    SendMessage(tool, Msg::MouseMove, 0, MakeLParam(10, 30));
+    Wait(Ttm::kDelayMs * 2);
+    EXPECT_FALSE(IsShowing()) << "a tip showed with the pointer at rest since the tooltip came";
+    MoveOverTool(12);
+    Wait(Ttm::kDelayMs);
+    EXPECT_TRUE(IsShowing());
 }
 
 // A tip is a pop-up without a frame whatever style its maker gave it, as a widget gives none.

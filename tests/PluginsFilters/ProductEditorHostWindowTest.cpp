@@ -3,8 +3,10 @@
 // attaching; then the user moves the host's window 45 px down, and later drags it farther. The
 // server shows the editor painted all over (not black) after each step, and a click on NICKNAME
 // changes no page while a click on the NETWORK tab opens that page and one on the INPUTS tab
-// brings the first page back. Skipped, with the reason, where Xvfb or
-// openbox is missing. Compiled alone: Xlib's macros come last. With CORVEX_TEST_PICTURES naming a
+// brings the first page back. The editor's tips go with it when the host closes it and after a
+// zoom, and show only under the pointer; zoomed beyond the screen, the editor keeps within the
+// work area with the window manager's frame. Skipped, with the reason, where Xvfb or openbox is
+// missing. Compiled alone: Xlib's macros come last. With CORVEX_TEST_PICTURES naming a
 // folder, the pictures taken are written there as PNG files.
 #include "HostCommandTestSupport.h"
 #include "PluginsFilters/ProductMenuColors.h"
@@ -59,12 +61,19 @@ constexpr CSpot kToHost{278, 154};
 constexpr CSpot kSendPort{390, 154};
 // The zoom list's button in the header.
 constexpr CSpot kZoom{950, 29};
+// The message line at the bottom, where a click does nothing but give the editor the focus
+// (which the wheel turns).
+constexpr CSpot kMessageLine{300, 710};
 // Fewer pixels of the page than a tip covers change while a page stays (its live values, a
 // tip); more than a whole strip's change when another page opens.
 constexpr long kFewChanges = 20'000;
 constexpr long kPageChanges = 50'000;
 // The page below the tabs.
 constexpr int kPageTop = 84;
+// How long a tip is given to show once the pointer rests (the delay is half a second).
+constexpr int kTipWaitMs = 4'000;
+// How long no tip must show where none belongs.
+constexpr int kNoTipMs = 2'000;
 
 // The window's pixels as the server shows them (0xRRGGBB, row after row); empty when the window
 // cannot be read.
@@ -254,34 +263,31 @@ protected:
 
     // The host's window and the editor's: the only child of the host's window for the editor,
     // itself the host window's only child.
-    bool FindWindows()
+    bool FindWindows() { return WaitFor([&] { return FindWindowsNow(); }); }
+    bool FindWindowsNow()
     {
-        return WaitFor(
-            [&]
+        for (const Window top :
+             Platform::X11::Testing::GetXChildren(display, DefaultRootWindow(display)))
+            for (const Window window : Platform::X11::Testing::GetXChildren(display, top))
             {
-                for (const Window top : Platform::X11::Testing::GetXChildren(
-                         display, DefaultRootWindow(display)))
-                    for (const Window window : Platform::X11::Testing::GetXChildren(display, top))
-                    {
-                        char* name = nullptr;
-                        const bool isHost = XFetchName(display, window, &name) && name != nullptr &&
-                                            std::strcmp(name, "corvex-vst3-host editor") == 0;
-                        if (name != nullptr)
-                            XFree(name);
-                        if (!isHost)
-                            continue;
-                        host = window;
-                        const std::vector<Window> embeds =
-                            Platform::X11::Testing::GetXChildren(display, host);
-                        const std::vector<Window> editors =
-                            embeds.size() == 1
-                                ? Platform::X11::Testing::GetXChildren(display, embeds.front())
-                                : std::vector<Window>{};
-                        editor = editors.size() == 1 ? editors.front() : 0;
-                        return editor != 0;
-                    }
-                return false;
-            });
+                char* name = nullptr;
+                const bool isHost = XFetchName(display, window, &name) && name != nullptr &&
+                                    std::strcmp(name, "corvex-vst3-host editor") == 0;
+                if (name != nullptr)
+                    XFree(name);
+                if (!isHost)
+                    continue;
+                host = window;
+                const std::vector<Window> embeds =
+                    Platform::X11::Testing::GetXChildren(display, host);
+                const std::vector<Window> editors =
+                    embeds.size() == 1
+                        ? Platform::X11::Testing::GetXChildren(display, embeds.front())
+                        : std::vector<Window>{};
+                editor = editors.size() == 1 ? editors.front() : 0;
+                return editor != 0;
+            }
+        return false;
     }
 
     // The editor's picture once it is painted all over; empty when it never is.
@@ -329,23 +335,8 @@ protected:
     bool MoveHostWindowBy(int dx, int dy)
     {
         // The window manager places the frame it put around the window where it is asked to.
-        Window frame = host;
-        for (;;)
-        {
-            Window root = 0;
-            Window parent = 0;
-            Window* children = nullptr;
-            unsigned count = 0;
-            if (!XQueryTree(display, frame, &root, &parent, &children, &count))
-                return false;
-            if (children != nullptr)
-                XFree(children);
-            if (parent == root)
-                break;
-            frame = parent;
-        }
         XWindowAttributes framed{};
-        if (!XGetWindowAttributes(display, frame, &framed))
+        if (!XGetWindowAttributes(display, FindHostFrame(), &framed))
             return false;
         const std::pair<int, int> before = ScreenOrigin(display, editor);
         XMoveWindow(display, host, framed.x + dx, framed.y + dy);
@@ -435,10 +426,15 @@ protected:
 
     // The shown pop-up menu on the screen (an X window of the root's, typed a pop-up menu); 0
     // while there is none.
-    Window FindShownMenu()
+    Window FindShownMenu() { return FindShownPopup("_NET_WM_WINDOW_TYPE_POPUP_MENU"); }
+    // The shown tip on the screen; 0 while there is none.
+    Window FindShownTip() { return FindShownPopup("_NET_WM_WINDOW_TYPE_TOOLTIP"); }
+
+    // A shown X window of the root's typed as the pop-up named; 0 while there is none.
+    Window FindShownPopup(const char* typeName)
     {
         const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
-        const Atom menuType = XInternAtom(display, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
+        const Atom menuType = XInternAtom(display, typeName, False);
         for (const Window top :
              Platform::X11::Testing::GetXChildren(display, DefaultRootWindow(display)))
         {
@@ -463,6 +459,152 @@ protected:
         return 0;
     }
 
+    // Moves the pointer onto the spot of the editor shown at zoom (1 for 100 %) and rests it
+    // there until a tip shows; the tip's X window, 0 when none showed.
+    Window RestForTip(CSpot spot, double zoom = 1.0)
+    {
+        FindWindowsNow();
+        const auto [left, top] = ScreenOrigin(display, editor);
+        XTestFakeMotionEvent(display, DefaultScreen(display),
+                             left + static_cast<int>(std::lround(spot.x * zoom)),
+                             top + static_cast<int>(std::lround(spot.y * zoom)), CurrentTime);
+        XSync(display, False);
+        Window tip = 0;
+        WaitFor([&] { return (tip = FindShownTip()) != 0; }, kTipWaitMs);
+        return tip;
+    }
+
+    // True when no tip showed for the whole time; otherwise where the tip showed, in why.
+    bool StaysWithoutTip(int ms, std::string* why = nullptr)
+    {
+        Window tip = 0;
+        if (!WaitFor([&] { return (tip = FindShownTip()) != 0; }, ms))
+            return true;
+        const std::vector<int> placed = GetScreenRectangle(tip);
+        if (why != nullptr && placed.size() == 4)
+            *why = "a tip at " + std::to_string(placed[0]) + "," + std::to_string(placed[1]) +
+                   " " + std::to_string(placed[2]) + "x" + std::to_string(placed[3]);
+        return false;
+    }
+
+    // True once the editor's X window (made anew when a zoom lays the editor out again) is
+    // width x height.
+    bool WaitForEditorSize(int width, int height)
+    {
+        return WaitFor(
+            [&]
+            {
+                XWindowAttributes attributes{};
+                return FindWindowsNow() && XGetWindowAttributes(display, editor, &attributes) &&
+                       attributes.width == width && attributes.height == height;
+            });
+    }
+
+    // Turns the wheel over the spot (the editor at zoom) one notch up, count times, each notch
+    // given time to be taken.
+    void WheelUpAt(CSpot spot, double zoom, int count)
+    {
+        FindWindowsNow();
+        const auto [left, top] = ScreenOrigin(display, editor);
+        XTestFakeMotionEvent(display, DefaultScreen(display),
+                             left + static_cast<int>(std::lround(spot.x * zoom)),
+                             top + static_cast<int>(std::lround(spot.y * zoom)), CurrentTime);
+        for (int notch = 0; notch < count; ++notch)
+        {
+            XTestFakeButtonEvent(display, Button4, True, CurrentTime);
+            XTestFakeButtonEvent(display, Button4, False, CurrentTime);
+            XSync(display, False);
+            usleep(300'000);
+        }
+    }
+
+    // The outermost window of the window manager's around the host's (its frame); the host's
+    // own where there is none.
+    Window FindHostFrame()
+    {
+        Window frame = host;
+        for (;;)
+        {
+            Window root = 0;
+            Window parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(display, frame, &root, &parent, &children, &count))
+                return frame;
+            if (children != nullptr)
+                XFree(children);
+            if (parent == root || parent == 0)
+                return frame;
+            frame = parent;
+        }
+    }
+
+    // The rectangle (x, y, width, height) of the window on the screen, its border included.
+    std::vector<int> GetScreenRectangle(Window window)
+    {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, window, &attributes))
+            return {};
+        const auto [x, y] = ScreenOrigin(display, window);
+        return {x - attributes.border_width, y - attributes.border_width,
+                attributes.width + 2 * attributes.border_width,
+                attributes.height + 2 * attributes.border_width};
+    }
+
+    // The root window's 32-bit cardinal property (empty when it has none).
+    std::vector<long> GetCardinals(Window window, const char* name)
+    {
+        Atom actual = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        std::vector<long> values;
+        if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 64, False,
+                               XA_CARDINAL, &actual, &format, &count, &after, &data) == Success &&
+            data != nullptr && format == 32)
+            values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+        if (data != nullptr)
+            XFree(data);
+        return values;
+    }
+
+    // A dock of the desktop's along the screen's bottom edge, height px tall, which the window
+    // manager keeps out of the work area; true once the work area left it out.
+    bool AddBottomDock(int height)
+    {
+        const int width = DisplayWidth(display, 0);
+        const int screenHeight = DisplayHeight(display, 0);
+        dock = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, screenHeight - height,
+                                   static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                                   0, 0x303030);
+        const Atom dockType = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+        XChangeProperty(display, dock, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False),
+                        XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&dockType), 1);
+        const long strut[12] = {0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, width - 1};
+        XChangeProperty(display, dock, XInternAtom(display, "_NET_WM_STRUT_PARTIAL", False),
+                        XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(strut), 12);
+        XChangeProperty(display, dock, XInternAtom(display, "_NET_WM_STRUT", False), XA_CARDINAL,
+                        32, PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 4);
+        // Where it is put, not where the manager would place a new window.
+        XSizeHints hints{};
+        hints.flags = USPosition | PPosition;
+        hints.x = 0;
+        hints.y = screenHeight - height;
+        XSetWMNormalHints(display, dock, &hints);
+        XMapWindow(display, dock);
+        XSync(display, False);
+        return WaitFor(
+            [&]
+            {
+                const std::vector<long> area =
+                    GetCardinals(DefaultRootWindow(display), "_NET_WORKAREA");
+                return area.size() >= 4 && area[3] == screenHeight - height;
+            });
+    }
+
     Mirren::Audio::Plugin::Testing::CPluginTestHome home;
     Platform::X11::Testing::CXvfbServer server;
     Platform::X11::Testing::CWindowManager manager;
@@ -470,6 +612,7 @@ protected:
     XErrorHandler earlierHandler = nullptr;
     Window host = 0;
     Window editor = 0;
+    Window dock = 0;
 };
 
 TEST_F(ProductEditorHostWindowTest, ItPaintsAndClicksLandWhereverTheHostsWindowGoes)
@@ -711,6 +854,209 @@ TEST_F(ProductEditorHostWindowTest, RecWaitsForTheHostThenShowsTheTakeBeingRecor
     EXPECT_EQ(name.substr(name.size() - 8), "IN1 .wav") << name;
     // At least a second of two float channels, of the 2.5 s the host recorded.
     EXPECT_GT(std::filesystem::file_size(takes[0]), 44u + kRate * 2u * sizeof(float));
+}
+
+// A tip showing when the host closes the editor goes with it at once and for good, the host's
+// window and process staying; opened again, the editor shows no tip while the pointer is on the
+// desktop, and the tip of the tool the pointer then rests on shows beside the pointer.
+TEST_F(ProductEditorHostWindowTest, ATipGoesWithTheEditorAndShowsAgainOnlyUnderThePointer)
+{
+    // Each opening 8 s, the editor closed 6 s in between.
+    MirrenExt::VST3Plugin::Testing::CEditorHostRun run(
+        server.GetName(), CORVEX_PRODUCT_BUNDLE,
+        {"--seconds", "16", "--reopen", "--closed", "6", "--embed", "tiny"});
+    ASSERT_TRUE(run.WaitForText("editor attached: 1180x720")) << run.log;
+    ASSERT_TRUE(FindWindows()) << run.log;
+    ASSERT_FALSE(WaitForPaintedPicture("tip-opened").pixels.empty());
+    const auto [left, top] = ScreenOrigin(display, editor);
+    ASSERT_NE(RestForTip(kZoom), 0u) << "no tip showed over ZOOM";
+    const Window root = DefaultRootWindow(display);
+    const CPicture withTip = TakePicture(display, root);
+
+    ASSERT_TRUE(run.WaitForText("editor removed for reopening")) << run.log;
+    EXPECT_TRUE(WaitFor([&] { return FindShownTip() == 0; }, 1'000))
+        << "the tip stayed on the desktop after the editor closed";
+    EXPECT_TRUE(StaysWithoutTip(kNoTipMs)) << "a tip showed while the editor was closed";
+    const CPicture closed = TakePicture(display, root);
+    if (!withTip.pixels.empty() && !closed.pixels.empty())
+    {
+        const int cropLeft = std::max(0, left + 600);
+        const int cropTop = std::max(0, top - 32);
+        KeepPicture(Stack(Crop(withTip, cropLeft, cropTop, 560, 110),
+                          Crop(closed, cropLeft, cropTop, 560, 110)),
+                    "no-tooltip-after-close");
+    }
+
+    MovePointerOntoTheDesktop();
+    ASSERT_TRUE(run.WaitForText("editor attached again")) << run.log;
+    ASSERT_TRUE(FindWindows()) << run.log;
+    ASSERT_FALSE(WaitForPaintedPicture("tip-reopened").pixels.empty());
+    std::string shown;
+    EXPECT_TRUE(StaysWithoutTip(kNoTipMs, &shown))
+        << shown << " showed at the reopening with the pointer on the desktop";
+
+    const Window tip = RestForTip(kInputsTab);
+    ASSERT_NE(tip, 0u) << "no tip showed over a tab of the reopened editor";
+    const auto [editorLeft, editorTop] = ScreenOrigin(display, editor);
+    const std::vector<int> placed = GetScreenRectangle(tip);
+    ASSERT_EQ(placed.size(), 4u);
+    // Just below the pointer, starting where it is.
+    EXPECT_NEAR(placed[0], editorLeft + kInputsTab.x, 4);
+    EXPECT_NEAR(placed[1], editorTop + kInputsTab.y + 20, 4);
+}
+
+// A zoom turned by the wheel (the editor given the focus by a click) while a tip shows lays the
+// editor out again at the new size: the
+// tip goes, none shows while the pointer stays still, none stays once the pointer is on the
+// desktop, and resting on a tool at the new size shows its tip beside the pointer, which goes
+// when the pointer leaves.
+TEST_F(ProductEditorHostWindowTest, AfterAZoomATipShowsOnlyForTheToolUnderThePointer)
+{
+    MirrenExt::VST3Plugin::Testing::CEditorHostRun run(server.GetName(), CORVEX_PRODUCT_BUNDLE,
+                                                       {"--seconds", "60", "--embed", "tiny"});
+    ASSERT_TRUE(run.WaitForText("editor attached: 1180x720")) << run.log;
+    ASSERT_TRUE(FindWindows()) << run.log;
+    ASSERT_FALSE(WaitForPaintedPicture("zoom-tip-opened").pixels.empty());
+    ClickAt(kMessageLine);
+    ASSERT_NE(RestForTip(kZoom), 0u) << "no tip showed over ZOOM";
+    const Window root = DefaultRootWindow(display);
+    const CPicture withTip = TakePicture(display, root);
+
+    // 110 %.
+    WheelUpAt(kZoom, 1.0, 1);
+    ASSERT_TRUE(run.WaitForText("editor size asked: 1298x792")) << run.log;
+    ASSERT_TRUE(WaitForEditorSize(1298, 792)) << "the wheel over ZOOM did not zoom to 110 %";
+    EXPECT_TRUE(WaitFor([&] { return FindShownTip() == 0; }, 1'000))
+        << "the tip stayed after the zoom";
+    EXPECT_TRUE(StaysWithoutTip(kNoTipMs)) << "a tip showed after the zoom, the pointer still";
+    MovePointerOntoTheDesktop();
+    EXPECT_TRUE(StaysWithoutTip(kNoTipMs)) << "a tip showed with the pointer on the desktop";
+    const CPicture zoomed = TakePicture(display, root);
+    const auto [editorLeft, editorTop] = ScreenOrigin(display, editor);
+    if (!withTip.pixels.empty() && !zoomed.pixels.empty())
+    {
+        const int cropLeft = std::max(0, editorLeft + 600);
+        const int cropTop = std::max(0, editorTop - 32);
+        KeepPicture(Stack(Crop(withTip, cropLeft, cropTop, 640, 110),
+                          Crop(zoomed, cropLeft, cropTop, 640, 110)),
+                    "no-tooltip-after-zoom");
+    }
+
+    const Window tip = RestForTip(kInputsTab, 1.1);
+    ASSERT_NE(tip, 0u) << "no tip showed over a tab after the zoom";
+    const auto [left, top] = ScreenOrigin(display, editor);
+    const std::vector<int> placed = GetScreenRectangle(tip);
+    ASSERT_EQ(placed.size(), 4u);
+    EXPECT_NEAR(placed[0], left + std::lround(kInputsTab.x * 1.1), 4);
+    EXPECT_NEAR(placed[1], top + std::lround(kInputsTab.y * 1.1) + 20, 4);
+    MovePointerOntoTheDesktop();
+    EXPECT_TRUE(WaitFor([&] { return FindShownTip() == 0; }, 1'000))
+        << "the tip stayed after the pointer left the editor";
+}
+
+// At 150 % (turned by the wheel over ZOOM) on a 1600x1000 screen whose bottom 60 px a dock takes
+// once the editor is open, the host's window, dragged to the screen's top left corner, lies
+// within the work area with the window manager's frame and title bar, and the zoom list greys
+// out the zooms whose editor would not fit there: it offers 70 % up to the largest that fits, and
+// lies within the work area.
+TEST_F(ProductEditorHostWindowTest, At150PercentTheEditorKeepsWithinTheWorkArea)
+{
+    MirrenExt::VST3Plugin::Testing::CEditorHostRun run(server.GetName(), CORVEX_PRODUCT_BUNDLE,
+                                                       {"--seconds", "60", "--embed", "tiny"});
+    ASSERT_TRUE(run.WaitForText("editor attached: 1180x720")) << run.log;
+    ASSERT_TRUE(FindWindows()) << run.log;
+    ASSERT_FALSE(WaitForPaintedPicture("work-area-opened").pixels.empty());
+    // The user drags the window to the screen's top left corner; then a dock comes.
+    const std::vector<int> opened = GetScreenRectangle(FindHostFrame());
+    ASSERT_EQ(opened.size(), 4u);
+    if (opened[0] != 0 || opened[1] != 0)
+        ASSERT_TRUE(MoveHostWindowBy(-opened[0], -opened[1]));
+    ASSERT_TRUE(AddBottomDock(60)) << "the window manager kept the dock in the work area";
+    const std::vector<long> work = GetCardinals(DefaultRootWindow(display), "_NET_WORKAREA");
+    ASSERT_GE(work.size(), 4u);
+    ClickAt(kMessageLine);
+    // A notch at a time, each zoom laid out (a size asked of the host's frame) before the next.
+    double zoom = 1.0;
+    size_t asked = 0;
+    for (int step = 1; step <= 5; ++step)
+    {
+        WheelUpAt(kZoom, zoom, 1);
+        ASSERT_TRUE(run.WaitForText("editor size asked: ", asked)) << run.log;
+        asked = run.log.find("editor size asked: ", asked) + 1;
+        zoom = 1.0 + 0.1 * step;
+        usleep(300'000);
+    }
+    // The host's window at its last size, placed by the window manager.
+    const Window frame = FindHostFrame();
+    std::vector<int> outer;
+    WaitFor(
+        [&]
+        {
+            usleep(300'000);
+            std::vector<int> next = GetScreenRectangle(frame);
+            const bool isSteady = next == outer;
+            outer = std::move(next);
+            return isSteady;
+        });
+    ASSERT_EQ(outer.size(), 4u);
+    const std::vector<long> extents = GetCardinals(host, "_NET_FRAME_EXTENTS");
+    ASSERT_EQ(extents.size(), 4u) << "the window manager gave no frame extents";
+    EXPECT_GT(extents[2], 0) << "the frame has a title bar";
+    const std::string sizes = "the host's window framed at " + std::to_string(outer[0]) + "," +
+                              std::to_string(outer[1]) + " " + std::to_string(outer[2]) + "x" +
+                              std::to_string(outer[3]) + ", the work area " +
+                              std::to_string(work[0]) + "," + std::to_string(work[1]) + " " +
+                              std::to_string(work[2]) + "x" + std::to_string(work[3]);
+    EXPECT_LE(outer[2], work[2]) << sizes;
+    EXPECT_LE(outer[3], work[3]) << sizes;
+    EXPECT_GE(outer[0], work[0]) << sizes;
+    EXPECT_GE(outer[1], work[1]) << sizes;
+    EXPECT_LE(outer[0] + outer[2], work[0] + work[2]) << sizes;
+    EXPECT_LE(outer[1] + outer[3], work[1] + work[3]) << sizes;
+    KeepPicture(TakePicture(display, DefaultRootWindow(display)), "editor-150-on-1600x1000");
+
+    // The zoom list: an item per zoom from 70 % to 200 %, the ones that fit the work area with
+    // the frame offered, the others greyed.
+    MovePointerOntoTheDesktop();
+    ClickAt({static_cast<int>(std::lround(kZoom.x * zoom)),
+             static_cast<int>(std::lround(kZoom.y * zoom))});
+    Window menu = 0;
+    ASSERT_TRUE(WaitFor([&] { return (menu = FindShownMenu()) != 0; }))
+        << "the zoom list did not open";
+    const std::vector<int> placed = GetScreenRectangle(menu);
+    ASSERT_EQ(placed.size(), 4u);
+    EXPECT_GE(placed[0], work[0]);
+    EXPECT_GE(placed[1], work[1]);
+    EXPECT_LE(placed[0] + placed[2], work[0] + work[2]);
+    EXPECT_LE(placed[1] + placed[3], work[1] + work[3]);
+    CPicture list;
+    WaitFor(
+        [&]
+        {
+            usleep(100'000);
+            list = TakePicture(display, menu);
+            return !list.pixels.empty();
+        });
+    ASSERT_FALSE(list.pixels.empty());
+    KeepPicture(list, "zoom-list-within-work-area");
+    const std::uint32_t text = ToServerPixel(PluginsFilters::GetProductMenuColors().text);
+    const int rows =
+        (placed[3] - 2 * Platform::X11::kMenuBorder) / Platform::X11::kMenuItemHeight;
+    ASSERT_EQ(rows, 14);
+    for (int row = 0; row < rows; ++row)
+    {
+        const int percent = 70 + 10 * row;
+        const bool fits =
+            std::lround(kEditorWidth * percent / 100.0) + extents[0] + extents[1] <= work[2] &&
+            std::lround(kEditorHeight * percent / 100.0) + extents[2] + extents[3] <= work[3];
+        const int rowTop = Platform::X11::kMenuBorder + row * Platform::X11::kMenuItemHeight;
+        int textPixels = 0;
+        for (int y = rowTop; y < rowTop + Platform::X11::kMenuItemHeight; ++y)
+            for (int x = Platform::X11::kMenuBorder + 20; x < list.width - 4; ++x)
+                textPixels += list.At(x, y) == text ? 1 : 0;
+        EXPECT_EQ(textPixels > 0, fits) << percent << " %: " << sizes;
+    }
+    TypeKeys({XK_Escape});
 }
 
 } // namespace

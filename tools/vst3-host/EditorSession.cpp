@@ -280,6 +280,7 @@ bool CEditorSession::ResizeWindow(int width, int height)
 {
     if (connection == nullptr)
         return false;
+    out << "editor size asked: " << width << "x" << height << std::endl;
     if (ownsWindow)
         XResizeWindow(connection, window, static_cast<unsigned>(width),
                       static_cast<unsigned>(height));
@@ -303,6 +304,9 @@ void CEditorSession::MakeEmbedWindow(int width, int height)
                                 static_cast<unsigned>(isTiny ? 1 : width),
                                 static_cast<unsigned>(isTiny ? 1 : height), 0,
                                 BlackPixel(connection, screen), BlackPixel(connection, screen));
+    // The window exists on the server before the plug-in, on a connection of its own, is given
+    // its id.
+    XSync(connection, False);
 }
 
 void CEditorSession::FitEmbedWindow()
@@ -520,6 +524,15 @@ int CEditorSession::Run(Steinberg::IPluginFactory& factory)
         PrintRegistrations();
         if (options.cycles > 0 && opening == 1)
             PrintFootprint(opening);
+        if (options.closedSeconds > 0.0)
+        {
+            const Clock::time_point closedAt = Clock::now();
+            Serve(closedAt + std::chrono::duration_cast<Clock::duration>(
+                                 std::chrono::duration<double>(options.closedSeconds)));
+            start += Clock::now() - closedAt;
+            if (isClosed)
+                break;
+        }
         Steinberg::ViewRect size;
         if (view.Get()->getSize(&size) != Steinberg::kResultOk)
             size = Steinberg::ViewRect(0, 0, 1, 1);

@@ -40,6 +40,10 @@ struct CEditorOptions
     // With a time, when more than 0: the editor is attached and removed this many times in a row
     // in the same window, each opening served for an equal share of the time.
     int cycles = 0;
+    // With reopening or cycles: the editor stays removed this many seconds before each
+    // attaching again, the host's loop serving meanwhile, as a user closes the editor and opens
+    // it later; the openings keep their share of the time.
+    double closedSeconds = 0.0;
     // With a time: the host sets these parameters (id, normalized value) through the controller
     // halfway through it (after the reopening), as a host's automation or generic editor does.
     std::vector<std::pair<Steinberg::Vst::ParamID, double>> hostValues;
@@ -66,7 +70,8 @@ struct CEditorOptions
 // view and attaches it on the display of DISPLAY. Prints "editor attached: WIDTHxHEIGHT" once the
 // view is attached ("editor attached again" after each reopening), every edit the controller
 // reports to the host ("edit begin ID", "edit perform ID VALUE", "edit end ID"), "host set ID
-// VALUE" for each value the host sets, "host moved its window by X,Y" (with ", grown by W,H")
+// VALUE" for each value the host sets, "editor size asked: WIDTHxHEIGHT" for each size the view
+// asks of the frame, "host moved its window by X,Y" (with ", grown by W,H")
 // when it moved its window and, after each removal, how many descriptors and timers
 // are still registered with the host's run loop (after the last, also how many handler calls it
 // made). With cycles, prints after the first removal and after the last the process's threads

@@ -18,7 +18,8 @@
 //                    [--no-drift-comp] [--clock-skew PPM] [--block N] [--rcv-buffer FRAMES]
 //                    [--status-every S] [--nickname NAME]
 //                    [--realtime-priority P]
-//   corvex-vst3-host BUNDLE editor [--seconds S [--reopen | --cycles N] [--param ID=VALUE]...]
+//   corvex-vst3-host BUNDLE editor [--seconds S [--reopen | --cycles N] [--closed C]
+//                    [--param ID=VALUE]...]
 //                    [--play IN.wav [--block N] [--transport stopped|playing|recording]
 //                    [--record FROM-TO]...] [--parent XID | [--embed tiny|sized]
 //                    [--move DX,DY[,DW,DH]]]
@@ -81,7 +82,7 @@ int Usage()
               << Corvex::VST3Host::kReceiveUsage
               << "\n"
                  "       corvex-vst3-host BUNDLE editor [--seconds S [--reopen | --cycles N]"
-                 " [--param ID=VALUE]...] [--play IN.wav [--block N]"
+                 " [--closed C] [--param ID=VALUE]...] [--play IN.wav [--block N]"
                  " [--transport stopped|playing|recording] [--record FROM-TO]...]"
                  " [--parent XID | [--embed tiny|sized] [--move DX,DY[,DW,DH]]]\n"
                  "       corvex-vst3-host compare SENT.wav RECEIVED.wav [--min-seconds S]"
@@ -97,7 +98,8 @@ int Usage()
                  " of its own or in the X window XID, until the window is closed or for S"
                  " seconds, with --reopen closed and opened again halfway, with --cycles opened"
                  " and closed N times in a row (the process's threads and resident memory"
-                 " printed after the first closing and the last); --param sets a normalized"
+                 " printed after the first closing and the last), with --closed left closed"
+                 " C seconds before each opening again; --param sets a normalized"
                  " value through the controller halfway; --play plays IN.wav, looped, through"
                  " the instance on a thread of the host's in real-time blocks of N frames"
                  " (default 512) while the editor is open, the transport playing unless"
@@ -311,6 +313,11 @@ bool ParseEditorOptions(int argc, char** argv, int first, CEditorOptions& option
             if (!ParseInt(argv[++index], 1, kMostEditorCycles, options.cycles))
                 return false;
         }
+        else if (option == "--closed" && hasValue)
+        {
+            if (!ParseDouble(argv[++index], 0.0, kLongestSeconds, options.closedSeconds))
+                return false;
+        }
         else if (option == "--play" && hasValue)
             options.playPath = argv[++index];
         else if (option == "--transport" && hasValue)
@@ -375,7 +382,9 @@ bool ParseEditorOptions(int argc, char** argv, int first, CEditorOptions& option
         options.reopen || options.cycles > 0 || !options.hostValues.empty() || options.isMoved;
     const bool needsOwnWindow =
         options.embedding != Corvex::VST3Host::EEditorEmbedding::Direct || options.isMoved;
+    const bool reopens = options.reopen || options.cycles > 0;
     return (!needsTime || options.seconds > 0.0) && !(options.reopen && options.cycles > 0) &&
+           (options.closedSeconds == 0.0 || reopens) &&
            (!(hasBlock || hasTransport) || !options.playPath.empty()) &&
            !(needsOwnWindow && options.parent != 0);
 }

@@ -12,6 +12,9 @@
 #include "Mirren/Serialization/HistoryManager.h"
 #include "Mirren/System/FileSystem.h"
 
+#include "Platform/Display.h"
+
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -27,6 +30,8 @@ using DataModel::Objects::IConstAction;
 
 using CEditorFlagValue = DataModel::TConstParamValueWrapper<CPluginSkinEditorActions, bool>;
 using CEditorNumberValue = DataModel::TParamValueWrapper<CPluginSkinEditorActions, double>;
+using CEditorConstNumberValue =
+    DataModel::TConstParamValueWrapper<CPluginSkinEditorActions, double>;
 using CEditorTextValue = DataModel::TStringValueWrapper<CPluginSkinEditorActions>;
 using CEditorConstTextValue = DataModel::TConstStringValueWrapper<CPluginSkinEditorActions>;
 // An action's enabled state, following the action.
@@ -305,6 +310,16 @@ void CPluginSkinEditorActions::PublishValues(AppEngine::ISkinModel& model,
                                &CPluginSkinEditorActions::SetZoomPercent, nullptr, nullptr),
                            nullptr, true));
     }
+    if (exposure.IsExposed("gui.max_zoom"))
+    {
+        CParamInfo info(DataModel::Objects::kParamTypeReal, kZoomMinPercent, kZoomMaxPercent,
+                        kZoomMaxPercent, "Largest Zoom", "%");
+        static_cast<void>(model.AddConstParam(
+            "gui.max_zoom",
+            DataModel::CreateConstCaptureValueWrapper<CEditorConstNumberValue>(
+                this, info, &CPluginSkinEditorActions::GetMaxZoomPercent, nullptr, nullptr),
+            nullptr, true));
+    }
     if (exposure.IsExposed("gui.skin_file"))
     {
         Core::CCharString globalSkin;
@@ -375,6 +390,25 @@ const char* CPluginSkinEditorActions::GetSkinFilePath() const
 double CPluginSkinEditorActions::GetZoomPercent() const
 {
     return editor.GetSkinChoice().GetZoom() * 100.0;
+}
+
+double CPluginSkinEditorActions::GetMaxZoomPercent() const
+{
+    const Platform::WindowHandle window = editor.GetNativeHandle();
+    const double zoom = editor.GetSkinChoice().GetZoom();
+    const Core::C2DRectangle area = editor.GetWindowRectangle();
+    Platform::CMonitorInfo info;
+    if (window == Platform::kNoWindow || zoom <= 0.0 || area.width <= 0 || area.height <= 0 ||
+        !Platform::GetMonitorInfo(
+            Platform::MonitorFromWindow(window, Platform::MonitorDefault::ToNearest), info))
+        return kZoomMaxPercent;
+    // The editor's size is proportional to the zoom.
+    const Platform::CRect surround = Platform::GetSurroundOnDesktop(window);
+    const double roomWidth = info.work.GetWidth() - surround.left - surround.right;
+    const double roomHeight = info.work.GetHeight() - surround.top - surround.bottom;
+    const double largest =
+        100.0 * zoom * std::min(roomWidth / area.width, roomHeight / area.height);
+    return std::clamp(largest, kZoomMinPercent, kZoomMaxPercent);
 }
 
 void CPluginSkinEditorActions::SetZoomPercent(double percent)

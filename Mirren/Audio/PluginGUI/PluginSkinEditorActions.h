@@ -1,7 +1,7 @@
 // The plug-in editor's actions and values as its skins see them: model actions over the editor's
 // commands ("OpenPresetsMenu", "NextPreset", "Undo", "gui.Reload" ...), each with its ".enabled"
-// companion, and the values of the current preset, "gui.zoom" and "gui.skin_file". A skin build
-// publishes only the names the skin refers to.
+// companion, and the values of the current preset, "gui.zoom", "gui.max_zoom" and
+// "gui.skin_file". A skin build publishes only the names the skin refers to.
 #pragma once
 
 #include "Mirren/DataModel/ActionWrapper.h"
@@ -70,6 +70,10 @@ public:
     [[nodiscard]] const char* GetSkinFilePath() const;
     // "gui.zoom" in percent.
     [[nodiscard]] double GetZoomPercent() const;
+    // "gui.max_zoom" in percent: the largest zoom at which the editor, with what surrounds it
+    // on the desktop (the host's window, the window manager's frame), fits the work area of
+    // its screen; the largest zoom while there is no window, the smallest when none fits.
+    [[nodiscard]] double GetMaxZoomPercent() const;
     void SetZoomPercent(double percent);
     // "current_preset.modified".
     [[nodiscard]] bool IsPresetModified() const;

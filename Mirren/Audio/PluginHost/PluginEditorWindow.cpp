@@ -39,24 +39,21 @@ Core::C2DSize GetPhysicalClientSize(Platform::WindowHandle window)
     return {client.GetWidth(), client.GetHeight()};
 }
 
-// The editor's size kept within the work area of the window's screen, the window's frame
-// included: an editor larger than the screen (a generic editor of hundreds of parameters) is cut
-// at the window's edge instead of running off the screen, where no one reaches it.
+// The editor's size kept within the work area of the window's screen, the window's frame and
+// what the desktop adds around it (a window manager's title bar) included: an editor larger than
+// the screen (a generic editor of hundreds of parameters) is cut at the window's edge instead of
+// running off the screen, where no one reaches it.
 Core::C2DSize FitWithinWorkArea(Platform::WindowHandle window, Core::C2DSize size)
 {
     const Platform::MonitorHandle monitor =
         Platform::MonitorFromWindow(window, Platform::MonitorDefault::ToNearest);
     Platform::CMonitorInfo info;
-    Platform::CRect outer;
-    Platform::CRect client;
     if (monitor == Platform::kNoMonitor || !Platform::GetMonitorInfo(monitor, info) ||
-        info.work.GetWidth() <= 0 || info.work.GetHeight() <= 0 ||
-        !Platform::GetWindowRect(window, outer) || !Platform::GetClientRect(window, client))
+        info.work.GetWidth() <= 0 || info.work.GetHeight() <= 0 || !Platform::IsWindow(window))
         return size;
-    const int frameWidth = outer.GetWidth() - client.GetWidth();
-    const int frameHeight = outer.GetHeight() - client.GetHeight();
-    return {std::min(size.width, std::max(1, info.work.GetWidth() - frameWidth)),
-            std::min(size.height, std::max(1, info.work.GetHeight() - frameHeight))};
+    const Platform::CRect frame = Platform::GetSurroundOnDesktop(window);
+    return {std::min(size.width, std::max(1, info.work.GetWidth() - frame.left - frame.right)),
+            std::min(size.height, std::max(1, info.work.GetHeight() - frame.top - frame.bottom))};
 }
 
 } // namespace

@@ -11,6 +11,10 @@ namespace Mirren::DataModel::GUIWidgets
 namespace
 {
 
+// How far above the largest value an item's value may lie and still be offered: the rounding
+// of a position's value.
+constexpr double kOfferedSlack = 1e-9;
+
 // The position of item i of count items; a single item stands for position 0.
 double DropDownItemPosition(int item, double count)
 {
@@ -55,11 +59,15 @@ bool CDropDownListButtonAction::FillMenu(GUI::IMenu& menu, double count)
     {
         localParam.GetWritableInfo().CopyFrom(own);
     }
+    const Controls::ConstParam* const max = maxViewer.GetParam();
     for (int i = 0; i < items; ++i)
     {
+        const double value = paramControl.PositionToValue(DropDownItemPosition(i, count));
         localParam.SetValue(converter->PositionToValue(DropDownItemPosition(i, count)));
         auto item = std::make_unique<Objects::CAction>(nullptr, false);
         item->GetWritableInfo().SetName(textViewer.GetValue());
+        if (max != nullptr && value > max->GetValue() + kOfferedSlack)
+            item->SetEnabled(false);
         (void)menu.AddItem(item.release(), true, nullptr);
     }
     if (!paramControl.IsOutOfRange() && paramControl.IsInView())

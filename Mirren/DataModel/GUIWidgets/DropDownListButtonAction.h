@@ -8,6 +8,7 @@
 #include "Mirren/DataModel/CaptureParam.h"
 #include "Mirren/DataModel/Controls/ParamControl.h"
 #include "Mirren/DataModel/Controls/ParamTextViewer.h"
+#include "Mirren/DataModel/Controls/ParamViewer.h"
 #include "Mirren/DataModel/Controls/ParamViewerConfig.h"
 
 namespace Mirren::GUI
@@ -23,7 +24,9 @@ namespace Mirren::DataModel::GUIWidgets
 // parameter with a single position lists one item standing for position 0, and a continuous one
 // opens no menu. The texts come from the text viewer, over the parameter's description or, when
 // the display configuration has one, over that description at the same positions. Without a
-// widget or a host window nothing opens. The widget is not owned. GUI thread only.
+// widget or a host window nothing opens. Bound to a largest value (GetMaxViewer), the items
+// whose value lies above that parameter's value are greyed (they cannot be chosen). The widget
+// is not owned. GUI thread only.
 class CDropDownListButtonAction final : public virtual Objects::IAction
 {
 public:
@@ -54,6 +57,8 @@ public:
     [[nodiscard]] Controls::CParamTextViewer& GetTextViewer() { return textViewer; }
     // Given a description ("display_param_info_id"), the items show its texts.
     [[nodiscard]] Controls::CParamViewerConfig& GetDisplayConfig() { return displayConfig; }
+    // The largest value offered ("max_param_id"); unbound, every item is offered.
+    [[nodiscard]] Controls::CParamViewer& GetMaxViewer() { return maxViewer; }
 
 private:
     // Fills the menu with one item per position; false for a parameter without positions.
@@ -69,6 +74,7 @@ private:
     Controls::CParamControl paramControl;
     Controls::CParamTextViewer textViewer;
     Controls::CParamViewerConfig displayConfig;
+    Controls::CParamViewer maxViewer;
 };
 
 // The first base of the menu buttons: it holds their action, so that the action exists before

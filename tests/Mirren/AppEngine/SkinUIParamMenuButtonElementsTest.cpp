@@ -146,6 +146,25 @@ TEST_F(SkinUIParamMenuButtonElementsTest, ParameterAndDisplayDescriptionAreBound
     EXPECT_EQ(image->GetParamControl().GetPositionsCount(), 4);
 }
 
+// "max_param_id" binds the largest value offered at link, and refers to its parameter for the
+// model's exposure; without it nothing is bound.
+TEST_F(SkinUIParamMenuButtonElementsTest, TheLargestValueOfferedIsBoundAtLink)
+{
+    DataModel::Objects::CCaptureParam* const zoom = AddMenuButtonParam("zoom", 200.0);
+    DataModel::Objects::CCaptureParam* const largest = AddMenuButtonParam("zoom.largest", 200.0);
+    auto* const bounded = BuildInvisibleMenuButton(BuilderAttributes(
+        {{"param_id", "zoom"}, {"max_param_id", "zoom.largest"}, {"positions_count", "14"}}));
+    auto* const unbounded = BuildInvisibleMenuButton(
+        BuilderAttributes({{"param_id", "zoom"}, {"positions_count", "14"}}));
+    ASSERT_NE(bounded, nullptr);
+    ASSERT_NE(unbounded, nullptr);
+    EXPECT_TRUE(LinkMenuButtons());
+    EXPECT_TRUE(Messages(Core::kMessageTypeError).empty());
+    EXPECT_EQ(bounded->GetParamControl().GetParam(), zoom);
+    EXPECT_EQ(bounded->GetMenuAction().GetMaxViewer().GetParam(), largest);
+    EXPECT_EQ(unbounded->GetMenuAction().GetMaxViewer().GetParam(), nullptr);
+}
+
 TEST_F(SkinUIParamMenuButtonElementsTest, AMissingOrWrongBindingFailsTheLinkAfterEveryBinding)
 {
     DataModel::Objects::CCaptureParam* const filter = AddMenuButtonParam("filter", 3.0);

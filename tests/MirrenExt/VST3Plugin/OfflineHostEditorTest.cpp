@@ -217,6 +217,8 @@ TEST_F(OfflineHostEditorTest, BadOptionsAreRefusedBeforeAnythingOpens)
           std::vector<std::string>{"--cycles", "5"},
           std::vector<std::string>{"--seconds", "1", "--cycles", "0"},
           std::vector<std::string>{"--seconds", "1", "--reopen", "--cycles", "2"},
+          std::vector<std::string>{"--seconds", "1", "--closed", "2"},
+          std::vector<std::string>{"--seconds", "1", "--reopen", "--closed", "-1"},
           std::vector<std::string>{"--block", "64"}, std::vector<std::string>{"--play"},
           std::vector<std::string>{"--play", "in.wav", "--block", "0"},
           std::vector<std::string>{"--transport", "recording"},

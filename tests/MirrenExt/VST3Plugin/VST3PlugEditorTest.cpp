@@ -8,8 +8,10 @@
 #include "MirrenExt/VST3Plugin/VST3Controller.h"
 #include "MirrenExt/VST3Plugin/VST3Plug.h"
 
+#include "Platform/Display.h"
 #include "Platform/Headless/Desktop.h"
 #include "Platform/Styles.h"
+#include "Platform/WindowTree.h"
 
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
 #include "tests/MirrenExt/VST3Plugin/RecordingPlugFrame.h"
@@ -176,53 +178,75 @@ TEST_F(VST3PlugEditorTest, GUISizeChangesReachTheFrameOnceSet)
 }
 
 // A zoom that makes the editor larger than the screen's work area (150 % of the product's skin
-// on a 1600x1000 screen) asks the host's frame for a size within it, and the size the host reads
-// back is the same; a size within it goes as it is. The size the host gives is taken.
-TEST_F(VST3PlugEditorTest, ZoomedSizesAreAskedOfTheFrameWithinTheWorkArea)
+// on a 1600x1000 screen whose bottom 40 px are a panel's) asks the host's frame for a size within
+// the work area less what surrounds the editor (the host's window frame and title bar), and the
+// size the host reads back is the same; a size within it goes as it is. The size the host gives
+// is taken.
+TEST_F(VST3PlugEditorTest, ZoomedSizesAreAskedOfTheFrameWithinTheWorkAreaLessTheFrame)
 {
     Platform::Headless::RemoveMonitors();
-    Platform::Headless::AddMonitor({0, 0, 1600, 1000}, 96);
-    CVST3PlugEditor* const view = MakeView(&gui);
-    // The zoom kept from the last session: the size the host reads before attaching is the
-    // GUI's, and once the screen is known it is asked again within it.
-    gui.Resize({1770, 1080});
-    Steinberg::ViewRect before;
-    ASSERT_EQ(view->getSize(&before), Steinberg::kResultOk);
-    EXPECT_EQ(before.getWidth(), 1770);
-    view->setFrame(&frame);
-    ASSERT_EQ(view->attached(MakeHostWindow(), "X11EmbedWindowID"), Steinberg::kResultOk);
-    ASSERT_EQ(frame.resizes.size(), 1u);
-    EXPECT_EQ(frame.resizes[0].getWidth(), 1600);
-    EXPECT_EQ(frame.resizes[0].getHeight(), 1000);
-    const struct
+    const Platform::MonitorHandle monitor = Platform::Headless::AddMonitor({0, 0, 1600, 1000}, 96);
+    ASSERT_TRUE(Platform::SetMonitorWorkArea(monitor, {0, 0, 1600, 960}));
+    for (const std::uint32_t hostStyle : {Platform::Style::Popup, Platform::Style::OverlappedWindow})
     {
-        Mirren::Core::C2DSize asked;
-        int width;
-        int height;
-    } cases[] = {
-        {{1770, 1080}, 1600, 1000},
-        {{1180, 1080}, 1180, 1000},
-        {{1180, 720}, 1180, 720},
-        {{1600, 1000}, 1600, 1000},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(std::to_string(c.asked.width) + "x" + std::to_string(c.asked.height));
-        frame.resizes.clear();
-        gui.Resize(c.asked);
-        ASSERT_EQ(frame.resizes.size(), 1u);
-        EXPECT_EQ(frame.resizes[0].getWidth(), c.width);
-        EXPECT_EQ(frame.resizes[0].getHeight(), c.height);
-        Steinberg::ViewRect size;
-        ASSERT_EQ(view->getSize(&size), Steinberg::kResultOk);
-        EXPECT_EQ(size.getWidth(), c.width);
-        EXPECT_EQ(size.getHeight(), c.height);
-        EXPECT_EQ(view->onSize(&frame.resizes[0]), Steinberg::kResultOk);
+        SCOPED_TRACE(hostStyle == Platform::Style::Popup ? "frameless" : "framed");
+        CPluginGUIDouble zoomed;
+        CRecordingPlugFrame host;
+        CVST3PlugEditor* const view = MakeView(&zoomed);
+        const Platform::WindowHandle hostWindow =
+            MakeWindow(hostStyle, Platform::kNoWindow, {100, 20, 500, 300});
+        Platform::CRect outer;
+        Platform::CRect client;
+        ASSERT_TRUE(Platform::GetWindowRect(hostWindow, outer));
+        ASSERT_TRUE(Platform::GetClientRect(hostWindow, client));
+        const int roomWidth = 1600 - (outer.GetWidth() - client.GetWidth());
+        const int roomHeight = 960 - (outer.GetHeight() - client.GetHeight());
+        if (hostStyle != Platform::Style::Popup)
+            ASSERT_LT(roomHeight, 960 - 10) << "a frame with a title bar";
+        // The zoom kept from the last session: the size the host reads before attaching is the
+        // GUI's, and once the screen is known it is asked again within it.
+        zoomed.Resize({1770, 1080});
+        Steinberg::ViewRect before;
+        ASSERT_EQ(view->getSize(&before), Steinberg::kResultOk);
+        EXPECT_EQ(before.getWidth(), 1770);
+        view->setFrame(&host);
+        ASSERT_EQ(view->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(hostWindow)),
+                                 "X11EmbedWindowID"),
+                  Steinberg::kResultOk);
+        ASSERT_EQ(host.resizes.size(), 1u);
+        EXPECT_EQ(host.resizes[0].getWidth(), roomWidth);
+        EXPECT_EQ(host.resizes[0].getHeight(), roomHeight);
+        const struct
+        {
+            Mirren::Core::C2DSize asked;
+            int width;
+            int height;
+        } cases[] = {
+            {{1770, 1080}, roomWidth, roomHeight},
+            {{1180, 1080}, 1180, roomHeight},
+            {{1180, 720}, 1180, 720},
+            {{roomWidth, roomHeight}, roomWidth, roomHeight},
+            {{roomWidth + 1, roomHeight + 1}, roomWidth, roomHeight},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::to_string(c.asked.width) + "x" + std::to_string(c.asked.height));
+            host.resizes.clear();
+            zoomed.Resize(c.asked);
+            ASSERT_EQ(host.resizes.size(), 1u);
+            EXPECT_EQ(host.resizes[0].getWidth(), c.width);
+            EXPECT_EQ(host.resizes[0].getHeight(), c.height);
+            Steinberg::ViewRect size;
+            ASSERT_EQ(view->getSize(&size), Steinberg::kResultOk);
+            EXPECT_EQ(size.getWidth(), c.width);
+            EXPECT_EQ(size.getHeight(), c.height);
+            EXPECT_EQ(view->onSize(&host.resizes[0]), Steinberg::kResultOk);
+        }
+        Steinberg::ViewRect empty(0, 0, 0, 10);
+        EXPECT_EQ(view->onSize(&empty), Steinberg::kInvalidArgument);
+        EXPECT_EQ(view->removed(), Steinberg::kResultOk);
+        view->release();
     }
-    Steinberg::ViewRect empty(0, 0, 0, 10);
-    EXPECT_EQ(view->onSize(&empty), Steinberg::kInvalidArgument);
-    EXPECT_EQ(view->removed(), Steinberg::kResultOk);
-    view->release();
 }
 
 TEST_F(VST3PlugEditorTest, RemovedThenAttachedElsewhereReopensThere)

@@ -5,6 +5,8 @@
 // edit box ends or our window goes.
 #include "X11TestSupport.h"
 
+#include "Platform/Display.h"
+
 namespace Platform::X11::Testing
 {
 
@@ -190,6 +192,61 @@ TEST_F(X11EmbeddingTest, AChildInAForeignWindowFollowsItsResizesAndPaints)
     ASSERT_TRUE(XGetWindowAttributes(other, foreign, &attributes));
     EXPECT_EQ(attributes.map_state, IsViewable);
     EXPECT_EQ(attributes.width, 400);
+}
+
+// The screen's work area is the one the desktop tells on the root (_NET_WORKAREA), followed as
+// it changes; what surrounds a foreign window on the desktop is its place in the host's
+// top-level window and the frame told for that (_NET_FRAME_EXTENTS: left, right, top, bottom),
+// or a frame guessed while a window manager runs and tells none.
+TEST_F(X11EmbeddingTest, TheWorkAreaAndTheFrameAroundAForeignWindowAreTheDesktops)
+{
+    const Window root = DefaultRootWindow(other);
+    const int width = DisplayWidth(other, DefaultScreen(other));
+    const int height = DisplayHeight(other, DefaultScreen(other));
+    const auto setCardinals = [&](Window window, const char* name, std::vector<long> values)
+    {
+        XChangeProperty(other, window, XInternAtom(other, name, False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(values.data()),
+                        static_cast<int>(values.size()));
+        XSync(other, False);
+    };
+    const auto workArea = []
+    {
+        CMonitorInfo info;
+        return GetMonitorInfo(GetPrimaryMonitor(), info) ? info.work : CRect{};
+    };
+    for (const int panel : {24, 40})
+    {
+        setCardinals(root, "_NET_WORKAREA", {0, panel, width, height - panel - 30});
+        EXPECT_TRUE(RunUntil([&] { return workArea() == CRect{0, panel, width, height - 30}; }))
+            << "a panel of " << panel;
+    }
+
+    // The host's top-level window at (40, 30), the foreign window at (10, 15) in it.
+    const Window top = XCreateSimpleWindow(other, root, 40, 30, 400, 300, 0, 0, 0);
+    XReparentWindow(other, foreign, top, 10, 15);
+    XMapWindow(other, top);
+    XSync(other, False);
+    const WindowHandle wrapper = WrapForeignWindow(foreign);
+    ASSERT_NE(wrapper, kNoWindow);
+    made.push_back(wrapper);
+    EXPECT_EQ(GetSurroundOnDesktop(wrapper), (CRect{10, 15, 0, 0})) << "no window manager";
+    setCardinals(top, "_NET_FRAME_EXTENTS", {2, 3, 20, 4});
+    EXPECT_EQ(GetSurroundOnDesktop(wrapper), (CRect{12, 35, 3, 4})) << "a frame told";
+    XDeleteProperty(other, top, XInternAtom(other, "_NET_FRAME_EXTENTS", False));
+    const long check = static_cast<long>(top);
+    XChangeProperty(other, root, XInternAtom(other, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW,
+                    32, PropModeReplace, reinterpret_cast<const unsigned char*>(&check), 1);
+    XSync(other, False);
+    const CRect guessed = GetSurroundOnDesktop(wrapper);
+    EXPECT_GE(guessed.top, 30) << "a manager that tells no frame: a title bar is guessed";
+    EXPECT_GT(guessed.right, 0);
+    EXPECT_GT(guessed.bottom, 0);
+    XDeleteProperty(other, root, XInternAtom(other, "_NET_SUPPORTING_WM_CHECK", False));
+    XDeleteProperty(other, root, XInternAtom(other, "_NET_WORKAREA", False));
+    XReparentWindow(other, foreign, root, 50, 60);
+    XDestroyWindow(other, top);
+    XSync(other, False);
 }
 
 // The host's window holds the server's focus; the pointer leaves our child after the click, so

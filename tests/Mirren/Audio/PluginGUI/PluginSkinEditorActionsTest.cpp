@@ -12,6 +12,8 @@
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/StringInfo.h"
 #include "Mirren/System/ThreadInvoker.h"
+#include "Platform/Display.h"
+#include "Platform/Headless/Desktop.h"
 
 #include "tests/Mirren/Audio/PluginGUI/SkinGUITestSupport.h"
 #include "tests/Mirren/DataModel/SkinModelDoubles.h"
@@ -80,6 +82,7 @@ const std::vector<const char*> kEditorActionsAllNames = {
     "current_preset.path",
     "current_preset.modified",
     "gui.zoom",
+    "gui.max_zoom",
     "gui.skin_file",
     "OpenMenu",
     "OpenMenu.enabled",
@@ -170,6 +173,7 @@ TEST_F(PluginSkinEditorActionsTest, EachNameNeedsWhatItRuns)
 {
     const std::set<std::string> always = {
         "gui.zoom",
+        "gui.max_zoom",
         "gui.skin_file",
         "OpenMenu",
         "OpenMenu.enabled",
@@ -306,6 +310,44 @@ TEST_F(PluginSkinEditorActionsTest, UndoAndRedoRunOnTheGUIThread)
     EXPECT_EQ(gui.GetEditorActions()->FindAction("Undo"), nullptr);
     EXPECT_EQ(gui.GetEditorActions()->FindAction("Redo"), nullptr);
     gui.SetConnections(nullptr);
+}
+
+// "gui.max_zoom" is the largest zoom at which the editor fits the work area of its screen (a
+// 1600x1000 screen whose bottom 40 px are a panel's), by the tighter of its width and height,
+// whatever zoom it shows now; the smallest zoom when even that does not fit.
+TEST_F(PluginSkinEditorActionsTest, TheLargestZoomIsTheOneAtWhichTheEditorFitsTheWorkArea)
+{
+    Platform::Headless::RemoveMonitors();
+    const Platform::MonitorHandle monitor = Platform::Headless::AddMonitor({0, 0, 1600, 1000}, 96);
+    ASSERT_TRUE(Platform::SetMonitorWorkArea(monitor, {0, 0, 1600, 960}));
+    WriteFile(plugin->paths.defaultSkin,
+              "<SKIN width='1180' height='720'><MODEL><PARAM id='z' max='1000'/>"
+              "<PARAM id='m' max='1000'/><PARAM_LINK from='gui.zoom' to='z'/>"
+              "<PARAM_LINK from='gui.max_zoom' to='m'/></MODEL></SKIN>");
+    gui.SetConnections(&plugin->connections);
+    ASSERT_TRUE(OpenInHost());
+    const struct
+    {
+        double zoom;
+        Platform::CRect work;
+        double largest;
+    } cases[] = {
+        {100.0, {0, 0, 1600, 960}, 100.0 * 960 / 720},
+        {150.0, {0, 0, 1600, 960}, 100.0 * 960 / 720},
+        {150.0, {0, 0, 1000, 960}, 100.0 * 1000 / 1180},
+        {100.0, {0, 0, 600, 400}, 70.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.zoom);
+        ASSERT_TRUE(Platform::SetMonitorWorkArea(monitor, c.work));
+        FindParam("gui.zoom")->SetValue(c.zoom);
+        Platform::Headless::Pump();
+        const AppEngine::ISkinModel::ConstParam* const largest = FindConstParam("gui.max_zoom");
+        ASSERT_NE(largest, nullptr);
+        EXPECT_NEAR(largest->GetValue(), c.largest, 1e-6);
+        EXPECT_DOUBLE_EQ(largest->GetInfo().GetMax(), 200.0);
+    }
 }
 
 // "gui.zoom" 150 reloads the skin once at 1.5 and reads 150; the same value reloads nothing.

@@ -38,6 +38,7 @@ struct CShownMenu
 {
     std::vector<std::string> texts;
     std::vector<bool> checks;
+    std::vector<bool> greyed;
     Platform::CPoint point{};
 };
 
@@ -66,6 +67,7 @@ protected:
             {
                 menu.texts.push_back(item.text);
                 menu.checks.push_back((item.state & Platform::Mfs::Checked) != 0);
+                menu.greyed.push_back((item.state & Platform::Mfs::Grayed) != 0);
             }
             menu.point = request.point;
             shown.push_back(menu);
@@ -188,6 +190,38 @@ TEST_F(ParamMenuButtonTest, ADisplayDescriptionGivesTheTextsWhileTheParameterKee
     EXPECT_EQ(shown[0].checks, (std::vector<bool>{true, false, false}));
     EXPECT_EQ(Value(), 5.0);
     button->GetMenuAction().GetDisplayConfig().SetParamInfo(nullptr);
+}
+
+// Bound to a largest value, the items above it are greyed, as it is when the menu opens; the
+// items up to it are offered; unbound again, every item is.
+TEST_F(ParamMenuButtonTest, ItemsAboveTheLargestValueAreGreyed)
+{
+    MakeMenuButton(Objects::kParamTypeReal, 70.0, 200.0, 100.0);
+    button->GetParamControl().SetPositionsCount(14);
+    CRecordingParam largest(Objects::kParamTypeReal, 0.0, 200.0, 130.0, 200.0);
+    button->GetMenuAction().GetMaxViewer().Connect(&largest.Get());
+    const struct
+    {
+        double largest;
+        int offered;
+    } cases[] = {{130.0, 7}, {129.9, 6}, {70.0, 1}, {40.0, 0}, {200.0, 14}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.largest);
+        largest->SetValue(c.largest);
+        shown.clear();
+        OpenAndChoose(-1);
+        ASSERT_EQ(shown.size(), 1u);
+        std::vector<bool> greyed(14, false);
+        for (int item = c.offered; item < 14; ++item)
+            greyed[static_cast<size_t>(item)] = true;
+        EXPECT_EQ(shown[0].greyed, greyed);
+    }
+    button->GetMenuAction().GetMaxViewer().Disconnect();
+    shown.clear();
+    OpenAndChoose(-1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].greyed, std::vector<bool>(14, false));
 }
 
 TEST_F(ParamMenuButtonTest, AValueOutOfRangeChecksNothing)
