@@ -19,6 +19,7 @@
 #include "Mirren/DataModel/ParamValueToTextWithOffThreshold.h"
 #include "Mirren/DataModel/StringInfo.h"
 #include "Mirren/System/DeferredCall.h"
+#include "Mirren/System/PerformanceCounter.h"
 #include "Mirren/System/WorkerTask.h"
 #include "Mirren/System/WorkerThreadsPool.h"
 
@@ -333,6 +334,8 @@ int32_t CNetworkClientFilter::GetLiveLatency() const noexcept
 
 void CNetworkClientFilter::ProcessBlock(const CProcessContext& context) noexcept
 {
+    // When the host started this block: the receiver measures its delay from it.
+    const int64_t callCount = System::GetSystemPerformanceCounter().GetCount();
     bool changed = handOver.ForwardHeld(queue);
     if (context.inputChanges != nullptr)
     {
@@ -356,13 +359,13 @@ void CNetworkClientFilter::ProcessBlock(const CProcessContext& context) noexcept
     bool isDone = false;
     if (isApplicationScope)
     {
-        isDone = PushInProcess(context);
+        isDone = PushInProcess(context, callCount);
         // No buffer yet: the sender tries to attach one with every block.
         changed = changed || !isDone;
     }
     if (!isDone)
     {
-        changed = QueueBlock(context) || changed;
+        changed = QueueBlock(context, callCount) || changed;
         // The first block after a handshake starts the count of audio queued before the first
         // Stream.
         if (changed && isArmed.exchange(false))
@@ -372,7 +375,8 @@ void CNetworkClientFilter::ProcessBlock(const CProcessContext& context) noexcept
         TriggerSender();
 }
 
-bool CNetworkClientFilter::PushInProcess(const CProcessContext& context) noexcept
+bool CNetworkClientFilter::PushInProcess(const CProcessContext& context,
+                                         int64_t callCount) noexcept
 {
     IO::TCPIO::CRealTimeUsePass pass(audioBufferUse);
     IO::TCPIO::CAudioMIDIStreamBuffer* buffer = audioBuffer.load();
@@ -382,7 +386,8 @@ bool CNetworkClientFilter::PushInProcess(const CProcessContext& context) noexcep
         buffer->Reset(sampleRate);
     buffer->SetAudioEnabled(isAudioSent);
     buffer->SetMIDIEnabled(isMIDISent);
-    buffer->Push(context.inputs, context.samplesCount, context.midiInput);
+    const IO::TCPIO::CSenderStamp stamp{callCount, context.samplesCount, context.samplesCount};
+    buffer->Push(context.inputs, context.samplesCount, context.midiInput, &stamp);
     StoreLatency(buffer->ComputeLatency(0.0));
     clockOffsetSamples.store(0.0);
     return true;
@@ -408,7 +413,7 @@ CNetworkClientFilter::ComputeClockOffsetSeconds(const CProcessContext& context) 
     return offset;
 }
 
-bool CNetworkClientFilter::QueueBlock(const CProcessContext& context) noexcept
+bool CNetworkClientFilter::QueueBlock(const CProcessContext& context, int64_t callCount) noexcept
 {
     CProcessContext copy = context;
     const int32_t count = context.samplesCount;
@@ -424,7 +429,7 @@ bool CNetworkClientFilter::QueueBlock(const CProcessContext& context) noexcept
     copy.midiInput = &midiBuffer.GetEvents();
     queuedSamples.fetch_add(count);
     clockOffsetSamples.store(offset * sampleRate);
-    const bool isQueued = queue.PushBlock(copy);
+    const bool isQueued = queue.PushBlock(copy, callCount);
     midiBuffer.Clear();
     StoreLatency(receiverLatencyMs.load() * 0.001 * sampleRate);
     return isQueued;
