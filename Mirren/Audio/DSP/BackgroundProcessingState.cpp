@@ -88,8 +88,8 @@ CBackgroundProcessingState::~CBackgroundProcessingState()
     RunPendingItems();
 }
 
-bool CBackgroundProcessingState::PushBlock(const CProcessContext& context,
-                                           int64_t callCount) noexcept
+bool CBackgroundProcessingState::PushBlock(const CProcessContext& context, int64_t callCount,
+                                           int64_t hostPosition) noexcept
 {
     const int32_t blockSamples = context.samplesCount;
     if (context.inputs == nullptr || context.inputs->GetCount() < 1 || blockSamples <= 0)
@@ -97,7 +97,7 @@ bool CBackgroundProcessingState::PushBlock(const CProcessContext& context,
     if (isHeldDiscardRequested.exchange(false, std::memory_order_acq_rel))
         EmptyBuffer(held);
     const long long limit = ComputePendingLimit(blockSamples);
-    const CBlockMark mark{0, blockSamples, callCount};
+    const CBlockMark mark{0, blockSamples, callCount, hostPosition};
     const int32_t marksCount = callCount >= 0 ? 1 : 0;
     CTriedLock lock(stateLock);
     if (!lock.IsOwned())

@@ -52,13 +52,14 @@ public:
     using ItemFunction = void (*)(void* argument);
 
     // A host block within a transfer buffer: where it begins (before the buffer's start when
-    // negative, for a block that began in an earlier buffer), its length and the performance
-    // counter when its process call started.
+    // negative, for a block that began in an earlier buffer), its length, the performance
+    // counter when its process call started and the host's sample position there (-1 for none).
     struct CBlockMark
     {
         int32_t offset = 0;
         int32_t length = 0;
         int64_t callCount = 0;
+        int64_t hostPosition = -1;
     };
     static constexpr int kMaxBlockMarks = 64;
 
@@ -99,8 +100,10 @@ public:
     // block is held on this side (the same limit applies) and goes before the next block pushed.
     // False, doing nothing, without input streams or for an empty block. With a callCount of 0
     // or more (the performance counter at the start of the process call) the block is marked
-    // (CBlockMark), so that the worker knows when the host processed what it takes.
-    bool PushBlock(const CProcessContext& context, int64_t callCount = -1) noexcept;
+    // (CBlockMark, with the host's sample position hostPosition), so that the worker knows when
+    // the host processed what it takes.
+    bool PushBlock(const CProcessContext& context, int64_t callCount = -1,
+                   int64_t hostPosition = -1) noexcept;
     // RT: merges the flagged values of properties into the pending ones (shared values shared).
     // A pending shared value that the merge replaces is kept until the worker's next
     // AcquireSamples, which lets it go: the audio thread never drops a last reference. True when

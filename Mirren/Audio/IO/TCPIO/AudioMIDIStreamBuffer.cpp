@@ -430,7 +430,7 @@ void CAudioMIDIStreamBuffer::Advance(CStorage& current, int64_t& read, int fill,
 }
 
 bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
-                                  MIDI::IMIDITarget* midiOutput) noexcept
+                                  MIDI::IMIDITarget* midiOutput, int64_t hostPosition) noexcept
 {
     if (count <= 0)
         return false;
@@ -454,7 +454,7 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     if (isPlaying)
     {
         TakeEvents(current, read, count);
-        MeasureDelay(read, now, count);
+        MeasureDelay(read, now, count, hostPosition);
     }
     else if (delayVotes != 0 || measuredDelay.load(std::memory_order_relaxed) != -1.0)
     {
@@ -472,6 +472,8 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
         PlayEvents(current, *midiOutput, count);
     if (isPlaying && current.channels > 0)
         Advance(current, read, fill, count, isUnderflow, isOverflow);
+    lastPullPosition = hostPosition;
+    lastPullLength = count;
     isPlayingShared.store(isPlaying);
     releasedRead = read;
     readState.store(read);
@@ -522,6 +524,7 @@ void CAudioMIDIStreamBuffer::PublishStamp(const CSenderStamp& stamp, int64_t end
     stampCallCount.store(stamp.callCount, std::memory_order_relaxed);
     stampBlockLength.store(stamp.hostBlockLength, std::memory_order_relaxed);
     stampSamplesOfBlock.store(stamp.samplesOfHostBlock, std::memory_order_relaxed);
+    stampHostPosition.store(stamp.hostPosition, std::memory_order_relaxed);
     stampSequence.store(sequence + 2, std::memory_order_release);
 }
 
@@ -547,7 +550,8 @@ int64_t CAudioMIDIStreamBuffer::CountHostBlocksSince(int64_t callCount) const no
     return isSenderFirst ? after - 1 : after;
 }
 
-void CAudioMIDIStreamBuffer::MeasureDelay(int64_t read, int64_t now, int count) noexcept
+void CAudioMIDIStreamBuffer::MeasureDelay(int64_t read, int64_t now, int count,
+                                          int64_t hostPosition) noexcept
 {
     CSenderStamp stamp;
     int64_t end = -1;
@@ -563,6 +567,7 @@ void CAudioMIDIStreamBuffer::MeasureDelay(int64_t read, int64_t now, int count) 
         stamp.callCount = stampCallCount.load(std::memory_order_relaxed);
         stamp.hostBlockLength = stampBlockLength.load(std::memory_order_relaxed);
         stamp.samplesOfHostBlock = stampSamplesOfBlock.load(std::memory_order_relaxed);
+        stamp.hostPosition = stampHostPosition.load(std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_acquire);
         isRead = stampSequence.load(std::memory_order_relaxed) == before;
     }
@@ -580,7 +585,18 @@ void CAudioMIDIStreamBuffer::MeasureDelay(int64_t read, int64_t now, int count) 
     const int64_t counted =
         stamp.hostBlockLength == count ? CountHostBlocksSince(stamp.callCount) : -1;
     const int64_t hostBlocks = counted >= 0 ? counted : std::llround(elapsedBlocks);
-    const int64_t delay = end - stamp.samplesOfHostBlock - read + hostBlocks * stamp.hostBlockLength;
+    int64_t sinceStamped = hostBlocks * stamp.hostBlockLength;
+    // In one playing host both sides have the host's positions, which say it exactly: the
+    // receiver's must run on by its blocks, and the two must lie within the clock's reach of
+    // each other (another host's positions do not).
+    const bool isRunning = hostPosition >= 0 && lastPullPosition >= 0 &&
+                           hostPosition == lastPullPosition + lastPullLength;
+    const int64_t byPositions = hostPosition - stamp.hostPosition;
+    if (isRunning && stamp.hostPosition >= 0 && byPositions >= 0 &&
+        std::fabs(static_cast<double>(byPositions) - elapsedSeconds * rate) <=
+            kMaxStampAgeSeconds * rate)
+        sinceStamped = byPositions;
+    const int64_t delay = end - stamp.samplesOfHostBlock - read + sinceStamped;
     if (delay < 0)
         return;
     if (delayVotes == 0)

@@ -83,14 +83,17 @@ public:
     // block's events to midiOutput (may be null). Its work on events is bounded by the events
     // of the blocks being played, never by how many are queued behind them. True when the block was played from the
     // buffer in full; false while filling, for count below 1, and for a block cut short by an
-    // underflow (counted as a dropout).
-    bool Pull(DSP::IAudioStreams& outputs, int count, MIDI::IMIDITarget* midiOutput) noexcept;
+    // underflow (counted as a dropout). hostPosition is the host's sample position at the start of
+    // the block while its transport plays, -1 otherwise (see CSenderStamp).
+    bool Pull(DSP::IAudioStreams& outputs, int count, MIDI::IMIDITarget* midiOutput,
+              int64_t hostPosition = -1) noexcept;
 
     // RT: the latency the buffer adds, in samples. While it plays a stream whose blocks carry
     // stamps of a clock this machine shares, it is the delay it plays with: how far the sender's
-    // host has gone on since the sample now playing, in host blocks from the stamps, agreed on by
-    // most blocks since playback started (so that one late wake-up of either side does not move
-    // it), plus the resampler delay. Otherwise, for extraMs of delay the caller adds on its side:
+    // host has gone on since the sample now playing (by the host positions when both sides run in
+    // one playing host, else in host blocks from the pulls or the clock since the stamped one),
+    // agreed on by most blocks since playback started (so that one late wake-up of either side
+    // does not move it), plus the resampler delay. Otherwise, for extraMs of delay the caller adds on its side:
     // whole blocks of the measured wait plus the prefill and the resampler delay.
     [[nodiscard]] double ComputeLatency(double extraMs) const noexcept;
     // RT: the measured delay of the stamps (without the resampler delay), -1 while there is none.
@@ -193,7 +196,7 @@ private:
     // Consumer: the delay of the sample at read from the newest stamp, voted on with the earlier
     // blocks' since playback started; now is the performance counter at this Pull, count its
     // length.
-    void MeasureDelay(int64_t read, int64_t now, int count) noexcept;
+    void MeasureDelay(int64_t read, int64_t now, int count, int64_t hostPosition) noexcept;
     // Consumer: how many host blocks the sender's host has started since the stamped one, from
     // the pulls since then; -1 when the pulls kept do not tell.
     [[nodiscard]] int64_t CountHostBlocksSince(int64_t callCount) const noexcept;
@@ -239,6 +242,7 @@ private:
     std::atomic<int64_t> stampCallCount{0};
     std::atomic<int32_t> stampBlockLength{0};
     std::atomic<int32_t> stampSamplesOfBlock{0};
+    std::atomic<int64_t> stampHostPosition{-1};
 
     // The consumer's own; the atomics publish what other threads read.
     int64_t releasedRead = 0;
@@ -258,6 +262,9 @@ private:
     static constexpr int kPullTimes = 64;
     int64_t pullTimes[kPullTimes] = {};
     int64_t pullCount = 0;
+    // The host position and length of the previous pull, to tell a playing host's positions.
+    int64_t lastPullPosition = -1;
+    int lastPullLength = 0;
     std::atomic<double> measuredDelay{-1.0};
 
     std::atomic<int> requestedFill{0};

@@ -417,7 +417,7 @@ void CNetworkClientFilter::SendStream()
     {
         const auto& mark = taken.marks[static_cast<size_t>(taken.marksCount - 1)];
         fields.stamp = IO::TCPIO::CSenderStamp{mark.callCount, mark.length,
-                                               blockSamples - mark.offset};
+                                               blockSamples - mark.offset, mark.hostPosition};
     }
     MIDI::CBufferMIDITarget& events = queue.GetWorkerBuffer().events;
     if ((isMIDISentShared.load() || isClockSent.load()) && events.GetCount() > 0)

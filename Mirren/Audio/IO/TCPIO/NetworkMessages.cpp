@@ -43,6 +43,7 @@ const char* const kMIDICount = "count";
 const char* const kBlockTime = "blockTime";
 const char* const kBlockLength = "blockLength";
 const char* const kBlockTail = "blockTail";
+const char* const kBlockPosition = "blockPosition";
 
 // The length of a UTF-8 sequence from its lead byte, with the bits the lead carries and the
 // smallest code point that needs that length; 0 for a byte that cannot lead.
@@ -256,6 +257,10 @@ void ReadStamp(Serialization::CMemDataObject& record, std::optional<CSenderStamp
         !record.ReadInt32(kBlockTail, read.samplesOfHostBlock) || read.hostBlockLength < 1 ||
         read.samplesOfHostBlock < 0)
         return;
+    int64_t position = -1;
+    if (record.HasEntry(kBlockPosition) && record.ReadInt64(kBlockPosition, position) &&
+        position >= 0)
+        read.hostPosition = position;
     stamp = read;
 }
 
@@ -357,6 +362,8 @@ bool BuildStreamMessage(Serialization::CMemDataObject& record, const CStreamMess
         isWritten = isWritten && record.WriteInt64(kBlockTime, fields.stamp->callCount) &&
                     record.WriteInt32(kBlockLength, fields.stamp->hostBlockLength) &&
                     record.WriteInt32(kBlockTail, fields.stamp->samplesOfHostBlock);
+    if (fields.stamp && fields.stamp->hostPosition >= 0)
+        isWritten = isWritten && record.WriteInt64(kBlockPosition, fields.stamp->hostPosition);
     return isWritten;
 }
 

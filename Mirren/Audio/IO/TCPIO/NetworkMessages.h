@@ -110,7 +110,7 @@ struct CStreamMessageFields
     MIDI::CBufferMIDITarget* midi = nullptr;
     std::optional<double> clientDelayMs;
     // When the sender's host processed the block's last sample ("blockTime", "blockLength",
-    // "blockTail").
+    // "blockTail", and "blockPosition" when the host position is known).
     std::optional<CSenderStamp> stamp;
 };
 

@@ -498,6 +498,36 @@ TEST(AudioMIDIStreamBufferTest, PullsCountTheHostBlocksOfAHostThatRanLate)
     }
 }
 
+// A host that plays gives both sides its sample positions, which tell the delay however the two
+// process calls lie in time: here the host runs its cycles back to back, so close that neither
+// the clock nor the pulls could tell which instance ran first.
+TEST(AudioMIDIStreamBufferTest, TheHostsPositionsGiveTheDelayOfAHostBehindTime)
+{
+    for (const bool isSenderFirst : {true, false})
+    {
+        SCOPED_TRACE(isSenderFirst ? "sender first" : "receiver first");
+        CBufferFixture fixture(1, 4096);
+        fixture.buffer.SetRequestedFill(960);
+        CBlock out(1, 480);
+        bool isPlaying = false;
+        for (int cycle = 0; cycle < 3; ++cycle)
+        {
+            const int64_t position = 480 * cycle;
+            CSenderStamp stamp;
+            if (isSenderFirst)
+                stamp = StampOf(0.0, 480, 480);
+            isPlaying = fixture.buffer.Pull(out.Streams(), 480, nullptr, position);
+            if (!isSenderFirst)
+                stamp = StampOf(0.0, 480, 480);
+            stamp.hostPosition = position;
+            if (cycle < 2)
+                fixture.Push(1, 480, &stamp);
+        }
+        ASSERT_TRUE(isPlaying);
+        EXPECT_EQ(fixture.buffer.ComputeLatency(0.0), 960.0);
+    }
+}
+
 // The delay of a start holds against one block whose stamp says otherwise, and goes when most
 // blocks say otherwise; a new start measures anew. Host blocks of 480 every 10 ms, the sender's
 // host first; a tail of 240 says that a block holds only half of its host block.
