@@ -129,16 +129,21 @@ protected:
             ->GetObjects()
             .GetTypedObject<Mirren::AppEngine::ISkinModel::Param>(id, false);
     }
+    // The skin model's read-only value of that id (an output, a mark); null when it has none.
+    static const Mirren::AppEngine::ISkinModel::ConstParam* FindShown(CDefaultSkinEditor& editor,
+                                                                      const char* id)
+    {
+        return editor.GetEditor()
+            .GetGUISkinWidget()
+            .GetSkinData()
+            .GetSkinModel()
+            ->GetObjects()
+            .GetTypedObject<Mirren::AppEngine::ISkinModel::ConstParam>(id, false);
+    }
     // The preset's changed mark the header shows.
     static bool IsPresetMarkedChanged(CDefaultSkinEditor& editor)
     {
-        const auto* const modified = editor.GetEditor()
-                                         .GetGUISkinWidget()
-                                         .GetSkinData()
-                                         .GetSkinModel()
-                                         ->GetObjects()
-                                         .GetTypedObject<Mirren::AppEngine::ISkinModel::ConstParam>(
-                                             "current_preset.modified", false);
+        const auto* const modified = FindShown(editor, "current_preset.modified");
         EXPECT_NE(modified, nullptr);
         return modified != nullptr && modified->GetValue() != 0.0;
     }
@@ -792,13 +797,8 @@ TEST_F(DefaultSkinTest, TheNetworkPageShowsTheLatencyTheBusPlaysWith)
 
     auto* const mixer = dynamic_cast<CNetMixer*>(editor.GetPlug().GetCore());
     ASSERT_NE(mixer, nullptr);
-    const auto* const shown = editor.GetEditor()
-                                  .GetGUISkinWidget()
-                                  .GetSkinData()
-                                  .GetSkinModel()
-                                  ->GetObjects()
-                                  .GetTypedObject<Mirren::AppEngine::ISkinModel::ConstParam>(
-                                      "dsp.output0", false);
+    // Bus 1's receive LATENCY.
+    const auto* const shown = FindShown(editor, "dsp.output0");
     ASSERT_NE(shown, nullptr);
     const double rate = CEffectTestDriver::kSampleRate;
     const auto play = [&](double seconds)

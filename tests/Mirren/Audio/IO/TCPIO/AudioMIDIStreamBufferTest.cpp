@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -465,66 +466,43 @@ TEST(AudioMIDIStreamBufferTest, StampsGiveTheDelayPlayedWith)
     }
 }
 
-// A host that ran late and then caught up, blocks back to back, is not counted in time: the
-// pulls since the stamped block say how many host blocks have begun since, whichever instance
-// the host runs first. 48 kHz, host blocks of 480 (10 ms), requested fill 960; the newest block
-// is still on its way at each pull, and the pull that starts playback comes 50 ms late.
-TEST(AudioMIDIStreamBufferTest, PullsCountTheHostBlocksOfAHostThatRanLate)
+// A host that runs late is not counted in time. Paced by 10 ms with the pull that starts playback
+// 50 ms late, the pulls since the stamped block say how many host blocks have begun since; run
+// back to back, so close that neither the clock nor the pulls could tell which instance ran
+// first, the host's sample positions (while it plays) say it. Either way, whichever instance the
+// host runs first. 48 kHz, host blocks of 480, requested fill 960; the newest block is still on
+// its way at each pull.
+TEST(AudioMIDIStreamBufferTest, TheDelayOfAHostThatRunsLateIsCountedInHostBlocks)
 {
-    for (const bool isSenderFirst : {true, false})
+    for (const bool isPaced : {true, false})
     {
-        SCOPED_TRACE(isSenderFirst ? "sender first" : "receiver first");
-        CBufferFixture fixture(1, 4096);
-        fixture.buffer.SetRequestedFill(960);
-        CBlock out(1, 480);
-        bool isPlaying = false;
-        for (int cycle = 0; cycle < 3; ++cycle)
+        for (const bool isSenderFirst : {true, false})
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(cycle == 2 ? 50 : 10));
-            // The sender's host starts its block first or last in the cycle; its packet arrives
-            // after this cycle's pull either way.
-            CSenderStamp stamp;
-            if (isSenderFirst)
-                stamp = StampOf(0.0, 480, 480);
-            isPlaying = fixture.buffer.Pull(out.Streams(), 480, nullptr);
-            if (!isSenderFirst)
-                stamp = StampOf(0.0, 480, 480);
-            if (cycle < 2)
-                fixture.Push(1, 480, &stamp);
+            SCOPED_TRACE(std::string(isPaced ? "paced, " : "back to back with positions, ") +
+                         (isSenderFirst ? "sender first" : "receiver first"));
+            CBufferFixture fixture(1, 4096);
+            fixture.buffer.SetRequestedFill(960);
+            CBlock out(1, 480);
+            bool isPlaying = false;
+            for (int cycle = 0; cycle < 3; ++cycle)
+            {
+                if (isPaced)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(cycle == 2 ? 50 : 10));
+                const int64_t position = isPaced ? -1 : 480 * cycle;
+                CSenderStamp stamp;
+                if (isSenderFirst)
+                    stamp = StampOf(0.0, 480, 480);
+                isPlaying = fixture.buffer.Pull(out.Streams(), 480, nullptr, position);
+                if (!isSenderFirst)
+                    stamp = StampOf(0.0, 480, 480);
+                stamp.hostPosition = position;
+                if (cycle < 2)
+                    fixture.Push(1, 480, &stamp);
+            }
+            ASSERT_TRUE(isPlaying);
+            // Played from sample 0 while the sender's host processes from 960 on.
+            EXPECT_EQ(fixture.buffer.ComputeLatency(0.0), 960.0);
         }
-        ASSERT_TRUE(isPlaying);
-        // Played from sample 0 while the sender's host processes from 960 on.
-        EXPECT_EQ(fixture.buffer.ComputeLatency(0.0), 960.0);
-    }
-}
-
-// A host that plays gives both sides its sample positions, which tell the delay however the two
-// process calls lie in time: here the host runs its cycles back to back, so close that neither
-// the clock nor the pulls could tell which instance ran first.
-TEST(AudioMIDIStreamBufferTest, TheHostsPositionsGiveTheDelayOfAHostBehindTime)
-{
-    for (const bool isSenderFirst : {true, false})
-    {
-        SCOPED_TRACE(isSenderFirst ? "sender first" : "receiver first");
-        CBufferFixture fixture(1, 4096);
-        fixture.buffer.SetRequestedFill(960);
-        CBlock out(1, 480);
-        bool isPlaying = false;
-        for (int cycle = 0; cycle < 3; ++cycle)
-        {
-            const int64_t position = 480 * cycle;
-            CSenderStamp stamp;
-            if (isSenderFirst)
-                stamp = StampOf(0.0, 480, 480);
-            isPlaying = fixture.buffer.Pull(out.Streams(), 480, nullptr, position);
-            if (!isSenderFirst)
-                stamp = StampOf(0.0, 480, 480);
-            stamp.hostPosition = position;
-            if (cycle < 2)
-                fixture.Push(1, 480, &stamp);
-        }
-        ASSERT_TRUE(isPlaying);
-        EXPECT_EQ(fixture.buffer.ComputeLatency(0.0), 960.0);
     }
 }
 
