@@ -118,27 +118,27 @@ std::vector<std::string> GetSkinMessages(const std::string& box)
 class DefaultSkinTest : public Testing::CDefaultSkinTestBase
 {
 protected:
-    // The skin model's parameter of that id; null when the skin has none.
+    // The skin model's object of that id and type (Param, or ConstParam for an output or a
+    // mark); null when the skin has none.
+    template<class Object>
+    static Object* FindModelObject(CDefaultSkinEditor& editor, const char* id)
+    {
+        return editor.GetEditor()
+            .GetGUISkinWidget()
+            .GetSkinData()
+            .GetSkinModel()
+            ->GetObjects()
+            .GetTypedObject<Object>(id, false);
+    }
     static Mirren::AppEngine::ISkinModel::Param* FindParam(CDefaultSkinEditor& editor,
                                                            const char* id)
     {
-        return editor.GetEditor()
-            .GetGUISkinWidget()
-            .GetSkinData()
-            .GetSkinModel()
-            ->GetObjects()
-            .GetTypedObject<Mirren::AppEngine::ISkinModel::Param>(id, false);
+        return FindModelObject<Mirren::AppEngine::ISkinModel::Param>(editor, id);
     }
-    // The skin model's read-only value of that id (an output, a mark); null when it has none.
     static const Mirren::AppEngine::ISkinModel::ConstParam* FindShown(CDefaultSkinEditor& editor,
                                                                       const char* id)
     {
-        return editor.GetEditor()
-            .GetGUISkinWidget()
-            .GetSkinData()
-            .GetSkinModel()
-            ->GetObjects()
-            .GetTypedObject<Mirren::AppEngine::ISkinModel::ConstParam>(id, false);
+        return FindModelObject<Mirren::AppEngine::ISkinModel::ConstParam>(editor, id);
     }
     // The preset's changed mark the header shows.
     static bool IsPresetMarkedChanged(CDefaultSkinEditor& editor)
