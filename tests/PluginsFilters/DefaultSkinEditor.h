@@ -208,6 +208,24 @@ public:
                plug->setActive(true) == Steinberg::kResultOk &&
                plug->setProcessing(true) == Steinberg::kResultOk;
     }
+    // One block without buffers, as a host runs an instance whose outputs it does not use, with
+    // the parameters' changes (parameter id, plain value) a host sends at its start.
+    bool ProcessBlock(const std::vector<std::pair<int, double>>& plainChanges = {})
+    {
+        const auto count = static_cast<Steinberg::int32>(plainChanges.size());
+        Mirren::Audio::VST3Boundary::CParameterChanges changes(std::max(count, 1), 1);
+        for (const auto& [id, plain] : plainChanges)
+        {
+            const auto paramId = static_cast<Steinberg::Vst::ParamID>(id);
+            changes.Add(paramId, 0, plug->GetController().plainParamToNormalized(paramId, plain));
+        }
+        Steinberg::Vst::ProcessData data{};
+        data.processMode = Steinberg::Vst::kRealtime;
+        data.symbolicSampleSize = Steinberg::Vst::kSample32;
+        data.numSamples = kBlockSamples;
+        data.inputParameterChanges = count > 0 ? &changes : nullptr;
+        return plug->process(data) == Steinberg::kResultOk;
+    }
     // One block that carries a control change (channel 1 to 16, value 0 to 127), sent as hosts
     // send them: a change of the plug-in's parameter for that controller.
     bool SendControlChange(int channel, int number, int value)
@@ -252,7 +270,11 @@ private:
         }
     }
 
+public:
+    // The host's block length at 48 kHz.
     static constexpr int kBlockSamples = 256;
+
+private:
 
     MirrenExt::VST3Plugin::CVST3Plug* plug = nullptr;
     Mirren::Audio::Plugin::CAudioPluginSkinGUI* editor = nullptr;

@@ -25,8 +25,13 @@
 #include "MirrenExt/VST3Plugin/VST3Controller.h"
 #include "Platform/Mouse.h"
 #include "PluginsFilters/NetMixer.h"
+#include "PluginsFilters/NetMixerPlugin.h"
+#include "Mirren/Audio/IO/TCPIO/NetworkServerFilter.h"
 
 #include "tests/MirrenExt/VST3Plugin/VST3HostRecorder.h"
+#include "tests/Mirren/Audio/IO/TCPIO/TCPIOTestSupport.h"
+#include "NetMixerTestSupport.h"
+#include "tests/Support/EffectTestDriver.h"
 #include "tests/Support/ImageCompare.h"
 #include "tests/Support/TestFonts.h"
 
@@ -113,27 +118,32 @@ std::vector<std::string> GetSkinMessages(const std::string& box)
 class DefaultSkinTest : public Testing::CDefaultSkinTestBase
 {
 protected:
-    // The skin model's parameter of that id; null when the skin has none.
-    static Mirren::AppEngine::ISkinModel::Param* FindParam(CDefaultSkinEditor& editor,
-                                                           const char* id)
+    // The skin model's object of that id and type (Param, or ConstParam for an output or a
+    // mark); null when the skin has none.
+    template<class Object>
+    static Object* FindModelObject(CDefaultSkinEditor& editor, const char* id)
     {
         return editor.GetEditor()
             .GetGUISkinWidget()
             .GetSkinData()
             .GetSkinModel()
             ->GetObjects()
-            .GetTypedObject<Mirren::AppEngine::ISkinModel::Param>(id, false);
+            .GetTypedObject<Object>(id, false);
+    }
+    static Mirren::AppEngine::ISkinModel::Param* FindParam(CDefaultSkinEditor& editor,
+                                                           const char* id)
+    {
+        return FindModelObject<Mirren::AppEngine::ISkinModel::Param>(editor, id);
+    }
+    static const Mirren::AppEngine::ISkinModel::ConstParam* FindShown(CDefaultSkinEditor& editor,
+                                                                      const char* id)
+    {
+        return FindModelObject<Mirren::AppEngine::ISkinModel::ConstParam>(editor, id);
     }
     // The preset's changed mark the header shows.
     static bool IsPresetMarkedChanged(CDefaultSkinEditor& editor)
     {
-        const auto* const modified = editor.GetEditor()
-                                         .GetGUISkinWidget()
-                                         .GetSkinData()
-                                         .GetSkinModel()
-                                         ->GetObjects()
-                                         .GetTypedObject<Mirren::AppEngine::ISkinModel::ConstParam>(
-                                             "current_preset.modified", false);
+        const auto* const modified = FindShown(editor, "current_preset.modified");
         EXPECT_NE(modified, nullptr);
         return modified != nullptr && modified->GetValue() != 0.0;
     }
@@ -811,6 +821,86 @@ TEST_F(DefaultSkinTest, EveryPageShowsItsTextsWholeAtEveryZoom)
 
 // A PORT box on the Network page looks like a box to type into, and takes typing at a single
 // click; a drag over it moves the port by one a pixel (a port is one of 65,536 values).
+// Another mixer sends to the editor's bus 1 over loopback while the host runs the editor's
+// instance: after each change of BUFFER (SMP) on the Network page, none, then 8192, then 4096, the
+// receive line's LATENCY shows the delay the bus now plays with, not the one the route came up
+// with. With CORVEX_TEST_PICTURES naming a folder, the page is written there at the end as
+// network-latency.png.
+TEST_F(DefaultSkinTest, TheNetworkPageShowsTheLatencyTheBusPlaysWith)
+{
+    using Mirren::Testing::CEffectTestDriver;
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    const int port = Mirren::Audio::IO::TCPIO::Testing::FreePort();
+    // Bus 1's rows as the host names them, one past the mixer's own indices (0 is the bypass).
+    const auto busParam = [](int row) { return CNetMixer::kFirstBusParam + 1 + row; };
+    constexpr int kBusses = 3;
+    std::vector<std::pair<int, double>> changes = {
+        {kBusses, 2.0},         {busParam(0), 1.0}, {busParam(6), port},
+        {busParam(8), 0.0},     {busParam(7), 0.0}, {busParam(5), 1.0},
+    };
+    ASSERT_TRUE(editor.StartProcessing());
+
+    Testing::CTemporaryDocuments documents;
+    CNetMixerPlugin other;
+    CEffectTestDriver sender(other);
+    sender.Initialize(4, 4, CDefaultSkinEditor::kBlockSamples);
+    sender.SetInputSignal([](int channel, int sample)
+                          { return channel < 2 ? 0.1f * std::sin(0.05f * sample) : 0.0f; });
+    sender.SetParam(CNetMixer::kFirstBusParam, 1.0);
+    sender.SetParam(CNetMixer::kFirstBusParam + 2, port);
+    sender.SetParam(CNetMixer::kFirstBusParam + 1, 1.0);
+
+    auto* const mixer = dynamic_cast<CNetMixer*>(editor.GetPlug().GetCore());
+    ASSERT_NE(mixer, nullptr);
+    // Bus 1's receive LATENCY.
+    const auto* const shown = FindShown(editor, "dsp.output0");
+    ASSERT_NE(shown, nullptr);
+    const double rate = CEffectTestDriver::kSampleRate;
+    const auto play = [&](double seconds)
+    {
+        const auto period =
+            std::chrono::duration<double>(CDefaultSkinEditor::kBlockSamples / rate);
+        const auto start = std::chrono::steady_clock::now();
+        const int blocks = static_cast<int>(seconds / period.count());
+        for (int block = 0; block < blocks; ++block)
+        {
+            std::this_thread::sleep_until(
+                start +
+                std::chrono::duration_cast<std::chrono::steady_clock::duration>(period * block));
+            sender.Process(CDefaultSkinEditor::kBlockSamples);
+            ASSERT_TRUE(editor.ProcessBlock(changes));
+            changes.clear();
+        }
+        CDefaultSkinEditor::Refresh();
+    };
+    double lastShown = -1.0;
+    for (const int buffer : {0, 8192, 4096})
+    {
+        SCOPED_TRACE("buffer " + std::to_string(buffer));
+        changes.emplace_back(busParam(7), buffer);
+        play(0.5 + buffer / rate);
+        const double latency = mixer->GetReceiveFilter(0)->GetServerLatency().GetLatency();
+        mixer->GetReceiveFilter(0)->UpdateOutputObjects();
+        // Never less than the buffer less a block; the rest is what is on its way.
+        EXPECT_GE(latency, buffer - CDefaultSkinEditor::kBlockSamples);
+        EXPECT_LE(latency, buffer + 4 * CDefaultSkinEditor::kBlockSamples);
+        EXPECT_NEAR(shown->GetValue(), latency / rate * 1000.0, 1e-6);
+        EXPECT_NE(shown->GetValue(), lastShown);
+        lastShown = shown->GetValue();
+    }
+    SetValue(editor, "ui.page", 1);
+    if (const char* const folder = std::getenv("CORVEX_TEST_PICTURES"))
+    {
+        cairo_surface_t* const picture = editor.Capture();
+        ASSERT_NE(picture, nullptr);
+        const std::string name = std::string(folder) + "/network-latency.png";
+        EXPECT_TRUE(Platform::Headless::WritePng(picture, name.c_str())) << name;
+        cairo_surface_destroy(picture);
+    }
+}
+
 TEST_F(DefaultSkinTest, APortBoxTakesTypingAtAClickAndADragMovesAPortAPixel)
 {
     struct CPortCase

@@ -40,6 +40,7 @@ constexpr int kComparedBlocks = 40;
 constexpr int kScope = CNetMixer::kFirstBusParam;
 constexpr int kSend = CNetMixer::kFirstBusParam + 1;
 constexpr int kSendPort = CNetMixer::kFirstBusParam + 2;
+constexpr int kSendPacket = CNetMixer::kFirstBusParam + 3;
 constexpr int kCompression = CNetMixer::kFirstBusParam + 4;
 constexpr int kReceive = CNetMixer::kFirstBusParam + 5;
 constexpr int kRcvPort = CNetMixer::kFirstBusParam + 6;
@@ -52,6 +53,8 @@ constexpr int kDropoutsReset = CNetMixer::kFirstBusParam + 9;
 // More than the receive buffer's largest fill, in blocks: a bus left without a sender runs dry
 // within them.
 constexpr int kMaxDryBlocks = 400;
+// Blocks a route is given to play four blocks in a row after it started again.
+constexpr int kMaxSettleBlocks = 200;
 
 // What A's host plays into its first two channels, by absolute sample index.
 float NetMixerExchangeSignal(int channel, int64_t index)
@@ -85,8 +88,12 @@ public:
 
     void Block()
     {
+        // A host may process either instance first.
+        if (isReceiverFirst)
+            receiver.Process(kNetMixerExchangeBlock);
         sender.Process(kNetMixerExchangeBlock);
-        receiver.Process(kNetMixerExchangeBlock);
+        if (!isReceiverFirst)
+            receiver.Process(kNetMixerExchangeBlock);
         position += kNetMixerExchangeBlock;
         for (int channel = 0; channel < 2; ++channel)
             for (int sample = 0; sample < kNetMixerExchangeBlock; ++sample)
@@ -149,7 +156,16 @@ public:
     CEffectTestDriver receiver{b};
     std::vector<float> outputs[2];
     int64_t position = 0;
+    bool isReceiverFirst = false;
 };
+
+// Bus 1's latency on B as the host and the skins read it, in samples.
+double ReadoutSamples(CNetMixerPlugin& mixer)
+{
+    mixer.UpdateOutputObjects();
+    mixer.DispatchOutputUpdate();
+    return mixer.GetOutputParamsValues().GetAt(0) * kRate / 1000.0;
+}
 
 // Counts what reaches the host's MIDI output.
 class CCountingTarget final : public Mirren::Audio::MIDI::IMIDITarget
@@ -201,6 +217,108 @@ TEST(NetMixerExchangeTest, StripOneOfOneMixerArrivesExactlyAtTheOthersMaster)
     const double latency = exchange.b.GetReceiveFilter(0)->GetServerLatency().GetLatency();
     EXPECT_GT(latency, 0.0);
     EXPECT_DOUBLE_EQ(latencyMs, std::min(latency / kRate, 1.0) * 1000.0);
+}
+
+// Whatever the receive buffer, the sender's packets and the order in which the host runs the two
+// mixers, B's bus 1 plays A's strip exactly as late as its latency says: the receive filter's
+// latency and the read-out name the lag heard, to the sample.
+TEST(NetMixerExchangeTest, TheBusLatencyIsTheLagHeardForEveryBufferAndPacket)
+{
+    struct CCase
+    {
+        int buffer;
+        int packet;
+        bool isReceiverFirst;
+    };
+    std::vector<CCase> cases;
+    for (const int buffer : {0, 1024, 4096, 8192})
+    {
+        for (const int packet : {0, 128, 1024})
+            cases.push_back({buffer, packet, false});
+        cases.push_back({buffer, 0, true});
+    }
+    for (const CCase& c : cases)
+    {
+        SCOPED_TRACE("buffer " + std::to_string(c.buffer) + ", packet " +
+                     std::to_string(c.packet) + (c.isReceiverFirst ? ", receiver first" : ""));
+        CExchange exchange(FreePort());
+        exchange.isReceiverFirst = c.isReceiverFirst;
+        exchange.sender.SetParam(kSendPacket, c.packet);
+        exchange.receiver.SetParam(kRcvBufferParam, c.buffer);
+        RunPaced(exchange, 0.5 + (c.buffer + c.packet) / kRate);
+        // A buffer of one block runs dry now and then, and the route starts again: the check
+        // takes the first four blocks in a row that played at the latency reported.
+        const auto isPlayingAtItsLatency = [&exchange]
+        {
+            const double latency =
+                exchange.b.GetReceiveFilter(0)->GetServerLatency().GetLatency();
+            const double readout = ReadoutSamples(exchange.b);
+            const int64_t last =
+                static_cast<int64_t>(exchange.outputs[0].size()) / kNetMixerExchangeBlock - 1;
+            bool isPlaying = std::fabs(readout - latency) < 1e-6;
+            for (int64_t block = last - 3; block <= last && isPlaying; ++block)
+                isPlaying = exchange.BlockMatches(block, static_cast<int>(std::lround(latency)));
+            return isPlaying;
+        };
+        bool isSteady = isPlayingAtItsLatency();
+        for (int block = 0; block < kMaxSettleBlocks && !isSteady; ++block)
+        {
+            RunPaced(exchange, kNetMixerExchangeBlock / kRate);
+            isSteady = isPlayingAtItsLatency();
+        }
+        const double latency = exchange.b.GetReceiveFilter(0)->GetServerLatency().GetLatency();
+        ASSERT_TRUE(isSteady) << "latency " << latency << ", read-out "
+                              << ReadoutSamples(exchange.b) << ", lag " << exchange.FindLag();
+        EXPECT_EQ(exchange.FindLag(), latency);
+    }
+}
+
+// A change of the receive buffer while the route plays starts it again at a new lag; from the
+// first block it plays again, the read-out and the plug-in's latency (with "Latency Comp" on)
+// name that lag.
+TEST(NetMixerExchangeTest, ABufferChangeMidRouteMovesTheReadoutWithTheLag)
+{
+    CExchange exchange(FreePort());
+    exchange.receiver.SetParam(CNetMixer::kLatencyCompParam, 1.0);
+    exchange.receiver.SetParam(kRcvBufferParam, 4096);
+    RunPaced(exchange, 0.5);
+    int lastLag = exchange.FindLag();
+    ASSERT_NEAR(ReadoutSamples(exchange.b), lastLag, 1e-6);
+    const int32_t baseLatency = exchange.b.GetLatency() - lastLag;
+    // Not none: a buffer of one block runs dry now and then, and a block cut short plays at no
+    // lag at all.
+    for (const int buffer : {8192, 1024, 4096})
+    {
+        SCOPED_TRACE("buffer " + std::to_string(buffer));
+        exchange.receiver.SetParam(kRcvBufferParam, buffer);
+        int playedBlocks = 0;
+        int lag = -1;
+        RunPaced(exchange, 0.4 + buffer / kRate,
+                 [&]
+                 {
+                     const int64_t block =
+                         static_cast<int64_t>(exchange.outputs[0].size()) /
+                             kNetMixerExchangeBlock -
+                         1;
+                     const double readout = ReadoutSamples(exchange.b);
+                     const bool isSilent = std::all_of(
+                         exchange.outputs[0].end() - kNetMixerExchangeBlock,
+                         exchange.outputs[0].end(), [](float sample) { return sample == 0.0f; });
+                     if (isSilent)
+                         return;
+                     // Every block that plays, the first one after the restart included, plays
+                     // at the lag the read-out shows.
+                     ++playedBlocks;
+                     lag = static_cast<int>(std::lround(readout));
+                     EXPECT_NEAR(readout, lag, 1e-6);
+                     EXPECT_TRUE(exchange.BlockMatches(block, lag))
+                         << "block " << block << ", read-out " << readout;
+                     EXPECT_EQ(exchange.b.GetLatency(), baseLatency + lag);
+                 });
+        EXPECT_GT(playedBlocks, 0);
+        EXPECT_NE(lag, lastLag);
+        lastLag = lag;
+    }
 }
 
 // The sender's beat clock reaches the receiving host only from the bus its master clock names.

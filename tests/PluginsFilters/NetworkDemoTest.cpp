@@ -1,7 +1,8 @@
 // The main job's demonstration on the product's bundle, as a test on two seconds of noise: three
 // instances in one process, two routes over loopback into the third one's busses, paced in real
 // time. The master output holds both routes' audio at the lags the report prints, exactly where
-// both have arrived, and the printed levels are those of the files.
+// both have arrived, each route's reported latency is its lag, and the printed levels are those
+// of the files.
 #include "Mirren/Audio/IO/WavReader.h"
 #include "Mirren/Audio/IO/WavWriter.h"
 
@@ -131,10 +132,15 @@ TEST(NetworkDemoTest, BothRoutesArriveAtTheirPrintedLags)
               std::string::npos)
         << report;
     std::vector<long> lags;
-    const std::regex lagPattern("latency [12]: receive filter [^\\n]*, lag ([0-9]+) samples");
+    // Each route reports the latency it is heard with: the run fails otherwise.
+    const std::regex lagPattern(
+        "latency [12]: receive filter [0-9.]+ ms \\(([0-9]+) samples\\)[^\\n]*, lag ([0-9]+) samples");
     for (std::sregex_iterator match(report.begin(), report.end(), lagPattern), end; match != end;
          ++match)
-        lags.push_back(std::stol((*match)[1]));
+    {
+        lags.push_back(std::stol((*match)[2]));
+        EXPECT_EQ(std::stol((*match)[1]), lags.back()) << report;
+    }
     ASSERT_EQ(lags.size(), 2u) << report;
 
     const CFile output = Read(outputPath);

@@ -25,6 +25,9 @@ namespace
 {
 using namespace Steinberg;
 
+// How far the reported latency may lie from the lag heard, in samples.
+constexpr double kLatencyMatchSamples = 0.5;
+
 // The receiver's outputs over the whole run, one vector per channel.
 struct CCapture
 {
@@ -166,35 +169,63 @@ std::vector<float> Interleave(const std::vector<std::vector<float>>& channels)
     return interleaved;
 }
 
+// The reported latency in samples, when there is one.
+std::optional<double> ToSamples(const std::optional<double>& milliseconds, double sampleRate)
+{
+    if (!milliseconds || *milliseconds < 0.0)
+        return std::nullopt;
+    return *milliseconds * sampleRate / 1000.0;
+}
+
 // Prints the routes' latencies, lags and levels, after a restart of the receiver too; false when
-// a route delivered nothing over the whole run.
+// a route delivered nothing over the whole run, or, with isLagChecked, when what it delivered lags
+// behind the input by another delay than the one its bus reports.
 bool Report(CDemoInstances& instances, const CRoutes& routes, const CInputFile& input,
             const CCapture& capture, const std::optional<uint64_t>& restartFrame, int64_t maxLag,
-            std::ostream& out, std::ostream& errors)
+            bool isLagChecked, std::ostream& out, std::ostream& errors)
 {
     CHostedInstance& receiver = instances[kReceiver];
     const std::vector<float> reference = InputMono(input);
     const std::array<std::vector<std::vector<float>>, 2> heard = {Difference(capture), capture.aux};
-    bool hasDelivered = true;
+    bool isSound = true;
     for (size_t index = 0; index < routes.size(); ++index)
     {
         const CRoute& route = routes[index];
         const std::string bus = BusPrefix(route.bus);
         const std::optional<int64_t> lag = FindLag(reference, MonoOf(heard[index]), maxLag);
         const std::string outputs = kOutputPrefix + bus;
-        out << "latency " << index + 1 << ": receive filter "
-            << Milliseconds(receiver.ReadParameter(outputs + "Latency")) << ", Network Latency "
+        const std::optional<double> reported = receiver.ReadParameter(outputs + "Latency");
+        const std::optional<double> reportedSamples = ToSamples(reported, input.sampleRate);
+        out << "latency " << index + 1 << ": receive filter " << Milliseconds(reported);
+        if (reportedSamples)
+            out << " (" << std::llround(*reportedSamples) << " samples)";
+        out << ", Network Latency "
             << Milliseconds(receiver.ReadParameter(outputs, "Network Latency")) << ", lag ";
         if (lag)
             out << *lag << " samples (" << std::fixed << std::setprecision(1)
                 << 1000.0 * static_cast<double>(*lag) / input.sampleRate << " ms)\n";
         else
             out << "none\n";
+        out << std::defaultfloat;
+        const std::string name = "route " + std::to_string(index + 1) + " (" +
+                                 instances[route.sender].GetName() + " -> " + receiver.GetName() +
+                                 " bus " + std::to_string(route.bus) + ")";
         if (PeakOf(heard[index]) == 0.0f)
         {
-            errors << "route " << index + 1 << " (" << instances[route.sender].GetName() << " -> "
-                   << receiver.GetName() << " bus " << route.bus << ") delivered nothing\n";
-            hasDelivered = false;
+            errors << name << " delivered nothing\n";
+            isSound = false;
+            continue;
+        }
+        // The read-out is in milliseconds to a tenth: within half a sample it names the lag.
+        if (isLagChecked && lag &&
+            (!reportedSamples || std::fabs(*reportedSamples - static_cast<double>(*lag)) >
+                                            kLatencyMatchSamples))
+        {
+            errors << name << " lags " << *lag << " samples behind the input, but its bus reports "
+                   << (reportedSamples ? std::to_string(std::llround(*reportedSamples)) + " samples"
+                                       : std::string("no latency"))
+                   << "\n";
+            isSound = false;
         }
     }
     out << "level input: " << Level(InputPeak(input)) << "\n";
@@ -205,7 +236,7 @@ bool Report(CDemoInstances& instances, const CRoutes& routes, const CInputFile& 
         out << "level " << receiver.GetName() << " bus " << routes[index].bus
             << " after the restart: " << Level(PeakOf(heard[index], *restartFrame)) << "\n";
     out << "level " << receiver.GetName() << " master: " << Level(PeakOf(capture.master)) << "\n";
-    return hasDelivered;
+    return isSound;
 }
 
 // False with a message naming the first route whose port another program holds: its receiver
@@ -286,9 +317,14 @@ int RunNetworkDemo(IPluginFactory& factory, const std::string& inputPath,
         WriteOutputFile(outputPath, Interleave(capture.master),
                         static_cast<int32_t>(capture.master.size()), input.sampleRate, errors);
     scenario.Report(out);
-    const bool hasDelivered = Report(instances, setUp.GetRoutes(), input, capture,
-                                     scenario.GetRestartFrame(), tailFrames, out, errors);
-    return isWritten && hasDelivered ? 0 : 1;
+    // Automation and a new receiver start the routes again, each time with a lag of its own: the
+    // lag of the whole run is then none of them.
+    const bool isLagChecked = options.automatedParams.empty() && !options.restartReceiverMs;
+    if (!isLagChecked)
+        out << "lag check: none, the routes started more than once\n";
+    const bool isSound = Report(instances, setUp.GetRoutes(), input, capture,
+                                scenario.GetRestartFrame(), tailFrames, isLagChecked, out, errors);
+    return isWritten && isSound ? 0 : 1;
 }
 
 } // namespace Corvex::VST3Host

@@ -88,7 +88,8 @@ CBackgroundProcessingState::~CBackgroundProcessingState()
     RunPendingItems();
 }
 
-bool CBackgroundProcessingState::PushBlock(const CProcessContext& context) noexcept
+bool CBackgroundProcessingState::PushBlock(const CProcessContext& context, int64_t callCount,
+                                           int64_t hostPosition) noexcept
 {
     const int32_t blockSamples = context.samplesCount;
     if (context.inputs == nullptr || context.inputs->GetCount() < 1 || blockSamples <= 0)
@@ -96,11 +97,14 @@ bool CBackgroundProcessingState::PushBlock(const CProcessContext& context) noexc
     if (isHeldDiscardRequested.exchange(false, std::memory_order_acq_rel))
         EmptyBuffer(held);
     const long long limit = ComputePendingLimit(blockSamples);
+    const CBlockMark mark{0, blockSamples, callCount, hostPosition};
+    const int32_t marksCount = callCount >= 0 ? 1 : 0;
     CTriedLock lock(stateLock);
     if (!lock.IsOwned())
     {
         // The worker is copying: the block waits on this side and goes with the next block.
-        AppendBlock(held, *context.inputs, blockSamples, context.midiInput, limit);
+        AppendBlock(held, *context.inputs, blockSamples, context.midiInput, limit, &mark,
+                    marksCount);
         return true;
     }
     ApplyDiscardRequest();
@@ -109,9 +113,11 @@ bool CBackgroundProcessingState::PushBlock(const CProcessContext& context) noexc
     {
         incoming.samplesCount = 0;
         incoming.isTimeOnly = false;
+        incoming.marksCount = 0;
     }
     HandOverHeld(limit);
-    AppendBlock(incoming, *context.inputs, blockSamples, context.midiInput, limit);
+    AppendBlock(incoming, *context.inputs, blockSamples, context.midiInput, limit, &mark,
+                marksCount);
     return true;
 }
 
@@ -154,6 +160,7 @@ bool CBackgroundProcessingState::SkipSamples(int32_t samplesCount) noexcept
     incoming.samplesCount =
         static_cast<int32_t>(std::min<long long>(elapsed, std::numeric_limits<int32_t>::max()));
     incoming.isTimeOnly = true;
+    incoming.marksCount = 0;
     return true;
 }
 
@@ -204,6 +211,7 @@ void CBackgroundProcessingState::TakeAndAcquire(int32_t samplesCount)
     workerBuffer.isResetRequested = isResetRequested.exchange(false, std::memory_order_acq_rel);
     workerBuffer.samplesCount = 0;
     workerBuffer.isTimeOnly = false;
+    workerBuffer.marksCount = 0;
     workerBuffer.events.Clear();
     SetStreamsLength(workerBuffer.streams, 0);
     if (incoming.samplesCount < samplesCount)
@@ -341,6 +349,7 @@ void CBackgroundProcessingState::EmptyBuffer(CTransferBuffer& buffer) noexcept
     // Within the capacity: shortening a stream never reallocates.
     SetStreamsLength(buffer.streams, 0);
     buffer.events.Clear();
+    buffer.marksCount = 0;
 }
 
 long long CBackgroundProcessingState::ComputePendingLimit(int32_t blockSamples) const noexcept
@@ -359,7 +368,8 @@ long long CBackgroundProcessingState::ComputePendingLimit(int32_t blockSamples) 
 void CBackgroundProcessingState::AppendBlock(CTransferBuffer& buffer,
                                              const IConstAudioStreams& inputs,
                                              int32_t samplesCount, const IConstMIDIEvents* events,
-                                             long long limit) noexcept
+                                             long long limit, const CBlockMark* marks,
+                                             int32_t marksCount) noexcept
 {
     long long total = static_cast<long long>(buffer.samplesCount) + samplesCount;
     if (total > limit)
@@ -367,9 +377,16 @@ void CBackgroundProcessingState::AppendBlock(CTransferBuffer& buffer,
         // The worker fell behind: what it has not taken is older than the capacity allows.
         buffer.samplesCount = 0;
         buffer.events.Clear();
+        buffer.marksCount = 0;
         total = std::min<long long>(samplesCount, limit);
     }
     const int32_t offset = buffer.samplesCount;
+    for (int32_t index = 0; index < marksCount; ++index)
+    {
+        CBlockMark mark = marks[index];
+        mark.offset += offset;
+        AddMark(buffer, mark);
+    }
     const auto totalSamples = static_cast<int32_t>(total);
     SetStreamsLength(buffer.streams, totalSamples);
     PointViews(producerViews, buffer.streams, offset, totalSamples - offset);
@@ -392,8 +409,19 @@ void CBackgroundProcessingState::HandOverHeld(long long limit) noexcept
         return;
     // The held streams' lengths are the held count: they serve as the block's inputs.
     held.events.Seek(-1.0);
-    AppendBlock(incoming, held.streams, held.samplesCount, &held.events.GetEvents(), limit);
+    AppendBlock(incoming, held.streams, held.samplesCount, &held.events.GetEvents(), limit,
+                held.marks.data(), held.marksCount);
     EmptyBuffer(held);
+}
+
+void CBackgroundProcessingState::AddMark(CTransferBuffer& buffer, const CBlockMark& mark) noexcept
+{
+    if (buffer.marksCount == kMaxBlockMarks)
+    {
+        std::copy(buffer.marks.begin() + 1, buffer.marks.end(), buffer.marks.begin());
+        --buffer.marksCount;
+    }
+    buffer.marks[static_cast<size_t>(buffer.marksCount++)] = mark;
 }
 
 void CBackgroundProcessingState::TakeAll()
@@ -401,6 +429,9 @@ void CBackgroundProcessingState::TakeAll()
     const int32_t samplesCount = incoming.samplesCount;
     CopyIncomingAudio(samplesCount);
     CopyEventsBefore(std::numeric_limits<double>::infinity());
+    workerBuffer.marks = incoming.marks;
+    workerBuffer.marksCount = incoming.marksCount;
+    incoming.marksCount = 0;
     incoming.events.Clear();
     SetStreamsLength(incoming.streams, 0);
     incoming.samplesCount = 0;
@@ -423,6 +454,30 @@ void CBackgroundProcessingState::TakeLeading(int32_t samplesCount)
     CopyEventsBefore(samplesCount);
     incoming.events.Advance(samplesCount);
     incoming.samplesCount = remainder;
+    SplitMarks(samplesCount);
+}
+
+void CBackgroundProcessingState::SplitMarks(int32_t samplesCount) noexcept
+{
+    // The worker takes the marks of the blocks that begin in what it takes; a block that goes on
+    // past it stays marked before the start of what remains.
+    int32_t taken = 0;
+    while (taken < incoming.marksCount && incoming.marks[static_cast<size_t>(taken)].offset < samplesCount)
+        ++taken;
+    std::copy_n(incoming.marks.begin(), taken, workerBuffer.marks.begin());
+    workerBuffer.marksCount = taken;
+    int32_t kept = 0;
+    if (taken > 0)
+    {
+        const CBlockMark& last = incoming.marks[static_cast<size_t>(taken - 1)];
+        if (last.offset + last.length > samplesCount)
+            incoming.marks[static_cast<size_t>(kept++)] = last;
+    }
+    for (int32_t index = taken; index < incoming.marksCount; ++index)
+        incoming.marks[static_cast<size_t>(kept++)] = incoming.marks[static_cast<size_t>(index)];
+    incoming.marksCount = kept;
+    for (int32_t index = 0; index < kept; ++index)
+        incoming.marks[static_cast<size_t>(index)].offset -= samplesCount;
 }
 
 void CBackgroundProcessingState::CopyIncomingAudio(int32_t samplesCount)

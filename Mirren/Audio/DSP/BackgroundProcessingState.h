@@ -10,6 +10,7 @@
 #include "Mirren/Core/Array.h"
 #include "Mirren/System/CriticalSection.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -50,6 +51,18 @@ public:
     // A deferred call: function(argument), run on the worker's side.
     using ItemFunction = void (*)(void* argument);
 
+    // A host block within a transfer buffer: where it begins (before the buffer's start when
+    // negative, for a block that began in an earlier buffer), its length, the performance
+    // counter when its process call started and the host's sample position there (-1 for none).
+    struct CBlockMark
+    {
+        int32_t offset = 0;
+        int32_t length = 0;
+        int64_t callCount = 0;
+        int64_t hostPosition = -1;
+    };
+    static constexpr int kMaxBlockMarks = 64;
+
     // What the audio thread hands over, in the layout of both the incoming buffer and the
     // worker's copy.
     struct CTransferBuffer
@@ -66,6 +79,9 @@ public:
         // Worker buffer: the request handed over by the last AcquireSamples. The incoming
         // request is kept apart, so that the audio thread sets it without the lock.
         bool isResetRequested = false;
+        // The blocks pushed with a call count, in order; past kMaxBlockMarks the oldest go.
+        std::array<CBlockMark, kMaxBlockMarks> marks{};
+        int32_t marksCount = 0;
     };
 
     CBackgroundProcessingState();
@@ -82,8 +98,12 @@ public:
     // line. A block that would pass the limit drops everything pending and starts the buffer
     // (cut to the capacity). Pending elapsed time is dropped. While the worker is copying, the
     // block is held on this side (the same limit applies) and goes before the next block pushed.
-    // False, doing nothing, without input streams or for an empty block.
-    bool PushBlock(const CProcessContext& context) noexcept;
+    // False, doing nothing, without input streams or for an empty block. With a callCount of 0
+    // or more (the performance counter at the start of the process call) the block is marked
+    // (CBlockMark, with the host's sample position hostPosition), so that the worker knows when
+    // the host processed what it takes.
+    bool PushBlock(const CProcessContext& context, int64_t callCount = -1,
+                   int64_t hostPosition = -1) noexcept;
     // RT: merges the flagged values of properties into the pending ones (shared values shared).
     // A pending shared value that the merge replaces is kept until the worker's next
     // AcquireSamples, which lets it go: the audio thread never drops a last reference. True when
@@ -196,14 +216,18 @@ private:
     [[nodiscard]] long long ComputePendingLimit(int32_t blockSamples) const noexcept;
     // Audio side: appends a block to incoming (under the lock) or held (its own); past limit
     // what the buffer held goes first.
+    // marks (marksCount of them) are placed from the block's start.
     void AppendBlock(CTransferBuffer& buffer, const IConstAudioStreams& inputs,
-                     int32_t samplesCount, const IConstMIDIEvents* events,
-                     long long limit) noexcept;
+                     int32_t samplesCount, const IConstMIDIEvents* events, long long limit,
+                     const CBlockMark* marks, int32_t marksCount) noexcept;
+    // Appends a mark, the oldest going when there is no room.
+    static void AddMark(CTransferBuffer& buffer, const CBlockMark& mark) noexcept;
     // Under the state lock, audio side: the held blocks go to incoming, before the next block.
     void HandOverHeld(long long limit) noexcept;
     // Under the state lock: move incoming audio, events and marks to the worker buffer.
     void TakeAll();
     void TakeLeading(int32_t samplesCount);
+    void SplitMarks(int32_t samplesCount) noexcept;
     void CopyIncomingAudio(int32_t samplesCount);
     // The incoming events earlier than time, appended to the worker's.
     void CopyEventsBefore(double time);

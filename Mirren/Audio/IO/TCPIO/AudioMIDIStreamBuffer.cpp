@@ -33,6 +33,12 @@ constexpr int64_t kResetFlag = int64_t{1} << 60;
 constexpr int64_t kFlushFlag = int64_t{1} << 61;
 constexpr int64_t kEmptiedFlag = int64_t{1} << 62;
 constexpr int64_t kRequestFlags = kResetFlag | kFlushFlag | kEmptiedFlag;
+// A stamp older than this, or from the future by more than half a host block, comes from a
+// clock this machine does not share: the sender runs on another computer.
+constexpr double kMaxStampAgeSeconds = 2.0;
+constexpr double kEarliestStampBlocks = -0.5;
+// A measured delay needs this many more blocks against it than for it to be replaced.
+constexpr int kDelayVotes = 16;
 
 [[nodiscard]] int64_t PositionOf(int64_t state) noexcept
 {
@@ -213,7 +219,8 @@ void CAudioMIDIStreamBuffer::QueueEvents(
 
 void CAudioMIDIStreamBuffer::Push(
     const DSP::IConstAudioStreams* inputs, int count,
-    const Containers::IConstVector<MIDI::IConstMIDIEvent>* midi) noexcept
+    const Containers::IConstVector<MIDI::IConstMIDIEvent>* midi,
+    const CSenderStamp* stamp) noexcept
 {
     if (count <= 0)
         return;
@@ -244,6 +251,8 @@ void CAudioMIDIStreamBuffer::Push(
     }
     if (midi != nullptr && isMIDIEnabled.load())
         QueueEvents(current, write, count, *midi);
+    if (stamp != nullptr)
+        PublishStamp(*stamp, end);
     // Publishes the samples and events written above.
     writePosition.store(end);
 }
@@ -276,6 +285,8 @@ void CAudioMIDIStreamBuffer::ApplyReset() noexcept
     isRemeasureBlocked = false;
     playTarget = 0;
     effectiveTarget.store(0);
+    delayVotes = 0;
+    measuredDelay.store(-1.0, std::memory_order_relaxed);
     terms = CLatencyTerms();
     terms.sampleRate = pendingSampleRate.load();
     PublishLatencyTerms();
@@ -335,6 +346,9 @@ void CAudioMIDIStreamBuffer::StartPlaying(CStorage& current, int64_t write, int6
     read = write - target;
     fill = target;
     playTarget = target;
+    // A new start plays with a delay of its own.
+    delayVotes = 0;
+    measuredDelay.store(-1.0, std::memory_order_relaxed);
     effectiveTarget.store(target);
     terms.prefillSamples = std::max(target - count, 0);
     terms.startBlockLength = count;
@@ -416,10 +430,13 @@ void CAudioMIDIStreamBuffer::Advance(CStorage& current, int64_t& read, int fill,
 }
 
 bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
-                                  MIDI::IMIDITarget* midiOutput) noexcept
+                                  MIDI::IMIDITarget* midiOutput, int64_t hostPosition) noexcept
 {
     if (count <= 0)
         return false;
+    const int64_t now = System::GetSystemPerformanceCounter().GetCount();
+    pullTimes[pullCount % kPullTimes] = now;
+    ++pullCount;
     CRealTimeUsePass pass(consumerUse);
     CStorage& current = *storage.load();
     int64_t read = ClaimRead();
@@ -435,7 +452,15 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
         StartPlaying(current, write, read, fill, target, count);
     SkipStaleEvents(current, read);
     if (isPlaying)
+    {
         TakeEvents(current, read, count);
+        MeasureDelay(read, now, count, hostPosition);
+    }
+    else if (delayVotes != 0 || measuredDelay.load(std::memory_order_relaxed) != -1.0)
+    {
+        delayVotes = 0;
+        measuredDelay.store(-1.0, std::memory_order_relaxed);
+    }
     const int requested = requestedFill.load();
     const double divisor = requested != 0 ? requested : playTarget;
     level.store(divisor > 0.0 ? fill / divisor : 0.0);
@@ -447,6 +472,8 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
         PlayEvents(current, *midiOutput, count);
     if (isPlaying && current.channels > 0)
         Advance(current, read, fill, count, isUnderflow, isOverflow);
+    lastPullPosition = hostPosition;
+    lastPullLength = count;
     isPlayingShared.store(isPlaying);
     releasedRead = read;
     readState.store(read);
@@ -488,12 +515,117 @@ CAudioMIDIStreamBuffer::CLatencyTerms CAudioMIDIStreamBuffer::ReadLatencyTerms()
     }
 }
 
+void CAudioMIDIStreamBuffer::PublishStamp(const CSenderStamp& stamp, int64_t end) noexcept
+{
+    const uint32_t sequence = stampSequence.load(std::memory_order_relaxed);
+    stampSequence.store(sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    stampEnd.store(end, std::memory_order_relaxed);
+    stampCallCount.store(stamp.callCount, std::memory_order_relaxed);
+    stampBlockLength.store(stamp.hostBlockLength, std::memory_order_relaxed);
+    stampSamplesOfBlock.store(stamp.samplesOfHostBlock, std::memory_order_relaxed);
+    stampHostPosition.store(stamp.hostPosition, std::memory_order_relaxed);
+    stampSequence.store(sequence + 2, std::memory_order_release);
+}
+
+int64_t CAudioMIDIStreamBuffer::CountHostBlocksSince(int64_t callCount) const noexcept
+{
+    // The pulls that began after the stamped call, and the last one before it.
+    int64_t after = 0;
+    int64_t index = pullCount - 1;
+    const int64_t oldest = std::max<int64_t>(pullCount - kPullTimes, 0);
+    while (index >= oldest && pullTimes[index % kPullTimes] > callCount)
+    {
+        ++after;
+        --index;
+    }
+    if (index < oldest || after == 0)
+        return -1;
+    const int64_t before = pullTimes[index % kPullTimes];
+    const int64_t firstAfter = pullTimes[(index + 1) % kPullTimes];
+    // The stamped call belongs to the host cycle of the pull it lies closer to: the first pull
+    // after it when the host runs the sender first, the last one before it otherwise. Counting
+    // pulls, not time, keeps a host that ran late and caught up from being counted in time.
+    const bool isSenderFirst = firstAfter - callCount < callCount - before;
+    return isSenderFirst ? after - 1 : after;
+}
+
+void CAudioMIDIStreamBuffer::MeasureDelay(int64_t read, int64_t now, int count,
+                                          int64_t hostPosition) noexcept
+{
+    CSenderStamp stamp;
+    int64_t end = -1;
+    bool isRead = false;
+    // The producer never waits for this side, nor this side for it: a stamp being written is
+    // left for the next block.
+    for (int attempt = 0; attempt < 2 && !isRead; ++attempt)
+    {
+        const uint32_t before = stampSequence.load(std::memory_order_acquire);
+        if ((before & 1) != 0)
+            continue;
+        end = stampEnd.load(std::memory_order_relaxed);
+        stamp.callCount = stampCallCount.load(std::memory_order_relaxed);
+        stamp.hostBlockLength = stampBlockLength.load(std::memory_order_relaxed);
+        stamp.samplesOfHostBlock = stampSamplesOfBlock.load(std::memory_order_relaxed);
+        stamp.hostPosition = stampHostPosition.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        isRead = stampSequence.load(std::memory_order_relaxed) == before;
+    }
+    const double rate = terms.sampleRate;
+    if (!isRead || end < 0 || stamp.hostBlockLength <= 0 || rate <= 0.0)
+        return;
+    const double elapsedSeconds =
+        static_cast<double>(now - stamp.callCount) / System::kPerformanceCountsPerSecond;
+    const double elapsedBlocks = elapsedSeconds * rate / stamp.hostBlockLength;
+    if (elapsedBlocks < kEarliestStampBlocks || elapsedSeconds > kMaxStampAgeSeconds)
+        return;
+    // The sender's host has started this many blocks since the stamped one: its block now
+    // begins there, and the sample at read plays that much later than it was sent. Blocks of
+    // another length than this side's come from another host's cycle: only time tells.
+    const int64_t counted =
+        stamp.hostBlockLength == count ? CountHostBlocksSince(stamp.callCount) : -1;
+    const int64_t hostBlocks = counted >= 0 ? counted : std::llround(elapsedBlocks);
+    int64_t sinceStamped = hostBlocks * stamp.hostBlockLength;
+    // In one playing host both sides have the host's positions, which say it exactly: the
+    // receiver's must run on by its blocks, and the two must lie within the clock's reach of
+    // each other (another host's positions do not).
+    const bool isRunning = hostPosition >= 0 && lastPullPosition >= 0 &&
+                           hostPosition == lastPullPosition + lastPullLength;
+    const int64_t byPositions = hostPosition - stamp.hostPosition;
+    if (isRunning && stamp.hostPosition >= 0 && byPositions >= 0 &&
+        std::fabs(static_cast<double>(byPositions) - elapsedSeconds * rate) <=
+            kMaxStampAgeSeconds * rate)
+        sinceStamped = byPositions;
+    const int64_t delay = end - stamp.samplesOfHostBlock - read + sinceStamped;
+    if (delay < 0)
+        return;
+    if (delayVotes == 0)
+    {
+        votedDelay = delay;
+        delayVotes = 1;
+    }
+    else if (delay == votedDelay)
+    {
+        delayVotes = std::min(delayVotes + 1, kDelayVotes);
+    }
+    else
+    {
+        --delayVotes;
+    }
+    const auto shown = static_cast<double>(votedDelay);
+    if (measuredDelay.load(std::memory_order_relaxed) != shown)
+        measuredDelay.store(shown, std::memory_order_relaxed);
+}
+
 double CAudioMIDIStreamBuffer::ComputeLatency(double extraMs) const noexcept
 {
     const double resamplerDelay = resamplerDelaySamples.load();
     // A reset the consumer has not applied yet has cleared the terms all the same.
     if ((pendingState.load() & kResetFlag) != 0)
         return std::max(resamplerDelay, 0.0);
+    const double measured = measuredDelay.load(std::memory_order_relaxed);
+    if (measured >= 0.0)
+        return std::max(measured + resamplerDelay, 0.0);
     const CLatencyTerms current = ReadLatencyTerms();
     double extra = 0.0;
     if (current.startBlockLength != 0)

@@ -5,6 +5,7 @@
 
 #include "Mirren/Audio/DSP/AudioStreams.h"
 #include "Mirren/Audio/IO/TCPIO/RealTimeUse.h"
+#include "Mirren/Audio/IO/TCPIO/SenderStamp.h"
 #include "Mirren/Core/CharString.h"
 #include "Mirren/System/CriticalSection.h"
 
@@ -73,19 +74,30 @@ public:
     // zeros; no inputs or audio disabled: zeros) and the events (times from the block start),
     // which play after what is already buffered. Past the capacity only the newest samples are
     // kept. Events beyond the producer's allowance (kMIDIEventsPerSample, kMIDIEventBurst) or
-    // the queue's room are dropped and counted. inputs and midi may be null.
+    // the queue's room are dropped and counted. inputs, midi and stamp may be null; a stamp
+    // lets the consumer measure the delay it plays with (see ComputeLatency).
     void Push(const DSP::IConstAudioStreams* inputs, int count,
-              const Containers::IConstVector<MIDI::IConstMIDIEvent>* midi) noexcept;
+              const Containers::IConstVector<MIDI::IConstMIDIEvent>* midi,
+              const CSenderStamp* stamp = nullptr) noexcept;
     // RT: writes count samples into every output (what is buffered, then zeros) and hands the
     // block's events to midiOutput (may be null). Its work on events is bounded by the events
     // of the blocks being played, never by how many are queued behind them. True when the block was played from the
     // buffer in full; false while filling, for count below 1, and for a block cut short by an
-    // underflow (counted as a dropout).
-    bool Pull(DSP::IAudioStreams& outputs, int count, MIDI::IMIDITarget* midiOutput) noexcept;
+    // underflow (counted as a dropout). hostPosition is the host's sample position at the start of
+    // the block while its transport plays, -1 otherwise (see CSenderStamp).
+    bool Pull(DSP::IAudioStreams& outputs, int count, MIDI::IMIDITarget* midiOutput,
+              int64_t hostPosition = -1) noexcept;
 
-    // RT: the latency the buffer adds, in samples, for extraMs of delay the caller adds on its
-    // side: whole blocks of the measured wait plus the prefill and the resampler delay.
+    // RT: the latency the buffer adds, in samples. While it plays a stream whose blocks carry
+    // stamps of a clock this machine shares, it is the delay it plays with: how far the sender's
+    // host has gone on since the sample now playing (by the host positions when both sides run in
+    // one playing host, else in host blocks from the pulls or the clock since the stamped one),
+    // agreed on by most blocks since playback started (so that one late wake-up of either side
+    // does not move it), plus the resampler delay. Otherwise, for extraMs of delay the caller adds on its side:
+    // whole blocks of the measured wait plus the prefill and the resampler delay.
     [[nodiscard]] double ComputeLatency(double extraMs) const noexcept;
+    // RT: the measured delay of the stamps (without the resampler delay), -1 while there is none.
+    [[nodiscard]] double GetMeasuredDelay() const noexcept { return measuredDelay.load(); }
     // RT: the requested fill when set, else the target of the last start.
     [[nodiscard]] int GetTargetFill() const noexcept;
     // Samples; 0 lets the block lengths decide.
@@ -179,6 +191,15 @@ private:
     void Advance(CStorage& storage, int64_t& read, int fill, int count, bool isUnderflow,
                  bool isOverflow) noexcept;
     void PublishLatencyTerms() noexcept;
+    // Producer: the newest stamp, for the block ending at end.
+    void PublishStamp(const CSenderStamp& stamp, int64_t end) noexcept;
+    // Consumer: the delay of the sample at read from the newest stamp, voted on with the earlier
+    // blocks' since playback started; now is the performance counter at this Pull, count its
+    // length.
+    void MeasureDelay(int64_t read, int64_t now, int count, int64_t hostPosition) noexcept;
+    // Consumer: how many host blocks the sender's host has started since the stamped one, from
+    // the pulls since then; -1 when the pulls kept do not tell.
+    [[nodiscard]] int64_t CountHostBlocksSince(int64_t callCount) const noexcept;
     [[nodiscard]] CLatencyTerms ReadLatencyTerms() const noexcept;
 
     const int port;
@@ -214,6 +235,14 @@ private:
     std::atomic<int64_t> droppedMIDIEvents{0};
     std::atomic<double> resamplerDelaySamples{0.0};
     std::atomic<double> midiDecaySamples{0.0};
+    // The newest stamp and the position after the block it came with; odd sequence while the
+    // producer writes them.
+    std::atomic<uint32_t> stampSequence{0};
+    std::atomic<int64_t> stampEnd{-1};
+    std::atomic<int64_t> stampCallCount{0};
+    std::atomic<int32_t> stampBlockLength{0};
+    std::atomic<int32_t> stampSamplesOfBlock{0};
+    std::atomic<int64_t> stampHostPosition{-1};
 
     // The consumer's own; the atomics publish what other threads read.
     int64_t releasedRead = 0;
@@ -225,6 +254,18 @@ private:
     std::atomic<int> effectiveTarget{0};
     CPublishedTerms publishedTerms[2];
     std::atomic<int> currentTerms{0};
+    // The delay most blocks agree on since playback started and by how many more blocks than
+    // not (up to kDelayVotes); published as measuredDelay, -1 without one.
+    int64_t votedDelay = 0;
+    int delayVotes = 0;
+    // When the last kPullTimes pulls began (performance counter), the newest at pullCount - 1.
+    static constexpr int kPullTimes = 64;
+    int64_t pullTimes[kPullTimes] = {};
+    int64_t pullCount = 0;
+    // The host position and length of the previous pull, to tell a playing host's positions.
+    int64_t lastPullPosition = -1;
+    int lastPullLength = 0;
+    std::atomic<double> measuredDelay{-1.0};
 
     std::atomic<int> requestedFill{0};
     std::atomic<bool> isAudioEnabled{true};

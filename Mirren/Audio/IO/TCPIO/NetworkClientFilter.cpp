@@ -12,6 +12,7 @@
 #include "Mirren/Audio/IO/TCPIO/TCPClientConnection.h"
 #include "Mirren/Audio/IO/TCPIO/WatchedValue.h"
 #include "Mirren/Audio/IO/TCPIO/WavpackStreamBaseEncoder.h"
+#include "Mirren/Audio/Plugin/TransportInfo.h"
 #include "Mirren/Core/ScopedLock.h"
 #include "Mirren/DataModel/EnumToText.h"
 #include "Mirren/DataModel/ParamInfo.h"
@@ -19,6 +20,7 @@
 #include "Mirren/DataModel/ParamValueToTextWithOffThreshold.h"
 #include "Mirren/DataModel/StringInfo.h"
 #include "Mirren/System/DeferredCall.h"
+#include "Mirren/System/PerformanceCounter.h"
 #include "Mirren/System/WorkerTask.h"
 #include "Mirren/System/WorkerThreadsPool.h"
 
@@ -362,6 +364,11 @@ int32_t CNetworkClientFilter::GetLiveLatency() const noexcept
 
 void CNetworkClientFilter::ProcessBlock(const CProcessContext& context) noexcept
 {
+    // When and where the host started this block: the receiver measures its delay from it.
+    const int64_t callCount = System::GetSystemPerformanceCounter().GetCount();
+    const int64_t hostPosition = context.transport != nullptr && context.transport->IsPlaying()
+                                     ? context.transport->GetProjectTimeSamples()
+                                     : -1;
     bool changed = handOver.ForwardHeld(queue);
     if (context.inputChanges != nullptr)
     {
@@ -385,13 +392,13 @@ void CNetworkClientFilter::ProcessBlock(const CProcessContext& context) noexcept
     bool isDone = false;
     if (isApplicationScope)
     {
-        isDone = PushInProcess(context);
+        isDone = PushInProcess(context, callCount, hostPosition);
         // No buffer yet: the sender tries to attach one with every block.
         changed = changed || !isDone;
     }
     if (!isDone)
     {
-        changed = QueueBlock(context) || changed;
+        changed = QueueBlock(context, callCount, hostPosition) || changed;
         // The first block after a handshake starts the count of audio queued before the first
         // Stream.
         if (changed && isArmed.exchange(false))
@@ -401,7 +408,8 @@ void CNetworkClientFilter::ProcessBlock(const CProcessContext& context) noexcept
         TriggerSender();
 }
 
-bool CNetworkClientFilter::PushInProcess(const CProcessContext& context) noexcept
+bool CNetworkClientFilter::PushInProcess(const CProcessContext& context, int64_t callCount,
+                                         int64_t hostPosition) noexcept
 {
     IO::TCPIO::CRealTimeUsePass pass(audioBufferUse);
     IO::TCPIO::CAudioMIDIStreamBuffer* buffer = audioBuffer.load();
@@ -411,7 +419,9 @@ bool CNetworkClientFilter::PushInProcess(const CProcessContext& context) noexcep
         buffer->Reset(sampleRate);
     buffer->SetAudioEnabled(isAudioSent);
     buffer->SetMIDIEnabled(isMIDISent);
-    buffer->Push(context.inputs, context.samplesCount, context.midiInput);
+    const IO::TCPIO::CSenderStamp stamp{callCount, context.samplesCount, context.samplesCount,
+                                        hostPosition};
+    buffer->Push(context.inputs, context.samplesCount, context.midiInput, &stamp);
     StoreLatency(buffer->ComputeLatency(0.0));
     clockOffsetSamples.store(0.0);
     return true;
@@ -437,7 +447,8 @@ CNetworkClientFilter::ComputeClockOffsetSeconds(const CProcessContext& context) 
     return offset;
 }
 
-bool CNetworkClientFilter::QueueBlock(const CProcessContext& context) noexcept
+bool CNetworkClientFilter::QueueBlock(const CProcessContext& context, int64_t callCount,
+                                      int64_t hostPosition) noexcept
 {
     CProcessContext copy = context;
     const int32_t count = context.samplesCount;
@@ -453,7 +464,7 @@ bool CNetworkClientFilter::QueueBlock(const CProcessContext& context) noexcept
     copy.midiInput = &midiBuffer.GetEvents();
     queuedSamples.fetch_add(count);
     clockOffsetSamples.store(offset * sampleRate);
-    const bool isQueued = queue.PushBlock(copy);
+    const bool isQueued = queue.PushBlock(copy, callCount, hostPosition);
     midiBuffer.Clear();
     StoreLatency(receiverLatencyMs.load() * 0.001 * sampleRate);
     return isQueued;

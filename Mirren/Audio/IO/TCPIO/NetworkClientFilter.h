@@ -189,9 +189,11 @@ private:
     bool ForwardInputs(const IConstFilterProperties& inputs) noexcept;
     void TriggerSender() noexcept;
     // RT: the in-process path; false when no buffer is attached.
-    bool PushInProcess(const CProcessContext& context) noexcept;
+    bool PushInProcess(const CProcessContext& context, int64_t callCount,
+                       int64_t hostPosition) noexcept;
     // RT: the queued path; whether audio was queued.
-    bool QueueBlock(const CProcessContext& context) noexcept;
+    bool QueueBlock(const CProcessContext& context, int64_t callCount,
+                    int64_t hostPosition) noexcept;
     [[nodiscard]] double ComputeClockOffsetSeconds(const CProcessContext& context) const noexcept;
 
     // Sender command (NetworkClientFilterSender.cpp).

@@ -429,6 +429,14 @@ void CNetworkClientFilter::SendStream()
     }
     if (fields.wavpack == nullptr)
         fields.audio = &blockAudio;
+    // The host block the packet ends in, so that the receiver can tell how late it plays it.
+    const CBackgroundProcessingState::CTransferBuffer& taken = queue.GetWorkerBuffer();
+    if (taken.marksCount > 0)
+    {
+        const auto& mark = taken.marks[static_cast<size_t>(taken.marksCount - 1)];
+        fields.stamp = IO::TCPIO::CSenderStamp{mark.callCount, mark.length,
+                                               blockSamples - mark.offset, mark.hostPosition};
+    }
     MIDI::CBufferMIDITarget& events = queue.GetWorkerBuffer().events;
     if ((isMIDISentShared.load() || isClockSent.load()) && events.GetCount() > 0)
         fields.midi = &events;

@@ -40,6 +40,10 @@ const char* const kAudio = "audio";
 const char* const kMIDI = "midi";
 const char* const kClientDelay = "cdly";
 const char* const kMIDICount = "count";
+const char* const kBlockTime = "blockTime";
+const char* const kBlockLength = "blockLength";
+const char* const kBlockTail = "blockTail";
+const char* const kBlockPosition = "blockPosition";
 
 // The length of a UTF-8 sequence from its lead byte, with the bits the lead carries and the
 // smallest code point that needs that length; 0 for a byte that cannot lead.
@@ -241,6 +245,25 @@ private:
                                                  std::max(limits.maxSamples, 0));
 }
 
+// The three entries of a stamp, all present and fitting together, or no stamp.
+void ReadStamp(Serialization::CMemDataObject& record, std::optional<CSenderStamp>& stamp)
+{
+    if (!record.HasEntry(kBlockTime) || !record.HasEntry(kBlockLength) ||
+        !record.HasEntry(kBlockTail))
+        return;
+    CSenderStamp read;
+    if (!record.ReadInt64(kBlockTime, read.callCount) ||
+        !record.ReadInt32(kBlockLength, read.hostBlockLength) ||
+        !record.ReadInt32(kBlockTail, read.samplesOfHostBlock) || read.hostBlockLength < 1 ||
+        read.samplesOfHostBlock < 0)
+        return;
+    int64_t position = -1;
+    if (record.HasEntry(kBlockPosition) && record.ReadInt64(kBlockPosition, position) &&
+        position >= 0)
+        read.hostPosition = position;
+    stamp = read;
+}
+
 [[nodiscard]] bool ReadStreamAudio(Serialization::CMemDataObject& record,
                                    const CNetworkMessageLimits& limits, CStreamMessage& message,
                                    std::vector<int32_t>& scratch)
@@ -273,6 +296,7 @@ private:
         !ReadMilliseconds(record, kClientDelay, message.clientDelayMs))
         return false;
     message.sendName = sendName.value_or(false);
+    ReadStamp(record, message.stamp);
     if (!ReadStreamAudio(record, limits, message, scratch))
         return false;
     if (!record.HasEntry(kMIDI))
@@ -334,6 +358,12 @@ bool BuildStreamMessage(Serialization::CMemDataObject& record, const CStreamMess
         isWritten = isWritten && record.WriteObject(kMIDI, MIDI::CMIDIDataSerializer(*fields.midi));
     if (fields.clientDelayMs)
         isWritten = isWritten && record.WriteDouble(kClientDelay, *fields.clientDelayMs);
+    if (fields.stamp)
+        isWritten = isWritten && record.WriteInt64(kBlockTime, fields.stamp->callCount) &&
+                    record.WriteInt32(kBlockLength, fields.stamp->hostBlockLength) &&
+                    record.WriteInt32(kBlockTail, fields.stamp->samplesOfHostBlock);
+    if (fields.stamp && fields.stamp->hostPosition >= 0)
+        isWritten = isWritten && record.WriteInt64(kBlockPosition, fields.stamp->hostPosition);
     return isWritten;
 }
 

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include "Mirren/Audio/IO/TCPIO/SenderStamp.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -107,6 +109,9 @@ struct CStreamMessageFields
     // The block's events ("midi"), written (possibly empty) when set.
     MIDI::CBufferMIDITarget* midi = nullptr;
     std::optional<double> clientDelayMs;
+    // When the sender's host processed the block's last sample ("blockTime", "blockLength",
+    // "blockTail", and "blockPosition" when the host position is known).
+    std::optional<CSenderStamp> stamp;
 };
 
 // A "Stream" as the receiver reads it; its events go to the caller's store.
@@ -119,6 +124,8 @@ struct CStreamMessage
     std::optional<bool> synced;
     std::optional<double> clockOffsetMs;
     std::optional<double> clientDelayMs;
+    // Absent, too, when its values cannot be a stamp: the audio still plays.
+    std::optional<CSenderStamp> stamp;
     // Null when the message carried no audio.
     std::unique_ptr<CAudioData> audio;
     bool hasMIDI = false;

@@ -11,6 +11,7 @@
 #include "Mirren/Audio/IO/TCPIO/AudioServerInterface.h"
 #include "Mirren/Audio/IO/TCPIO/UPnPPortMapping.h"
 #include "Mirren/Audio/IO/TCPIO/WatchedValue.h"
+#include "Mirren/Audio/Plugin/TransportInfo.h"
 #include "Mirren/Core/ScopedLock.h"
 #include "Mirren/DataModel/EnumToText.h"
 #include "Mirren/DataModel/ParamInfo.h"
@@ -479,7 +480,12 @@ bool CNetworkServerFilter::PullBlock(IO::TCPIO::AudioServerInterface& activeServ
         // The buffer plays the block that overflows it before it stops: a counted dropout
         // makes the block silent all the same.
         const int dropoutsBefore = buffer.GetDropouts();
-        isPlaying = buffer.Pull(*context.outputs, count, midiTarget) &&
+        // The host's position tells the buffer how far the sender's host, when it is this
+        // host, has gone on since what it plays.
+        const int64_t hostPosition = context.transport != nullptr && context.transport->IsPlaying()
+                                         ? context.transport->GetProjectTimeSamples()
+                                         : -1;
+        isPlaying = buffer.Pull(*context.outputs, count, midiTarget, hostPosition) &&
                     buffer.GetDropouts() == dropoutsBefore;
     }
     midiActivity = buffer.GetMIDIActivity();

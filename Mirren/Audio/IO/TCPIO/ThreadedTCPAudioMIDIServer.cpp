@@ -369,7 +369,8 @@ void ThreadedTCPAudioMIDIServer::PushBlock()
         hasResampler.store(false);
         connection.resamplerDelaySamples = 0.0;
         buffer->SetResamplerDelay(0.0);
-        buffer->Push(&audio.GetStreams(), samples, &connection.midi.GetEvents());
+        buffer->Push(&audio.GetStreams(), samples, &connection.midi.GetEvents(),
+                     connection.message.stamp ? &*connection.message.stamp : nullptr);
         return;
     }
     const int quality = resamplingQuality.load();
@@ -407,7 +408,17 @@ void ThreadedTCPAudioMIDIServer::PushBlock()
         (void)connection.scaledMIDI.ReceiveEvent(event);
     }
     buffer->SetResamplerDelay(connection.resamplerDelaySamples);
-    buffer->Push(&resampled.GetStreams(), produced, &connection.scaledMIDI.GetEvents());
+    // The stamp in the samples played here; the resampler's own delay is the buffer's to add.
+    std::optional<CSenderStamp> scaled = connection.message.stamp;
+    if (scaled)
+    {
+        scaled->hostBlockLength =
+            std::max(static_cast<int32_t>(std::lround(scaled->hostBlockLength * ratio)), 1);
+        scaled->samplesOfHostBlock =
+            static_cast<int32_t>(std::lround(scaled->samplesOfHostBlock * ratio));
+    }
+    buffer->Push(&resampled.GetStreams(), produced, &connection.scaledMIDI.GetEvents(),
+                 scaled ? &*scaled : nullptr);
 }
 
 } // namespace Mirren::Audio::IO::TCPIO

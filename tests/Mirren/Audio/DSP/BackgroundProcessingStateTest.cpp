@@ -774,5 +774,59 @@ TEST(BackgroundProcessingStateWorkerTest, EveryBlockArrivesWhileTheWorkerCopiesB
         ASSERT_EQ(drain.received[index], static_cast<float>(index)) << "at " << index;
 }
 
+// Whatever lengths the worker takes, the last mark of what it took names the host block its last
+// sample came from: that block's call count and length, and how many of its samples the packet
+// ends with; a block that found the worker copying keeps its mark on the way.
+TEST_F(BackgroundProcessingStateTest, MarksNameTheHostBlockOfTheLastSampleTaken)
+{
+    constexpr int kMarkedBlocks = 6;
+    constexpr int kHeldBlock = 2;
+    const auto callCountOf = [](int block) { return int64_t{1000} * (block + 1); };
+    for (const int packet : {0, 16, 64, 100})
+    {
+        SCOPED_TRACE("packet " + std::to_string(packet));
+        CBackgroundProcessingState marked;
+        marked.Setup(kChannels, kBlockLength, kBlockCount);
+        CBlockSource source;
+        int taken = 0;
+        const auto take = [&](int count)
+        {
+            marked.AcquireSamples(count);
+            const auto& worker = marked.GetWorkerBuffer();
+            if (worker.samplesCount == 0)
+                return false;
+            taken += worker.samplesCount;
+            const int block = (taken - 1) / kBlockLength;
+            EXPECT_GT(worker.marksCount, 0) << "after " << taken;
+            if (worker.marksCount == 0)
+                return true;
+            const auto& mark = worker.marks[static_cast<size_t>(worker.marksCount - 1)];
+            EXPECT_EQ(mark.callCount, callCountOf(block)) << "after " << taken;
+            EXPECT_EQ(mark.length, kBlockLength);
+            EXPECT_EQ(worker.samplesCount - mark.offset, taken - block * kBlockLength)
+                << "after " << taken;
+            return true;
+        };
+        for (int block = 0; block < kMarkedBlocks; ++block)
+        {
+            if (block == kHeldBlock)
+            {
+                CLockHolder worker(marked);
+                ASSERT_TRUE(marked.PushBlock(source.Next(kBlockLength), callCountOf(block)));
+            }
+            else
+            {
+                ASSERT_TRUE(marked.PushBlock(source.Next(kBlockLength), callCountOf(block)));
+            }
+            if (packet == 0 && block != kHeldBlock)
+                ASSERT_TRUE(take(0));
+        }
+        while (packet > 0 && take(packet))
+        {
+        }
+        EXPECT_GT(taken, kMarkedBlocks * kBlockLength - std::max(packet, 1));
+    }
+}
+
 } // namespace
 } // namespace Mirren::Audio::DSP

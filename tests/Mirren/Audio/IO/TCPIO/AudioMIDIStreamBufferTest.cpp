@@ -4,10 +4,14 @@
 
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
+#include "Mirren/System/PerformanceCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace Mirren::Audio::IO::TCPIO
@@ -70,13 +74,22 @@ struct CBufferFixture
         buffer.Reset(48000.0);
     }
 
-    void Push(int channels, int samples)
+    void Push(int channels, int samples, const CSenderStamp* stamp = nullptr)
     {
         CBlock block(channels, samples);
         block.Number(next);
-        buffer.Push(&block.Streams(), samples, nullptr);
+        buffer.Push(&block.Streams(), samples, nullptr, stamp);
     }
 };
+
+// A stamp of a host block of length samples at 48 kHz that started blocksAgo blocks ago.
+CSenderStamp StampOf(double blocksAgo, int length, int tail)
+{
+    const int64_t now = System::GetSystemPerformanceCounter().GetCount();
+    const double seconds = blocksAgo * length / 48000.0;
+    return {now - static_cast<int64_t>(seconds * System::kPerformanceCountsPerSecond), length,
+            tail};
+}
 
 TEST(AudioMIDIStreamBufferTest, StartsAtTheFirstPullFindingTheTarget)
 {
@@ -415,6 +428,114 @@ TEST(AudioMIDIStreamBufferTest, LatencyOnWorkedValues)
     };
     for (const auto& c : kCases)
         EXPECT_DOUBLE_EQ(fixture.buffer.ComputeLatency(c.extraMs), c.latency) << c.extraMs;
+}
+
+// With stamps the latency is the delay the buffer plays with: from the host block in which the
+// sender's host processed the sample now played to the one now, whichever side ran first and
+// however the packets cut the host's blocks. 48 kHz, host blocks of 480 (10 ms), requested fill
+// 960: three pushes, and the start plays from 480 samples before the newest push's end.
+TEST(AudioMIDIStreamBufferTest, StampsGiveTheDelayPlayedWith)
+{
+    const struct
+    {
+        const char* name;
+        double blocksAgo;
+        int tail;
+        double latency;
+    } kCases[] = {
+        {"the sender's host ran just before", 0.0, 480, 480.0},
+        {"a block on its way, or the receiver first", 1.0, 480, 960.0},
+        {"late by a third of a block", 0.3, 480, 480.0},
+        {"early by a third of a block", 0.7, 480, 960.0},
+        {"the packet ends half-way into its host block", 0.0, 240, 720.0},
+        {"two blocks on their way", 2.0, 480, 1440.0},
+        // A clock this machine does not share: the prefill, as without stamps.
+        {"another computer's clock", 360000.0, 480, 480.0},
+    };
+    for (const auto& c : kCases)
+    {
+        CBufferFixture fixture(1, 4096);
+        fixture.buffer.SetRequestedFill(960);
+        fixture.Push(1, 480);
+        fixture.Push(1, 480);
+        const CSenderStamp stamp = StampOf(c.blocksAgo, 480, c.tail);
+        fixture.Push(1, 480, &stamp);
+        CBlock out(1, 480);
+        ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 480, nullptr)) << c.name;
+        EXPECT_DOUBLE_EQ(fixture.buffer.ComputeLatency(0.0), c.latency) << c.name;
+    }
+}
+
+// A host that runs late is not counted in time. Paced by 10 ms with the pull that starts playback
+// 50 ms late, the pulls since the stamped block say how many host blocks have begun since; run
+// back to back, so close that neither the clock nor the pulls could tell which instance ran
+// first, the host's sample positions (while it plays) say it. Either way, whichever instance the
+// host runs first. 48 kHz, host blocks of 480, requested fill 960; the newest block is still on
+// its way at each pull.
+TEST(AudioMIDIStreamBufferTest, TheDelayOfAHostThatRunsLateIsCountedInHostBlocks)
+{
+    for (const bool isPaced : {true, false})
+    {
+        for (const bool isSenderFirst : {true, false})
+        {
+            SCOPED_TRACE(std::string(isPaced ? "paced, " : "back to back with positions, ") +
+                         (isSenderFirst ? "sender first" : "receiver first"));
+            CBufferFixture fixture(1, 4096);
+            fixture.buffer.SetRequestedFill(960);
+            CBlock out(1, 480);
+            bool isPlaying = false;
+            for (int cycle = 0; cycle < 3; ++cycle)
+            {
+                if (isPaced)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(cycle == 2 ? 50 : 10));
+                const int64_t position = isPaced ? -1 : 480 * cycle;
+                CSenderStamp stamp;
+                if (isSenderFirst)
+                    stamp = StampOf(0.0, 480, 480);
+                isPlaying = fixture.buffer.Pull(out.Streams(), 480, nullptr, position);
+                if (!isSenderFirst)
+                    stamp = StampOf(0.0, 480, 480);
+                stamp.hostPosition = position;
+                if (cycle < 2)
+                    fixture.Push(1, 480, &stamp);
+            }
+            ASSERT_TRUE(isPlaying);
+            // Played from sample 0 while the sender's host processes from 960 on.
+            EXPECT_EQ(fixture.buffer.ComputeLatency(0.0), 960.0);
+        }
+    }
+}
+
+// The delay of a start holds against one block whose stamp says otherwise, and goes when most
+// blocks say otherwise; a new start measures anew. Host blocks of 480 every 10 ms, the sender's
+// host first; a tail of 240 says that a block holds only half of its host block.
+TEST(AudioMIDIStreamBufferTest, OneStrayStampDoesNotMoveTheDelay)
+{
+    CBufferFixture fixture(1, 8192);
+    fixture.buffer.SetRequestedFill(960);
+    fixture.Push(1, 480);
+    CBlock out(1, 480);
+    const auto block = [&](int tail)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const CSenderStamp stamp = StampOf(0.0, 480, tail);
+        fixture.Push(1, 480, &stamp);
+        return fixture.buffer.Pull(out.Streams(), 480, nullptr);
+    };
+    ASSERT_TRUE(block(480));
+    ASSERT_EQ(fixture.buffer.ComputeLatency(0.0), 480.0);
+    for (int index = 0; index < 4; ++index)
+        ASSERT_TRUE(block(480));
+    ASSERT_TRUE(block(240));
+    EXPECT_EQ(fixture.buffer.ComputeLatency(0.0), 480.0);
+    for (int index = 0; index < 8; ++index)
+        ASSERT_TRUE(block(240));
+    EXPECT_EQ(fixture.buffer.ComputeLatency(0.0), 720.0);
+    fixture.buffer.Flush();
+    EXPECT_FALSE(fixture.buffer.Pull(out.Streams(), 480, nullptr));
+    fixture.Push(1, 480);
+    ASSERT_TRUE(block(480));
+    EXPECT_EQ(fixture.buffer.ComputeLatency(0.0), 480.0);
 }
 
 TEST(AudioMIDIStreamBufferTest, FlushStopsUntilTheTargetIsReachedAgain)

@@ -232,6 +232,53 @@ TEST(NetworkMessagesTest, MinimalStreamHasOnlyItsType)
     EXPECT_FALSE(message.hasMIDI);
 }
 
+// A block's stamp travels as "blockTime", "blockLength", "blockTail" and, when the host's position
+// is known, "blockPosition"; a stamp that cannot be one (no length, a negative tail) is left out
+// while the audio still plays.
+TEST(NetworkMessagesTest, StampsReadBackOrAreLeftOut)
+{
+    const struct
+    {
+        const char* name;
+        CSenderStamp sent;
+        bool isKept;
+        std::set<std::string> entries;
+    } kCases[] = {
+        {"with a position", {123456789012, 512, 256, 48000}, true,
+         {"msgType", "audio", "blockTime", "blockLength", "blockTail", "blockPosition"}},
+        {"without a position", {42, 480, 480, -1}, true,
+         {"msgType", "audio", "blockTime", "blockLength", "blockTail"}},
+        {"no length", {42, 0, 0, -1}, false,
+         {"msgType", "audio", "blockTime", "blockLength", "blockTail"}},
+        {"a negative tail", {42, 480, -1, -1}, false,
+         {"msgType", "audio", "blockTime", "blockLength", "blockTail"}},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        CStreamFixture fixture;
+        CStreamMessageFields fields;
+        fields.audio = fixture.clip.get();
+        fields.stamp = c.sent;
+        CMemDataObject record;
+        ASSERT_TRUE(BuildStreamMessage(record, fields));
+        auto received = ThroughImage(record);
+        EXPECT_EQ(EntryNames(*received), c.entries);
+        MIDI::CBufferMIDITarget store(4);
+        CStreamMessage message;
+        std::vector<int32_t> scratch;
+        ASSERT_TRUE(ReadStreamMessage(*received, {2, 1024}, message, store, scratch));
+        EXPECT_NE(message.audio, nullptr);
+        ASSERT_EQ(message.stamp.has_value(), c.isKept);
+        if (!c.isKept)
+            continue;
+        EXPECT_EQ(message.stamp->callCount, c.sent.callCount);
+        EXPECT_EQ(message.stamp->hostBlockLength, c.sent.hostBlockLength);
+        EXPECT_EQ(message.stamp->samplesOfHostBlock, c.sent.samplesOfHostBlock);
+        EXPECT_EQ(message.stamp->hostPosition, c.sent.hostPosition);
+    }
+}
+
 // A nested record that is not a clip.
 class CBogusObject : public virtual Serialization::ISerialize
 {
