@@ -12,6 +12,7 @@
 #include "Mirren/Audio/DSP/ParamsValues.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/DSP/Filters/GlidingDelay.h"
+#include "Mirren/Audio/DSP/Filters/ModulatedDelayValues.h"
 #include "Mirren/Audio/DSP/Filters/RampTerms.h"
 #include "Mirren/Core/CircularBuffer.h"
 
@@ -88,18 +89,10 @@ protected:
 private:
     friend class TFrameLoop<double>;
 
-    // The settings in the units the frame arithmetic uses, or their per-sample increments.
-    struct Values
+    // The shared settings and the flanger's own, or their per-sample increments.
+    struct Values : SModulatedDelayValues
     {
-        double delay = 0.0;     // average delay, samples
-        double depth = 0.0;     // relative swing, 0 to 1
-        double rate = 0.0;      // Hz
-        double syncIndex = 0.0; // "Sync Rate", fractional while ramping
-        double spread = 0.0;    // cycles over all channels
-        double feedback = 0.0;  // comb feedback, 0 to 1
-        double sync = 0.0;      // 0 or 1
-        double dephase = 0.0;   // cycles, negative
-        double gain = 1.0;      // linear; its increments are factors
+        double feedback = 0.0; // comb feedback, 0 to 1
     };
 
     void ReadValues(const Containers::IConstValueVector<double>& values, int32_t record) noexcept;
