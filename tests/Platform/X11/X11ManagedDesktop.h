@@ -83,7 +83,7 @@ protected:
             return;
         if (!CWindowManager::IsInstalled())
         {
-            skipReason = "openbox is not installed (package openbox): windows on a managed "
+            skipReason = "openbox is not installed (package openbox): dialogs on a managed "
                          "desktop are not judged";
             return;
         }

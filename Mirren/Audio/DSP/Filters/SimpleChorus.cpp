@@ -97,7 +97,9 @@ void CSimpleChorus::ReadValues(const Containers::IConstValueVector<double>& valu
     if (values.GetCount() != SimpleChorusLocal::kParamsCount)
         return;
     Values& target = records[static_cast<size_t>(record)];
-    target.Read(values, 5, sampleRate);
+    target.Read(values, 2, 5);
+    target.delay = values.GetAt(0) * sampleRate * 0.001;
+    target.depth = values.GetAt(1) * 0.01;
     target.shape = values.GetAt(4);
     target.mix = values.GetAt(6) * 0.01;
 }
@@ -107,6 +109,8 @@ void CSimpleChorus::StepValues(int32_t order) noexcept
     Values& value = records[static_cast<size_t>(order)];
     const Values& step = records[static_cast<size_t>(order) + 1];
     value.Step(step);
+    value.delay += step.delay;
+    value.depth += step.depth;
     value.shape += step.shape;
     value.mix += step.mix;
 }

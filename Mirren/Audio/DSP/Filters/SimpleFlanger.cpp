@@ -86,7 +86,9 @@ void CSimpleFlanger::ReadValues(const Containers::IConstValueVector<double>& val
     if (values.GetCount() != SimpleFlangerLocal::kParamsCount)
         return;
     Values& target = records[static_cast<size_t>(record)];
-    target.Read(values, 4, sampleRate);
+    target.Read(values, 2, 4);
+    target.delay = values.GetAt(0) * sampleRate * 0.001;
+    target.depth = values.GetAt(1) * 0.01;
     target.feedback = values.GetAt(5) * 0.01;
 }
 
@@ -95,6 +97,8 @@ void CSimpleFlanger::StepValues(int32_t order) noexcept
     Values& value = records[static_cast<size_t>(order)];
     const Values& step = records[static_cast<size_t>(order) + 1];
     value.Step(step);
+    value.delay += step.delay;
+    value.depth += step.depth;
     value.feedback += step.feedback;
 }
 

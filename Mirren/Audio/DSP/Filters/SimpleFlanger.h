@@ -12,7 +12,7 @@
 #include "Mirren/Audio/DSP/ParamsValues.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/DSP/Filters/GlidingDelay.h"
-#include "Mirren/Audio/DSP/Filters/ModulatedDelayValues.h"
+#include "Mirren/Audio/DSP/Filters/OscillatorValues.h"
 #include "Mirren/Audio/DSP/Filters/RampTerms.h"
 #include "Mirren/Core/CircularBuffer.h"
 
@@ -89,9 +89,11 @@ protected:
 private:
     friend class TFrameLoop<double>;
 
-    // The shared settings and the flanger's own, or their per-sample increments.
-    struct Values : SModulatedDelayValues
+    // The oscillator's settings and the flanger's own, or their per-sample increments.
+    struct Values : SOscillatorValues
     {
+        double delay = 0.0;    // average delay, samples
+        double depth = 0.0;    // relative swing, 0 to 1
         double feedback = 0.0; // comb feedback, 0 to 1
     };
 

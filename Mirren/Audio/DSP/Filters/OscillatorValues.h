@@ -1,5 +1,5 @@
-// The settings that the delay-line modulation effects (chorus, flanger) share, read from their
-// parameters and stepped across a ramp in one place.
+// The oscillator settings that the modulation effects (tremolo, chorus, flanger, phaser, sweep
+// filter) share, read from their parameters and stepped across a ramp in one place.
 #pragma once
 
 #include "Mirren/Containers/ValueVector.h"
@@ -12,10 +12,8 @@ namespace Mirren::Audio::DSP::Filters
 
 // In the units the frame arithmetic uses, or their per-sample increments. An effect derives its
 // record from this and adds the values of its own.
-struct SModulatedDelayValues
+struct SOscillatorValues
 {
-    double delay = 0.0;     // average delay, samples
-    double depth = 0.0;     // relative swing, 0 to 1
     double rate = 0.0;      // Hz
     double syncIndex = 0.0; // "Sync Rate", fractional while ramping
     double spread = 0.0;    // cycles over all channels
@@ -23,17 +21,15 @@ struct SModulatedDelayValues
     double dephase = 0.0;   // cycles, negative
     double gain = 1.0;      // linear; its increments are factors
 
-    // RT: from a full parameter vector that starts "Delay" (ms), "Depth" (%), "Rate", "Sync
-    // Rate", ends "Sync", "Dephase" (%), "Gain" (dB), and holds "Spread" (%) at spreadIndex; the
-    // effect's own parameters lie between. An increment in dB per sample becomes a factor.
-    void Read(const Containers::IConstValueVector<double>& values, int32_t spreadIndex,
-              double sampleRate) noexcept
+    // RT: from a full parameter vector that holds "Rate" at rateIndex and "Sync Rate" after it,
+    // "Spread" (%) at spreadIndex, and ends "Sync", "Dephase" (%), "Gain" (dB); the effect's own
+    // parameters lie around them. An increment in dB per sample becomes a factor.
+    void Read(const Containers::IConstValueVector<double>& values, int32_t rateIndex,
+              int32_t spreadIndex) noexcept
     {
         const int32_t last = values.GetCount() - 1;
-        delay = values.GetAt(0) * sampleRate * 0.001;
-        depth = values.GetAt(1) * 0.01;
-        rate = values.GetAt(2);
-        syncIndex = values.GetAt(3);
+        rate = values.GetAt(rateIndex);
+        syncIndex = values.GetAt(rateIndex + 1);
         spread = values.GetAt(spreadIndex) * 0.01;
         sync = values.GetAt(last - 2);
         dephase = values.GetAt(last - 1) * -0.01;
@@ -41,10 +37,8 @@ struct SModulatedDelayValues
     }
 
     // RT: one sample of the ramp whose next-order increments are step.
-    void Step(const SModulatedDelayValues& step) noexcept
+    void Step(const SOscillatorValues& step) noexcept
     {
-        delay += step.delay;
-        depth += step.depth;
         rate += step.rate;
         syncIndex += step.syncIndex;
         spread += step.spread;
