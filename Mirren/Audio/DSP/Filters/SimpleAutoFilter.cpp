@@ -117,21 +117,9 @@ void CSimpleAutoFilter::ReadValues(const Containers::IConstValueVector<double>& 
     target.depth = values.GetAt(3) * 0.01;
 }
 
-void CSimpleAutoFilter::StepValues(int32_t order) noexcept
-{
-    Values& value = records[static_cast<size_t>(order)];
-    const Values& step = records[static_cast<size_t>(order) + 1];
-    value.Step(step);
-    value.type += step.type;
-    value.angle += step.angle;
-    value.resonance += step.resonance;
-    value.depth += step.depth;
-}
-
 void CSimpleAutoFilter::AdvanceRamps(int32_t orders) noexcept
 {
-    for (int32_t order = LimitRampOrders(orders) - 1; order >= 0; --order)
-        StepValues(order);
+    AdvanceRecords(records, orders);
 }
 
 void CSimpleAutoFilter::LoadRamps(const IConstVariations& variations) noexcept

@@ -96,10 +96,19 @@ private:
         double angle = 0.0;     // "Freq", radians per sample
         double resonance = 0.0; // 0 to 1
         double depth = 0.0;     // 0 to 1
+
+        // RT: one sample of the ramp whose next-order increments are step.
+        void Step(const Values& step) noexcept
+        {
+            SOscillatorValues::Step(step);
+            type += step.type;
+            angle += step.angle;
+            resonance += step.resonance;
+            depth += step.depth;
+        }
     };
 
     void ReadValues(const Containers::IConstValueVector<double>& values, int32_t record) noexcept;
-    void StepValues(int32_t order) noexcept;
     void UpdateModulation() noexcept;
     void Design(double angle, Functions::BiquadCoefficients& out) const noexcept;
 

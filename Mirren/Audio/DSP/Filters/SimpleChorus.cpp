@@ -104,21 +104,9 @@ void CSimpleChorus::ReadValues(const Containers::IConstValueVector<double>& valu
     target.mix = values.GetAt(6) * 0.01;
 }
 
-void CSimpleChorus::StepValues(int32_t order) noexcept
-{
-    Values& value = records[static_cast<size_t>(order)];
-    const Values& step = records[static_cast<size_t>(order) + 1];
-    value.Step(step);
-    value.delay += step.delay;
-    value.depth += step.depth;
-    value.shape += step.shape;
-    value.mix += step.mix;
-}
-
 void CSimpleChorus::AdvanceRamps(int32_t orders) noexcept
 {
-    for (int32_t order = LimitRampOrders(orders) - 1; order >= 0; --order)
-        StepValues(order);
+    AdvanceRecords(records, orders);
 }
 
 void CSimpleChorus::LoadRamps(const IConstVariations& variations) noexcept

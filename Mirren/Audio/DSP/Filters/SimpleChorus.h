@@ -98,10 +98,19 @@ private:
         double depth = 0.0; // relative swing, 0 to 1
         double shape = 0.0; // 0 sine, 1 triangle
         double mix = 0.0;   // 0 dry only, 1 wet only
+
+        // RT: one sample of the ramp whose next-order increments are step.
+        void Step(const Values& step) noexcept
+        {
+            SOscillatorValues::Step(step);
+            delay += step.delay;
+            depth += step.depth;
+            shape += step.shape;
+            mix += step.mix;
+        }
     };
 
     void ReadValues(const Containers::IConstValueVector<double>& values, int32_t record) noexcept;
-    void StepValues(int32_t order) noexcept;
     void UpdateModulation() noexcept;
     void SelectShape(double shape) noexcept;
     [[nodiscard]] double GetLongestDelay() const noexcept;

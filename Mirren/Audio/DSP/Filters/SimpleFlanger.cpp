@@ -92,20 +92,9 @@ void CSimpleFlanger::ReadValues(const Containers::IConstValueVector<double>& val
     target.feedback = values.GetAt(5) * 0.01;
 }
 
-void CSimpleFlanger::StepValues(int32_t order) noexcept
-{
-    Values& value = records[static_cast<size_t>(order)];
-    const Values& step = records[static_cast<size_t>(order) + 1];
-    value.Step(step);
-    value.delay += step.delay;
-    value.depth += step.depth;
-    value.feedback += step.feedback;
-}
-
 void CSimpleFlanger::AdvanceRamps(int32_t orders) noexcept
 {
-    for (int32_t order = LimitRampOrders(orders) - 1; order >= 0; --order)
-        StepValues(order);
+    AdvanceRecords(records, orders);
 }
 
 void CSimpleFlanger::LoadRamps(const IConstVariations& variations) noexcept

@@ -95,10 +95,18 @@ private:
         double delay = 0.0;    // average delay, samples
         double depth = 0.0;    // relative swing, 0 to 1
         double feedback = 0.0; // comb feedback, 0 to 1
+
+        // RT: one sample of the ramp whose next-order increments are step.
+        void Step(const Values& step) noexcept
+        {
+            SOscillatorValues::Step(step);
+            delay += step.delay;
+            depth += step.depth;
+            feedback += step.feedback;
+        }
     };
 
     void ReadValues(const Containers::IConstValueVector<double>& values, int32_t record) noexcept;
-    void StepValues(int32_t order) noexcept;
     void UpdateModulation() noexcept;
     [[nodiscard]] double GetLongestDelay() const noexcept;
 

@@ -114,21 +114,9 @@ void CSimplePhaser::ReadValues(const Containers::IConstValueVector<double>& valu
     target.mix = values.GetAt(6) * 0.01;
 }
 
-void CSimplePhaser::StepValues(int32_t order) noexcept
-{
-    Values& value = records[static_cast<size_t>(order)];
-    const Values& step = records[static_cast<size_t>(order) + 1];
-    value.Step(step);
-    value.stages += step.stages;
-    value.depth += step.depth;
-    value.feedback += step.feedback;
-    value.mix += step.mix;
-}
-
 void CSimplePhaser::AdvanceRamps(int32_t orders) noexcept
 {
-    for (int32_t order = LimitRampOrders(orders) - 1; order >= 0; --order)
-        StepValues(order);
+    AdvanceRecords(records, orders);
 }
 
 void CSimplePhaser::LoadRamps(const IConstVariations& variations) noexcept

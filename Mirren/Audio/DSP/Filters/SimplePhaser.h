@@ -96,10 +96,19 @@ private:
         double depth = 0.0;    // scale of the all-pass coefficient
         double feedback = 0.0; // 0 to 1
         double mix = 0.0;      // 0 dry only, 1 wet only
+
+        // RT: one sample of the ramp whose next-order increments are step.
+        void Step(const Values& step) noexcept
+        {
+            SOscillatorValues::Step(step);
+            stages += step.stages;
+            depth += step.depth;
+            feedback += step.feedback;
+            mix += step.mix;
+        }
     };
 
     void ReadValues(const Containers::IConstValueVector<double>& values, int32_t record) noexcept;
-    void StepValues(int32_t order) noexcept;
     void UpdateModulation() noexcept;
     [[nodiscard]] double GetPhaseTerm() const noexcept;
 

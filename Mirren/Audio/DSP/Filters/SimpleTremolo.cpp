@@ -109,18 +109,9 @@ void CSimpleTremolo::ReadValues(const Containers::IConstValueVector<double>& val
     target.depth = values.GetAt(0) * 0.01 * 0.5;
 }
 
-void CSimpleTremolo::StepValues(int32_t order) noexcept
-{
-    Values& value = records[static_cast<size_t>(order)];
-    const Values& step = records[static_cast<size_t>(order) + 1];
-    value.Step(step);
-    value.depth += step.depth;
-}
-
 void CSimpleTremolo::AdvanceRamps(int32_t orders) noexcept
 {
-    for (int32_t order = LimitRampOrders(orders) - 1; order >= 0; --order)
-        StepValues(order);
+    AdvanceRecords(records, orders);
 }
 
 void CSimpleTremolo::LoadRamps(const IConstVariations& variations) noexcept

@@ -79,10 +79,16 @@ private:
     struct Values : SOscillatorValues
     {
         double depth = 0.0; // half the depth: 0 to 0.5
+
+        // RT: one sample of the ramp whose next-order increments are step.
+        void Step(const Values& step) noexcept
+        {
+            SOscillatorValues::Step(step);
+            depth += step.depth;
+        }
     };
 
     void ReadValues(const Containers::IConstValueVector<double>& values, int32_t record) noexcept;
-    void StepValues(int32_t order) noexcept;
     void UpdateModulation() noexcept;
 
     // The frame loop's side (see TFrameLoop).

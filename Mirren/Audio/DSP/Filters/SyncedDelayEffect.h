@@ -193,8 +193,7 @@ private:
     }
     void AdvanceRamps(int32_t orders) noexcept
     {
-        for (int32_t order = LimitRampOrders(orders) - 1; order >= 0; --order)
-            records[static_cast<size_t>(order)].Step(records[static_cast<size_t>(order) + 1]);
+        AdvanceRecords(records, orders);
     }
     void UpdateCoefficients() noexcept { static_cast<Derived&>(*this).UpdateDelay(); }
 };
