@@ -179,8 +179,9 @@ bool CreateRecording(CSkinModelFactory& factory, const IConstNamedAttributes& at
         return false;
     factory.RegisterObjectFlags(id, attributes);
     // Without an id the binding would have nothing to look up: the element says so at once.
+    void (Recording::*const setInput)(typename Recording::Input*) = &Recording::SetInput;
     const bool isSourceNamed =
-        BindSource(factory, attributes, sourceAttribute, recording, &Recording::SetInput);
+        BindSource(factory, attributes, sourceAttribute, recording, setInput);
     if (!isSourceNamed)
         LogMissingAttribute(factory, sourceAttribute);
     if (!isRefreshSet || !isSourceNamed)

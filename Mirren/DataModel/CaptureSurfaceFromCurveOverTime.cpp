@@ -1,26 +1,18 @@
-// The curve recorder: the timer that clones the input's curve, the ring sized from span and
-// period, and the axes taken from the input curve's description.
+// The curve recorder: the clone it adds, and the axes and default curve taken from the input
+// curve's description.
 #include "Mirren/DataModel/CaptureSurfaceFromCurveOverTime.h"
 
 #include "Mirren/DataModel/CurveInfo.h"
-#include "Mirren/DataModel/ParamValueText.h"
-#include "Mirren/DataModel/RecordingTime.h"
 #include "Mirren/Math/ConstantFunction.h"
-
-#include <algorithm>
 
 namespace Mirren::DataModel::Objects
 {
 
 CCaptureSurfaceFromCurveOverTime::CCaptureSurfaceFromCurveOverTime(
     Input* input, System::ITimerProvider* timerProvider, const System::IPerformanceCounter& counter)
-    : watch(counter), timer(timerProvider, this, &CCaptureSurfaceFromCurveOverTime::Tick)
+    : TCaptureSurfaceFromCurveOverTimeBase(timerProvider, counter)
 {
-    if (input != nullptr)
-        SetInput(input);
-    SetRefreshTime(kDefaultRefreshTimeMs);
-    SetTimeSpan(kDefaultTimeSpanMs);
-    watch.Start();
+    Start(input, kDefaultRefreshTimeMs, kDefaultTimeSpanMs);
 }
 
 CCaptureSurfaceFromCurveOverTime::~CCaptureSurfaceFromCurveOverTime()
@@ -28,21 +20,9 @@ CCaptureSurfaceFromCurveOverTime::~CCaptureSurfaceFromCurveOverTime()
     Disconnect();
 }
 
-void CCaptureSurfaceFromCurveOverTime::SetInput(Input* newInput)
-{
-    Disconnect();
-    if (newInput == nullptr)
-        return;
-    input = newInput;
-    ApplyInputInfo();
-    input->GetInfo().GetChangedEvent().AddListener(inputInfoListener);
-}
-
 void CCaptureSurfaceFromCurveOverTime::Disconnect()
 {
-    if (input != nullptr)
-        input->GetInfo().GetChangedEvent().RemoveListener(inputInfoListener);
-    input = nullptr;
+    ReleaseInput();
     const Math::CConstantFunction zero(0.0);
     recording.SetDefaultCurve(&zero);
     valueChanged.Notify();
@@ -50,43 +30,19 @@ void CCaptureSurfaceFromCurveOverTime::Disconnect()
 
 void CCaptureSurfaceFromCurveOverTime::SetTimeSpan(int spanMs)
 {
-    const double spanSeconds = GetRecordingSpanSeconds(spanMs);
-    recording.SetDuration(spanSeconds);
-    recording.SetCapacity(GetRecordingSampleCount(spanSeconds, refreshTimeMs));
+    ResizeRecording(spanMs);
     info.SetXInfo(MakeRecordingTimeAxis(spanMs));
     valueChanged.Notify();
 }
 
-void CCaptureSurfaceFromCurveOverTime::SetRefreshTime(int periodMs)
+void CCaptureSurfaceFromCurveOverTime::Record(double timeSeconds)
 {
-    refreshTimeMs = std::max(periodMs, 1);
-    timer.Start(periodMs);
-    recording.SetCapacity(GetRecordingSampleCount(recording.GetDuration(), refreshTimeMs));
-}
-
-int CCaptureSurfaceFromCurveOverTime::GetRefreshTime() const
-{
-    return static_cast<int>(refreshTimeMs);
-}
-
-const char* CCaptureSurfaceFromCurveOverTime::GetValueAsText() const
-{
-    return GetTextCopy(info);
-}
-
-void CCaptureSurfaceFromCurveOverTime::Tick()
-{
-    if (!isRecording || input == nullptr)
-        return;
     // A time not later than the newest sample's is refused; listeners hear of the tick anyway.
-    (void)recording.AddCurve(GetRecordingTimeSeconds(watch), &input->GetValue());
-    valueChanged.Notify();
+    (void)recording.AddCurve(timeSeconds, &input->GetValue());
 }
 
 void CCaptureSurfaceFromCurveOverTime::ApplyInputInfo()
 {
-    if (input == nullptr)
-        return;
     const IConstCurveInfo& inputInfo = input->GetInfo();
     const Math::CConstantFunction defaultCurve(inputInfo.GetValueInfo().GetDefault());
     recording.SetDefaultCurve(&defaultCurve);

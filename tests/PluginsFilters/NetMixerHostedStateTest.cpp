@@ -1,6 +1,7 @@
-// The product plug-in's state with hosted plug-ins in a strip's chain: a Debian equaliser and its
-// parameters come back from the saved state and process the same, and a hosted plug-in that
-// finishes loading in the background after the state was applied still reaches its slot.
+// The product plug-in's state: the switches that presets leave alone, and hosted plug-ins in a
+// strip's chain: a Debian equaliser and its parameters come back from the saved state and process
+// the same, and a hosted plug-in that finishes loading in the background after the state was
+// applied still reaches its slot.
 #include "PluginsFilters/ProductPlugin.h"
 
 #include "Mirren/Audio/DSP/AudioStreams.h"
@@ -9,10 +10,12 @@
 #include "Mirren/Audio/Plugin/AudioPluginFromCore.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
 #include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
+#include "Mirren/Audio/Plugin/StateContext.h"
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTPluginAdapter.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTPluginPropertyValue.h"
 #include "Mirren/Core/Array.h"
+#include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Core/StringFunctions.h"
 #include "Mirren/DataModel/CustomPropertyDelayLoadHandler.h"
 #include "Mirren/DataModel/DelayLoadedValue.h"
@@ -33,6 +36,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -81,6 +85,18 @@ public:
         const DSP::CFilterInitConfig setup{true, kHostedStateBlock, 2, 0, 2, 2, false};
         Processor().Initialize(kHostedStateRate, setup);
         Processor().StartProcessing();
+    }
+    // The published input parameter of that name (the adapter's "Bypass" comes first); fails
+    // the test when there is none.
+    [[nodiscard]] auto& Param(const std::string& name) const
+    {
+        const auto& infos = Internals().GetInputParamsInfo();
+        int index = 0;
+        while (index < infos.GetCount() - 1 && name != infos.GetAt(index).GetName())
+            ++index;
+        EXPECT_EQ(name, infos.GetAt(index).GetName());
+        auto& processor = dynamic_cast<Plugin::CAudioPluginFromCore::CAudioProcessor&>(Processor());
+        return processor.GetInputParams().GetAt(index);
     }
     // The slot's published value, a copy that shares its plug-in.
     [[nodiscard]] std::unique_ptr<IDynamicPropertyValue> SlotValue() const
@@ -147,6 +163,47 @@ protected:
     Testing::CTemporaryDocuments documents;
     Plugin::Testing::CPluginTestHome home;
 };
+
+// "Spillover", and "Limiter" and "Aux Limiter", on by default, keep their values when a preset's
+// state is applied and follow a state of any other kind; the switches beside them follow both.
+TEST_F(NetMixerHostedStateTest, PresetsLeaveTheLockedSwitchesAlone)
+{
+    const struct
+    {
+        const char* name;
+        double saved;
+        bool isLocked;
+    } kSwitches[] = {
+        {"Spillover", 1.0, true}, {"Limiter", 0.0, true}, {"Aux Limiter", 0.0, true},
+        {"Multicore", 1.0, false}, {"Mute", 1.0, false}, {"Aux Mute", 1.0, false},
+    };
+    CHostedStateProduct saved;
+    ASSERT_TRUE(saved.IsMade());
+    for (const auto& s : kSwitches)
+        saved.Param(s.name).SetValue(s.saved);
+    Mirren::Serialization::CMemDataObject state;
+    ASSERT_TRUE(saved.Internals().Serialize(state));
+
+    for (const char* context : {Plugin::kContextPreset, "Undo"})
+    {
+        SCOPED_TRACE(context);
+        Mirren::Containers::CNamedAttributes attributes;
+        attributes.SetValue(Plugin::kContextAttribute, context);
+        Mirren::Serialization::CMemDataObject applied(&attributes);
+        ASSERT_TRUE(saved.Internals().Serialize(applied));
+        CHostedStateProduct restored;
+        ASSERT_TRUE(restored.IsMade());
+        ASSERT_TRUE(restored.Internals().DeSerialize(applied));
+        const bool isPreset = std::string(context) == Plugin::kContextPreset;
+        for (const auto& s : kSwitches)
+        {
+            SCOPED_TRACE(s.name);
+            auto& param = restored.Param(s.name);
+            EXPECT_EQ(param.GetValue(),
+                      s.isLocked && isPreset ? param.GetInfo().GetDefault() : s.saved);
+        }
+    }
+}
 
 TEST_F(NetMixerHostedStateTest, StripWithADebianEqualiserSavesAndReloadsItsState)
 {

@@ -10,8 +10,7 @@ namespace Mirren::DataModel::GUIWidgets
 CButtonUserControl::CButtonUserControl(GUI::IMouseTarget* nextMouse,
     GUI::IKeyboardTarget* nextKeyboard, GUI::ILightWidget& widget,
     Controls::IParamControl& binding, CPushableWidgetState& state)
-    : CMouseTarget(nextMouse), CKeyboardTarget(nextKeyboard), widget(widget), binding(binding),
-      state(state)
+    : CPushableParamControl(nextMouse, nextKeyboard, widget, binding, state)
 {
 }
 
@@ -46,14 +45,6 @@ void CButtonUserControl::OnLeftButtonUp(const GUI::IMouseEvent& event)
     SetPushed(false, widget.IsMouseOver());
     isPressedOnLeave = false;
     CMouseTarget::OnLeftButtonUp(event);
-}
-
-void CButtonUserControl::OnLeftDoubleClick(const GUI::IMouseEvent& event)
-{
-    // The second click of a double click steps like the first.
-    OnLeftButtonDown(event);
-    OnLeftButtonUp(event);
-    CMouseTarget::OnLeftDoubleClick(event);
 }
 
 void CButtonUserControl::OnRightButtonDown(const GUI::IMouseEvent& event)

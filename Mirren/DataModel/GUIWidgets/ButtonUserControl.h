@@ -3,41 +3,24 @@
 // reset it to its default. The stepping keys press and release it like the mouse.
 #pragma once
 
-#include "Mirren/DataModel/GUIWidgets/KeysEnabledFlag.h"
-#include "Mirren/GUI/KeyboardTarget.h"
-#include "Mirren/GUI/MouseTarget.h"
-
-namespace Mirren::GUI
-{
-class ILightWidget;
-}
-
-namespace Mirren::DataModel::Controls
-{
-class IParamControl;
-}
+#include "Mirren/DataModel/GUIWidgets/PushableParamControl.h"
 
 namespace Mirren::DataModel::GUIWidgets
 {
-
-class CPushableWidgetState;
 
 // The widget's mouse and keyboard handler. Each handler does its own work, then passes the event
 // on. A press, click or key on a disabled widget begins nothing. While the button is held the
 // state shows pushed and the parameter is captured; leaving the widget ends that gesture without
 // a step, coming back while still held begins a new one, and a release over the widget steps.
-// Widget, binding and state are not owned and outlive the control. GUI thread only.
-class CButtonUserControl final : public GUI::CMouseTarget, public GUI::CKeyboardTarget
+// The shared parts as CPushableParamControl says.
+class CButtonUserControl final : public CPushableParamControl
 {
 public:
     CButtonUserControl(GUI::IMouseTarget* nextMouse, GUI::IKeyboardTarget* nextKeyboard,
         GUI::ILightWidget& widget, Controls::IParamControl& binding, CPushableWidgetState& state);
-    CButtonUserControl(const CButtonUserControl&) = delete;
-    CButtonUserControl& operator=(const CButtonUserControl&) = delete;
 
     void OnLeftButtonDown(const GUI::IMouseEvent& event) override;
     void OnLeftButtonUp(const GUI::IMouseEvent& event) override;
-    void OnLeftDoubleClick(const GUI::IMouseEvent& event) override;
     void OnRightButtonDown(const GUI::IMouseEvent& event) override;
     void OnRightButtonUp(const GUI::IMouseEvent& event) override;
     void OnMouseEnter(const GUI::IMouseEvent& event) override;
@@ -57,20 +40,13 @@ public:
     [[nodiscard]] bool GetLoop() const { return isLoop; }
     // The modifier (GUI::ModifierKey: 0 Alt, 3 Ctrl) that turns a left press into a reset.
     void SetResetModifierKey(int key) { resetModifierKey = key; }
-    [[nodiscard]] Core::IEnable& GetKeysEnabled() { return keysEnabled; }
 
 private:
     // To the next visible position, or to the first (loop) or last one past the end; nothing on
     // a parameter without positions.
     void Step();
     void Reset();
-    [[nodiscard]] bool IsStepKey(const GUI::IKeyEvent& event) const;
 
-    CKeysEnabledFlag keysEnabled;
-    GUI::ILightWidget& widget;
-    bool isPressedOnLeave = false;
-    Controls::IParamControl& binding;
-    CPushableWidgetState& state;
     bool isLoop = true;
     int resetModifierKey = 0;
 };

@@ -10,8 +10,7 @@ namespace Mirren::DataModel::GUIWidgets
 CToggleSwitchUserControl::CToggleSwitchUserControl(GUI::IMouseTarget* nextMouse,
     GUI::IKeyboardTarget* nextKeyboard, GUI::ILightWidget& widget,
     Controls::IParamControl& binding, CPushableWidgetState& state)
-    : CMouseTarget(nextMouse), CKeyboardTarget(nextKeyboard), widget(widget), binding(binding),
-      state(state)
+    : CPushableParamControl(nextMouse, nextKeyboard, widget, binding, state)
 {
 }
 
@@ -54,13 +53,6 @@ void CToggleSwitchUserControl::OnLeftButtonUp(const GUI::IMouseEvent& event)
     if (isPressed)
         Let();
     isPressedOnLeave = false;
-}
-
-void CToggleSwitchUserControl::OnLeftDoubleClick(const GUI::IMouseEvent& event)
-{
-    OnLeftButtonDown(event);
-    OnLeftButtonUp(event);
-    CMouseTarget::OnLeftDoubleClick(event);
 }
 
 void CToggleSwitchUserControl::OnMouseEnter(const GUI::IMouseEvent& event)

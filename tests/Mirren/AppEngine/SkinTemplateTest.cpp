@@ -1,5 +1,6 @@
-// Skin templates read from fixtures: recording, replay with parameters, the inner-content
-// marker, the bounds on recursion, unloading, and the store written and read back.
+// Skin templates read from fixtures: recording, replay with parameters, a definition without an
+// id, the inner-content marker, the bounds on recursion, unloading, and the store written and
+// read back.
 #include "Mirren/AppEngine/SkinParser.h"
 #include "Mirren/AppEngine/TemplateParser.h"
 
@@ -92,6 +93,15 @@ TEST(SkinTemplateTest, RecursionStopsAt128InstancesOfOneTemplate)
                   (CSkinTemplateLines{std::string("1|Recursion detected: '") + c.stoppedTemplate +
                                       " has been recursively instantiated more than 128 times."}));
     }
+}
+
+TEST(SkinTemplateTest, ATemplateWithoutAnIdIsRefusedWithItsContent)
+{
+    const CTemplateRead read = ReadTemplates("missing-id.xml");
+    EXPECT_FALSE(read.isRead);
+    EXPECT_EQ(read.messages,
+              (CSkinTemplateLines{"0|id attribute missing in template definition."}));
+    EXPECT_EQ(read.trace, (CSkinTemplateLines{"<b>", "</b>", "<c>", "</c>"}));
 }
 
 TEST(SkinTemplateTest, ANestedTemplateIsDefinedEachTimeItsBodyPlays)

@@ -71,7 +71,9 @@ namespace Platform::X11::Testing
     return differing;
 }
 
-class CManagedDesktopTest : public CX11Test
+// The suite's server with the window manager running on it, for the tests that judge what the
+// desktop does with windows of the framework's; skipped, with the reason, without openbox.
+class CManagedDesktopSuite : public CX11Test
 {
 protected:
     static void SetUpTestSuite()
@@ -98,6 +100,12 @@ protected:
         CX11Test::TearDownTestSuite();
     }
 
+    static inline CWindowManager* manager = nullptr;
+};
+
+class CManagedDesktopTest : public CManagedDesktopSuite
+{
+protected:
     void SetUp() override
     {
         CX11Test::SetUp();
@@ -358,7 +366,6 @@ protected:
         cairo_surface_destroy(surface);
     }
 
-    static inline CWindowManager* manager = nullptr;
     WindowHandle owner = kNoWindow;
     std::chrono::steady_clock::time_point judgingSince{};
     std::chrono::steady_clock::time_point waitingSince{};

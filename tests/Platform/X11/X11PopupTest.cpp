@@ -2,8 +2,7 @@
 // pop-up the manager leaves alone (placed by us, named by its type, never framed), a tip is
 // painted and goes when the pointer leaves or its owner closes, and Escape closes a menu opened
 // from a window inside a host's window.
-#include "X11TestSupport.h"
-#include "X11WindowManager.h"
+#include "X11ManagedDesktop.h"
 
 #include "Platform/ControlSupport.h"
 
@@ -118,33 +117,9 @@ MenuHandle MakeMenu()
 
 using namespace X11PopupTestDetail;
 
-class X11PopupTest : public CX11Test
+class X11PopupTest : public CManagedDesktopSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        CX11Test::SetUpTestSuite();
-        if (!skipReason.empty() || !failReason.empty())
-            return;
-        if (!CWindowManager::IsInstalled())
-        {
-            skipReason = "openbox is not installed (package openbox): the tests of pop-ups on a "
-                         "managed desktop are skipped";
-            return;
-        }
-        manager = new CWindowManager();
-        std::string reason;
-        if (!manager->Start(server->GetName(), reason, kServerWaitMs))
-            failReason = reason;
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete manager;
-        manager = nullptr;
-        CX11Test::TearDownTestSuite();
-    }
-
     void SetUp() override
     {
         CX11Test::SetUp();
@@ -204,7 +179,6 @@ protected:
                   std::vector<unsigned long>{XInternAtom(other, type, False)});
     }
 
-    static inline CWindowManager* manager = nullptr;
     Window foreign = 0;
 };
 

@@ -81,4 +81,14 @@ CParamInfo MakeSpilloverInfo()
                       new CEnumToText("Off;On", 0, false), nullptr, &metadata);
 }
 
+void AddSyncedDelayEndInfos(CParamInfos& infos)
+{
+    infos.Add(DataModel::Objects::CParamInfo(
+        DataModel::Objects::kParamTypeReal, 0.0, 100.0, 50.0, "Mix", "%", "",
+        new DataModel::Objects::CParamValueToText("%.0f", false, "{value}")));
+    infos.Add(MakeDelaySyncInfo());
+    infos.Add(MakeLockedGainInfo());
+    infos.Add(MakeSpilloverInfo());
+}
+
 } // namespace Mirren::Audio::DSP::Filters

@@ -2,7 +2,10 @@
 // and the output gain and spill-over switch that loading a preset leaves alone.
 #pragma once
 
+#include "Mirren/Audio/DSP/FilterInfos.h"
 #include "Mirren/DataModel/ParamInfo.h"
+
+#include <cstdint>
 
 namespace Mirren::Audio::DSP::Filters
 {
@@ -18,5 +21,11 @@ namespace Mirren::Audio::DSP::Filters
 [[nodiscard]] DataModel::Objects::CParamInfo MakeLockedGainInfo();
 // Not RT: "Spillover", a boolean "Off;On", default off, locked when a preset loads.
 [[nodiscard]] DataModel::Objects::CParamInfo MakeSpilloverInfo();
+
+// The parameters a synced delay ends with (see SSyncedDelayValues): "Mix", 0 to 100 %, default
+// 50, then "Sync", "Gain" and "Spillover".
+inline constexpr int32_t kSyncedDelayEndParamsCount = 4;
+// Not RT: appends those four to infos.
+void AddSyncedDelayEndInfos(CParamInfos& infos);
 
 } // namespace Mirren::Audio::DSP::Filters

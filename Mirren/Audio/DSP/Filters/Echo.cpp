@@ -3,13 +3,10 @@
 
 #include "Mirren/Audio/DSP/FilterInfos.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
-#include "Mirren/Audio/DSP/ProcessContext.h"
-#include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
 #include "Mirren/Audio/DSP/Filters/CombElement.h"
 #include "Mirren/Audio/DSP/Filters/DelayParamInfos.h"
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
 #include "Mirren/DataModel/ParamValueToText.h"
-#include "Mirren/Math/FunctionsLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,16 +24,13 @@ using DataModel::Objects::kParamTypeReal;
 namespace EchoLocal
 {
 
+// The echo's own parameters, then the synced delay's last ones.
 enum Param : int32_t
 {
     kDelay,
     kSyncNote,
     kFeedback,
-    kMix,
-    kSync,
-    kGain,
-    kSpillover,
-    kParamsCount,
+    kParamsCount = kFeedback + 1 + kSyncedDelayEndParamsCount,
 };
 
 // Feedback above which the echoes are taken as never dying away.
@@ -51,23 +45,15 @@ constexpr double kTailNepers = 4.5;
     result.Add(MakeDelaySyncNoteInfo());
     result.Add(CParamInfo(kParamTypeReal, 0.0, 100.0, 0.0, "Feedback", "%", "",
                           new CParamValueToText("%.0f", false, "{value}")));
-    result.Add(CParamInfo(kParamTypeReal, 0.0, 100.0, 50.0, "Mix", "%", "",
-                          new CParamValueToText("%.0f", false, "{value}")));
-    result.Add(MakeDelaySyncInfo());
-    result.Add(MakeLockedGainInfo());
-    result.Add(MakeSpilloverInfo());
+    AddSyncedDelayEndInfos(result);
     return result;
 }
 
 } // namespace EchoLocal
 } // namespace
 
-CEcho::CEcho(const Create& create)
-    : processInfo(CreateWithConfigurations(create.channelsCount)),
-      lines(static_cast<size_t>(std::max(create.channelsCount, 0))),
-      maxDelayMs(std::max(create.maxDelayMs, 0.0))
+CEcho::CEcho(const Create& create) : TSyncedDelayEffect(create.channelsCount, create.maxDelayMs)
 {
-    area.ConstructFilterChannelArrays<double>({create.channelsCount, create.channelsCount, 0});
     SetInputParamsInfo(EchoLocal::MakeParamsInfo(maxDelayMs));
 }
 
@@ -94,55 +80,14 @@ int32_t CEcho::GetTailLength() const noexcept
     return static_cast<int32_t>(samples);
 }
 
-int32_t CEcho::GetLineLength() const noexcept
-{
-    return lines.empty() ? 0 : lines.front().GetCount();
-}
-
-double CEcho::GetMaxDelaySamples() const noexcept
-{
-    return maxDelayMs * 0.001 * sampleRate;
-}
-
-void CEcho::ReadValues(const Containers::IConstValueVector<double>& values,
-                       int32_t record) noexcept
+bool CEcho::ReadValues(const Containers::IConstValueVector<double>& values, int32_t record) noexcept
 {
     if (values.GetCount() != EchoLocal::kParamsCount)
-        return;
+        return false;
     Values& target = records[static_cast<size_t>(record)];
-    target.delaySamples = values.GetAt(EchoLocal::kDelay) * 0.001 * sampleRate;
-    target.syncNote = values.GetAt(EchoLocal::kSyncNote);
+    target.Read(values, EchoLocal::kDelay, sampleRate);
     target.feedback = values.GetAt(EchoLocal::kFeedback) * 0.01;
-    target.mix = values.GetAt(EchoLocal::kMix) * 0.01;
-    target.sync = values.GetAt(EchoLocal::kSync);
-    // An increment in dB per sample becomes a factor per sample.
-    target.gain = Math::FunctionsLibrary::FromdB(values.GetAt(EchoLocal::kGain));
-}
-
-void CEcho::StepValues(int32_t order) noexcept
-{
-    Values& value = records[static_cast<size_t>(order)];
-    const Values& step = records[static_cast<size_t>(order) + 1];
-    value.delaySamples += step.delaySamples;
-    value.syncNote += step.syncNote;
-    value.feedback += step.feedback;
-    value.mix += step.mix;
-    value.sync += step.sync;
-    value.gain *= step.gain;
-}
-
-void CEcho::LoadRamps(const IConstVariations& variations) noexcept
-{
-    LoadRampRecords(
-        records, variations,
-        [this](const auto& values, int32_t order) { ReadValues(values, order); },
-        Values{0.0, 0.0, 0.0, 0.0, 0.0, 1.0});
-}
-
-void CEcho::AdvanceRamps(int32_t orders) noexcept
-{
-    for (int32_t order = LimitRampOrders(orders) - 1; order >= 0; --order)
-        StepValues(order);
+    return true;
 }
 
 void CEcho::UpdateDelay() noexcept
@@ -152,63 +97,6 @@ void CEcho::UpdateDelay() noexcept
     wet = values.mix * values.gain;
     dry = values.gain - wet;
     delayTime.SetTarget(values.sync, values.syncNote, values.delaySamples, GetMaxDelaySamples());
-}
-
-void CEcho::OnInputsChanged(const Containers::IConstValueVector<double>& values) noexcept
-{
-    if (sampleRate == 0.0 || values.GetCount() != EchoLocal::kParamsCount)
-        return;
-    ReadValues(values, 0);
-    // A switch: taken as it stands, never ramped.
-    isSpillover = values.GetAt(EchoLocal::kSpillover) > 0.5;
-    UpdateDelay();
-}
-
-void CEcho::OnSilence(int32_t samplesCount) noexcept
-{
-    for (Core::TCircularBuffer<double>& line : lines)
-        Algorithm::PushZeros(line, samplesCount);
-    delayTime.isInitialised = false;
-}
-
-void CEcho::Setup(const CFilterInitConfig&, bool)
-{
-    area.ConstructFilterChannelArrays<double>({inputChannels, outputChannels, 0});
-    lines.resize(static_cast<size_t>(std::max(std::min(inputChannels, outputChannels), 0)));
-    lines.shrink_to_fit();
-    const int32_t request = Algorithm::DelayLineRequest(maxDelayMs, sampleRate, 1);
-    for (Core::TCircularBuffer<double>& line : lines)
-        line.SetCount(request);
-    delayTime.SetSampleRate(sampleRate);
-}
-
-void CEcho::ResetState() noexcept
-{
-    for (Core::TCircularBuffer<double>& line : lines)
-        line.Clear();
-    delayTime.Reset();
-}
-
-void CEcho::ProcessBlock(const CProcessContext& context) noexcept
-{
-    // Lines exist only once a sample rate is known.
-    if (sampleRate == 0.0)
-        return;
-    int32_t rampOrders = 0;
-    if (!TFrameLoop<double>::PrepareBlock(*this, area, context, *this, rampOrders))
-        return;
-    using TempoChange = Algorithm::CDelayTimeSync::TempoChange;
-    const TempoChange change = delayTime.UpdateFromTransport(context.transport, sampleRate);
-    if (change != TempoChange::kNone && delayTime.isSynced)
-    {
-        UpdateDelay();
-        // The first tempo: what the lines held was timed for no tempo at all.
-        if (change == TempoChange::kFirst)
-            ResetState();
-    }
-    delayTime.StartBlock();
-    TFrameLoop<double>::RunFrames(area, context.samplesCount, rampOrders, *this);
-    TFrameLoop<double>::FinishBlock(*this, context);
 }
 
 void CEcho::ProcessFrame(double* channels) noexcept

@@ -4,12 +4,9 @@
 
 #include "Mirren/Audio/DSP/FilterInfos.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
-#include "Mirren/Audio/DSP/ProcessContext.h"
-#include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
 #include "Mirren/Audio/DSP/Filters/DelayParamInfos.h"
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
 #include "Mirren/DataModel/ParamValueToText.h"
-#include "Mirren/Math/FunctionsLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +25,7 @@ using DataModel::Objects::kParamTypeReal;
 namespace MultiTapDelayLocal
 {
 
+// The taps' own parameters, then the synced delay's last ones.
 enum Param : int32_t
 {
     kRepeats,
@@ -35,11 +33,7 @@ enum Param : int32_t
     kSyncNote,
     kDecay,
     kSpread,
-    kMix,
-    kSync,
-    kGain,
-    kSpillover,
-    kParamsCount,
+    kParamsCount = kSpread + 1 + kSyncedDelayEndParamsCount,
 };
 
 // The level the decay reaches at ±100 %: −60 dB.
@@ -56,11 +50,7 @@ constexpr double kFloorLevel = 0.001;
                           new CParamValueToText("%+.0f", false, "{value}")));
     result.Add(CParamInfo(kParamTypeReal, 0.0, 100.0, 0.0, "Spread", "%", "",
                           new CParamValueToText("%.0f", false, "{value}")));
-    result.Add(CParamInfo(kParamTypeReal, 0.0, 100.0, 50.0, "Mix", "%", "",
-                          new CParamValueToText("%.0f", false, "{value}")));
-    result.Add(MakeDelaySyncInfo());
-    result.Add(MakeLockedGainInfo());
-    result.Add(MakeSpilloverInfo());
+    AddSyncedDelayEndInfos(result);
     return result;
 }
 
@@ -77,13 +67,11 @@ constexpr double kFloorLevel = 0.001;
 } // namespace
 
 CMultiTapDelay::CMultiTapDelay(const Create& create)
-    : processInfo(CreateWithConfigurations(create.channelsCount)),
-      lines(static_cast<size_t>(std::max(create.channelsCount, 0))),
+    : TSyncedDelayEffect(create.channelsCount, create.maxDelayMs, std::max(create.maxTaps, 1)),
       tapWholes(static_cast<size_t>(std::max(create.maxTaps, 1))),
       tapFractions(static_cast<size_t>(std::max(create.maxTaps, 1))),
-      maxTaps(std::max(create.maxTaps, 1)), maxDelayMs(std::max(create.maxDelayMs, 0.0))
+      maxTaps(std::max(create.maxTaps, 1))
 {
-    area.ConstructFilterChannelArrays<double>({create.channelsCount, create.channelsCount, 0});
     SetInputParamsInfo(MultiTapDelayLocal::MakeParamsInfo(maxTaps, maxDelayMs));
 }
 
@@ -112,54 +100,17 @@ double CMultiTapDelay::GetTapGain(int32_t channel, int32_t tap) const noexcept
     return gains[static_cast<size_t>(channel * maxTaps + tap)];
 }
 
-int32_t CMultiTapDelay::GetLineLength() const noexcept
-{
-    return lines.empty() ? 0 : lines.front().GetCount();
-}
-
-void CMultiTapDelay::ReadValues(const Containers::IConstValueVector<double>& values,
+bool CMultiTapDelay::ReadValues(const Containers::IConstValueVector<double>& values,
                                 int32_t record) noexcept
 {
     if (values.GetCount() != MultiTapDelayLocal::kParamsCount)
-        return;
+        return false;
     Values& target = records[static_cast<size_t>(record)];
+    target.Read(values, MultiTapDelayLocal::kDelay, sampleRate);
     target.repeats = values.GetAt(MultiTapDelayLocal::kRepeats);
-    target.delaySamples = values.GetAt(MultiTapDelayLocal::kDelay) * 0.001 * sampleRate;
-    target.syncNote = values.GetAt(MultiTapDelayLocal::kSyncNote);
     target.decay = values.GetAt(MultiTapDelayLocal::kDecay) * 0.01;
     target.spread = values.GetAt(MultiTapDelayLocal::kSpread) * 0.01;
-    target.mix = values.GetAt(MultiTapDelayLocal::kMix) * 0.01;
-    target.sync = values.GetAt(MultiTapDelayLocal::kSync);
-    // An increment in dB per sample becomes a factor per sample.
-    target.gain = Math::FunctionsLibrary::FromdB(values.GetAt(MultiTapDelayLocal::kGain));
-}
-
-void CMultiTapDelay::StepValues(int32_t order) noexcept
-{
-    Values& value = records[static_cast<size_t>(order)];
-    const Values& step = records[static_cast<size_t>(order) + 1];
-    value.repeats += step.repeats;
-    value.delaySamples += step.delaySamples;
-    value.syncNote += step.syncNote;
-    value.decay += step.decay;
-    value.spread += step.spread;
-    value.mix += step.mix;
-    value.sync += step.sync;
-    value.gain *= step.gain;
-}
-
-void CMultiTapDelay::LoadRamps(const IConstVariations& variations) noexcept
-{
-    LoadRampRecords(
-        records, variations,
-        [this](const auto& values, int32_t order) { ReadValues(values, order); },
-        Values{0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0});
-}
-
-void CMultiTapDelay::AdvanceRamps(int32_t orders) noexcept
-{
-    for (int32_t order = LimitRampOrders(orders) - 1; order >= 0; --order)
-        StepValues(order);
+    return true;
 }
 
 void CMultiTapDelay::ResyncTaps(int32_t first, int32_t last) noexcept
@@ -197,73 +148,29 @@ void CMultiTapDelay::UpdateDelay() noexcept
         ResyncTaps(activeTaps, taps);
     activeTaps = taps;
     UpdateGains();
-    delayTime.SetTarget(values.sync, values.syncNote, values.delaySamples,
-                        maxDelayMs * 0.001 * sampleRate);
-}
-
-void CMultiTapDelay::OnInputsChanged(const Containers::IConstValueVector<double>& values) noexcept
-{
-    if (sampleRate == 0.0 || values.GetCount() != MultiTapDelayLocal::kParamsCount)
-        return;
-    ReadValues(values, 0);
-    // A switch: taken as it stands, never ramped.
-    isSpillover = values.GetAt(MultiTapDelayLocal::kSpillover) > 0.5;
-    UpdateDelay();
+    delayTime.SetTarget(values.sync, values.syncNote, values.delaySamples, GetMaxDelaySamples());
 }
 
 void CMultiTapDelay::OnSilence(int32_t samplesCount) noexcept
 {
-    for (Core::TCircularBuffer<double>& line : lines)
-        Algorithm::PushZeros(line, samplesCount);
+    TSyncedDelayEffect::OnSilence(samplesCount);
     ResyncTaps(0, activeTaps);
-    delayTime.isInitialised = false;
 }
 
-void CMultiTapDelay::Setup(const CFilterInitConfig&, bool)
+void CMultiTapDelay::Setup(const CFilterInitConfig& config, bool changed)
 {
-    area.ConstructFilterChannelArrays<double>({inputChannels, outputChannels, 0});
-    const auto processed =
-        static_cast<size_t>(std::max(std::min(inputChannels, outputChannels), 0));
-    lines.resize(processed);
-    lines.shrink_to_fit();
-    const int32_t request = Algorithm::DelayLineRequest(maxDelayMs, sampleRate, maxTaps);
-    for (Core::TCircularBuffer<double>& line : lines)
-        line.SetCount(request);
+    TSyncedDelayEffect::Setup(config, changed);
+    const auto processed = lines.size();
     gains.assign(processed * static_cast<size_t>(maxTaps), 0.0);
     gains.shrink_to_fit();
     lastReads.assign(processed * static_cast<size_t>(maxTaps), 0.0);
     lastReads.shrink_to_fit();
-    delayTime.SetSampleRate(sampleRate);
 }
 
 void CMultiTapDelay::ResetState() noexcept
 {
-    for (Core::TCircularBuffer<double>& line : lines)
-        line.Clear();
+    TSyncedDelayEffect::ResetState();
     ResyncTaps(0, maxTaps);
-    delayTime.Reset();
-}
-
-void CMultiTapDelay::ProcessBlock(const CProcessContext& context) noexcept
-{
-    // Lines exist only once a sample rate is known.
-    if (sampleRate == 0.0)
-        return;
-    int32_t rampOrders = 0;
-    if (!TFrameLoop<double>::PrepareBlock(*this, area, context, *this, rampOrders))
-        return;
-    using TempoChange = Algorithm::CDelayTimeSync::TempoChange;
-    const TempoChange change = delayTime.UpdateFromTransport(context.transport, sampleRate);
-    if (change != TempoChange::kNone && delayTime.isSynced)
-    {
-        UpdateDelay();
-        // The first tempo: what the lines held was timed for no tempo at all.
-        if (change == TempoChange::kFirst)
-            ResetState();
-    }
-    delayTime.StartBlock();
-    TFrameLoop<double>::RunFrames(area, context.samplesCount, rampOrders, *this);
-    TFrameLoop<double>::FinishBlock(*this, context);
 }
 
 void CMultiTapDelay::ProcessFrame(double* channels) noexcept

@@ -40,6 +40,16 @@ void AdvanceByProduct(TRampTerms<T>& terms, int32_t orders) noexcept
         terms[order] *= terms[order + 1];
 }
 
+// RT: one sample of a ramp of records that step themselves (Values::Step(next) moves a record by
+// the next order's increments, adding or multiplying each value in its own domain), from the
+// highest order down, as AdvanceBySum does for single values.
+template<class Values>
+void AdvanceRecords(std::array<Values, kMaxRampOrders + 1>& records, int32_t orders) noexcept
+{
+    for (int32_t order = LimitRampOrders(orders) - 1; order >= 0; --order)
+        records[static_cast<size_t>(order)].Step(records[static_cast<size_t>(order) + 1]);
+}
+
 // RT: an effect's ramp records 1 to kMaxRampOrders from the block's variations (a count and the
 // value vector of each order); read(values, order) fills record order, and an order the block
 // does not carry is set to still, the record that moves nothing (zero steps, and factors of 1

@@ -12,7 +12,6 @@
 #include "Mirren/Audio/DSP/Filters/ModulationParams.h"
 #include "Mirren/Audio/DSP/Filters/ProcessedChannels.h"
 #include "Mirren/DataModel/LogPositionMapper.h"
-#include "Mirren/Math/FunctionsLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,39 +110,16 @@ void CSimpleAutoFilter::ReadValues(const Containers::IConstValueVector<double>& 
     if (values.GetCount() != SimpleAutoFilterLocal::kParamsCount)
         return;
     Values& target = records[static_cast<size_t>(record)];
+    target.Read(values, 4, 6);
     target.type = values.GetAt(0);
     target.angle = 2.0 * std::numbers::pi * values.GetAt(1) / sampleRate;
     target.resonance = values.GetAt(2) * 0.01;
     target.depth = values.GetAt(3) * 0.01;
-    target.rate = values.GetAt(4);
-    target.syncIndex = values.GetAt(5);
-    target.spread = values.GetAt(6) * 0.01;
-    target.sync = values.GetAt(7);
-    target.dephase = values.GetAt(8) * -0.01;
-    // An increment in dB per sample becomes a factor per sample.
-    target.gain = Math::FunctionsLibrary::FromdB(values.GetAt(9));
-}
-
-void CSimpleAutoFilter::StepValues(int32_t order) noexcept
-{
-    Values& value = records[static_cast<size_t>(order)];
-    const Values& step = records[static_cast<size_t>(order) + 1];
-    value.type += step.type;
-    value.angle += step.angle;
-    value.resonance += step.resonance;
-    value.depth += step.depth;
-    value.rate += step.rate;
-    value.syncIndex += step.syncIndex;
-    value.spread += step.spread;
-    value.sync += step.sync;
-    value.dephase += step.dephase;
-    value.gain *= step.gain;
 }
 
 void CSimpleAutoFilter::AdvanceRamps(int32_t orders) noexcept
 {
-    for (int32_t order = LimitRampOrders(orders) - 1; order >= 0; --order)
-        StepValues(order);
+    AdvanceRecords(records, orders);
 }
 
 void CSimpleAutoFilter::LoadRamps(const IConstVariations& variations) noexcept

@@ -11,6 +11,7 @@
 #include "Mirren/Audio/DSP/Functions/BiquadFrequencyResponse.h"
 #include "Mirren/Audio/DSP/ParamsValues.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
+#include "Mirren/Audio/DSP/Filters/OscillatorValues.h"
 #include "Mirren/Audio/DSP/Filters/RampTerms.h"
 
 #include <array>
@@ -89,22 +90,25 @@ private:
     friend class TFrameLoop<double>;
 
     // The settings in the units the frame arithmetic uses, or their per-sample increments.
-    struct Values
+    struct Values : SOscillatorValues
     {
         double type = 0.0;      // 0 LP, 1 HP, 2 BP, 3 notch
         double angle = 0.0;     // "Freq", radians per sample
         double resonance = 0.0; // 0 to 1
         double depth = 0.0;     // 0 to 1
-        double rate = 0.0;      // Hz
-        double syncIndex = 0.0; // "Sync Rate", fractional while ramping
-        double spread = 0.0;    // cycles over all channels
-        double sync = 0.0;      // 0 or 1
-        double dephase = 0.0;   // cycles, negative
-        double gain = 1.0;      // linear; its increments are factors
+
+        // RT: one sample of the ramp whose next-order increments are step.
+        void Step(const Values& step) noexcept
+        {
+            SOscillatorValues::Step(step);
+            type += step.type;
+            angle += step.angle;
+            resonance += step.resonance;
+            depth += step.depth;
+        }
     };
 
     void ReadValues(const Containers::IConstValueVector<double>& values, int32_t record) noexcept;
-    void StepValues(int32_t order) noexcept;
     void UpdateModulation() noexcept;
     void Design(double angle, Functions::BiquadCoefficients& out) const noexcept;
 

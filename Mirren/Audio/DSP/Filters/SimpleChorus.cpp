@@ -8,7 +8,6 @@
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
 #include "Mirren/Audio/DSP/Filters/ModulationParams.h"
 #include "Mirren/Audio/DSP/Filters/ProcessedChannels.h"
-#include "Mirren/Math/FunctionsLibrary.h"
 
 namespace Mirren::Audio::DSP::Filters
 {
@@ -98,39 +97,16 @@ void CSimpleChorus::ReadValues(const Containers::IConstValueVector<double>& valu
     if (values.GetCount() != SimpleChorusLocal::kParamsCount)
         return;
     Values& target = records[static_cast<size_t>(record)];
+    target.Read(values, 2, 5);
     target.delay = values.GetAt(0) * sampleRate * 0.001;
     target.depth = values.GetAt(1) * 0.01;
-    target.rate = values.GetAt(2);
-    target.syncIndex = values.GetAt(3);
     target.shape = values.GetAt(4);
-    target.spread = values.GetAt(5) * 0.01;
     target.mix = values.GetAt(6) * 0.01;
-    target.sync = values.GetAt(7);
-    target.dephase = values.GetAt(8) * -0.01;
-    // An increment in dB per sample becomes a factor per sample.
-    target.gain = Math::FunctionsLibrary::FromdB(values.GetAt(9));
-}
-
-void CSimpleChorus::StepValues(int32_t order) noexcept
-{
-    Values& value = records[static_cast<size_t>(order)];
-    const Values& step = records[static_cast<size_t>(order) + 1];
-    value.delay += step.delay;
-    value.depth += step.depth;
-    value.rate += step.rate;
-    value.syncIndex += step.syncIndex;
-    value.shape += step.shape;
-    value.spread += step.spread;
-    value.mix += step.mix;
-    value.sync += step.sync;
-    value.dephase += step.dephase;
-    value.gain *= step.gain;
 }
 
 void CSimpleChorus::AdvanceRamps(int32_t orders) noexcept
 {
-    for (int32_t order = LimitRampOrders(orders) - 1; order >= 0; --order)
-        StepValues(order);
+    AdvanceRecords(records, orders);
 }
 
 void CSimpleChorus::LoadRamps(const IConstVariations& variations) noexcept

@@ -11,6 +11,7 @@
 #include "Mirren/Audio/DSP/ParamsValues.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/DSP/Filters/GlidingDelay.h"
+#include "Mirren/Audio/DSP/Filters/OscillatorValues.h"
 #include "Mirren/Audio/DSP/Filters/RampTerms.h"
 #include "Mirren/Core/CircularBuffer.h"
 
@@ -90,23 +91,26 @@ protected:
 private:
     friend class TFrameLoop<double>;
 
-    // The settings in the units the frame arithmetic uses, or their per-sample increments.
-    struct Values
+    // The oscillator's settings and the chorus's own, or their per-sample increments.
+    struct Values : SOscillatorValues
     {
-        double delay = 0.0;     // average delay, samples
-        double depth = 0.0;     // relative swing, 0 to 1
-        double rate = 0.0;      // Hz
-        double syncIndex = 0.0; // "Sync Rate", fractional while ramping
-        double shape = 0.0;     // 0 sine, 1 triangle
-        double spread = 0.0;    // cycles over all channels
-        double mix = 0.0;       // 0 dry only, 1 wet only
-        double sync = 0.0;      // 0 or 1
-        double dephase = 0.0;   // cycles, negative
-        double gain = 1.0;      // linear; its increments are factors
+        double delay = 0.0; // average delay, samples
+        double depth = 0.0; // relative swing, 0 to 1
+        double shape = 0.0; // 0 sine, 1 triangle
+        double mix = 0.0;   // 0 dry only, 1 wet only
+
+        // RT: one sample of the ramp whose next-order increments are step.
+        void Step(const Values& step) noexcept
+        {
+            SOscillatorValues::Step(step);
+            delay += step.delay;
+            depth += step.depth;
+            shape += step.shape;
+            mix += step.mix;
+        }
     };
 
     void ReadValues(const Containers::IConstValueVector<double>& values, int32_t record) noexcept;
-    void StepValues(int32_t order) noexcept;
     void UpdateModulation() noexcept;
     void SelectShape(double shape) noexcept;
     [[nodiscard]] double GetLongestDelay() const noexcept;

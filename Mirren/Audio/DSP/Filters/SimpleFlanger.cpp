@@ -8,7 +8,6 @@
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
 #include "Mirren/Audio/DSP/Filters/ModulationParams.h"
 #include "Mirren/Audio/DSP/Filters/ProcessedChannels.h"
-#include "Mirren/Math/FunctionsLibrary.h"
 
 namespace Mirren::Audio::DSP::Filters
 {
@@ -87,37 +86,15 @@ void CSimpleFlanger::ReadValues(const Containers::IConstValueVector<double>& val
     if (values.GetCount() != SimpleFlangerLocal::kParamsCount)
         return;
     Values& target = records[static_cast<size_t>(record)];
+    target.Read(values, 2, 4);
     target.delay = values.GetAt(0) * sampleRate * 0.001;
     target.depth = values.GetAt(1) * 0.01;
-    target.rate = values.GetAt(2);
-    target.syncIndex = values.GetAt(3);
-    target.spread = values.GetAt(4) * 0.01;
     target.feedback = values.GetAt(5) * 0.01;
-    target.sync = values.GetAt(6);
-    target.dephase = values.GetAt(7) * -0.01;
-    // An increment in dB per sample becomes a factor per sample.
-    target.gain = Math::FunctionsLibrary::FromdB(values.GetAt(8));
-}
-
-void CSimpleFlanger::StepValues(int32_t order) noexcept
-{
-    Values& value = records[static_cast<size_t>(order)];
-    const Values& step = records[static_cast<size_t>(order) + 1];
-    value.delay += step.delay;
-    value.depth += step.depth;
-    value.rate += step.rate;
-    value.syncIndex += step.syncIndex;
-    value.spread += step.spread;
-    value.feedback += step.feedback;
-    value.sync += step.sync;
-    value.dephase += step.dephase;
-    value.gain *= step.gain;
 }
 
 void CSimpleFlanger::AdvanceRamps(int32_t orders) noexcept
 {
-    for (int32_t order = LimitRampOrders(orders) - 1; order >= 0; --order)
-        StepValues(order);
+    AdvanceRecords(records, orders);
 }
 
 void CSimpleFlanger::LoadRamps(const IConstVariations& variations) noexcept

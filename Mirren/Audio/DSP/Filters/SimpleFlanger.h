@@ -12,6 +12,7 @@
 #include "Mirren/Audio/DSP/ParamsValues.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/DSP/Filters/GlidingDelay.h"
+#include "Mirren/Audio/DSP/Filters/OscillatorValues.h"
 #include "Mirren/Audio/DSP/Filters/RampTerms.h"
 #include "Mirren/Core/CircularBuffer.h"
 
@@ -88,22 +89,24 @@ protected:
 private:
     friend class TFrameLoop<double>;
 
-    // The settings in the units the frame arithmetic uses, or their per-sample increments.
-    struct Values
+    // The oscillator's settings and the flanger's own, or their per-sample increments.
+    struct Values : SOscillatorValues
     {
-        double delay = 0.0;     // average delay, samples
-        double depth = 0.0;     // relative swing, 0 to 1
-        double rate = 0.0;      // Hz
-        double syncIndex = 0.0; // "Sync Rate", fractional while ramping
-        double spread = 0.0;    // cycles over all channels
-        double feedback = 0.0;  // comb feedback, 0 to 1
-        double sync = 0.0;      // 0 or 1
-        double dephase = 0.0;   // cycles, negative
-        double gain = 1.0;      // linear; its increments are factors
+        double delay = 0.0;    // average delay, samples
+        double depth = 0.0;    // relative swing, 0 to 1
+        double feedback = 0.0; // comb feedback, 0 to 1
+
+        // RT: one sample of the ramp whose next-order increments are step.
+        void Step(const Values& step) noexcept
+        {
+            SOscillatorValues::Step(step);
+            delay += step.delay;
+            depth += step.depth;
+            feedback += step.feedback;
+        }
     };
 
     void ReadValues(const Containers::IConstValueVector<double>& values, int32_t record) noexcept;
-    void StepValues(int32_t order) noexcept;
     void UpdateModulation() noexcept;
     [[nodiscard]] double GetLongestDelay() const noexcept;
 

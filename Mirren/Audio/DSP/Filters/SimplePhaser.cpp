@@ -9,7 +9,6 @@
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
 #include "Mirren/Audio/DSP/Filters/ModulationParams.h"
 #include "Mirren/Audio/DSP/Filters/ProcessedChannels.h"
-#include "Mirren/Math/FunctionsLibrary.h"
 
 namespace Mirren::Audio::DSP::Filters
 {
@@ -108,39 +107,16 @@ void CSimplePhaser::ReadValues(const Containers::IConstValueVector<double>& valu
     if (values.GetCount() != SimplePhaserLocal::kParamsCount)
         return;
     Values& target = records[static_cast<size_t>(record)];
+    target.Read(values, 2, 4);
     target.stages = values.GetAt(0) * 0.01 * kMaxStages;
     target.depth = values.GetAt(1) * 0.01;
-    target.rate = values.GetAt(2);
-    target.syncIndex = values.GetAt(3);
-    target.spread = values.GetAt(4) * 0.01;
     target.feedback = values.GetAt(5) * 0.01;
     target.mix = values.GetAt(6) * 0.01;
-    target.sync = values.GetAt(7);
-    target.dephase = values.GetAt(8) * -0.01;
-    // An increment in dB per sample becomes a factor per sample.
-    target.gain = Math::FunctionsLibrary::FromdB(values.GetAt(9));
-}
-
-void CSimplePhaser::StepValues(int32_t order) noexcept
-{
-    Values& value = records[static_cast<size_t>(order)];
-    const Values& step = records[static_cast<size_t>(order) + 1];
-    value.stages += step.stages;
-    value.depth += step.depth;
-    value.rate += step.rate;
-    value.syncIndex += step.syncIndex;
-    value.spread += step.spread;
-    value.feedback += step.feedback;
-    value.mix += step.mix;
-    value.sync += step.sync;
-    value.dephase += step.dephase;
-    value.gain *= step.gain;
 }
 
 void CSimplePhaser::AdvanceRamps(int32_t orders) noexcept
 {
-    for (int32_t order = LimitRampOrders(orders) - 1; order >= 0; --order)
-        StepValues(order);
+    AdvanceRecords(records, orders);
 }
 
 void CSimplePhaser::LoadRamps(const IConstVariations& variations) noexcept

@@ -11,6 +11,7 @@
 #include "Mirren/Audio/DSP/FrameLoop.h"
 #include "Mirren/Audio/DSP/ParamsValues.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
+#include "Mirren/Audio/DSP/Filters/OscillatorValues.h"
 #include "Mirren/Audio/DSP/Filters/RampTerms.h"
 
 #include <array>
@@ -89,22 +90,25 @@ private:
     friend class TFrameLoop<double>;
 
     // The settings in the units the frame arithmetic uses, or their per-sample increments.
-    struct Values
+    struct Values : SOscillatorValues
     {
-        double stages = 0.0;    // 0 to 32, fractional
-        double depth = 0.0;     // scale of the all-pass coefficient
-        double rate = 0.0;      // Hz
-        double syncIndex = 0.0; // "Sync Rate", fractional while ramping
-        double spread = 0.0;    // cycles over all channels
-        double feedback = 0.0;  // 0 to 1
-        double mix = 0.0;       // 0 dry only, 1 wet only
-        double sync = 0.0;      // 0 or 1
-        double dephase = 0.0;   // cycles, negative
-        double gain = 1.0;      // linear; its increments are factors
+        double stages = 0.0;   // 0 to 32, fractional
+        double depth = 0.0;    // scale of the all-pass coefficient
+        double feedback = 0.0; // 0 to 1
+        double mix = 0.0;      // 0 dry only, 1 wet only
+
+        // RT: one sample of the ramp whose next-order increments are step.
+        void Step(const Values& step) noexcept
+        {
+            SOscillatorValues::Step(step);
+            stages += step.stages;
+            depth += step.depth;
+            feedback += step.feedback;
+            mix += step.mix;
+        }
     };
 
     void ReadValues(const Containers::IConstValueVector<double>& values, int32_t record) noexcept;
-    void StepValues(int32_t order) noexcept;
     void UpdateModulation() noexcept;
     [[nodiscard]] double GetPhaseTerm() const noexcept;
 

@@ -105,41 +105,20 @@ void CSimpleTremolo::ReadValues(const Containers::IConstValueVector<double>& val
     if (values.GetCount() != SimpleTremoloLocal::kParamsCount)
         return;
     Values& target = records[static_cast<size_t>(record)];
+    target.Read(values, 1, 3);
     target.depth = values.GetAt(0) * 0.01 * 0.5;
-    target.rate = values.GetAt(1);
-    target.syncIndex = values.GetAt(2);
-    target.spread = values.GetAt(3) * 0.01;
-    target.sync = values.GetAt(4);
-    target.dephase = values.GetAt(5) * -0.01;
-    // An increment in dB per sample becomes a factor per sample.
-    target.gain = Math::FunctionsLibrary::FromdB(values.GetAt(6));
-}
-
-void CSimpleTremolo::StepValues(int32_t order) noexcept
-{
-    Values& value = records[static_cast<size_t>(order)];
-    const Values& step = records[static_cast<size_t>(order) + 1];
-    value.depth += step.depth;
-    value.rate += step.rate;
-    value.syncIndex += step.syncIndex;
-    value.spread += step.spread;
-    value.sync += step.sync;
-    value.dephase += step.dephase;
-    value.gain *= step.gain;
 }
 
 void CSimpleTremolo::AdvanceRamps(int32_t orders) noexcept
 {
-    for (int32_t order = LimitRampOrders(orders) - 1; order >= 0; --order)
-        StepValues(order);
+    AdvanceRecords(records, orders);
 }
 
 void CSimpleTremolo::LoadRamps(const IConstVariations& variations) noexcept
 {
     LoadRampRecords(
         records, variations,
-        [this](const auto& values, int32_t order) { ReadValues(values, order); },
-        Values{0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0});
+        [this](const auto& values, int32_t order) { ReadValues(values, order); });
 }
 
 void CSimpleTremolo::UpdateModulation() noexcept

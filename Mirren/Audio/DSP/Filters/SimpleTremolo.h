@@ -10,6 +10,7 @@
 #include "Mirren/Audio/DSP/FrameLoop.h"
 #include "Mirren/Audio/DSP/ParamsValues.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
+#include "Mirren/Audio/DSP/Filters/OscillatorValues.h"
 #include "Mirren/Audio/DSP/Filters/RampTerms.h"
 
 #include <array>
@@ -75,19 +76,19 @@ private:
     friend class TFrameLoop<double>;
 
     // The settings in the units the frame arithmetic uses, or their per-sample increments.
-    struct Values
+    struct Values : SOscillatorValues
     {
-        double depth = 0.0;     // half the depth: 0 to 0.5
-        double rate = 0.0;      // Hz
-        double syncIndex = 0.0; // "Sync Rate", fractional while ramping
-        double spread = 0.0;    // cycles over all channels
-        double sync = 0.0;      // 0 or 1
-        double dephase = 0.0;   // cycles, negative
-        double gain = 1.0;      // linear; its increments are factors
+        double depth = 0.0; // half the depth: 0 to 0.5
+
+        // RT: one sample of the ramp whose next-order increments are step.
+        void Step(const Values& step) noexcept
+        {
+            SOscillatorValues::Step(step);
+            depth += step.depth;
+        }
     };
 
     void ReadValues(const Containers::IConstValueVector<double>& values, int32_t record) noexcept;
-    void StepValues(int32_t order) noexcept;
     void UpdateModulation() noexcept;
 
     // The frame loop's side (see TFrameLoop).

@@ -1,7 +1,7 @@
 // The player with its real loading worker: the clip mixed into the output on any channel count,
-// trim and mix (also ramped across a block), the play head of short clips, restarts, the
-// transport followed in play, stop, relocation and loop with the rate ratio, failed loads and
-// reloading after a new set-up.
+// trim and mix (also ramped across a block), the play head of short clips, restarts, bypass, the
+// transport followed in play, stop, relocation and loop with the rate ratio, relative paths, the
+// title in "Info", failed loads and reloading after a new set-up.
 #include "Mirren/Audio/IO/AudioPlayer.h"
 
 #include "AudioPlayerTestAccess.h"
@@ -10,13 +10,19 @@
 #include "WavTestSupport.h"
 
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
+#include "tests/Mirren/System/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -29,6 +35,7 @@ using Mirren::Audio::DSP::Filters::CBusyBackgroundPool;
 using Mirren::Audio::Test::CFilterDriver;
 using Mirren::Audio::Test::CScratchFolder;
 using Mirren::Audio::Test::MakeClip;
+using Mirren::System::Testing::CScopedEnvironment;
 
 constexpr int kBlock = 32;
 constexpr int kPathString = 0;
@@ -56,6 +63,45 @@ float ClipSample(int frame, int channel)
 float InputSample(int, int channel)
 {
     return 0.25f * static_cast<float>(channel + 1);
+}
+
+void AppendLittleEndian32(std::vector<char>& bytes, uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
+}
+
+// Gives the RIFF file a title as tagging programs write one there: an ID3v2.3 tag with a "TIT2"
+// frame (Latin-1) in an "id3 " chunk after the data.
+void AppendTitle(const std::string& path, const std::string& title)
+{
+    std::vector<char> bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GE(bytes.size(), 12u);
+    const auto frameBytes = static_cast<uint32_t>(title.size() + 1);
+    std::vector<char> tag = {'I', 'D', '3', 3, 0, 0};
+    // The tag's size after its header, 7 bits a byte.
+    const uint32_t tagBytes = 10 + frameBytes;
+    for (int shift = 21; shift >= 0; shift -= 7)
+        tag.push_back(static_cast<char>((tagBytes >> shift) & 0x7F));
+    tag.insert(tag.end(), {'T', 'I', 'T', '2'});
+    for (int shift = 24; shift >= 0; shift -= 8)
+        tag.push_back(static_cast<char>((frameBytes >> shift) & 0xFF));
+    tag.insert(tag.end(), {0, 0, 0});
+    tag.insert(tag.end(), title.begin(), title.end());
+    bytes.insert(bytes.end(), {'i', 'd', '3', ' '});
+    AppendLittleEndian32(bytes, static_cast<uint32_t>(tag.size()));
+    bytes.insert(bytes.end(), tag.begin(), tag.end());
+    if (tag.size() % 2 != 0)
+        bytes.push_back(0);
+    std::vector<char> riffSize;
+    AppendLittleEndian32(riffSize, static_cast<uint32_t>(bytes.size() - 8));
+    std::copy(riffSize.begin(), riffSize.end(), bytes.begin() + 4);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 class CPlayerFixture
@@ -239,6 +285,52 @@ TEST(AudioPlayerTest, RestartMovesToPlayFromAndLoopWraps)
     EXPECT_EQ(fixture.player->GetPosition(), 1001);
 }
 
+// Without sync a bypass pauses the clip where it stands and its end plays it from the start; a
+// flag set again as it is changes nothing, and while the transport leads a bypass neither pauses
+// nor restarts.
+TEST(AudioPlayerTest, BypassPausesAndItsEndPlaysFromTheStart)
+{
+    CPlayerFixture fixture(1, 1, 5000);
+    fixture.Toggle();
+    for (int block = 0; block < 3; ++block)
+        fixture.Silence();
+    ASSERT_TRUE(fixture.player->IsPlaying());
+    const int64_t reached = fixture.player->GetPosition();
+    ASSERT_EQ(reached, 3 * kBlock);
+
+    fixture.player->SetStateFlag(true);
+    EXPECT_FALSE(fixture.player->IsPlaying());
+    fixture.Silence();
+    EXPECT_EQ(fixture.player->GetPosition(), reached);
+    EXPECT_EQ(fixture.Output(kStatusOutput), kPaused);
+
+    fixture.player->SetStateFlag(false);
+    EXPECT_TRUE(fixture.player->IsPlaying());
+    EXPECT_EQ(fixture.player->GetPosition(), 0);
+    const auto& out = fixture.Block();
+    EXPECT_EQ(out[0][0], ClipSample(0, 0));
+    EXPECT_EQ(out[0][kBlock - 1], ClipSample(kBlock - 1, 0));
+
+    fixture.Toggle();
+    fixture.Silence();
+    ASSERT_FALSE(fixture.player->IsPlaying());
+    const int64_t paused = fixture.player->GetPosition();
+    fixture.player->SetStateFlag(false);
+    EXPECT_FALSE(fixture.player->IsPlaying()) << "the flag did not change";
+    EXPECT_EQ(fixture.player->GetPosition(), paused);
+
+    fixture.driver->SetParam(kSync, 1.0);
+    fixture.driver->transport.isPlaying = true;
+    fixture.Silence();
+    ASSERT_TRUE(fixture.player->IsPlaying());
+    const int64_t synced = fixture.player->GetPosition();
+    fixture.player->SetStateFlag(true);
+    EXPECT_TRUE(fixture.player->IsPlaying());
+    fixture.player->SetStateFlag(false);
+    EXPECT_TRUE(fixture.player->IsPlaying());
+    EXPECT_EQ(fixture.player->GetPosition(), synced);
+}
+
 TEST(AudioPlayerTest, PlaybackSyncFollowsTheHostPlayState)
 {
     CPlayerFixture fixture(1, 1, 5000);
@@ -309,6 +401,44 @@ TEST(AudioPlayerTest, FileThatCannotBeLoadedShowsNoAudio)
         const auto& out = fixture.Block();
         EXPECT_EQ(out[0][0], 0.0f);
     }
+}
+
+// A relative "File Path" names a file in the user's documents folder, whatever steps it takes
+// there.
+TEST(AudioPlayerTest, ARelativePathIsFoundInTheDocumentsFolder)
+{
+    CScratchFolder documents;
+    const std::filesystem::path takes = documents.File("Takes");
+    std::filesystem::create_directories(takes);
+    ASSERT_TRUE(
+        SaveAudioDataAsWav((takes / "Chorus.wav").c_str(), *MakeClip(1, 300, 48000.0, ClipSample)));
+    CScopedEnvironment environment;
+    environment.Set("XDG_DOCUMENTS_DIR", takes.parent_path().c_str());
+    CPlayerFixture fixture(1, 1, 0);
+    ASSERT_EQ(fixture.Output(kStatusOutput), kNoAudio);
+    for (const char* relative : {"Takes/Chorus.wav", "./Takes/../Takes/Chorus.wav"})
+    {
+        SCOPED_TRACE(relative);
+        fixture.Load(relative);
+        EXPECT_EQ(fixture.Output(kStatusOutput), kPaused);
+        EXPECT_STREQ(fixture.driver->GetOutputString(0), "Chorus");
+    }
+    fixture.Toggle();
+    const auto& out = fixture.Block();
+    EXPECT_EQ(out[0][7], ClipSample(7, 0));
+}
+
+// A title tag names the clip in "Info"; without one the file's name does.
+TEST(AudioPlayerTest, ATitleTagReachesInfo)
+{
+    CPlayerFixture fixture(2, 2, 1000);
+    ASSERT_STREQ(fixture.driver->GetOutputString(0), "Clip");
+    const std::string tagged = fixture.folder.File("Take 3.wav");
+    ASSERT_TRUE(SaveAudioDataAsWav(tagged.c_str(), *MakeClip(2, 600, 48000.0, ClipSample)));
+    AppendTitle(tagged, "Evening Rehearsal");
+    fixture.Load(tagged);
+    EXPECT_EQ(fixture.Output(kStatusOutput), kPaused);
+    EXPECT_STREQ(fixture.driver->GetOutputString(0), "Evening Rehearsal");
 }
 
 TEST(AudioPlayerTest, NewSetUpLoadsTheFileAgain)

@@ -39,8 +39,9 @@ struct SCombRig
         driver.Initialize(channels, channels, kBlock, -1, sampleRate);
     }
 
-    // The outputs of channel 0 for the input x, in blocks of kBlock.
-    std::vector<double> Run(const std::vector<double>& x)
+    // The outputs of channel 0 for the input x, in blocks of kBlock; with ramp, a change
+    // requested before a block ramps across it.
+    std::vector<double> Run(const std::vector<double>& x, bool ramp = false)
     {
         std::vector<double> y;
         for (size_t start = 0; start < x.size(); start += kBlock)
@@ -48,7 +49,7 @@ struct SCombRig
             const int count = static_cast<int>(std::min<size_t>(kBlock, x.size() - start));
             driver.SetInputSignal([&x, start](int, int sample)
                                   { return static_cast<float>(x[start + sample]); });
-            driver.Process(count);
+            driver.Process(count, ramp);
             for (int sample = 0; sample < count; ++sample)
                 y.push_back(driver.Output(0, sample));
         }
@@ -238,6 +239,65 @@ TEST(CombFiltersTest, FrequencyStepGlidesAndResetJumps)
     rig.filter.Reset();
     EXPECT_EQ(rig.filter.GetCurrentDelay(), 96.0);
     EXPECT_EQ(rig.filter.GetTailLength(), 96);
+}
+
+// A Mix ramp moves the wet gain after every sample: with the line full of a constant 1, sample k
+// of the block is 1 + the Mix reached after k of the block's even steps, and the block ends on
+// the requested Mix.
+TEST(CombFiltersTest, MixRampMovesTheWetGainEverySample)
+{
+    struct SCase
+    {
+        double fromPercent;
+        double toPercent;
+    };
+    for (const SCase& test : {SCase{-100.0, 100.0}, SCase{100.0, 0.0}, SCase{25.0, -75.0}})
+    {
+        SCOPED_TRACE(testing::Message() << test.fromPercent << " to " << test.toPercent);
+        SCombRig<CCombFilter> rig(1000.0, test.fromPercent);
+        (void)rig.Run(std::vector<double>(kBlock, 1.0));
+        rig.driver.SetParam(kAmountParam, test.toPercent);
+        const std::vector<double> ramped = rig.Run(std::vector<double>(kBlock, 1.0), true);
+        for (int sample = 0; sample < kBlock; ++sample)
+        {
+            const double mix =
+                test.fromPercent + (test.toPercent - test.fromPercent) * sample / kBlock;
+            ASSERT_NEAR(ramped[static_cast<size_t>(sample)], 1.0 + mix * 0.01, 1e-6) << sample;
+        }
+        EXPECT_NEAR(rig.filter.GetWet(), test.toPercent * 0.01, 1e-12);
+        const std::vector<double> after = rig.Run(std::vector<double>(8, 1.0));
+        EXPECT_NEAR(after.back(), 1.0 + test.toPercent * 0.01, 1e-6);
+    }
+}
+
+// A Freq ramp moves the target delay after every sample (the frequency, not the period, moves
+// evenly) and the delay glides after it, closing 1 − 10^(−20 / fs) of the distance each sample.
+// On a rising input x[n] = n at Mix 100 the interpolated tap is exact, so y − 2x shows the
+// delay sample by sample.
+TEST(CombFiltersTest, FreqRampMovesTheTargetAndTheDelayGlidesAfterIt)
+{
+    SCombRig<CCombFilter> rig(1000.0, 100.0);
+    std::vector<double> x(3 * kBlock);
+    for (size_t n = 0; n < x.size(); ++n)
+        x[n] = static_cast<double>(n);
+    (void)rig.Run(std::vector<double>(x.begin(), x.begin() + 2 * kBlock));
+    ASSERT_EQ(rig.filter.GetCurrentDelay(), 48.0);
+    rig.driver.SetParam(kFreqParam, 500.0);
+    const std::vector<double> y =
+        rig.Run(std::vector<double>(x.begin() + 2 * kBlock, x.end()), true);
+
+    const double share = 1.0 - std::pow(10.0, -20.0 / kCombFiltersSampleRate);
+    double delay = 48.0;
+    for (int sample = 0; sample < kBlock; ++sample)
+    {
+        const double frequency = 1000.0 - 500.0 * sample / kBlock;
+        delay += (kCombFiltersSampleRate / frequency - delay) * share;
+        const double n = x[static_cast<size_t>(2 * kBlock + sample)];
+        ASSERT_NEAR(2.0 * n - y[static_cast<size_t>(sample)], delay, 2e-3) << sample;
+    }
+    // The ramp ends on the requested frequency; the delay is still on its way to it.
+    EXPECT_EQ(rig.filter.GetTargetDelay(), 96.0);
+    EXPECT_NEAR(rig.filter.GetCurrentDelay(), delay, 1e-9);
 }
 
 TEST(CombFiltersTest, ResetEmptiesTheLines)
