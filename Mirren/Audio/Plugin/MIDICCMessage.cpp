@@ -9,6 +9,9 @@ namespace Mirren::Audio::Plugin
 namespace
 {
 
+// The audio thread posts through the word: it must never take a lock.
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
+
 constexpr int kFieldBits = 21;
 constexpr std::uint64_t kFieldMask = (std::uint64_t{1} << kFieldBits) - 1;
 constexpr int kFieldMin = -(1 << (kFieldBits - 1));
