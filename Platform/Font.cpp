@@ -24,14 +24,23 @@ constexpr const char* kMessageFace = "DejaVu Sans";
 // Character height in pixels of the message font, and of fonts that ask for no size.
 constexpr int kMessageHeight = 12;
 
+struct CPrivateFile
+{
+    std::string path;
+    // Faces the file brought when it was first added.
+    int faces = 0;
+    int addCount = 0;
+};
+
 // The matching state of the process. Guarded by the mutex.
 struct CFontState
 {
     std::mutex mutex;
     // Owned reference; null until first needed (then the system's configuration).
     FcConfig* config = nullptr;
-    // Private font files, once per successful add.
-    std::vector<std::string> privateFiles;
+    // Private font files, each once with the number of adds not yet taken back: a file that
+    // several users added stays until the last of them removes it.
+    std::vector<CPrivateFile> privateFiles;
     // Moves on whenever the set of fonts changes, so that fonts match again.
     unsigned generation = 1;
 };
@@ -161,10 +170,17 @@ double GetEmSize(cairo_font_face_t* face, const CLogFont& description)
 }
 
 // Caller holds the state's lock.
-void AddPrivateFiles(FcConfig* config, const std::vector<std::string>& files)
+void AddPrivateFiles(FcConfig* config, const std::vector<CPrivateFile>& files)
 {
-    for (const std::string& file : files)
-        FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()));
+    for (const CPrivateFile& file : files)
+        FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.path.c_str()));
+}
+
+// Caller holds the state's lock.
+std::vector<CPrivateFile>::iterator FindPrivateFile(CFontState& state, const char* path)
+{
+    return std::find_if(state.privateFiles.begin(), state.privateFiles.end(),
+        [path](const CPrivateFile& file) { return file.path == path; });
 }
 
 } // namespace
@@ -280,6 +296,12 @@ int AddFontResourceEx(const char* path, unsigned, void*)
         return 0;
     CFontState& state = GetState();
     const std::lock_guard lock(state.mutex);
+    const auto known = FindPrivateFile(state, path);
+    if (known != state.privateFiles.end())
+    {
+        ++known->addCount;
+        return known->faces;
+    }
     FcConfig* const config = GetConfig(state);
     const int before = CountApplicationFaces(config);
     if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path)))
@@ -287,7 +309,7 @@ int AddFontResourceEx(const char* path, unsigned, void*)
     const int added = CountApplicationFaces(config) - before;
     if (added <= 0)
         return 0;
-    state.privateFiles.emplace_back(path);
+    state.privateFiles.push_back(CPrivateFile{path, added, 1});
     ++state.generation;
     return added;
 }
@@ -298,9 +320,11 @@ bool RemoveFontResourceEx(const char* path, unsigned, void*)
         return false;
     CFontState& state = GetState();
     const std::lock_guard lock(state.mutex);
-    const auto found = std::find(state.privateFiles.begin(), state.privateFiles.end(), path);
+    const auto found = FindPrivateFile(state, path);
     if (found == state.privateFiles.end())
         return false;
+    if (--found->addCount > 0)
+        return true;
     state.privateFiles.erase(found);
     // Fontconfig takes application fonts away only all at once: the others come back after.
     FcConfig* const config = GetConfig(state);

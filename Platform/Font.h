@@ -31,9 +31,10 @@ bool SelectFontIntoCairo(GdiHandle font, cairo_t* context);
 // be loaded (the configuration in use stays).
 bool UseFontConfigurationFile(const char* path);
 // Adds the faces of a font file for this process (flags: FontResource::Private). Answers how many
-// faces were added, 0 on failure.
+// faces the file brings, 0 on failure. Adds are counted per path (byte for byte): a file added
+// again stays added until it is removed as often.
 int AddFontResourceEx(const char* path, unsigned flags, void* reserved);
-// Takes a file's faces away again. False when the file was not added.
+// Takes back one add of a file; its faces go with the last. False when the file is not added.
 bool RemoveFontResourceEx(const char* path, unsigned flags, void* reserved);
 
 } // namespace Platform

@@ -32,11 +32,13 @@ bool LoadSkinFontFile(const Containers::IConstNamedAttributes& attributes, Core:
         log.Log(Core::kMessageTypeError, "Cannot load font. \"file\" attribute missing.", 0);
         return false;
     }
-    (void)RemovePrivateFontFile(path);
-    const bool isAdded = AddPrivateFontFile(path);
-    loaded.emplace_back(path);
-    if (isAdded)
+    // Adds are counted per file: each skin takes back only the adds it made, so a file that
+    // another skin also loaded stays for it.
+    if (AddPrivateFontFile(path))
+    {
+        loaded.emplace_back(path);
         return true;
+    }
     const char* const ignoreMissing = attributes.GetValue("ignore_missing");
     if (ignoreMissing != nullptr && std::strcmp(ignoreMissing, "true") == 0)
         return true;

@@ -22,16 +22,17 @@ namespace Mirren::AppEngine
 
 // Adds the faces of the font file (UTF-8 path) for this process; false when none was added.
 bool AddPrivateFontFile(const char* path);
-// Takes the file's faces away again; nonzero when the file was added, 0 otherwise.
+// Takes back one add of the file (its faces go with the last); nonzero when the file was added,
+// 0 otherwise.
 int RemovePrivateFontFile(const char* path);
 
-// The font files a skin loaded, in loading order (a file loaded twice is there twice).
+// The font files a skin added, in loading order (a file loaded twice is there twice).
 using LoadedFontFiles = std::vector<Core::CCharString>;
 
-// A font element of a skin: its "file" attribute (a path the skin reader resolved) is removed,
-// added again and recorded, whether the add succeeded or not. A missing "file" logs an error and
-// records nothing. A file that cannot be loaded logs an error with its path, unless
-// "ignore_missing" is exactly "true". Whether the element succeeded.
+// A font element of a skin: its "file" attribute (a path the skin reader resolved) is added and,
+// when the add succeeded, recorded. A missing "file" logs an error and records nothing. A file
+// that cannot be loaded logs an error with its path, unless "ignore_missing" is exactly "true".
+// Whether the element succeeded.
 bool LoadSkinFontFile(const Containers::IConstNamedAttributes& attributes, Core::IMessageLog& log,
     LoadedFontFiles& loaded);
 // Removes every recorded file in recording order, then forgets them.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Mirren/DataModel/DynamicPropertyValue.h"
+#include "Mirren/DataModel/MetadataReaders.h"
 #include "Mirren/DataModel/PostCreateCallBack.h"
 #include "Mirren/Serialization/DataHolder.h"
 #include "Mirren/Serialization/RuntimeDeSerializer.h"
@@ -16,16 +17,6 @@
 
 namespace Mirren::DataModel
 {
-
-class IConstObjectInfo;
-
-// The metadata entry that marks a value as a reference to shared content: a stored record is
-// then read into a copy of the current value instead of a fresh object.
-inline constexpr char kIsReferenceMetadataName[] = "is_reference";
-
-// True when the description's metadata creates "is_reference" as a read-only parameter whose
-// value is greater than 0.
-[[nodiscard]] bool IsMarkedAsReference(const IConstObjectInfo& info);
 
 // TCapture is the read-only or writable capture interface of a curve, a surface or a custom
 // property. The capture is borrowed and must outlive the serializer.
@@ -105,7 +96,7 @@ public:
         std::unique_ptr<Value> copy;
         const bool isIncrementalWithoutType =
             tester.WasInvoked() && tester.IsIncremental() && !tester.HasType();
-        if (isIncrementalWithoutType || IsMarkedAsReference(capture->GetInfo()))
+        if (isIncrementalWithoutType || IsReferenceObject(&capture->GetInfo()))
             copy.reset(capture->GetValue().Clone());
 
         if constexpr (kIsCustomProperty)

@@ -139,11 +139,12 @@ Steinberg::tresult PLUGIN_API CVST3Plug::process(Steinberg::Vst::ProcessData& da
     blockEvents.Clear();
     static_cast<void>(TakeQueuedMIDIEvents(blockEvents, samples));
     ApplyParameterChanges(data.inputParameterChanges);
-    GetBypassManager().SetBypass(ReadBypass());
     AddInputEvents(data.inputEvents);
     // Shows every event, sorted by time; events of equal time keep their order.
     blockEvents.Seek(-1.0);
     OfferEventsToMIDIControl(samples);
+    // After MIDI control: a controller assigned to "Bypass" acts in the block that brought it.
+    GetBypassManager().SetBypass(ReadBypass());
     MapInputs(data);
     MapOutputs(data);
     const DSP::IConstFilterPropertiesVariations* changes = PrepareInputs(samples);

@@ -219,6 +219,10 @@ TEST_F(CFontTest, PrivateFontFileIsAddedThenFallsBack)
     // Taking the bold file away keeps the regular one.
     EXPECT_TRUE(RemoveFontResourceEx(bold.c_str(), FontResource::Private, nullptr));
     EXPECT_EQ(MeasureWidth(mono, "iiiiiiii"), monoWidth);
+    // A file added by two users stays until both have taken it back.
+    ASSERT_EQ(AddFontResourceEx(regular.c_str(), FontResource::Private, nullptr), 1);
+    EXPECT_TRUE(RemoveFontResourceEx(regular.c_str(), FontResource::Private, nullptr));
+    EXPECT_EQ(MeasureWidth(mono, "iiiiiiii"), monoWidth);
     EXPECT_TRUE(RemoveFontResourceEx(regular.c_str(), FontResource::Private, nullptr));
     EXPECT_EQ(MeasureWidth(mono, "iiiiiiii"), fallbackWidth);
     EXPECT_FALSE(RemoveFontResourceEx(regular.c_str(), FontResource::Private, nullptr));

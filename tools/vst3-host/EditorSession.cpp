@@ -39,10 +39,28 @@ constexpr Steinberg::int32 kPlayedOutputBuses = 1;
 
 using Clock = std::chrono::steady_clock;
 
+// The session's connection, whose X errors (a request about a window the editor destroyed
+// meanwhile) are let pass instead of ending the host; other connections' errors (the editor's
+// own) go on to the handler that was there before.
+Display* toleratedDisplay = nullptr;
+XErrorHandler formerErrorHandler = nullptr;
+
+int TolerateSessionError(Display* display, XErrorEvent* error)
+{
+    if (display == toleratedDisplay)
+        return 0;
+    return formerErrorHandler != nullptr ? formerErrorHandler(display, error) : 0;
+}
+
 // Closes the display when the session ends, however it ends.
 struct CDisplayCloser
 {
-    void operator()(Display* display) const { XCloseDisplay(display); }
+    void operator()(Display* display) const
+    {
+        if (display == toleratedDisplay)
+            toleratedDisplay = nullptr;
+        XCloseDisplay(display);
+    }
 };
 
 // Releases the view (removed first while attached) when the session ends.
@@ -249,6 +267,10 @@ bool CEditorSession::OpenWindow()
         err << "cannot open the X display\n";
         return false;
     }
+    toleratedDisplay = display.get();
+    if (const XErrorHandler former = XSetErrorHandler(&TolerateSessionError);
+        former != &TolerateSessionError)
+        formerErrorHandler = former;
     Steinberg::ViewRect size;
     if (view.Get()->getSize(&size) != Steinberg::kResultOk)
         size = Steinberg::ViewRect(0, 0, 1, 1);

@@ -50,6 +50,9 @@ public:
         int32_t source = -1;
         double factor = 1.0;
         double offset = 0.0;
+        // The sub-filter's default, which a mapped value that is not a number or is infinite
+        // becomes: such a value would reach the sub-filter's audio.
+        double fallback = 0.0;
         // Factor or offset changed since the last forwarding: the parameter is reported once.
         bool changed = false;
     };

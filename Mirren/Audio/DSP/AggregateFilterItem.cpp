@@ -10,6 +10,7 @@
 #include "Mirren/DataModel/ParamInfo.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Mirren::Audio::DSP
 {
@@ -91,6 +92,7 @@ void CAggregateFilter::CFilterItem::SetFilter(IFilter* newFilter, bool owned)
         CFilterParamMapper& mapper = paramMappers[static_cast<size_t>(index)];
         mapper.source = -1;
         mapper.offset = params.GetAt(index).GetDefault();
+        mapper.fallback = mapper.offset;
     }
     stringMappers.assign(static_cast<size_t>(newFilter->GetInputStringsInfo().GetCount()),
                          CFilterStringMapper{});
@@ -127,8 +129,9 @@ void CAggregateFilter::CFilterItem::MapParams(const IConstFilterProperties& inpu
         CFilterParamMapper& mapper = paramMappers[static_cast<size_t>(index)];
         // A source beyond the received set is read as unmapped rather than out of range.
         const bool mapped = mapper.source >= 0 && mapper.source < source.GetCount();
-        const double value =
+        const double mappedValue =
             mapped ? source.GetAt(mapper.source) * mapper.factor + mapper.offset : mapper.offset;
+        const double value = std::isfinite(mappedValue) ? mappedValue : mapper.fallback;
         const bool dirty =
             mapper.changed || (mapped ? IsFlagged(sourceFlags, mapper.source) : forceDirty);
         values.SetAt(index, value);
@@ -195,7 +198,10 @@ bool CAggregateFilter::CFilterItem::MapInputChanges(const IConstFilterProperties
             const CFilterParamMapper& mapper = paramMappers[static_cast<size_t>(index)];
             // Increments are per sample: the offset belongs to the values, not to their slope.
             const bool inside = mapper.source >= 0 && mapper.source < increments.GetCount();
-            mapped.SetAt(index, inside ? increments.GetAt(mapper.source) * mapper.factor : 0.0);
+            const double increment =
+                inside ? increments.GetAt(mapper.source) * mapper.factor : 0.0;
+            // A value replaced by its default moves no further.
+            mapped.SetAt(index, std::isfinite(increment) ? increment : 0.0);
         }
     }
     target.TrimVariations(kInputKindParams);

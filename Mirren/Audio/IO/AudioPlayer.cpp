@@ -114,7 +114,8 @@ CAudioPlayer::CAudioPlayer(const CAudioPlayer& other)
     : CBaseCoreDSPFilter(other), processInfo(other.processInfo),
       loadCommand(this, &CAudioPlayer::Load), current(new CLoadedAudio()), isLoop(other.isLoop),
       isPlaying(other.isPlaying), syncMode(other.syncMode), trimGain(other.trimGain),
-      mix(other.mix), lastRestartTrigger(other.lastRestartTrigger)
+      mix(other.mix), lastRestartTrigger(other.lastRestartTrigger),
+      lastToggleState(other.lastToggleState)
 {
     InitializeOutputs();
 }
@@ -262,6 +263,8 @@ void CAudioPlayer::ApplyParams(const IConstFilterProperties& inputs) noexcept
         isSynced = false;
     syncMode = newSync;
     const double restart = values.GetAt(kRestartTrigger);
+    // A trigger changes state each time it fires: either edge of "Toggle Play" fires it.
+    const bool toggleState = values.GetAt(kTogglePlay) > 0.5;
     if (isInitialized)
     {
         if (restart != lastRestartTrigger)
@@ -271,12 +274,11 @@ void CAudioPlayer::ApplyParams(const IConstFilterProperties& inputs) noexcept
                                            : static_cast<int64_t>(static_cast<double>(length - 1) *
                                                                   values.GetAt(kPlayFrom) * 0.01);
         }
-        const bool isToggleFired =
-            dirty.GetAt(kTogglePlay).IsDirty() && values.GetAt(kTogglePlay) > 0.5;
-        if (syncMode == kSyncNone && isToggleFired)
+        if (syncMode == kSyncNone && toggleState != lastToggleState)
             isPlaying = !isPlaying;
     }
     lastRestartTrigger = restart;
+    lastToggleState = toggleState;
     isInitialized = true;
     isLoop = values.GetAt(kLoop) > 0.5;
 }

@@ -164,6 +164,7 @@ private:
     std::array<double, kMaxRampOrders> trimSteps{1.0, 1.0};
     std::array<double, kMaxRampOrders> mixSteps{};
     double lastRestartTrigger = 0.0;
+    bool lastToggleState = false;
     int32_t playedChannels = 0;
     int32_t blockFrames = 0;
 

@@ -93,9 +93,12 @@ void CAudioPluginFromCore::CAudioProcessor::Process(const DSP::CProcessContext& 
         internals.GetMIDIControl().HandleMIDIInputEvents(*copy.midiInput);
     internals.AdvanceMIDIHolds(std::max(samples, 0));
     internals.GetBypassManager().SetBypass(plainValues[0].load() > 0.5);
-    // The core's scratch outputs hold the set-up's block: a longer block is not processed.
+    // The core's scratch outputs hold the set-up's block: a longer block is not processed, and
+    // its outputs are silence.
     if (!fits)
     {
+        if (context.outputs != nullptr && samples > 0)
+            DSP::ClearAudioStreams(*context.outputs, samples);
         blockEvents.Clear();
         internals.EndProcessBlock(0);
         return;

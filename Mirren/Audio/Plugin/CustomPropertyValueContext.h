@@ -31,6 +31,9 @@ struct CCustomPropertyProcessingSetup
     int32_t ioConfigIndex = -1;
     int32_t inputChannels = -1;
     int32_t outputChannels = -1;
+    // The busses the host side offers, for the choice of the plug-in's layout; 0 for any.
+    int32_t inputBusses = 0;
+    int32_t outputBusses = 0;
 };
 
 // The object on whose behalf properties live (the plug-in model's custom-property services).

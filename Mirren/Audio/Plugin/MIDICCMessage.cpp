@@ -2,59 +2,100 @@
 // listener learning a controller sees a controller that keeps sending the same value.
 #include "Mirren/Audio/Plugin/MIDICCMessage.h"
 
+#include <algorithm>
+
 namespace Mirren::Audio::Plugin
 {
-
-void CMIDICCMessage::SetField(std::atomic<int>& field, int newValue)
+namespace
 {
-    if (field.load(kRelaxed) != newValue)
+
+// The audio thread posts through the word: it must never take a lock.
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
+
+constexpr int kFieldBits = 21;
+constexpr std::uint64_t kFieldMask = (std::uint64_t{1} << kFieldBits) - 1;
+constexpr int kFieldMin = -(1 << (kFieldBits - 1));
+constexpr int kFieldMax = (1 << (kFieldBits - 1)) - 1;
+
+[[nodiscard]] std::uint64_t PackField(int value, int shift) noexcept
+{
+    const int held = std::clamp(value, kFieldMin, kFieldMax);
+    return (static_cast<std::uint64_t>(static_cast<std::int64_t>(held)) & kFieldMask) << shift;
+}
+
+[[nodiscard]] int UnpackField(std::uint64_t word, int shift) noexcept
+{
+    const auto bits = static_cast<std::int64_t>((word >> shift) & kFieldMask);
+    // Sign extension of the field's top bit.
+    return static_cast<int>(bits >= (std::int64_t{1} << (kFieldBits - 1))
+                                ? bits - (std::int64_t{1} << kFieldBits)
+                                : bits);
+}
+
+} // namespace
+
+std::uint64_t CMIDICCMessage::Pack(const SMIDICCMessageValues& values) noexcept
+{
+    return PackField(values.channel, 0) | PackField(values.number, kFieldBits) |
+           PackField(values.value, 2 * kFieldBits);
+}
+
+SMIDICCMessageValues CMIDICCMessage::Unpack(std::uint64_t word) noexcept
+{
+    return {UnpackField(word, 0), UnpackField(word, kFieldBits), UnpackField(word, 2 * kFieldBits)};
+}
+
+void CMIDICCMessage::SetField(int SMIDICCMessageValues::*field, int newValue)
+{
+    std::uint64_t stored = packed.load(kRelaxed);
+    bool isChanged = false;
+    for (;;)
     {
-        field.store(newValue, kRelaxed);
-        changedEvent.Notify();
+        SMIDICCMessageValues values = Unpack(stored);
+        values.*field = newValue;
+        const std::uint64_t replaced = Pack(values);
+        isChanged = replaced != stored;
+        if (!isChanged || packed.compare_exchange_weak(stored, replaced, kRelaxed))
+            break;
     }
+    if (isChanged)
+        changedEvent.Notify();
     receivedEvent.Notify();
 }
 
 void CMIDICCMessage::SetChannel(int newChannel)
 {
-    SetField(channel, newChannel);
+    SetField(&SMIDICCMessageValues::channel, newChannel);
 }
 
 void CMIDICCMessage::SetNumber(int newNumber)
 {
-    SetField(number, newNumber);
+    SetField(&SMIDICCMessageValues::number, newNumber);
 }
 
 void CMIDICCMessage::SetValue(int newValue)
 {
-    SetField(value, newValue);
+    SetField(&SMIDICCMessageValues::value, newValue);
 }
 
 void CMIDICCMessage::CopyFrom(IConstMIDICCMessage& source, bool force)
 {
-    Set({source.GetChannel(), source.GetNumber(), source.GetValue()}, force);
+    Set(source.GetValues(), force);
 }
 
 void CMIDICCMessage::Set(const SMIDICCMessageValues& values, bool force)
 {
-    const bool differs = values.channel != GetChannel() || values.number != GetNumber() ||
-                         values.value != GetValue();
+    const std::uint64_t replaced = Pack(values);
+    const bool differs = packed.exchange(replaced, kRelaxed) != replaced;
     if (force || differs)
-    {
-        channel.store(values.channel, kRelaxed);
-        number.store(values.number, kRelaxed);
-        value.store(values.value, kRelaxed);
         changedEvent.Notify();
-    }
     receivedEvent.Notify();
 }
 
 void CMIDICCMessage::Post(const SMIDICCMessageValues& values) noexcept
 {
-    channel.store(values.channel, kRelaxed);
-    number.store(values.number, kRelaxed);
-    value.store(values.value, kRelaxed);
-    // Released after the values: a delivery that takes the mark reads them whole.
+    packed.store(Pack(values), kRelaxed);
+    // Released after the message: a delivery that takes the mark sees it.
     isPostOwed.store(true, std::memory_order_release);
 }
 

@@ -5,13 +5,25 @@
 #include "Mirren/System/MTEventProvider.h"
 
 #include <atomic>
+#include <cstdint>
 
 namespace Mirren::Audio::Plugin
 {
 
+// The three values of a message.
+struct SMIDICCMessageValues
+{
+    int channel = 0;
+    int number = 0;
+    int value = 0;
+};
+
 class IConstMIDICCMessage
 {
 public:
+    // The three values of one message, never parts of two: what a reader that needs more than
+    // one of them takes while messages may arrive.
+    [[nodiscard]] virtual SMIDICCMessageValues GetValues() const = 0;
     [[nodiscard]] virtual int GetChannel() const = 0;
     [[nodiscard]] virtual int GetNumber() const = 0;
     [[nodiscard]] virtual int GetValue() const = 0;
@@ -36,17 +48,11 @@ public:
     virtual ~IMIDICCMessage() {}
 };
 
-// The three values of a message.
-struct SMIDICCMessageValues
-{
-    int channel = 0;
-    int number = 0;
-    int value = 0;
-};
-
-// Written by MIDI control, read by a timer proxy of the GUI: fields are relaxed atomics. The
-// audio thread posts its messages (Post) and never runs a listener: the notifications it owes
-// are given by DeliverPosted on another thread.
+// Written by MIDI control, read by a timer proxy of the GUI: the three values share one relaxed
+// atomic word, so that a message is stored and read whole. Each value keeps 21 bits (values
+// beyond -2^20 .. 2^20-1 are held at those ends; MIDI's never come near). The audio thread posts
+// its messages (Post) and never runs a listener: the notifications it owes are given by
+// DeliverPosted on another thread.
 class CMIDICCMessage : public virtual IMIDICCMessage
 {
 public:
@@ -54,9 +60,13 @@ public:
     CMIDICCMessage(const CMIDICCMessage&) = delete;
     CMIDICCMessage& operator=(const CMIDICCMessage&) = delete;
 
-    [[nodiscard]] int GetChannel() const override { return channel.load(kRelaxed); }
-    [[nodiscard]] int GetNumber() const override { return number.load(kRelaxed); }
-    [[nodiscard]] int GetValue() const override { return value.load(kRelaxed); }
+    [[nodiscard]] SMIDICCMessageValues GetValues() const override
+    {
+        return Unpack(packed.load(kRelaxed));
+    }
+    [[nodiscard]] int GetChannel() const override { return GetValues().channel; }
+    [[nodiscard]] int GetNumber() const override { return GetValues().number; }
+    [[nodiscard]] int GetValue() const override { return GetValues().value; }
     [[nodiscard]] Core::IEventProvider& GetChangedEvent() override { return changedEvent; }
     [[nodiscard]] Core::IEventProvider& GetReceivedEvent() override { return receivedEvent; }
 
@@ -75,11 +85,12 @@ public:
 private:
     static constexpr auto kRelaxed = std::memory_order_relaxed;
 
-    void SetField(std::atomic<int>& field, int newValue);
+    [[nodiscard]] static std::uint64_t Pack(const SMIDICCMessageValues& values) noexcept;
+    [[nodiscard]] static SMIDICCMessageValues Unpack(std::uint64_t word) noexcept;
+    // Replaces one value, keeping the other two of whatever message is stored meanwhile.
+    void SetField(int SMIDICCMessageValues::*field, int newValue);
 
-    std::atomic<int> channel{0};
-    std::atomic<int> number{0};
-    std::atomic<int> value{0};
+    std::atomic<std::uint64_t> packed{0};
     std::atomic<bool> isPostOwed{false};
     System::CMTEventProvider changedEvent;
     System::CMTEventProvider receivedEvent;

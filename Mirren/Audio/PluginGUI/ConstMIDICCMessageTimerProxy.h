@@ -40,6 +40,7 @@ public:
     // Removes the received listener, then the changed listener, then the timer.
     ~CConstMIDICCMessageTimerProxy() override;
 
+    [[nodiscard]] SMIDICCMessageValues GetValues() const override { return source->GetValues(); }
     [[nodiscard]] int GetChannel() const override { return source->GetChannel(); }
     [[nodiscard]] int GetNumber() const override { return source->GetNumber(); }
     [[nodiscard]] int GetValue() const override { return source->GetValue(); }

@@ -54,9 +54,11 @@ private:
     {
         if (!isEnabled)
             return;
+        // One message's number and channel, never parts of two that came close together.
+        const SMIDICCMessageValues values = message.GetValues();
         setting.SetType(0);
-        setting.SetNumber(message.GetNumber());
-        setting.SetChannel(message.GetChannel());
+        setting.SetNumber(values.number);
+        setting.SetChannel(values.channel);
         if (learnOnce)
             SetEnabled(false);
     }

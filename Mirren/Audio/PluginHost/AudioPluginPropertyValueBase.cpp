@@ -43,7 +43,8 @@ bool IsSameProcessingSetup(const Plugin::CCustomPropertyProcessingSetup& a,
 {
     return a.sampleRate == b.sampleRate && a.maxBlockSize == b.maxBlockSize &&
            a.ioConfigIndex == b.ioConfigIndex && a.inputChannels == b.inputChannels &&
-           a.outputChannels == b.outputChannels;
+           a.outputChannels == b.outputChannels && a.inputBusses == b.inputBusses &&
+           a.outputBusses == b.outputBusses;
 }
 
 } // namespace
@@ -183,7 +184,9 @@ void CAudioPluginPropertyValue::InitializePlugin(bool applyDefaults)
         config.inputChannels = std::min(config.inputChannels, info->GetInputsInfo().GetCount());
         config.outputChannels = std::min(config.outputChannels, info->GetOutputsInfo().GetCount());
         config.selectedConfiguration =
-            DSP::FindBestIOConfiguration(*info, config.inputChannels, config.outputChannels, 0, 0);
+            DSP::FindBestIOConfiguration(*info, config.inputChannels, config.outputChannels,
+                                         std::max(setup.inputBusses, 0),
+                                         std::max(setup.outputBusses, 0));
     }
     processor->Initialize(setup.sampleRate, config);
 }

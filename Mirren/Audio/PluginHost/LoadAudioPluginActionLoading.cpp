@@ -94,6 +94,9 @@ Plugin::CCustomPropertyProcessingSetup CLoadAudioPluginAction::GetAudioSetup() c
         connectedInputs != nullptr ? static_cast<int32_t>(connectedInputs->GetValue()) : -1;
     setup.outputChannels =
         connectedOutputs != nullptr ? static_cast<int32_t>(connectedOutputs->GetValue()) : -1;
+    setup.inputBusses = inputBusses != nullptr ? static_cast<int32_t>(inputBusses->GetValue()) : 0;
+    setup.outputBusses =
+        outputBusses != nullptr ? static_cast<int32_t>(outputBusses->GetValue()) : 0;
     return setup;
 }
 

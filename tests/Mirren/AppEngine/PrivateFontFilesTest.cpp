@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace Mirren::AppEngine
 {
 namespace
@@ -120,13 +122,13 @@ TEST_F(PrivateFontFilesTest, AFontElementByTableOfAttributes)
         {"loadable", kFixtureMono.c_str(), nullptr, true, "", true},
         {"loadable, ignore_missing set", kFixtureMono.c_str(), "true", true, "", true},
         {"no file", nullptr, "true", false, "Cannot load font. \"file\" attribute missing.", false},
-        {"missing, ignored", missing.c_str(), "true", true, "", true},
+        {"missing, ignored", missing.c_str(), "true", true, "", false},
         {"missing, not ignored", missing.c_str(), nullptr, false,
-            "Could not load font " + missing, true},
+            "Could not load font " + missing, false},
         {"missing, ignore_missing 1", missing.c_str(), "1", false,
-            "Could not load font " + missing, true},
+            "Could not load font " + missing, false},
         {"missing, ignore_missing TRUE", missing.c_str(), "TRUE", false,
-            "Could not load font " + missing, true},
+            "Could not load font " + missing, false},
     };
     for (const CFontElementCase& row : cases)
     {
@@ -170,7 +172,7 @@ TEST_F(PrivateFontFilesTest, ASkinsFontsAreRecordedPerElementAndClearedInOrder)
     LoadedFontFiles loaded;
     ASSERT_TRUE(LoadSkinFontFile(mono, log, loaded));
     ASSERT_TRUE(LoadSkinFontFile(bold, log, loaded));
-    // The same file again: removed first and added again, so it stays added once.
+    // The same file again: added and recorded once more, so clearing takes both adds back.
     ASSERT_TRUE(LoadSkinFontFile(mono, log, loaded));
     EXPECT_EQ(log.GetTotalCount(), 0u);
     ASSERT_EQ(loaded.size(), 3u);
@@ -178,9 +180,6 @@ TEST_F(PrivateFontFilesTest, ASkinsFontsAreRecordedPerElementAndClearedInOrder)
     EXPECT_STREQ(loaded[1].c_str(), kFixtureMonoBold.c_str());
     EXPECT_STREQ(loaded[2].c_str(), kFixtureMono.c_str());
     EXPECT_TRUE(ResolvesToMonospacedFixture("Corvex Fixture Mono"));
-    EXPECT_NE(RemovePrivateFontFile(kFixtureMono.c_str()), 0);
-    EXPECT_EQ(RemovePrivateFontFile(kFixtureMono.c_str()), 0) << "added once only";
-    ASSERT_TRUE(AddPrivateFontFile(kFixtureMono.c_str()));
 
     // Another skin without fonts clears nothing of this one's.
     LoadedFontFiles none;
@@ -192,6 +191,54 @@ TEST_F(PrivateFontFilesTest, ASkinsFontsAreRecordedPerElementAndClearedInOrder)
     EXPECT_TRUE(loaded.empty());
     EXPECT_FALSE(ResolvesToMonospacedFixture("Corvex Fixture Mono"));
     EXPECT_FALSE(ResolvesToMonospacedFixture("Corvex Fixture Mono Bold"));
+}
+
+// Skins that name the same file (the bundled fonts are named by the main skin, the about box
+// and every slot editor): closing one leaves the file to the others, in either closing order.
+TEST_F(PrivateFontFilesTest, AFileSeveralSkinsLoadedStaysUntilTheLastOfThemIsCleared)
+{
+    Containers::CNamedAttributes mono;
+    mono.SetValue("file", kFixtureMono.c_str());
+    CoreUtilities::CMemMessageLog log;
+    for (const bool isFirstClearedFirst : {true, false})
+    {
+        SCOPED_TRACE(isFirstClearedFirst ? "first cleared first" : "last cleared first");
+        LoadedFontFiles first;
+        LoadedFontFiles second;
+        ASSERT_TRUE(LoadSkinFontFile(mono, log, first));
+        ASSERT_TRUE(LoadSkinFontFile(mono, log, second));
+        RemoveSkinFontFiles(isFirstClearedFirst ? first : second);
+        EXPECT_TRUE(ResolvesToMonospacedFixture("Corvex Fixture Mono"));
+        RemoveSkinFontFiles(isFirstClearedFirst ? second : first);
+        EXPECT_FALSE(ResolvesToMonospacedFixture("Corvex Fixture Mono"));
+    }
+}
+
+// A skin whose font file could not be loaded takes nothing back: the file, there by now and
+// loaded by another skin, stays for that one.
+TEST_F(PrivateFontFilesTest, AFailedLoadTakesNothingFromASkinThatLoadedTheFileLater)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder =
+        fs::path(testing::TempDir()) / ("late-font-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path late = folder / "Late.ttf";
+    fs::remove(late);
+    Containers::CNamedAttributes attributes;
+    attributes.SetValue("file", late.c_str());
+    attributes.SetValue("ignore_missing", "true");
+    CoreUtilities::CMemMessageLog log;
+    LoadedFontFiles failed;
+    EXPECT_TRUE(LoadSkinFontFile(attributes, log, failed));
+    fs::copy_file(kFixtureMono, late);
+    LoadedFontFiles loaded;
+    ASSERT_TRUE(LoadSkinFontFile(attributes, log, loaded));
+    RemoveSkinFontFiles(failed);
+    EXPECT_TRUE(ResolvesToMonospacedFixture("Corvex Fixture Mono"));
+    RemoveSkinFontFiles(loaded);
+    EXPECT_FALSE(ResolvesToMonospacedFixture("Corvex Fixture Mono"));
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
 }
 
 } // namespace

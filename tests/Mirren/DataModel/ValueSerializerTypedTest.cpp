@@ -8,6 +8,7 @@
 #include "Mirren/DataModel/CaptureParam.h"
 #include "Mirren/DataModel/CaptureSurface.h"
 #include "Mirren/DataModel/CustomPropertyDeSerializer.h"
+#include "Mirren/DataModel/MetadataKeys.h"
 #include "Mirren/Math/ConstantBinaryFunction.h"
 #include "Mirren/Math/ConstantFunction.h"
 #include "Mirren/Serialization/DataStreamAttribute.h"
@@ -74,7 +75,7 @@ Testing::CNamedCreators MakeReferenceMetadata()
 {
     Testing::CNamedCreators metadata;
     metadata.Add(
-        kIsReferenceMetadataName,
+        kMetadataIsReference,
         [](const char* interfaceId) -> void*
         {
             using ConstParam = TIConstCaptureObject<double, IConstParamInfo>;

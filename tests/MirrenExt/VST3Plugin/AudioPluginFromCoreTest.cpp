@@ -168,11 +168,16 @@ TEST_F(AudioPluginFromCoreTest, MissingStreamsReadSilenceAndWriteToScratch)
     context.outputs = outputs.vector.get();
     Processor().Process(context);
     EXPECT_EQ(outputs.data[0], std::vector<float>(kBlock, 0.0f));
-    // A block longer than the set-up is refused, not processed out of bounds.
+    // A block longer than the set-up is refused, not processed out of bounds: its outputs are
+    // silence, as the VST3 road answers such a block, not what the buffers held before.
     CCallerStreams longOutputs(2, kMaxBlock + 1);
+    for (auto& channel : longOutputs.data)
+        channel.assign(kMaxBlock + 1, 9.0f);
     context.outputs = longOutputs.vector.get();
     context.samplesCount = kMaxBlock + 1;
     Processor().Process(context);
+    for (const auto& channel : longOutputs.data)
+        EXPECT_EQ(channel, std::vector<float>(kMaxBlock + 1, 0.0f));
 }
 
 // A core without inputs (a generator) is handed its blocks as silence, so that it may skip

@@ -91,6 +91,7 @@ protected:
         display = std::make_unique<CDisplayVariable>(server.GetName());
         host = XOpenDisplay(server.GetName().c_str());
         ASSERT_NE(host, nullptr);
+        Corvex::Testing::TolerateXErrors(host);
         hostWindow = XCreateSimpleWindow(host, DefaultRootWindow(host), 40, 40, 480, 320, 0, 0,
                                          WhitePixel(host, DefaultScreen(host)));
         XMapWindow(host, hostWindow);
@@ -136,6 +137,8 @@ protected:
         if (host != nullptr)
         {
             XDestroyWindow(host, hostWindow);
+            XSync(host, False);
+            Corvex::Testing::ForgetXErrors(host);
             XCloseDisplay(host);
         }
     }

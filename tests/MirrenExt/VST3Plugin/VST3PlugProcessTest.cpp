@@ -146,16 +146,27 @@ TEST_F(VST3PlugProcessTest, EveryBypassSwitchReachesTheNextBlock)
     {
         kHostQueue,
         kController,
-        kAdapter
+        kAdapter,
+        // A controller that MIDI control assigns to "Bypass".
+        kMIDIControl
     };
     const struct
     {
         ESide side;
         bool isBypassed;
-    } steps[] = {{ESide::kHostQueue, true},  {ESide::kController, false}, {ESide::kAdapter, true},
-                 {ESide::kHostQueue, false}, {ESide::kController, true},  {ESide::kAdapter, false}};
+    } steps[] = {{ESide::kHostQueue, true},   {ESide::kController, false},
+                 {ESide::kAdapter, true},     {ESide::kHostQueue, false},
+                 {ESide::kController, true},  {ESide::kAdapter, false},
+                 {ESide::kMIDIControl, true}, {ESide::kMIDIControl, false}};
     constexpr Steinberg::Vst::ParamID kBypass = 0;
+    constexpr int kBypassController = 80;
     constexpr int kBlock = 256;
+    Mirren::Audio::Plugin::IMIDICCSetting& setting =
+        plug->GetMIDIController().GetInputSettings().GetAt(kBypass);
+    setting.SetType(Mirren::Audio::Plugin::kMIDICCTypeCC);
+    setting.SetChannel(0);
+    setting.SetNumber(kBypassController);
+    setting.SetMIDIEnabled(true);
     CVST3Controller& controller = plug->GetController();
     controller.setParamNormalized(kVST3PlugProcessGain, 0.8);
     const auto lastSample = [&]
@@ -191,6 +202,10 @@ TEST_F(VST3PlugProcessTest, EveryBypassSwitchReachesTheNextBlock)
         case ESide::kAdapter:
             controller.GetInputAdapters().GetAdapter(kBypass).SetValue(step.isBypassed ? 1.0
                                                                                        : 0.0);
+            break;
+        case ESide::kMIDIControl:
+            changes.Add(ControllerId(0, kBypassController), 0, step.isBypassed ? 1.0 : 0.0);
+            data.inputParameterChanges = &changes;
             break;
         }
         ASSERT_EQ(plug->process(data), Steinberg::kResultOk);

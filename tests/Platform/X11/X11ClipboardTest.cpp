@@ -48,6 +48,7 @@ public:
             [this, displayName, text, &owned]
             {
                 Display* const display = XOpenDisplay(displayName.c_str());
+                Corvex::Testing::TolerateXErrors(display);
                 const Window window =
                     XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
                 const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
@@ -86,6 +87,8 @@ public:
                     }
                 }
                 XDestroyWindow(display, window);
+                XSync(display, False);
+                Corvex::Testing::ForgetXErrors(display);
                 XCloseDisplay(display);
             });
         window = ownedFuture.get();

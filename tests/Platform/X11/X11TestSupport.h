@@ -38,6 +38,9 @@
 
 #include <gtest/gtest.h>
 
+// After the test framework: Xlib defines names that it uses.
+#include "tests/Support/XErrorTolerance.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -313,6 +316,9 @@ protected:
         ASSERT_TRUE(Open(server->GetName().c_str()));
         other = XOpenDisplay(server->GetName().c_str());
         ASSERT_NE(other, nullptr);
+        // The test's questions may name a window that has gone meanwhile: the error is let pass
+        // and the question answers nothing.
+        Corvex::Testing::TolerateXErrors(other);
         RegisterTestClass(kPlainClass, &DefWindowProc);
     }
 
@@ -329,7 +335,10 @@ protected:
             RunUntil([] { return true; });
         Close();
         if (other != nullptr)
+        {
+            Corvex::Testing::ForgetXErrors(other);
             XCloseDisplay(other);
+        }
         other = nullptr;
     }
 

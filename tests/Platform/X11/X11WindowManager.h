@@ -4,6 +4,8 @@
 // and log go to a folder of its own, removed with it.
 #pragma once
 
+#include "tests/Support/XErrorTolerance.h"
+
 #include <X11/Xlib.h>
 
 #include <signal.h>
@@ -71,6 +73,7 @@ public:
             Stop();
             return false;
         }
+        Corvex::Testing::TolerateXErrors(display);
         // The manager takes the screen's selection before its event loop runs, and a window
         // shown in between stays hidden: it is ready once it framed and showed a probe window.
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
@@ -103,6 +106,7 @@ public:
             if (waitpid(pid, nullptr, WNOHANG) == pid)
                 pid = -1;
         }
+        Corvex::Testing::ForgetXErrors(display);
         XCloseDisplay(display);
         if (!isReady)
         {

@@ -346,6 +346,30 @@ TEST_F(X11WindowTest, HidingUnmapsClosingDestroysAndTheDisplayDpiIsTheMonitors)
     XSync(other, False);
 }
 
+// A test's own connection asks about a window that the window system destroyed meanwhile, as a
+// desktop test's questions may: the question answers nothing, the error ends no program, and
+// the window system's connection goes on working.
+TEST_F(X11WindowTest, AQuestionAboutAGoneWindowEndsNothing)
+{
+    Display* const display = GetDisplay();
+    const Window xid = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 20, 20, 0,
+                                           0, 0);
+    XMapWindow(display, xid);
+    XSync(display, False);
+    ASSERT_TRUE(IsShownOnServer(other, xid));
+    XDestroyWindow(display, xid);
+    XSync(display, False);
+    const int errorsBefore = Corvex::Testing::CountToleratedXErrors();
+    XWindowAttributes attributes{};
+    EXPECT_EQ(XGetWindowAttributes(other, xid, &attributes), 0);
+    XMapWindow(other, xid);
+    XSync(other, False);
+    EXPECT_EQ(Corvex::Testing::CountToleratedXErrors(), errorsBefore + 2);
+    const WindowHandle next =
+        MakeWindow(Style::OverlappedWindow | Style::Visible, {20, 20, 120, 100});
+    EXPECT_TRUE(RunUntil([&] { return IsShownOnServer(other, GetXWindow(next)); }));
+}
+
 TEST_F(X11WindowTest, TheReachableDisplayIsTheHostsElseDisplays)
 {
     Close();

@@ -50,10 +50,15 @@ private:
     double exponent;
 };
 
+// A missing value, or one a mapping made not a number or infinite, counts as the default: it
+// would make the whole response, and so the output, not a number.
 [[nodiscard]] double ValueOr(const Containers::IConstValueVector<double>& values, int index,
                              double fallback) noexcept
 {
-    return index < values.GetCount() ? values.GetAt(index) : fallback;
+    if (index >= values.GetCount())
+        return fallback;
+    const double value = values.GetAt(index);
+    return std::isfinite(value) ? value : fallback;
 }
 
 // Fractions that place samples: a value outside 0..1, or not a number, must not become an

@@ -228,6 +228,42 @@ TEST(AggregateFilterTest, FixedValuesAndScalingReachTheSubFilter)
     EXPECT_EQ(filter->receivedDirty, (std::vector<bool>{true, false}));
 }
 
+// A mapped value that is not a number or is infinite, from the aggregate's input or from a
+// scaling, reaches the sub-filter as the sub-filter's default; a finite one as it is.
+TEST(AggregateFilterTest, AValueThatIsNotFiniteReachesTheSubFilterAsItsDefault)
+{
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        const char* name;
+        double input;
+        double factor;
+        double expected;
+    } kCases[] = {
+        {"not a number", kNaN, 1.0, 0.75},
+        {"infinite", kInfinity, 1.0, 0.75},
+        {"minus infinite", -kInfinity, 1.0, 0.75},
+        {"infinite scaling", 0.5, kInfinity, 0.75},
+        {"scaled to zero times infinity", kInfinity, 0.0, 0.75},
+        {"finite", 0.5, 2.0, 1.0},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        CTestAggregate aggregate(1);
+        auto* filter = new CProbeTestFilter(2, 2, {0.75});
+        aggregate.AddFilter(filter);
+        aggregate.AddLastFilterParamsMappings(nullptr, nullptr, nullptr);
+        ASSERT_EQ(aggregate.SetFilterParamFactorAndOffset(0, 0, c.factor, 0.0), 0);
+        aggregate.Initialize(48000.0, MakeConfig());
+        CFilterProperties inputs = MakeInputs(aggregate);
+        SetParam(inputs, 0, c.input);
+        aggregate.UpdateInputs(inputs);
+        EXPECT_EQ(filter->received[0], c.expected);
+    }
+}
+
 TEST(AggregateFilterTest, BlockChangesAreScaledWithoutOffset)
 {
     CTestAggregate aggregate(1);

@@ -140,11 +140,11 @@ public:
         return player->GetOutputParamsValues().GetAt(index);
     }
 
-    // Toggle Play is a trigger: it fires when set.
+    // Toggle Play is a trigger: it fires at each new value, as a two-position control gives.
     void Toggle()
     {
-        driver->SetParam(kTogglePlay, 1.0);
-        driver->SetParam(kTogglePlay, 0.0);
+        toggleValue = 1.0 - toggleValue;
+        driver->SetParam(kTogglePlay, toggleValue);
     }
 
     CScratchFolder folder;
@@ -152,6 +152,7 @@ public:
     const int channels;
     std::unique_ptr<CAudioPlayer> player;
     std::unique_ptr<CFilterDriver> driver;
+    double toggleValue = 0.0;
 };
 
 TEST(AudioPlayerTest, ClipIsMixedIntoTheOutput)
@@ -191,7 +192,7 @@ TEST(AudioPlayerTest, RampsMoveTrimAndMixPerSampleAndTheOthersAfterTheBlock)
     {
         int param;
         double value;
-    } kNext[] = {{kTrim, -20.0}, {kMix, 50.0}, {kTogglePlay, 1.0}};
+    } kNext[] = {{kTrim, -20.0}, {kMix, 50.0}, {kTogglePlay, 1.0 - fixture.toggleValue}};
     for (const auto& next : kNext)
     {
         changes.GetNextSet().GetParamsValues().SetAt(next.param, next.value);
@@ -219,6 +220,30 @@ TEST(AudioPlayerTest, RampsMoveTrimAndMixPerSampleAndTheOthersAfterTheBlock)
     // After the block the values are those asked for.
     const auto& after = fixture.Block();
     EXPECT_NEAR(after[0][0], InputSample(0, 0) * 0.5, 1e-6);
+}
+
+TEST(AudioPlayerTest, TogglePlayFiresOnEitherEdgeAndNotOnARepeatedValue)
+{
+    CPlayerFixture fixture(1, 1, 5000);
+    const struct
+    {
+        double value;
+        bool isPlaying;
+    } kSteps[] = {{1.0, true}, {0.0, false}, {0.0, false}, {1.0, true}, {1.0, true}, {0.0, false}};
+    for (const auto& step : kSteps)
+    {
+        SCOPED_TRACE(step.value);
+        fixture.driver->SetParam(kTogglePlay, step.value);
+        EXPECT_EQ(fixture.player->IsPlaying(), step.isPlaying);
+    }
+    // While the host transport leads, the control's moves are followed without firing, so
+    // leaving it fires nothing either.
+    fixture.driver->SetParam(kSync, 1.0);
+    fixture.driver->SetParam(kTogglePlay, 1.0);
+    fixture.driver->SetParam(kSync, 0.0);
+    EXPECT_FALSE(fixture.player->IsPlaying());
+    fixture.driver->SetParam(kTogglePlay, 0.0);
+    EXPECT_TRUE(fixture.player->IsPlaying());
 }
 
 TEST(AudioPlayerTest, ChannelLayouts)

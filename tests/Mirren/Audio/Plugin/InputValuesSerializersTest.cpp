@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -212,6 +213,33 @@ TEST(InputStringsSerializerTest, TextsComeBackThroughXmlAndMissingOnesTakeTheirD
     EXPECT_TRUE(CInputStringsDeSerializer(restored, nullptr).DeSerialize(partial));
     EXPECT_EQ("default", TextOf(restored, 0));
     EXPECT_EQ("kept", TextOf(restored, 2));
+}
+
+// An input string never holds null: set to null it holds "", and a state round trip gives ""
+// back, in either form of stream.
+TEST(InputStringsSerializerTest, ANullTextIsHeldAndComesBackEmpty)
+{
+    const auto infos = MakeStringInfos(1);
+    Strings strings(infos, nullptr);
+    strings.GetAt(0).SetValue(nullptr);
+    EXPECT_EQ(TextOf(strings, 0), "");
+    const std::unique_ptr<char[]> held(strings.GetAt(0).CreateValue());
+    ASSERT_NE(held, nullptr);
+    CMemDataObject memory;
+    ASSERT_TRUE(CInputStringsSerializer(strings, nullptr).Serialize(memory));
+    Serialization::CXmlDataObject document("Preset");
+    ASSERT_TRUE(document.WriteObject("inputStrings", CInputStringsSerializer(strings, nullptr)));
+    const auto readBack = [&](const std::function<bool(CInputStringsDeSerializer&)>& read)
+    {
+        Strings restored(infos, nullptr);
+        restored.GetAt(0).SetValue("before");
+        CInputStringsDeSerializer reader(restored, nullptr);
+        ASSERT_TRUE(read(reader));
+        EXPECT_EQ(TextOf(restored, 0), "");
+    };
+    readBack([&](CInputStringsDeSerializer& reader) { return reader.DeSerialize(memory); });
+    readBack([&](CInputStringsDeSerializer& reader)
+             { return document.ReadObject("inputStrings", reader); });
 }
 
 class InputObjectsSerializerTest : public testing::Test

@@ -14,10 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace Mirren::Audio::Plugin
 {
@@ -319,6 +321,64 @@ TEST(MIDICCMessageTest, APostedMessageIsToldOnceWhenDelivered)
 
     message.GetChangedEvent().RemoveListener(changed);
     message.GetReceivedEvent().RemoveListener(received);
+}
+
+// The audio thread posts messages while the GUI copies the last one: every copy is one whole
+// message, never the channel of one and the number or value of another.
+TEST(MIDICCMessageTest, AMessageIsReadWholeWhilePostsRace)
+{
+    CMIDICCMessage message;
+    message.Post({1, 5, 7});
+    std::atomic<bool> isDone{false};
+    std::thread writer([&] {
+        for (int round = 0; !isDone.load(std::memory_order_relaxed); ++round)
+        {
+            const int channel = round % 16 + 1;
+            message.Post({channel, channel * 5, channel * 7});
+        }
+    });
+    CMIDICCMessage copy;
+    int mixed = 0;
+    for (int read = 0; read < 200000 && mixed == 0; ++read)
+    {
+        copy.CopyFrom(message, false);
+        const SMIDICCMessageValues values = copy.GetValues();
+        if (values.number != values.channel * 5 || values.value != values.channel * 7)
+            ++mixed;
+        const SMIDICCMessageValues direct = message.GetValues();
+        if (direct.number != direct.channel * 5 || direct.value != direct.channel * 7)
+            ++mixed;
+    }
+    isDone.store(true);
+    writer.join();
+    EXPECT_EQ(mixed, 0);
+}
+
+// Values keep their sign and are held at the ends of what a message holds.
+TEST(MIDICCMessageTest, ValuesKeepTheirSignAndAreHeldAtTheEnds)
+{
+    CMIDICCMessage message;
+    const struct
+    {
+        SMIDICCMessageValues in;
+        SMIDICCMessageValues out;
+    } kCases[] = {
+        {{16, 127, 16383}, {16, 127, 16383}},
+        {{0, -1, -8192}, {0, -1, -8192}},
+        {{std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), 3},
+         {(1 << 20) - 1, -(1 << 20), 3}},
+    };
+    for (const auto& c : kCases)
+    {
+        message.Set(c.in, false);
+        EXPECT_EQ(message.GetChannel(), c.out.channel);
+        EXPECT_EQ(message.GetNumber(), c.out.number);
+        EXPECT_EQ(message.GetValue(), c.out.value);
+    }
+    message.SetNumber(-3);
+    EXPECT_EQ(message.GetChannel(), (1 << 20) - 1);
+    EXPECT_EQ(message.GetNumber(), -3);
+    EXPECT_EQ(message.GetValue(), 3);
 }
 
 TEST(MIDIControllerTest, HoldsOneSettingPerParameter)

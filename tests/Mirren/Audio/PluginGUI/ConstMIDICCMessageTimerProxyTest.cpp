@@ -59,6 +59,7 @@ public:
         : changed(log, "changed"), received(log, "received")
     {
     }
+    [[nodiscard]] SMIDICCMessageValues GetValues() const override { return {1, 2, 3}; }
     [[nodiscard]] int GetChannel() const override { return 1; }
     [[nodiscard]] int GetNumber() const override { return 2; }
     [[nodiscard]] int GetValue() const override { return 3; }

@@ -400,6 +400,8 @@ TEST_F(LoadAudioPluginActionLoadingTest, TheAudioSetUpComesFromTheSkinsParameter
     EXPECT_EQ(setup.maxBlockSize, 512);
     EXPECT_EQ(setup.inputChannels, 2);
     EXPECT_EQ(setup.outputChannels, 2);
+    EXPECT_EQ(setup.inputBusses, 2);
+    EXPECT_EQ(setup.outputBusses, 2);
 }
 
 } // namespace

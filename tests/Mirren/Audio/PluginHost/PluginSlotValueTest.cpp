@@ -3,6 +3,7 @@
 // chooser and the load error text; and the stored form of the slot's channel map.
 #include "Mirren/Audio/DSP/AutoAudioIOMapper.h"
 #include "Mirren/Audio/DSP/AutoAudioIOMappingFactory.h"
+#include "Mirren/Audio/DSP/BusInfo.h"
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
 #include "Mirren/Audio/DSP/IOConfiguration.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
@@ -151,11 +152,17 @@ TEST(PluginSlotValueTest, OnlyANewOversamplingReloads)
     EXPECT_EQ(value.reloads, 2);
 }
 
-// Offers the layouts 1 to 1, 2 to 2 and 6 to 6 (the main configuration the largest) and keeps
-// the set-up it was last given.
+// Offers the layouts 1 to 1, 2 to 2 and 6 to 6, or those it is given (the main configuration
+// the largest), and keeps the set-up it was last given.
 class CLayoutsProcessor final : public Plugin::IAudioProcessor
 {
 public:
+    CLayoutsProcessor() : CLayoutsProcessor({{1, 1}, {2, 2}, {6, 6}}) {}
+    explicit CLayoutsProcessor(const std::vector<DSP::CIOConfiguration>& layouts)
+        : info(static_cast<int>(layouts.size()), layouts.data(), -1)
+    {
+    }
+
     [[nodiscard]] const DSP::IIOConfiguration* GetIOConfiguration() const noexcept override
     {
         return &info;
@@ -172,13 +179,18 @@ public:
     DSP::CFilterInitConfig lastSetup;
 
 private:
-    const DSP::CIOConfiguration layouts[3] = {{1, 1}, {2, 2}, {6, 6}};
-    DSP::CProcessInfo info{3, layouts, -1};
+    DSP::CProcessInfo info;
 };
 
 class CLayoutsPlugin final : public Plugin::IAudioPlugin
 {
 public:
+    CLayoutsPlugin() = default;
+    explicit CLayoutsPlugin(const std::vector<DSP::CIOConfiguration>& layouts)
+        : processor(layouts)
+    {
+    }
+
     [[nodiscard]] const DSP::IConstFilterProductInfo* GetProductInfo() const override
     {
         return nullptr;
@@ -229,6 +241,38 @@ TEST(PluginSlotValueTest, ThePluginIsSetUpWithALayoutOfItsOwnForTheChannelsItOff
         EXPECT_EQ(processor.lastSetup.inputChannels, c.wantedInputs);
         EXPECT_EQ(processor.lastSetup.outputChannels, c.wantedOutputs);
         EXPECT_EQ(processor.lastSetup.maxBlockSize, 512);
+    }
+}
+
+// The host's bus counts choose among layouts of equal channels: four inputs as one bus or as
+// two of two; no count (0) takes the first that fits.
+TEST(PluginSlotValueTest, TheHostsBusCountsChooseAmongLayoutsOfEqualChannels)
+{
+    const DSP::CBusInfo pairs[] = {DSP::CBusInfo("A", 0, 2), DSP::CBusInfo("B", 2, 2)};
+    const std::vector<DSP::CIOConfiguration> layouts = {
+        DSP::CIOConfiguration(4, 2),
+        DSP::CIOConfiguration(4, 2, nullptr, nullptr, nullptr, 2, 0, pairs, nullptr)};
+    const struct
+    {
+        int32_t inputBusses;
+        int32_t wantedLayout;
+    } kCases[] = {{0, 0}, {1, 0}, {2, 1}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.inputBusses);
+        CSettingsOnlySlotValue value;
+        auto plugin = std::make_unique<CLayoutsPlugin>(layouts);
+        CLayoutsProcessor& processor = plugin->processor;
+        value.SetPlugin(std::move(plugin));
+        Plugin::CCustomPropertyProcessingSetup setup;
+        setup.sampleRate = 48000.0;
+        setup.maxBlockSize = 512;
+        setup.inputChannels = 4;
+        setup.outputChannels = 2;
+        setup.inputBusses = c.inputBusses;
+        setup.outputBusses = 1;
+        value.SetProcessingSetup(setup);
+        EXPECT_EQ(processor.lastSetup.selectedConfiguration, c.wantedLayout);
     }
 }
 

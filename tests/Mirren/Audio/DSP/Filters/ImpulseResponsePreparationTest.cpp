@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 namespace Mirren::Audio::DSP::Filters
@@ -73,6 +75,42 @@ TEST(ImpulseResponsePreparationTest, SettingsFromParameterValues)
     EXPECT_EQ(held.length, 1.0);
     EXPECT_EQ(held.fadeIn, 0.0);
     EXPECT_EQ(held.fadeOut, 1.0);
+}
+
+// A mapping may hand on a value that is not a number or infinite: each such value counts as
+// its parameter's default, and the response stays finite.
+TEST(ImpulseResponsePreparationTest, NonFiniteValuesCountAsTheDefaults)
+{
+    // Mix and both fades on, so that every value shapes the response.
+    const double shaping[kConvolverParamsCount] = {50, 0.5, 1, 6, 0, 5, 90, 10, 30, 10, -30};
+    const double defaults[kConvolverParamsCount] = {100, 0, 1, 0, 0, 0, 100, 0, 0, 0, 0};
+    const std::unique_ptr<CAudioData> clip(
+        MakeClip({Ramp(200), Ramp(200)}, kImpulseResponsePreparationRate));
+    for (int index = 0; index < kConvolverParamsCount; ++index)
+    {
+        for (const double bad : {double(NAN), double(INFINITY), -double(INFINITY)})
+        {
+            SCOPED_TRACE(testing::Message() << "value " << index << " = " << bad);
+            double values[kConvolverParamsCount];
+            std::copy(std::begin(shaping), std::end(shaping), values);
+            values[index] = defaults[index];
+            const auto expected = PrepareImpulseResponseData(
+                clip.get(), ReadImpulseResponseSettings(CParamsValues(11, values)),
+                kImpulseResponsePreparationRate);
+            values[index] = bad;
+            const auto prepared = PrepareImpulseResponseData(
+                clip.get(), ReadImpulseResponseSettings(CParamsValues(11, values)),
+                kImpulseResponsePreparationRate);
+            ASSERT_NE(expected.data, nullptr);
+            ASSERT_NE(prepared.data, nullptr);
+            ASSERT_EQ(prepared.length, expected.length);
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                EXPECT_EQ(ImpulseResponsePreparationChannelOf(*prepared.data, channel),
+                          ImpulseResponsePreparationChannelOf(*expected.data, channel));
+            }
+        }
+    }
 }
 
 TEST(ImpulseResponsePreparationTest, UnchangedResponseIsTheSourceItself)

@@ -3,9 +3,11 @@
 // creation asked for ids the package does not answer allocates nothing either.
 #include "tests/Support/AllocationCounter.h"
 
+#include "Mirren/Audio/DSP/AggregateFilter.h"
 #include "Mirren/Audio/DSP/AudioStreams.h"
 #include "Mirren/Audio/DSP/DynamicAudioStream.h"
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
+#include "Mirren/Audio/DSP/FilterProperties.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "tests/Mirren/Audio/Plugin/BuiltInPackage/ChainTestSupport.h"
 #include "tests/Mirren/Audio/Plugin/BuiltInPackage/PackageTestSupport.h"
@@ -134,6 +136,72 @@ TEST(BuiltInPluginSmokeTest, NoiseThroughEveryEntryStaysFiniteWithoutAllocating)
             EXPECT_EQ(result.allocations, 0);
         }
     }
+}
+
+// An aggregate's mapping can make a value that is not a number or infinite, which no
+// parameter's own limits catch (a plug-in's parameters hold theirs to their range): every input
+// of every entry built as an aggregate, set so, leaves the noise through its effects finite.
+TEST(BuiltInPluginSmokeTest, NonFiniteValuesHandedToAnAggregateKeepTheOutputFinite)
+{
+    ASSERT_TRUE(RegisterPackage());
+    constexpr double kRate = 48000.0;
+    constexpr int kChannels = 2;
+    constexpr int kBlocks = 8;
+    int aggregates = 0;
+    for (const SEntryCase& entry : kEntryCases)
+    {
+        const auto probe = CreatePlugin(entry.classId);
+        ASSERT_NE(probe, nullptr);
+        if (dynamic_cast<const Audio::DSP::CAggregateFilter*>(&GetCore(*probe)) == nullptr)
+            continue;
+        ++aggregates;
+        const int paramsCount = GetCore(*probe).GetInputParamsInfo().GetCount();
+        for (int index = 0; index < paramsCount; ++index)
+        {
+            for (const double bad : {double(NAN), double(INFINITY), -double(INFINITY)})
+            {
+                SCOPED_TRACE(testing::Message()
+                             << entry.number << " " << entry.displayName << ", "
+                             << GetCore(*probe).GetInputParamsInfo().GetAt(index).GetName()
+                             << " = " << bad);
+                const auto plugin = CreatePlugin(entry.classId);
+                Audio::DSP::CFilterInitConfig setup;
+                setup.applyDefaults = true;
+                setup.maxBlockSize = kSmokeBlockSize;
+                setup.selectedConfiguration = FindConfiguration(GetCore(*plugin), kChannels);
+                plugin->InitializeProcessing(kRate, setup);
+                Audio::DSP::CFilterProperties inputs;
+                inputs.InitializeFrom(GetCore(*plugin));
+                inputs.ClearDirty();
+                inputs.GetParamsValues().SetAt(index, bad);
+                inputs.GetDirty(Audio::DSP::kInputKindParams).GetAt(index).SetDirty();
+                GetCore(*plugin).UpdateInputs(inputs);
+                CPluginBlockStreams streams(*plugin, kSmokeBlockSize);
+                CNoise noise;
+                bool isFinite = true;
+                for (int block = 0; block < kBlocks; ++block)
+                {
+                    for (int channel = 0; channel < streams.inputsCount; ++channel)
+                    {
+                        float* data = streams.GetInput(channel);
+                        for (int sample = 0; sample < kSmokeBlockSize; ++sample)
+                            data[sample] = noise.Next();
+                    }
+                    plugin->GetAudioProcessor()->Process(streams.context);
+                    for (int channel = 0; channel < streams.outputsCount; ++channel)
+                    {
+                        const Audio::DSP::IAudioStream& stream = streams.outputs.GetAt(channel);
+                        if (stream.IsSilent())
+                            continue;
+                        for (int sample = 0; sample < kSmokeBlockSize; ++sample)
+                            isFinite = isFinite && std::isfinite(stream.GetData()[sample]);
+                    }
+                }
+                EXPECT_TRUE(isFinite);
+            }
+        }
+    }
+    EXPECT_GT(aggregates, 0);
 }
 
 // A creation the package does not answer allocates nothing, through the runtime registry (which

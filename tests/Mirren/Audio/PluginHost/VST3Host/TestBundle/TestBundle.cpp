@@ -4,6 +4,7 @@
 // whose ModuleEntry refuses and one without GetPluginFactory. Every object records its calls.
 // On the display a test names, the view makes an X window in its parent, as real views do.
 #include "tests/Mirren/Audio/PluginHost/VST3Host/TestBundle/TestBundleRecord.h"
+#include "tests/Support/XErrorTolerance.h"
 
 #include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
@@ -667,7 +668,12 @@ private:
     {
         if (display == nullptr)
             return;
-        XDestroyWindow(display, window);
+        {
+            // The host may have destroyed the parent window, and the view's with it, before the
+            // view is removed. The bundle may be unloaded: its handler is there only meanwhile.
+            const Corvex::Testing::CScopedXErrorTolerance tolerance(display);
+            XDestroyWindow(display, window);
+        }
         XCloseDisplay(display);
         display = nullptr;
         window = 0;

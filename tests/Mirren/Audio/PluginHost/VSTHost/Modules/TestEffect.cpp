@@ -4,6 +4,8 @@
 // would be; the opcodes that header leaves unnumbered are written as numbers.
 #include "TestEffectRecord.h"
 
+#include "tests/Support/XErrorTolerance.h"
+
 #include <pluginterfaces/fst/fst.h>
 
 #include <algorithm>
@@ -188,8 +190,13 @@ void CloseEditorWindow()
 {
     if (editorDisplay == nullptr)
         return;
-    if (record.editorWindow != 0)
-        XDestroyWindow(editorDisplay, record.editorWindow);
+    {
+        // The host may have destroyed its parent window, and ours with it, before the editor
+        // closes. The module may be unloaded: its handler is there only meanwhile.
+        const Corvex::Testing::CScopedXErrorTolerance tolerance(editorDisplay);
+        if (record.editorWindow != 0)
+            XDestroyWindow(editorDisplay, record.editorWindow);
+    }
     XCloseDisplay(editorDisplay);
     editorDisplay = nullptr;
     record.editorWindow = 0;
