@@ -106,6 +106,8 @@ bool CSysFineEditDialogBase::OpenEditBox(const GUI::IWindowCreateEvent& event, c
     if (content == nullptr)
         return false;
     box.SetPosition({0, 0});
+    // Escape takes the edit back and closes the dialog.
+    box.SetCancelOnEscape(true);
     box.CreateInParent(content);
     FitToEditBox();
     box.SelectAll();

@@ -195,7 +195,7 @@ void CTextEditBoxBase::HandleMessage(INativeEvent& event)
     case Platform::Msg::KeyDown:
         // Keys before the click's end: the click then places the caret as usual.
         isFocusClickPending = false;
-        if (event.GetWParam() == TextEditBoxDetail::kEscapeKey)
+        if (cancelsOnEscape && event.GetWParam() == TextEditBoxDetail::kEscapeKey)
         {
             event.SetResult(0);
             CancelEdit();
@@ -246,9 +246,9 @@ void CTextEditBoxBase::HandleCharacter(INativeEvent& event)
         enterEvent.Notify();
         return;
     }
-    // Escape was handled as a key; its character changes nothing.
+    // Escape, with cancel-on-escape, was handled as a key; its character changes nothing.
     if (character == TextEditBoxDetail::kTabCharacter ||
-        character == TextEditBoxDetail::kEscapeCharacter)
+        (cancelsOnEscape && character == TextEditBoxDetail::kEscapeCharacter))
     {
         event.SetResult(0);
         CWidget::InvalidateAll();

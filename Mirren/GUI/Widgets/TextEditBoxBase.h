@@ -1,7 +1,8 @@
 // The single-line system edit control ("Edit") as a widget bound to a writable text value: it
 // shows the value's text and writes the edited text back on Enter, on focus loss or, with
 // change-on-type, on every change. The focus brackets one gesture on the value, unless each write
-// is made a gesture of its own. Escape takes back what was typed since the box took the focus.
+// is made a gesture of its own. Where asked, Escape takes back what was typed since the box took
+// the focus.
 #pragma once
 
 #include "Mirren/Core/Capture.h"
@@ -77,8 +78,11 @@ public:
 
     // Takes back the edit: the text the value held when the box took the focus goes back into the
     // value if a write changed it since, the control shows the value's text again, and
-    // escapeEvent fires. What Escape does.
+    // escapeEvent fires. What Escape does with cancel-on-escape on.
     void CancelEdit();
+    // Escape cancels the edit (CancelEdit) instead of reaching the window around the box (a
+    // dialog that closes on it, keeping what was typed). Off by default.
+    void SetCancelOnEscape(bool isOn) { cancelsOnEscape = isOn; }
 
     // Fired after each Enter was handled (the text written and the gesture restarted).
     Core::CEventProvider enterEvent;
@@ -112,6 +116,7 @@ private:
     int maxLength = 0;
     bool isModified = false;
     Core::ICapture* writeGesture = nullptr;
+    bool cancelsOnEscape = false;
     // The value's text when the box took the focus, and whether a write went into the value since.
     std::string focusText;
     bool isWrittenSinceFocus = false;
