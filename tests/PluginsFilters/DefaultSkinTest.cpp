@@ -19,6 +19,7 @@
 #include "Mirren/DataModel/GUIWidgets/TextControlGraphics.h"
 #include "Mirren/Graphics/TextDrawer.h"
 #include "Mirren/AppEngine/SkinModel.h"
+#include "Mirren/Audio/Plugin/AudioPluginDataPath.h"
 #include "Mirren/Audio/Plugin/MIDICCSetting.h"
 #include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/Audio/PluginHost/BuiltInPluginPropertyValue.h"
@@ -798,6 +799,65 @@ TEST_F(DefaultSkinTest, AZoomChosenIsNoChangeOfThePreset)
     EXPECT_FALSE(IsPresetMarkedChanged(editor));
     EXPECT_FALSE(editor.GetEditor().IsPresetModified());
     EXPECT_EQ(connections.historyManager->CanUndo(), couldUndo);
+}
+
+// Save As... opens in the user's presets folder with the preset's name alone in the name box: a
+// plain name typed there saves the preset in that folder, and the presets menu lists it.
+TEST_F(DefaultSkinTest, APresetSavedUnderAPlainNameLandsInThePresetsFolderAndIsListed)
+{
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    const Mirren::Audio::Plugin::IAudioPluginDataPath* const paths =
+        editor.GetEditor().GetConnections().dataPaths;
+    ASSERT_NE(paths, nullptr);
+    const std::filesystem::path folder(paths->GetUserPresetsFolderPath());
+    // The dialog as the desktop's answers it: the name typed, in the folder it shows.
+    std::vector<Platform::CFileRequest> requests;
+    std::vector<std::string> boxes;
+    Platform::Headless::CDialogResponder responder;
+    responder.file = [&requests](const Platform::CFileRequest& request)
+    {
+        requests.push_back(request);
+        return Platform::CFileAnswer{
+            (std::filesystem::path(request.initialFolder) / "My Mix").string(), 0};
+    };
+    responder.messageBox = [&boxes](const Platform::CMessageBoxRequest& request)
+    {
+        boxes.push_back(request.text);
+        return 1;
+    };
+    Platform::Headless::SetDialogResponder(responder);
+    editor.GetEditor().SavePresetAs();
+    CDefaultSkinEditor::Refresh();
+    ASSERT_EQ(requests.size(), 1u);
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::equivalent(requests[0].initialFolder, folder, error))
+        << requests[0].initialFolder;
+    EXPECT_EQ(requests[0].fileName.find('/'), std::string::npos) << requests[0].fileName;
+    EXPECT_TRUE(std::filesystem::exists(folder / "My Mix.preset"));
+    EXPECT_TRUE(boxes.empty());
+
+    std::vector<std::string> listed;
+    std::function<void(const std::vector<Platform::CMenuItemView>&)> collect =
+        [&](const std::vector<Platform::CMenuItemView>& items)
+    {
+        for (const Platform::CMenuItemView& item : items)
+        {
+            listed.push_back(item.text);
+            collect(item.subItems);
+        }
+    };
+    Platform::Headless::SetMenuChooser(
+        [&collect](const Platform::CMenuRequest& request)
+        {
+            collect(request.items);
+            return Platform::MenuChoice{};
+        });
+    editor.GetEditor().ShowPresetsMenu();
+    Platform::Headless::SetMenuChooser({});
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "My Mix"), listed.end())
+        << ::testing::PrintToString(listed);
 }
 
 // The nickname box takes no more than a receiver takes (255 bytes): typing beyond stops there,
