@@ -172,8 +172,8 @@ void CNetMixer::BuildStripGroup(CBuildContext& build)
     auto group = std::make_unique<CMultiCoreFilterParallelizer>(kStripsCount + 1, nullptr);
     group->SetProcessInfo(CProcessInfo(build.inputChannels, 4 * n));
     const int32_t inputsParam =
-        AddOwnParam(*group, MakeFormattedParam("Inputs", kParamTypeInteger, 1.0, kStripsCount, 1.0,
-                                               "%.0f", "strips", &build.lockedOff));
+        AddOwnParam(*group, MakeCountParam("Inputs", 1.0, kStripsCount, 1.0, "strip", "strips",
+                                           &build.lockedOff));
     for (int32_t strip = 1; strip <= kStripsCount; ++strip)
     {
         const std::string prefix = StripPrefix(strip);
@@ -206,8 +206,8 @@ void CNetMixer::BuildStripGroup(CBuildContext& build)
 
         AddPan(*chain, prefix, &build.lockedOff);
         AddFader(*chain, n, prefix, &build.lockedOff);
-        stripChainMuteParam = AddMute(*chain, n, prefix + " Mute", &build.lockedOff);
-        (void)AddOwnParam(*chain, MakeBoolean(prefix + "Solo ", 0.0, &build.lockedOff));
+        stripChainMuteParam = AddMute(*chain, n, prefix + "Mute", &build.lockedOff);
+        (void)AddOwnParam(*chain, MakeBoolean(prefix + "Solo", 0.0, &build.lockedOff));
         (void)AddOwnParam(*chain, MakeReserved(prefix + "Reserved"));
         AddMeter(*chain, n);
 

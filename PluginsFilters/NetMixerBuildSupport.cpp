@@ -22,6 +22,33 @@ constexpr int32_t kFirstPort = 8000;
 constexpr int32_t kPortStep = 10;
 constexpr double kMaxPort = 65535.0;
 
+// A count followed by its word, the singular for one.
+class CCountToText final : public Mirren::DataModel::Objects::CParamValueToText
+{
+public:
+    CCountToText(const char* singular, const char* plural)
+        : CParamValueToText("%.0f", false, "{value}"), singular(singular), plural(plural)
+    {
+    }
+    CCountToText(const CCountToText& other) = default;
+
+    void ValueToText(double value, char** text) const override
+    {
+        if (text == nullptr)
+            return;
+        Mirren::Core::CCharString shown;
+        FormatValue(value, shown);
+        shown.Append(" ");
+        shown.Append(shown.Equals("1 ") ? singular.c_str() : plural.c_str());
+        *text = shown.Duplicate();
+    }
+    [[nodiscard]] IParamValueToText* Clone() const override { return new CCountToText(*this); }
+
+private:
+    Mirren::Core::CCharString singular;
+    Mirren::Core::CCharString plural;
+};
+
 template<int Threshold>
 bool IsAbove(double value)
 {
@@ -50,6 +77,14 @@ CParamInfo MakeFormattedParam(const std::string& name, ParamType type, double mi
 {
     return CParamInfo(type, minimum, maximum, defaultValue, name.c_str(), unit, nullptr,
                       new CParamValueToText(format, false, "{value}"), nullptr, metadata);
+}
+
+CParamInfo MakeCountParam(const std::string& name, double minimum, double maximum,
+                          double defaultValue, const char* singular, const char* plural,
+                          const IMetadata* metadata)
+{
+    return CParamInfo(kParamTypeInteger, minimum, maximum, defaultValue, name.c_str(), nullptr,
+                      nullptr, new CCountToText(singular, plural), nullptr, metadata);
 }
 
 CParamInfo MakeBoolean(const std::string& name, double defaultValue, const IMetadata* metadata,

@@ -31,6 +31,11 @@ inline constexpr const char* kDefaultNickname = "YOUR NAME";
 [[nodiscard]] CParamInfo MakeFormattedParam(const std::string& name, ParamType type, double minimum,
                                             double maximum, double defaultValue, const char* format,
                                             const char* unit, const IMetadata* metadata);
+// A whole count written with its word, singular for one: "1 strip", "3 strips". Typing reads the
+// number at the text's start.
+[[nodiscard]] CParamInfo MakeCountParam(const std::string& name, double minimum, double maximum,
+                                        double defaultValue, const char* singular,
+                                        const char* plural, const IMetadata* metadata);
 [[nodiscard]] CParamInfo MakeBoolean(const std::string& name, double defaultValue,
                                      const IMetadata* metadata, const char* texts = kOffOn);
 // A real 0 to 1 that nothing reads, kept so that stored indices stay in place.

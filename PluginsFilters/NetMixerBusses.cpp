@@ -139,8 +139,8 @@ void CNetMixer::BuildBusChain(CBuildContext& build, int32_t bus)
     (void)chain->AddFilter(receiver, true);
     (void)chain->SetLastFilterParamMapping(kReceiveScope, scope, 1.0, 0.0);
     busChainReceiveParam =
-        MapParamAs(*chain, kReceiveSwitch, MakeBoolean(prefix + "Receive ", 0.0, &build.lockedOff));
-    (void)MapParamAs(*chain, kReceivePort, MakePort(prefix + "Rcv Port ", bus, &build.lockedOff));
+        MapParamAs(*chain, kReceiveSwitch, MakeBoolean(prefix + "Receive", 0.0, &build.lockedOff));
+    (void)MapParamAs(*chain, kReceivePort, MakePort(prefix + "Rcv Port", bus, &build.lockedOff));
     (void)chain->AddLastFilterParamMapping(kReceiveBuffer, prefix.c_str(), nullptr,
                                            &build.lockedOff);
     const int32_t resampling = chain->AddLastFilterParamMapping(kReceiveResampling, prefix.c_str(),
@@ -225,9 +225,8 @@ void CNetMixer::BuildBusGroup(CBuildContext& build)
     build.resamplingParam =
         AddOwnParam(*group, MakeEnumParam("Resampling", kParamTypeInteger, 0.0, 2.0, 0.0,
                                           "Fast;Medium;Best", nullptr));
-    build.bussesParam = AddOwnParam(*group, MakeFormattedParam("Busses", kParamTypeInteger, 1.0,
-                                                               kNetworkBussesCount + 1, 2.0, "%.0f",
-                                                               "busses", &build.lockedOff));
+    build.bussesParam = AddOwnParam(*group, MakeCountParam("Busses", 1.0, kNetworkBussesCount + 1,
+                                                           2.0, "bus", "busses", &build.lockedOff));
     // Who the instance is: a preset's load keeps it, as it keeps each bus's host name.
     const CStringInfo nickname("Nickname", nullptr, kDefaultNickname, &build.lockedOn);
     build.nicknameString = group->AddString(&nickname);

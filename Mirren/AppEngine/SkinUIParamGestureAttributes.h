@@ -28,6 +28,10 @@ void CSkinUIElementsHandler::ApplyFineEditAttribute(TKnob& knob, const CAttribut
     const bool isEnabled = !attributes.IsFalse("fine_edit_dialog_enabled");
     knob.GetMouseControl().isFineEditEnabled = isEnabled;
     knob.GetKeyboardControl().isFineEditEnabled = isEnabled;
+    // The box's title as the skin names the control; the parameter's name without one.
+    const char* const title = attributes.GetValue("fine_edit_title");
+    knob.GetMouseControl().fineEditTitle = title != nullptr ? title : "";
+    knob.GetKeyboardControl().fineEditTitle = title != nullptr ? title : "";
 }
 
 } // namespace Mirren::AppEngine

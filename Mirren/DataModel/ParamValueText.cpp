@@ -8,6 +8,7 @@
 #include "Mirren/DataModel/CaptureParam.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/ParamValueToText.h"
+#include "Mirren/DataModel/ParamValueToTextWithOff.h"
 
 namespace Mirren::DataModel::Objects
 {
@@ -35,7 +36,11 @@ char* ValueToTextWithUnit(const IConstParamInfo& info, double value)
 {
     Core::CCharString text(ValueToTextWithoutUnit(info, value), true);
     const char* unit = info.GetUnit();
-    if (!Core::IsNullOrEmpty(unit))
+    // "Off", "Unmeasured" and their like are words, not amounts: no unit follows them.
+    const auto* const withOff =
+        dynamic_cast<const CParamValueToTextWithOff*>(info.GetValueToText());
+    const bool isWord = withOff != nullptr && withOff->ShowsOffText(value);
+    if (!Core::IsNullOrEmpty(unit) && !isWord)
     {
         text.Append(kUnitSeparator);
         text.Append(unit);

@@ -25,7 +25,8 @@ class IConstParamInfo;
 [[nodiscard]] char* ValueToTextWithoutUnit(const IConstParamInfo& info, double value);
 
 // The description's converter text for value, followed by " " and the unit when the description
-// has a unit: a new array (new char[]), never null, that the caller releases with delete[]. A
+// has a unit and the text is a number, not a converter's off word ("Off", a dash): a new array
+// (new char[]), never null, that the caller releases with delete[]. A
 // description left without converter writes the number as its type's stored form does
 // (Mirren::Core::FormatValueByType).
 [[nodiscard]] char* ValueToTextWithUnit(const IConstParamInfo& info, double value);

@@ -14,6 +14,8 @@ class CParamValueToTextWithOff : public CParamValueToText
 public:
     void ValueToText(double value, char** text) const override;
     [[nodiscard]] bool TextToValue(const char* text, double* value) const override;
+    // Whether value shows the off text: a word, which takes no unit after it.
+    [[nodiscard]] bool ShowsOffText(double value) const { return IsOff(value); }
 
     ~CParamValueToTextWithOff() override = default;
 

@@ -378,11 +378,20 @@ std::optional<std::string> Run(CFileDialogState& state, WindowHandle owner,
                     {right - 172, client.bottom - 36, right - 92, client.bottom - 8}, state.dialog);
     MakeDialogChild(kButtonClass, "Cancel", Bs::PushButton, kCancelId,
                     {right - 80, client.bottom - 36, right, client.bottom - 8}, state.dialog);
+    // A file name given with its folder opens in that folder with the name alone in the box, so
+    // that a name typed over it lands there too, not in the process's working folder.
+    std::string shownName = fileName;
     std::error_code error;
     std::filesystem::path folder = initialFolder.empty() ? std::filesystem::current_path(error)
                                                          : std::filesystem::path(initialFolder);
+    const std::filesystem::path named(fileName);
+    if (named.is_absolute() && named.has_parent_path() && named.has_filename())
+    {
+        folder = named.parent_path();
+        shownName = named.filename().string();
+    }
     Enter(state, folder);
-    SetWindowText(state.path, fileName.c_str());
+    SetWindowText(state.path, shownName.c_str());
     RunModalWindow(
         state.dialog, state.path, owner, state.isDone, [&state] { Accept(state); },
         [&state] { state.isDone = true; });

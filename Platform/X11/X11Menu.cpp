@@ -46,6 +46,11 @@ struct CMenuLevel
     WindowHandle window = kNoWindow;
     WindowHandle owner = kNoWindow;
     int hot = -1;
+    // The level that opened this one, and its item that did; null for the first level.
+    CMenuLevel* parent = nullptr;
+    int parentIndex = -1;
+    // An item of this level the pointer went to while a sub-menu was open: hot once it closes.
+    int hoverAfterSubMenu = -1;
     bool isDone = false;
     // Set with isDone: every level ends (a click outside, a quit).
     bool isCancelAll = false;
@@ -236,7 +241,7 @@ void MoveHot(CMenuLevel& level, int step)
 }
 
 MenuChoice RunLevel(const std::vector<CMenuItemView>& items, CPoint point, WindowHandle owner,
-                    bool& isCancelAll);
+                    CMenuLevel* parent, int parentIndex, bool& isCancelAll);
 
 // Takes the pointer and the keyboard for the level's window, on the server and in routing.
 void Grab(const CMenuLevel& level)
@@ -275,6 +280,8 @@ void Ungrab()
     ReleaseCapture();
 }
 
+void Hover(CMenuLevel& level, int index);
+
 void Choose(CMenuLevel& level, int index)
 {
     if (index < 0 || !IsSelectable((*level.items)[static_cast<std::size_t>(index)]))
@@ -292,7 +299,7 @@ void Choose(CMenuLevel& level, int index)
     const MenuChoice sub =
         RunLevel(item.subItems,
                  {rect.right - kMenuBorder, rect.top + GetItemTop(level, index) - kMenuBorder},
-                 level.owner, isCancelAll);
+                 level.owner, &level, index, isCancelAll);
     if (!sub.empty())
     {
         level.choice = {index};
@@ -307,6 +314,60 @@ void Choose(CMenuLevel& level, int index)
         return;
     }
     Grab(level);
+    const int next = level.hoverAfterSubMenu;
+    level.hoverAfterSubMenu = -1;
+    if (next >= 0)
+        Hover(level, next);
+}
+
+void Hover(CMenuLevel& level, int index)
+{
+    SetHot(level, index);
+    if (index >= 0 && IsSelectable((*level.items)[static_cast<std::size_t>(index)]) &&
+        (*level.items)[static_cast<std::size_t>(index)].hasSubMenu)
+        Choose(level, index);
+}
+
+// The level of an open sub-menu hears the pointer wherever it is: over another item of a menu
+// that opened it, this level closes and that item becomes hot there (its own sub-menu opening).
+void FollowPointerOutside(CMenuLevel& level, CPoint point)
+{
+    CPoint screen = point;
+    ClientToScreen(level.window, screen);
+    CMenuLevel* child = &level;
+    for (CMenuLevel* ancestor = level.parent; ancestor != nullptr;
+         child = ancestor, ancestor = ancestor->parent)
+    {
+        CPoint inAncestor = screen;
+        ScreenToClient(ancestor->window, inAncestor);
+        const int index = FindItem(*ancestor, inAncestor);
+        if (index < 0)
+            continue;
+        if (index == child->parentIndex)
+            return;
+        // Every level up to the ancestor closes; the ancestor makes the item hot.
+        for (CMenuLevel* closing = &level; closing != ancestor; closing = closing->parent)
+            closing->isDone = true;
+        ancestor->hoverAfterSubMenu = index;
+        return;
+    }
+}
+
+// Whether the screen point of the level's client point is over a level that opened it.
+bool IsOverAnAncestor(const CMenuLevel& level, CPoint point)
+{
+    CPoint screen = point;
+    ClientToScreen(level.window, screen);
+    for (const CMenuLevel* ancestor = level.parent; ancestor != nullptr;
+         ancestor = ancestor->parent)
+    {
+        CRect rect;
+        GetWindowRect(ancestor->window, rect);
+        if (screen.x >= rect.left && screen.x < rect.right && screen.y >= rect.top &&
+            screen.y < rect.bottom)
+            return true;
+    }
+    return false;
 }
 
 LResult MenuProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam)
@@ -321,11 +382,18 @@ LResult MenuProcedure(WindowHandle window, MessageId id, WParam wParam, LParam l
         PaintLevel(window, *level);
         return 0;
     case Msg::MouseMove:
-        SetHot(*level, FindItem(*level, point));
+    {
+        // A sub-menu opens as the pointer comes over its item, as desktop menus do.
+        const int index = FindItem(*level, point);
+        if (index < 0 && level->parent != nullptr)
+            FollowPointerOutside(*level, point);
+        else if (index != level->hot)
+            Hover(*level, index);
         return 0;
+    }
     case Msg::LButtonDown:
     case Msg::RButtonDown:
-        if (FindItem(*level, point) < 0)
+        if (FindItem(*level, point) < 0 && !IsOverAnAncestor(*level, point))
         {
             // A press outside the menu closes every level.
             level->isDone = true;
@@ -380,11 +448,13 @@ const char* RegisterMenuClass()
 }
 
 MenuChoice RunLevel(const std::vector<CMenuItemView>& items, CPoint point, WindowHandle owner,
-                    bool& isCancelAll)
+                    CMenuLevel* parent, int parentIndex, bool& isCancelAll)
 {
     CMenuLevel level;
     level.items = &items;
     level.owner = owner;
+    level.parent = parent;
+    level.parentIndex = parentIndex;
     std::size_t widest = 0;
     for (const CMenuItemView& item : items)
         widest = std::max(widest, item.text.size() + (item.hasSubMenu ? 3 : 0));
@@ -444,7 +514,8 @@ MenuChoice CX11DialogProvider::ChooseMenuItem(const CMenuRequest& request)
     if (GetOpenBackend() == nullptr)
         return earlier != nullptr ? earlier->ChooseMenuItem(request) : MenuChoice();
     bool isCancelAll = false;
-    return X11MenuDetail::RunLevel(request.items, request.point, request.owner, isCancelAll);
+    return X11MenuDetail::RunLevel(request.items, request.point, request.owner, nullptr, -1,
+                                   isCancelAll);
 }
 
 } // namespace Platform::X11

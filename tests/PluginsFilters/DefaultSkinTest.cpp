@@ -4,8 +4,10 @@
 // plug-in's parameters mapped onto the macros), MIDI set-up opens the MIDI menu of the control
 // clicked, a right click on the background opens the editor's menu, and what is typed into its
 // text boxes reaches the mixer, survives the host's state and a factory preset's load and shows
-// again in the editor opened anew. A value typed into a field reaches the host as edits that each
-// end, and turning a page changes no preset while the editor still remembers the page. Every page
+// again in the editor opened anew. A value typed into a field reaches the host as one edit, and
+// Escape closes its box leaving the value; a typed value marks the preset and is an undo step of
+// its own; a typing box closes with the editor; turning a page or choosing a zoom changes no
+// preset while the editor still remembers the page. Every page
 // shows its texts whole at every zoom; a PORT box takes typing at a click and a drag moves it a
 // port a pixel; a tap on RESET fires it; a click into a text box lets the typing replace its text;
 // the aux's dimmed controls still take clicks; typing what presets keep marks no preset changed;
@@ -17,6 +19,7 @@
 #include "Mirren/DataModel/GUIWidgets/TextControlGraphics.h"
 #include "Mirren/Graphics/TextDrawer.h"
 #include "Mirren/AppEngine/SkinModel.h"
+#include "Mirren/Audio/Plugin/AudioPluginDataPath.h"
 #include "Mirren/Audio/Plugin/MIDICCSetting.h"
 #include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/Audio/PluginHost/BuiltInPluginPropertyValue.h"
@@ -560,27 +563,25 @@ TEST_F(DefaultSkinTest, AFactoryPresetKeepsTheTypedNicknameAndHostName)
         EXPECT_NE(std::find(texts.begin(), texts.end(), typed), texts.end()) << typed;
 }
 
-// A value typed into a field's box, taken with Return or left with Escape and a click elsewhere,
-// reaches the host as edits each of which the plug-in ends: a host in touch automation would
-// otherwise keep the parameter touched.
-TEST_F(DefaultSkinTest, ATypedValueEndsEveryEditItBegan)
+// A value typed into a field's box and taken with Return reaches the host as one edit, begun and
+// ended around it (a host in touch automation would otherwise keep the parameter touched); left
+// with Escape, the box closes at once, the value stays as it was and the host hears of no edit.
+TEST_F(DefaultSkinTest, ATypedValueIsOneEditAndEscapeLeavesTheValue)
 {
-    // Bus 1's send PORT on the Network page.
+    // Bus 1's send PORT on the Network page: the mixer's parameter 130, the plug-in's 131.
     constexpr int kPortX = 383;
     constexpr int kPortY = 155;
+    constexpr int kPort = 131;
     struct CTypingCase
     {
         const char* name;
-        std::function<void()> finish;
+        unsigned finish;
+        double port;
+        int edits;
     };
     const CTypingCase cases[] = {
-        {"return", [] { Corvex::Testing::PressKeyTranslated(Platform::Vk::Return); }},
-        {"escape",
-         []
-         {
-             Corvex::Testing::PressKeyTranslated(Platform::Vk::Escape);
-             CDefaultSkinEditor::ClickAt(700, 400);
-         }},
+        {"return", Platform::Vk::Return, 9000.0, 1},
+        {"escape", Platform::Vk::Escape, 8010.0, 0},
     };
     for (const CTypingCase& c : cases)
     {
@@ -594,42 +595,191 @@ TEST_F(DefaultSkinTest, ATypedValueEndsEveryEditItBegan)
         CDefaultSkinEditor::ClickAt(TabX(1), kTabsY);
         static_cast<void>(host.Take());
         Platform::Headless::AdvanceClock(static_cast<int>(Platform::kDoubleClickMs) + 1);
-        Corvex::Testing::LeftClickOnScreen(kPortX, kPortY);
-        Corvex::Testing::LeftClickOnScreen(kPortX, kPortY);
-        CDefaultSkinEditor::Refresh();
+        CDefaultSkinEditor::ClickAt(kPortX, kPortY);
+        const std::vector<std::string> opening = host.Take();
+        // What the box makes, from its opening on.
         Corvex::Testing::TypeTranslated("9000");
-        c.finish();
+        Corvex::Testing::PressKeyTranslated(c.finish);
         CDefaultSkinEditor::Refresh();
-        // Every parameter's edits, begun and ended in turn.
         const std::vector<std::string> calls = host.Take();
         std::string log;
+        for (const std::string& call : opening)
+            log += call + "\n";
+        log += "(box open)\n";
         for (const std::string& call : calls)
             log += call + "\n";
         SCOPED_TRACE(log);
+        // Every parameter's edits, from the click on, begun and ended in turn.
         std::map<std::string, int> open;
-        int begun = 0;
-        for (const std::string& call : calls)
-        {
-            std::istringstream words(call);
-            std::string kind;
-            std::string id;
-            words >> kind >> id;
-            if (kind == "begin")
+        for (const std::vector<std::string>* part : {&opening, &calls})
+            for (const std::string& call : *part)
             {
-                ++begun;
-                EXPECT_EQ(open[id]++, 0) << "begun twice: " << id;
+                std::istringstream words(call);
+                std::string kind;
+                std::string id;
+                words >> kind >> id;
+                if (kind == "begin")
+                {
+                    EXPECT_EQ(open[id]++, 0) << "begun twice: " << id;
+                }
+                else if (kind == "end")
+                {
+                    EXPECT_EQ(open[id]--, 1) << "ended unbegun: " << id;
+                }
             }
-            else if (kind == "end")
-            {
-                EXPECT_EQ(open[id]--, 1) << "ended unbegun: " << id;
-            }
-        }
-        EXPECT_GT(begun, 0);
         for (const auto& [id, count] : open)
             EXPECT_EQ(count, 0) << "left open: " << id;
+        // Calls that begin with these words.
+        const auto count = [&calls](const std::string& words)
+        {
+            return std::count_if(calls.begin(), calls.end(), [&words](const std::string& call)
+                                 { return (call + " ").rfind(words + " ", 0) == 0; });
+        };
+        EXPECT_EQ(count("begin"), c.edits);
+        EXPECT_EQ(count("end"), c.edits);
+        EXPECT_EQ(count("begin " + std::to_string(kPort)), c.edits);
+        const auto* const port = FindParam(editor, "dsp.input131");
+        ASSERT_NE(port, nullptr);
+        EXPECT_EQ(port->GetValue(), c.port);
+        EXPECT_EQ(IsPresetMarkedChanged(editor), c.edits > 0);
+        // The box is gone: what is typed now changes nothing.
+        Corvex::Testing::TypeTranslated("77");
+        Corvex::Testing::PressKeyTranslated(Platform::Vk::Return);
+        CDefaultSkinEditor::Refresh();
+        EXPECT_EQ(port->GetValue(), c.port);
         EXPECT_EQ(editor.GetPlug().GetController().setComponentHandler(nullptr),
                   Steinberg::kResultOk);
     }
+}
+
+// The box to type into is titled as the page names the field, not with the host's name of the
+// parameter ("B1 Rcv Port"), and shows the value as the field does.
+TEST_F(DefaultSkinTest, ATypingBoxIsTitledInTheEditorsWords)
+{
+    struct CTitleCase
+    {
+        int x;
+        int y;
+        const char* title;
+        const char* text;
+    };
+    const CTitleCase cases[] = {
+        {391, 155, "BUS 1 SEND PORT", "8010"},
+        {229, 193, "BUS 1 RECEIVE PORT", "8010"},
+    };
+    for (const CTitleCase& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        CDefaultSkinEditor editor(home);
+        ASSERT_TRUE(editor.IsReady());
+        ASSERT_TRUE(editor.Open());
+        CDefaultSkinEditor::ClickAt(TabX(1), kTabsY);
+        Platform::Headless::AdvanceClock(static_cast<int>(Platform::kDoubleClickMs) + 1);
+        CDefaultSkinEditor::ClickAt(c.x, c.y);
+        std::vector<std::string> titles;
+        for (Platform::WindowHandle top =
+                 Platform::GetWindow(Platform::GetDesktopWindow(), Platform::Gw::Child);
+             top != Platform::kNoWindow; top = Platform::GetWindow(top, Platform::Gw::HwndNext))
+        {
+            if (!Platform::IsWindowVisible(top) || Platform::GetWindowText(top) != c.title)
+                continue;
+            titles.push_back(Platform::GetWindowText(top));
+            // The box, a text box somewhere inside the window.
+            std::function<Platform::WindowHandle(Platform::WindowHandle)> findBox =
+                [&findBox](Platform::WindowHandle parent)
+            {
+                for (Platform::WindowHandle child = Platform::GetWindow(parent, Platform::Gw::Child);
+                     child != Platform::kNoWindow;
+                     child = Platform::GetWindow(child, Platform::Gw::HwndNext))
+                {
+                    if (Platform::GetClassName(child) == Platform::kEditClass)
+                        return child;
+                    if (const Platform::WindowHandle inner = findBox(child);
+                        inner != Platform::kNoWindow)
+                        return inner;
+                }
+                return Platform::kNoWindow;
+            };
+            const Platform::WindowHandle box = findBox(top);
+            ASSERT_NE(box, Platform::kNoWindow);
+            EXPECT_EQ(Platform::Headless::GetControlSnapshot(box).text, c.text);
+        }
+        EXPECT_EQ(titles.size(), 1u);
+    }
+}
+
+// A typed value is a change of the preset as a drag is: it marks the preset changed and is a step
+// of its own in the undo history, which a drag after it does not take along.
+TEST_F(DefaultSkinTest, ATypedValueIsAnUndoStepOfItsOwn)
+{
+    constexpr int kPortX = 391;
+    constexpr int kPortY = 155;
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    Mirren::Serialization::IHistoryManager* const history =
+        editor.GetEditor().GetConnections().historyManager;
+    ASSERT_NE(history, nullptr);
+    const auto* const port = FindParam(editor, "dsp.input131");
+    const auto* const fader = FindParam(editor, "dsp.input14");
+    ASSERT_NE(port, nullptr);
+    ASSERT_NE(fader, nullptr);
+    const double faderBefore = fader->GetValue();
+    CDefaultSkinEditor::ClickAt(TabX(1), kTabsY);
+    Platform::Headless::AdvanceClock(static_cast<int>(Platform::kDoubleClickMs) + 1);
+    CDefaultSkinEditor::ClickAt(kPortX, kPortY);
+    Corvex::Testing::TypeTranslated("9123");
+    Corvex::Testing::PressKeyTranslated(Platform::Vk::Return);
+    CDefaultSkinEditor::Refresh();
+    ASSERT_EQ(port->GetValue(), 9123.0);
+    EXPECT_TRUE(IsPresetMarkedChanged(editor));
+    EXPECT_TRUE(history->CanUndo());
+
+    // IN1's fader moved after it.
+    CDefaultSkinEditor::ClickAt(TabX(0), kTabsY);
+    Platform::Headless::AdvanceClock(static_cast<int>(Platform::kDoubleClickMs) + 1);
+    CDefaultSkinEditor::DragFromTo(60, 430, 60, 500);
+    ASSERT_NE(fader->GetValue(), faderBefore);
+
+    ASSERT_TRUE(history->Undo());
+    CDefaultSkinEditor::Refresh();
+    EXPECT_EQ(fader->GetValue(), faderBefore);
+    EXPECT_EQ(port->GetValue(), 9123.0);
+    ASSERT_TRUE(history->Undo());
+    CDefaultSkinEditor::Refresh();
+    EXPECT_EQ(port->GetValue(), 8010.0);
+}
+
+// A box opened to type a value goes away with the editor: the host closing the editor's window
+// leaves no box on the screen, and the value stays as it was.
+TEST_F(DefaultSkinTest, ATypingBoxClosesWithTheEditor)
+{
+    constexpr int kPortX = 391;
+    constexpr int kPortY = 155;
+    const auto countShownWindows = []
+    {
+        int count = 0;
+        for (Platform::WindowHandle top =
+                 Platform::GetWindow(Platform::GetDesktopWindow(), Platform::Gw::Child);
+             top != Platform::kNoWindow; top = Platform::GetWindow(top, Platform::Gw::HwndNext))
+            count += Platform::IsWindowVisible(top) ? 1 : 0;
+        return count;
+    };
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    CDefaultSkinEditor::ClickAt(TabX(1), kTabsY);
+    const int shownBefore = countShownWindows();
+    Platform::Headless::AdvanceClock(static_cast<int>(Platform::kDoubleClickMs) + 1);
+    CDefaultSkinEditor::ClickAt(kPortX, kPortY);
+    Corvex::Testing::TypeTranslated("9123");
+    ASSERT_EQ(countShownWindows(), shownBefore + 1);
+    editor.GetEditor().Close();
+    CDefaultSkinEditor::Refresh();
+    EXPECT_EQ(countShownWindows(), shownBefore);
+    const auto* const port = FindParam(editor, "dsp.input131");
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->GetValue(), 8010.0);
 }
 
 // Turning to another page is not a change of the preset: it neither marks the preset changed nor
@@ -679,6 +829,102 @@ TEST_F(DefaultSkinTest, ThePageIsTheEditorsNotThePresets)
     ASSERT_TRUE(reopened.LoadState(state));
     ASSERT_TRUE(reopened.Open());
     EXPECT_EQ(FindParam(reopened, "ui.page")->GetValue(), 1);
+}
+
+// The zoom is the editor's, not the preset's: a size chosen from the header's ZOOM list marks
+// no preset changed and adds no step to the undo history.
+TEST_F(DefaultSkinTest, AZoomChosenIsNoChangeOfThePreset)
+{
+    // A screen that holds the editor at 150 %.
+    Platform::Headless::RemoveMonitors();
+    Platform::Headless::AddMonitor({0, 0, 2560, 1600}, 96);
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    const auto& connections = editor.GetEditor().GetConnections();
+    ASSERT_NE(connections.historyManager, nullptr);
+    const bool couldUndo = connections.historyManager->CanUndo();
+    // The list's item of 150 %, whatever follows the number.
+    std::vector<std::string> labels;
+    Platform::Headless::SetMenuChooser(
+        [&labels](const Platform::CMenuRequest& request)
+        {
+            for (size_t index = 0; index < request.items.size(); ++index)
+            {
+                labels.push_back(request.items[index].text);
+                if (request.items[index].text.rfind("150", 0) == 0)
+                    return Platform::MenuChoice{static_cast<int>(index)};
+            }
+            return Platform::MenuChoice{};
+        });
+    CDefaultSkinEditor::ClickAt(950, 29);
+    Platform::Headless::SetMenuChooser({});
+    SCOPED_TRACE(::testing::PrintToString(labels));
+    CDefaultSkinEditor::Refresh();
+    editor.FitHostToEditor();
+    ASSERT_EQ(FindParam(editor, "gui.zoom")->GetValue(), 150.0);
+    EXPECT_FALSE(IsPresetMarkedChanged(editor));
+    EXPECT_FALSE(editor.GetEditor().IsPresetModified());
+    EXPECT_EQ(connections.historyManager->CanUndo(), couldUndo);
+}
+
+// Save As... opens in the user's presets folder with the preset's name alone in the name box: a
+// plain name typed there saves the preset in that folder, and the presets menu lists it.
+TEST_F(DefaultSkinTest, APresetSavedUnderAPlainNameLandsInThePresetsFolderAndIsListed)
+{
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    const Mirren::Audio::Plugin::IAudioPluginDataPath* const paths =
+        editor.GetEditor().GetConnections().dataPaths;
+    ASSERT_NE(paths, nullptr);
+    const std::filesystem::path folder(paths->GetUserPresetsFolderPath());
+    // The dialog as the desktop's answers it: the name typed, in the folder it shows.
+    std::vector<Platform::CFileRequest> requests;
+    std::vector<std::string> boxes;
+    Platform::Headless::CDialogResponder responder;
+    responder.file = [&requests](const Platform::CFileRequest& request)
+    {
+        requests.push_back(request);
+        return Platform::CFileAnswer{
+            (std::filesystem::path(request.initialFolder) / "My Mix").string(), 0};
+    };
+    responder.messageBox = [&boxes](const Platform::CMessageBoxRequest& request)
+    {
+        boxes.push_back(request.text);
+        return 1;
+    };
+    Platform::Headless::SetDialogResponder(responder);
+    editor.GetEditor().SavePresetAs();
+    CDefaultSkinEditor::Refresh();
+    ASSERT_EQ(requests.size(), 1u);
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::equivalent(requests[0].initialFolder, folder, error))
+        << requests[0].initialFolder;
+    EXPECT_EQ(requests[0].fileName.find('/'), std::string::npos) << requests[0].fileName;
+    EXPECT_TRUE(std::filesystem::exists(folder / "My Mix.preset"));
+    EXPECT_TRUE(boxes.empty());
+
+    std::vector<std::string> listed;
+    std::function<void(const std::vector<Platform::CMenuItemView>&)> collect =
+        [&](const std::vector<Platform::CMenuItemView>& items)
+    {
+        for (const Platform::CMenuItemView& item : items)
+        {
+            listed.push_back(item.text);
+            collect(item.subItems);
+        }
+    };
+    Platform::Headless::SetMenuChooser(
+        [&collect](const Platform::CMenuRequest& request)
+        {
+            collect(request.items);
+            return Platform::MenuChoice{};
+        });
+    editor.GetEditor().ShowPresetsMenu();
+    Platform::Headless::SetMenuChooser({});
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "My Mix"), listed.end())
+        << ::testing::PrintToString(listed);
 }
 
 // The nickname box takes no more than a receiver takes (255 bytes): typing beyond stops there,

@@ -345,7 +345,7 @@ TEST(NetMixerExchangeTest, OnlyTheMasterClockBusFeedsTheHostsMIDI)
 }
 
 // While the stream fills B's buffer and plays, bus 1's level moves, and the half round trip the
-// sender measured shows as its network latency (-1, "Unknown", before).
+// sender measured shows as its network latency (-1, a dash, before).
 TEST(NetMixerExchangeTest, TheReceivingBusShowsItsBufferLevelAndNetworkLatency)
 {
     CExchange exchange(FreePort());

@@ -161,8 +161,8 @@ TEST_F(NetMixerParamsTest, SpotChecksOfTheFixedIndices)
         {347, "IN1->Me"},      {348, "IN1->Others"},  {362, "IN8->Others"}, {363, "B1->Master"},
         {378, "B8->Aux"},      {379, "Master Clock"}, {381, "IN1 Timing"},  {388, "IN8 Timing"},
         {337, "Aux"},          {293, "Spread"},       {342, "Aux Spread"},  {295, "Mute"},
-        {344, "Aux Mute"},     {14, "IN1  Mute"},     {15, "IN1 Solo "},    {133, "B1 Receive "},
-        {134, "B1 Rcv Port "}, {124, "Self Solo"},    {127, "Busses"},      {380, "Latency Comp"},
+        {344, "Aux Mute"},     {14, "IN1 Mute"},      {15, "IN1 Solo"},     {133, "B1 Receive"},
+        {134, "B1 Rcv Port"}, {124, "Self Solo"},    {127, "Busses"},      {380, "Latency Comp"},
     };
     for (const auto& c : kCases)
     {
@@ -233,7 +233,7 @@ TEST_F(NetMixerParamsTest, BusReadoutsKeepTheReceiveFiltersDescriptions)
         {76, 12.0, "+12"},      // B1 Drift
         {89, 1.0, "Active"},    // B3 MIDI Activity
         {90, 3.0, "Error"},     // B3 uPnP Status
-        {115, -1.0, "Unknown"}, // B7 Network Latency
+        {115, -1.0, "\u2014"},  // B7 Network Latency, not measured yet
     };
     for (const auto& c : kTexts)
     {

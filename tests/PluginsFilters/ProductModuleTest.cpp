@@ -107,7 +107,7 @@ TEST(ProductModuleTest, InstalledBundleLoadsAndProcesses)
     // The mixer's own parameters come first after the controller's bypass; the last of them
     // and the bus rows keep their exact names.
     for (const char* row : {"\"Spillover\"", "\"B7 Send Clock\"", "\"IN8 Timing\"",
-                            "\"IN1  Mute\"", "\"B1 Rcv Port \""})
+                            "\"IN1 Mute\"", "\"B1 Rcv Port\""})
         EXPECT_NE(report.find(row), std::string::npos) << row;
     for (const char* layout : {"1 stereo input bus, 1 stereo output bus: accepted",
                                "1 stereo input bus, 2 stereo output buses: accepted",

@@ -1,6 +1,7 @@
 // The product's parameters as a VST3 host reads them: every input and output reports its title,
 // unit, steps, default, conversions and texts exactly as an adapter over its own copy of the
 // description reports them, although the instance's adapters share the descriptions of its core.
+// Every title the host lists has single spaces between its words.
 #include "Mirren/Audio/Plugin/AudioPluginInternalsParams.h"
 #include "Mirren/Audio/Plugin/MIDICCSettingRecord.h"
 #include "Mirren/Audio/Plugin/MIDIController.h"
@@ -159,6 +160,29 @@ TEST_F(ProductParamReportTest, EveryParameterReportsAsOverItsOwnCopy)
         const std::unique_ptr<const char[]> expectedText(reference.GetValueAsText());
         EXPECT_STREQ(text.get(), expectedText.get());
         ExpectReportedAs(controller, id, copy, reference);
+    }
+}
+
+// Every title and short title the host lists (automation lanes, generic editors) reads as words
+// with single spaces between them: no space before, after, or twice.
+TEST_F(ProductParamReportTest, EveryTitleTheHostListsHasSingleSpacesBetweenWords)
+{
+    auto& controller = plug->GetController();
+    const int32_t count = controller.getParameterCount();
+    ASSERT_GT(count, 0);
+    for (int32_t index = 0; index < count; ++index)
+    {
+        Steinberg::Vst::ParameterInfo info{};
+        ASSERT_EQ(controller.getParameterInfo(index, info), kResultOk);
+        for (const auto* const text : {info.title, info.shortTitle})
+        {
+            const std::string title = Mirren::System::UTF16ToUTF8(Text(text));
+            SCOPED_TRACE(std::to_string(index) + " |" + title + "|");
+            ASSERT_FALSE(title.empty());
+            EXPECT_NE(title.front(), ' ');
+            EXPECT_NE(title.back(), ' ');
+            EXPECT_EQ(title.find("  "), std::string::npos);
+        }
     }
 }
 

@@ -118,11 +118,11 @@ bool CMixerPeer::Prepare(const CNetworkPeerOptions& options, bool isSending, dou
         return Set(prefix + "Send Port", options.port, errors) &&
                Set(prefix + "Compression", options.compression, errors) &&
                Set(prefix + "Send", 1.0, errors);
-    return Set(prefix + "Rcv Port ", options.port, errors) &&
+    return Set(prefix + "Rcv Port", options.port, errors) &&
            Set(prefix + "Rcv Buffer", options.receiveBufferFrames, errors) &&
            Set(prefix + "uPnP Redirect", options.isUPnPOn ? 1.0 : 0.0, errors) &&
            Set(prefix + "Drift Comp", options.isDriftCompOn ? 1.0 : 0.0, errors) &&
-           Set(prefix + "Receive ", 1.0, errors);
+           Set(prefix + "Receive", 1.0, errors);
 }
 
 std::optional<double> CMixerPeer::ReadParameter(const std::string& name)

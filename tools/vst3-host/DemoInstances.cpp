@@ -106,8 +106,8 @@ bool CDemoSetUp::SetUpReceiver(CHostedInstance& receiver, std::ostream& errors) 
     {
         const std::string bus = BusPrefix(route.bus);
         isSet = isSet && receiver.Set(bus + "Scope", kLocalMachineScope, errors) &&
-                receiver.Set(bus + "Receive ", "1", errors) &&
-                receiver.Set(bus + "Rcv Port ", std::to_string(route.port), errors) &&
+                receiver.Set(bus + "Receive", "1", errors) &&
+                receiver.Set(bus + "Rcv Port", std::to_string(route.port), errors) &&
                 // Every instance runs on the one clock of this process: there is no drift to
                 // compensate, and the audio arrives as it was sent.
                 receiver.Set(bus + "Drift Comp", "0", errors) &&

@@ -53,8 +53,8 @@ bool CHostedPeer::Prepare(const CNetworkPeerOptions& options, bool isSending, do
                   instance.Set(prefix + "Send Port", std::to_string(options.port), errors) &&
                   instance.Set(prefix + "Compression", std::to_string(options.compression),
                                errors)
-            : instance.Set(prefix + "Receive ", "1", errors) &&
-                  instance.Set(prefix + "Rcv Port ", std::to_string(options.port), errors) &&
+            : instance.Set(prefix + "Receive", "1", errors) &&
+                  instance.Set(prefix + "Rcv Port", std::to_string(options.port), errors) &&
                   instance.Set(prefix + "Rcv Buffer",
                                std::to_string(options.receiveBufferFrames), errors) &&
                   instance.Set(prefix + "uPnP Redirect", options.isUPnPOn ? "1" : "0", errors) &&

@@ -7,6 +7,7 @@
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUICreator.h"
 #include "Mirren/Audio/PluginGUI/HostedSlotActionTypes.h"
 #include "Mirren/Core/ScopedLock.h"
+#include "Mirren/DataModel/GUIWidgets/SysFineEditDialogBase.h"
 #include "Mirren/GUI/Dialogs/FileOpenDialog.h"
 #include "Mirren/GUI/DpiSupport.h"
 #include "Mirren/GUI/MainThreadInvoker.h"
@@ -216,6 +217,9 @@ void CAudioPluginSkinGUI::CloseWindow()
     // window (which runs what was posted to it) take the invokers' execution locks, which come
     // first.
     DropWaitingSkinWork();
+    // A box opened to type a value goes with the editor, not left on the host's screen.
+    DataModel::GUIWidgets::CSysFineEditDialogBase::CloseDialogsAnchoredIn(
+        skinWidget.GetNativeHandle());
     skinWidget.Destroy();
     const Core::CScopedLock guard(&lock);
     isWindowCreated = false;
@@ -564,6 +568,8 @@ void CAudioPluginSkinGUI::SetModified(bool modified)
         return;
     isModified = modified;
     modifiedEvent.Notify();
+    // Whether the preset can be reverted follows the mark at once, not only at the next refresh.
+    UpdateRevertEnabled();
 }
 
 void CAudioPluginSkinGUI::RunChangeNotification()

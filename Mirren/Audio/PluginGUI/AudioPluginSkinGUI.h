@@ -376,6 +376,9 @@ private:
     void RunPresetsRefresh() { RefreshPresetState(); }
     // The preset commands' steps (AudioPluginSkinGUIPresets.cpp).
     void ClearModified();
+    // "Revert" is enabled while the current preset has a file that still exists and was changed
+    // since it was loaded; its event is notified when that changes.
+    void UpdateRevertEnabled();
     template<typename Load>
     bool RunPresetLoad(Load&& load);
     void ShowPresetError(const char* message, const char* caption);

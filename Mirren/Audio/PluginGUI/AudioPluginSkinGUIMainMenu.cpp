@@ -38,9 +38,17 @@ void OpenWebPage(const char* path)
     static_cast<void>(System::OpenUrl(url.c_str(), AppEngine::GetAppShellLauncher()));
 }
 
-void OpenWithShell(const char* path)
+// Opens path with the desktop's opener; where nothing could be started to open it (a desktop
+// without an opener), a box over owner tells where it is: intro, then the path.
+void OpenWithShellOrTell(const char* path, Platform::WindowHandle owner, const char* intro,
+                         const char* caption)
 {
-    static_cast<void>(System::ShellOpen(path, nullptr, AppEngine::GetAppShellLauncher()));
+    if (System::ShellOpen(path, nullptr, AppEngine::GetAppShellLauncher()))
+        return;
+    std::string text(intro);
+    text += "\n\n";
+    text += path;
+    static_cast<void>(GUI::ShowInformationBox(owner, text.c_str(), caption));
 }
 
 } // namespace
@@ -162,13 +170,20 @@ void CAudioPluginSkinGUI::OpenUpdatesPage()
 void CAudioPluginSkinGUI::OpenUserManual()
 {
     const IAudioPluginDataPath* const paths = connections.dataPaths;
-    OpenWithShell(paths != nullptr ? paths->GetManualFilePath() : "");
+    OpenWithShellOrTell(paths != nullptr ? paths->GetManualFilePath() : "",
+                        skinWidget.GetNativeHandle(),
+                        "No program on this computer opened the user manual. It is the file:",
+                        "User Manual");
 }
 
 void CAudioPluginSkinGUI::ShowLegalInformation()
 {
     const IAudioPluginDataPath* const paths = connections.dataPaths;
-    OpenWithShell(paths != nullptr ? paths->GetLegalFolderPath() : "");
+    OpenWithShellOrTell(paths != nullptr ? paths->GetLegalFolderPath() : "",
+                        skinWidget.GetNativeHandle(),
+                        "No program on this computer opened the legal information. It is in the "
+                        "folder:",
+                        "Legal Information");
 }
 
 } // namespace Mirren::Audio::Plugin

@@ -48,14 +48,31 @@ System::CFolderList PresetFolders(const IAudioPluginDataPath& paths)
             Core::CCharString(paths.GetUserPresetsFolderPath())};
 }
 
+// Where a preset dialog opens: in the folder of the user preset path, its file named; else in
+// the user presets folder (made when missing), name there. A plain name typed in the dialog then
+// lands in that folder, never in the host's working folder.
+void PlacePresetDialog(GUI::Dialogs::CFileDialog& dialog, const Core::CCharString& userPresetPath,
+                       const IAudioPluginDataPath& paths, const char* name)
+{
+    if (!userPresetPath.IsEmpty())
+    {
+        const Core::CCharString folder(System::GetParentFolder(userPresetPath), true);
+        const Core::CCharString file(System::GetFileName(userPresetPath), true);
+        dialog.SetInitialFolder(folder.c_str());
+        dialog.SetFileName(file.c_str());
+        return;
+    }
+    const char* const folder = paths.GetUserPresetsFolderPath();
+    static_cast<void>(System::CreateDirectoryPath(folder));
+    dialog.SetInitialFolder(folder);
+    dialog.SetFileName(name);
+}
+
 // Runs a file dialog of presets over owner; the chosen path, or false when cancelled.
-bool RunPresetDialog(GUI::Dialogs::CFileDialog& dialog, const char* title,
-                     const Core::CCharString& initialPath, GUI::IObject* owner,
+bool RunPresetDialog(GUI::Dialogs::CFileDialog& dialog, const char* title, GUI::IObject* owner,
                      Core::CCharString& chosen)
 {
     dialog.SetTitle(title);
-    if (!initialPath.IsEmpty())
-        dialog.SetFileName(initialPath.c_str());
     dialog.AddFilter(kPresetFilesFilterName, kPresetFilesPattern);
     char* result = nullptr;
     const bool isChosen = dialog.Run(owner, &result);
@@ -112,18 +129,10 @@ void CAudioPluginSkinGUI::LoadPresetFromDialog()
     if (connections.presetsManager == nullptr)
         return;
     GUI::Dialogs::CFileOpenDialog dialog;
-    Core::CCharString initialPath;
     if (const IAudioPluginDataPath* paths = connections.dataPaths)
-    {
-        initialPath = userPresetPath;
-        if (initialPath.IsEmpty())
-        {
-            initialPath = paths->GetUserPresetsFolderPath();
-            System::AppendPathComponent(initialPath, kDefaultPresetFileName);
-        }
-    }
+        PlacePresetDialog(dialog, userPresetPath, *paths, kDefaultPresetFileName);
     Core::CCharString chosen;
-    if (!RunPresetDialog(dialog, kLoadPresetTitle, initialPath, &skinWidget, chosen))
+    if (!RunPresetDialog(dialog, kLoadPresetTitle, &skinWidget, chosen))
         return;
     if (!LoadPresetFile(chosen.c_str(), nullptr))
         ShowPresetError(kInvalidPresetFile, kLoadPresetErrorCaption);
@@ -144,18 +153,10 @@ void CAudioPluginSkinGUI::SavePresetAs()
         return;
     GUI::Dialogs::CFileSaveDialog dialog;
     dialog.SetDefaultExtension(kPresetExtension);
-    Core::CCharString initialPath;
     if (const IAudioPluginDataPath* paths = connections.dataPaths)
-    {
-        initialPath = userPresetPath;
-        if (initialPath.IsEmpty())
-        {
-            initialPath = paths->GetUserPresetsFolderPath();
-            System::AppendPathComponent(initialPath, presetName.c_str());
-        }
-    }
+        PlacePresetDialog(dialog, userPresetPath, *paths, presetName.c_str());
     Core::CCharString chosen;
-    if (!RunPresetDialog(dialog, kSavePresetAsTitle, initialPath, &skinWidget, chosen))
+    if (!RunPresetDialog(dialog, kSavePresetAsTitle, &skinWidget, chosen))
         return;
     static_cast<void>(SavePresetTo(chosen.c_str()));
     RequestHistoryStep();
@@ -292,13 +293,7 @@ void CAudioPluginSkinGUI::RefreshPresetState()
         isSaveEnabled = canSave;
         saveEnabledEvent.Notify();
     }
-    const bool canRevert = !absolutePresetPath.IsEmpty() && isModified &&
-                           System::FileExists(absolutePresetPath.c_str());
-    if (canRevert != isRevertEnabled)
-    {
-        isRevertEnabled = canRevert;
-        revertEnabledEvent.Notify();
-    }
+    UpdateRevertEnabled();
     const Core::CCharString name = presets->GetCurrentPresetName();
     if (name.Differs(presetName))
     {
@@ -306,6 +301,16 @@ void CAudioPluginSkinGUI::RefreshPresetState()
         presetNameEvent.Notify();
     }
     presetPathEvent.Notify();
+}
+
+void CAudioPluginSkinGUI::UpdateRevertEnabled()
+{
+    const bool canRevert = !absolutePresetPath.IsEmpty() && isModified &&
+                           System::FileExists(absolutePresetPath.c_str());
+    if (canRevert == isRevertEnabled)
+        return;
+    isRevertEnabled = canRevert;
+    revertEnabledEvent.Notify();
 }
 
 void CAudioPluginSkinGUI::SetCurrentPresetAbsolutePath(const char* path)

@@ -277,8 +277,9 @@ void CPluginSkinChoice::SetZoomPercent(double percent)
     if (newZoom == zoom)
         return;
     zoom = newZoom;
+    // The zoom is the editor's, not the preset's: presets never carry it, so a change of it is
+    // no change of the preset and no step to undo.
     ScheduleSkinReload();
-    host.RequestUndoStep();
 }
 
 bool CPluginSkinChoice::SerializeGUIState(Serialization::IWriteDataStream& stream)

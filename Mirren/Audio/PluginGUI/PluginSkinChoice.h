@@ -112,7 +112,8 @@ public:
 
     // The host's scale factor; a differing one schedules a reload.
     void SetScaleFactor(double factor);
-    // The skin value "gui.zoom": a differing zoom schedules a reload and requests an undo step.
+    // The skin value "gui.zoom": a differing zoom schedules a reload; it is no change of the
+    // preset.
     void SetZoomPercent(double percent);
 
     // The GUI settings record: "version", "useDefault", "skinFile", "skinZoom" (not in

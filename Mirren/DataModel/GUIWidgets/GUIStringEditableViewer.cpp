@@ -47,6 +47,8 @@ void CGUIStringEditableViewer::CMouseEvents::OpenEditor(const GUI::IMouseEvent& 
     const Platform::WindowHandle owner = host != nullptr
         ? Platform::GetAncestor(host->GetNativeHandle(), Platform::Ga::Root)
         : Platform::kNoWindow;
+    if (host != nullptr)
+        dialog->SetAnchorWindow(host->GetNativeHandle());
     dialog->SetVisible(false);
     dialog->Create(owner);
     Core::C2DPoint origin;

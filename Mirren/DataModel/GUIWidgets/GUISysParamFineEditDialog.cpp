@@ -18,6 +18,7 @@ CGUISysParamFineEditDialog::CGUISysParamFineEditDialog(Controls::IParamControl& 
     : CSysFineEditDialogBase(editBox), binding(paramBinding)
 {
     binding.GetParamInfoChangedEvent().AddListener(paramChangeCommand);
+    editBox.SetWriteGesture(&binding);
     SetWidth(ParamFineEditDetail::kEditBoxWidth);
 }
 
@@ -27,39 +28,25 @@ CGUISysParamFineEditDialog::~CGUISysParamFineEditDialog()
     binding.GetParamInfoChangedEvent().RemoveListener(paramChangeCommand);
 }
 
-void CGUISysParamFineEditDialog::BeginGesture()
-{
-    if (isGestureOpen)
-        return;
-    isGestureOpen = true;
-    binding.BeginCapture();
-}
-
 bool CGUISysParamFineEditDialog::OnCreate(const GUI::IWindowCreateEvent& event)
 {
     if (binding.GetParam() != nullptr)
         editBox.GetParamControl().Connect(binding.GetParam());
     const Objects::IConstParamInfo* const info = binding.GetParamInfo();
-    const Core::CCharString title =
-        info != nullptr ? ReadDisplayName(*info) : Core::CCharString("");
+    const Core::CCharString title = !titleText.IsEmpty() ? titleText
+                                    : info != nullptr   ? ReadDisplayName(*info)
+                                                        : Core::CCharString("");
     if (!OpenEditBox(event, title.c_str()))
     {
-        BeginGesture();
         editBox.GetParamControl().Disconnect();
         return false;
     }
-    BeginGesture();
     return true;
 }
 
 void CGUISysParamFineEditDialog::OnDestroy(const GUI::IEvent& event)
 {
     editBox.GetParamControl().Disconnect();
-    if (isGestureOpen)
-    {
-        isGestureOpen = false;
-        binding.EndCapture();
-    }
     CloseEditBox(event);
 }
 

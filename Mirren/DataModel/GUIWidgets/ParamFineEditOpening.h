@@ -21,8 +21,10 @@ namespace Mirren::DataModel::GUIWidgets
 class CGUISysParamFineEditDialog;
 
 // Deletes the dialog opened before, then opens a new one on the binding, owned by the widget's
-// top-level window, top-most, at a point of the widget (its coordinates) on the screen.
+// top-level window, top-most, at a point of the widget (its coordinates) on the screen, titled
+// title (null or empty: the parameter's display name).
 void OpenParamFineEditDialog(std::unique_ptr<CGUISysParamFineEditDialog>& dialog,
-    GUI::ILightWidget& widget, Controls::IParamControl& binding, Core::C2DPoint at);
+    GUI::ILightWidget& widget, Controls::IParamControl& binding, Core::C2DPoint at,
+    const char* title = nullptr);
 
 } // namespace Mirren::DataModel::GUIWidgets

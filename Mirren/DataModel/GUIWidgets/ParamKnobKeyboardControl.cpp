@@ -64,7 +64,8 @@ void CParamKnobKeyboardControl::OnKeyDown(const GUI::IKeyEvent& event)
             case 'E':
             case 'e':
                 if (isFineEditEnabled)
-                    OpenParamFineEditDialog(dialog, widget, binding, {0, 0});
+                    OpenParamFineEditDialog(dialog, widget, binding, {0, 0},
+                                            fineEditTitle.c_str());
                 break;
             default:
                 break;

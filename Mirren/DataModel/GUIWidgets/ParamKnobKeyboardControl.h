@@ -8,6 +8,7 @@
 #include "Mirren/GUI/KeyboardTarget.h"
 
 #include <memory>
+#include <string>
 
 namespace Mirren::GUI
 {
@@ -60,6 +61,8 @@ public:
 
     // The "E" key opens the fine-edit dialog.
     bool isFineEditEnabled = true;
+    // The dialog's title; empty for the parameter's display name.
+    std::string fineEditTitle;
 
 private:
     [[nodiscard]] bool IsKnobKey(const GUI::IKeyEvent& event) const;

@@ -118,14 +118,16 @@ void CParamKnobMouseControl::OnLeftButtonUp(const GUI::IMouseEvent& event)
     SetPushed(false);
     binding.EndCapture();
     if (isClick && isFineEditOnClick && isFineEditEnabled)
-        OpenParamFineEditDialog(dialog, widget, binding, event.GetPosition());
+        OpenParamFineEditDialog(dialog, widget, binding, event.GetPosition(),
+                                fineEditTitle.c_str());
 }
 
 void CParamKnobMouseControl::OnLeftDoubleClick(const GUI::IMouseEvent& event)
 {
     CMouseTarget::OnLeftDoubleClick(event);
     if (isFineEditEnabled)
-        OpenParamFineEditDialog(dialog, widget, binding, event.GetPosition());
+        OpenParamFineEditDialog(dialog, widget, binding, event.GetPosition(),
+                                fineEditTitle.c_str());
 }
 
 void CParamKnobMouseControl::OnRightButtonDown(const GUI::IMouseEvent& event)

@@ -7,6 +7,7 @@
 #include "Mirren/GUI/MouseTarget.h"
 
 #include <memory>
+#include <string>
 
 namespace Mirren::Core
 {
@@ -78,6 +79,8 @@ public:
     // With the fine-edit dialog enabled, a click that moved nothing between press and release
     // opens it too (a field that looks like a box to type into).
     bool isFineEditOnClick = false;
+    // The dialog's title; empty for the parameter's display name.
+    std::string fineEditTitle;
     // Quiet time after the last notch before the wheel gesture ends; 0 ends each notch at once.
     int wheelEndCaptureDelayMs = 200;
 

@@ -9,8 +9,42 @@
 #include "Platform/Window.h"
 #include "Platform/WindowTree.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace Mirren::DataModel::GUIWidgets
 {
+
+namespace
+{
+// The dialogs whose box is open, on the GUI thread.
+std::vector<CSysFineEditDialogBase*>& GetOpenDialogs()
+{
+    static std::vector<CSysFineEditDialogBase*> dialogs;
+    return dialogs;
+}
+
+void ForgetOpenDialog(CSysFineEditDialogBase* dialog)
+{
+    auto& dialogs = GetOpenDialogs();
+    dialogs.erase(std::remove(dialogs.begin(), dialogs.end(), dialog), dialogs.end());
+}
+} // namespace
+
+void CSysFineEditDialogBase::CloseDialogsAnchoredIn(Platform::WindowHandle window)
+{
+    if (window == Platform::kNoWindow)
+        return;
+    const std::vector<CSysFineEditDialogBase*> open = GetOpenDialogs();
+    for (CSysFineEditDialogBase* const dialog : open)
+    {
+        const Platform::WindowHandle anchor = dialog->anchorWindow;
+        const bool isInside = anchor != Platform::kNoWindow &&
+                              (anchor == window || Platform::IsChild(window, anchor));
+        if (isInside && dialog->GetNativeHandle() != Platform::kNoWindow)
+            dialog->Destroy();
+    }
+}
 
 CSysFineEditDialogBase::CSysFineEditDialogBase(GUI::Widgets::CTextEditBoxBase& box) : box(box)
 {
@@ -22,6 +56,7 @@ CSysFineEditDialogBase::~CSysFineEditDialogBase()
     // The box is gone by now: DestroyWhileWhole has stopped watching it.
     GetFocusEvents().RemoveListener(focusLeaveCommand);
     GetVisibilityEvents().RemoveListener(shownCommand);
+    ForgetOpenDialog(this);
 }
 
 void CSysFineEditDialogBase::DestroyWhileWhole()
@@ -57,6 +92,7 @@ void CSysFineEditDialogBase::RemoveCloseListeners()
 {
     box.GetFocusEvents().RemoveListener(boxFocusCommand);
     box.enterEvent.RemoveListener(closeCommand);
+    box.escapeEvent.RemoveListener(closeCommand);
     GetFocusEvents().RemoveListener(focusLeaveCommand);
 }
 
@@ -70,13 +106,17 @@ bool CSysFineEditDialogBase::OpenEditBox(const GUI::IWindowCreateEvent& event, c
     if (content == nullptr)
         return false;
     box.SetPosition({0, 0});
+    // Escape takes the edit back and closes the dialog.
+    box.SetCancelOnEscape(true);
     box.CreateInParent(content);
     FitToEditBox();
     box.SelectAll();
     box.SetFocus(true);
     box.GetFocusEvents().AddListener(boxFocusCommand);
     box.enterEvent.AddListener(closeCommand);
+    box.escapeEvent.AddListener(closeCommand);
     GetFocusEvents().AddListener(focusLeaveCommand);
+    GetOpenDialogs().push_back(this);
     return true;
 }
 
@@ -93,6 +133,7 @@ void CSysFineEditDialogBase::FitToEditBox()
 
 void CSysFineEditDialogBase::CloseEditBox(const GUI::IEvent& event)
 {
+    ForgetOpenDialog(this);
     RemoveCloseListeners();
     windowEvents.OnDestroy(event);
 }

@@ -1,11 +1,13 @@
 // What the fine-edit dialogs share: a small frame window holding one system edit box, which the
-// box fills; Enter, or the focus leaving the box or the window, closes it.
+// box fills; Enter, or the focus leaving the box or the window, closes it, and so does Escape,
+// after the box took back the edit. The editor whose widget opened one closes it with its window.
 #pragma once
 
 #include "Mirren/Core/Command.h"
 #include "Mirren/GUI/FrameWindow.h"
 #include "Mirren/GUI/NativeWidgetEventsHandler.h"
 #include "Mirren/GUI/WidgetEventsTarget.h"
+#include "Platform/Types.h"
 
 namespace Mirren::GUI::Widgets
 {
@@ -27,6 +29,11 @@ public:
 
     // The box's width (logical pixels), its height kept.
     void SetWidth(int width);
+    // The window of the widget that opens the dialog (its editor's window).
+    void SetAnchorWindow(Platform::WindowHandle window) { anchorWindow = window; }
+    // Destroys the windows of the open dialogs whose anchor is window or a window inside it: the
+    // boxes an editor opened go away with the editor's window. GUI thread only.
+    static void CloseDialogsAnchoredIn(Platform::WindowHandle window);
 
     [[nodiscard]] GUI::IWidgetEventsTarget& GetWidgetEventsTarget() override { return *this; }
     void OnSize(const GUI::ISizeEvent& event) override { windowEvents.OnSize(event); }
@@ -74,6 +81,7 @@ private:
     Core::TCommand<CSysFineEditDialogBase> shownCommand{this,
         &CSysFineEditDialogBase::FocusEditBoxWhenShown};
     GUI::CNativeWidgetEventsHandler windowEvents{*this};
+    Platform::WindowHandle anchorWindow{};
 };
 
 } // namespace Mirren::DataModel::GUIWidgets

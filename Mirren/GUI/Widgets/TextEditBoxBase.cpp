@@ -33,6 +33,8 @@ constexpr std::uint32_t kReflectedColorStatic = 0xBC00 + Platform::Msg::CtlColor
 
 constexpr Platform::WParam kDeleteKey = 0x2E;
 constexpr Platform::WParam kEnterCharacter = 13;
+constexpr Platform::WParam kEscapeCharacter = 27;
+constexpr Platform::WParam kEscapeKey = 0x1B;
 constexpr Platform::WParam kTabCharacter = 9;
 // Ctrl+C copies without changing the text.
 constexpr Platform::WParam kCopyCharacter = 3;
@@ -117,8 +119,34 @@ void CTextEditBoxBase::WritePending()
     if (!isModified)
         return;
     isModified = false;
-    if (textValue != nullptr)
-        textValue->SetValue(GetText());
+    WriteValue(GetText());
+}
+
+void CTextEditBoxBase::WriteValue(const char* text)
+{
+    if (textValue == nullptr)
+        return;
+    isWrittenSinceFocus = true;
+    if (writeGesture != nullptr)
+        writeGesture->BeginCapture();
+    textValue->SetValue(text);
+    if (writeGesture != nullptr)
+        writeGesture->EndCapture();
+}
+
+void CTextEditBoxBase::CancelEdit()
+{
+    isModified = false;
+    if (textValue != nullptr && isWrittenSinceFocus &&
+        TextEditBoxDetail::TextsDiffer(textValue->GetValue(), focusText.c_str()))
+    {
+        const std::string original = focusText;
+        WriteValue(original.c_str());
+    }
+    isWrittenSinceFocus = false;
+    WriteControlText(textValue != nullptr ? textValue->GetValue() : nullptr);
+    CWidget::InvalidateAll();
+    escapeEvent.Notify();
 }
 
 void CTextEditBoxBase::HandleMessage(INativeEvent& event)
@@ -126,7 +154,10 @@ void CTextEditBoxBase::HandleMessage(INativeEvent& event)
     switch (event.GetMessageId())
     {
     case Platform::Msg::SetFocus:
-        if (textValue != nullptr)
+        isWrittenSinceFocus = false;
+        focusText = textValue != nullptr && textValue->GetValue() != nullptr ? textValue->GetValue()
+                                                                             : "";
+        if (textValue != nullptr && writeGesture == nullptr)
             textValue->BeginCapture();
         CWidget::HandleMessage(event);
         event.SetResult(0);
@@ -153,7 +184,7 @@ void CTextEditBoxBase::HandleMessage(INativeEvent& event)
     case Platform::Msg::KillFocus:
         isFocusClickPending = false;
         WritePending();
-        if (textValue != nullptr)
+        if (textValue != nullptr && writeGesture == nullptr)
             textValue->EndCapture();
         CWidget::HandleMessage(event);
         return;
@@ -164,6 +195,12 @@ void CTextEditBoxBase::HandleMessage(INativeEvent& event)
     case Platform::Msg::KeyDown:
         // Keys before the click's end: the click then places the caret as usual.
         isFocusClickPending = false;
+        if (cancelsOnEscape && event.GetWParam() == TextEditBoxDetail::kEscapeKey)
+        {
+            event.SetResult(0);
+            CancelEdit();
+            return;
+        }
         if (event.GetWParam() == TextEditBoxDetail::kDeleteKey)
             isModified = true;
         CWidget::HandleMessage(event);
@@ -198,7 +235,7 @@ void CTextEditBoxBase::HandleCharacter(INativeEvent& event)
     if (character == TextEditBoxDetail::kEnterCharacter)
     {
         WritePending();
-        if (textValue != nullptr)
+        if (textValue != nullptr && writeGesture == nullptr)
         {
             textValue->EndCapture();
             textValue->BeginCapture();
@@ -209,7 +246,9 @@ void CTextEditBoxBase::HandleCharacter(INativeEvent& event)
         enterEvent.Notify();
         return;
     }
-    if (character == TextEditBoxDetail::kTabCharacter)
+    // Escape, with cancel-on-escape, was handled as a key; its character changes nothing.
+    if (character == TextEditBoxDetail::kTabCharacter ||
+        (cancelsOnEscape && character == TextEditBoxDetail::kEscapeCharacter))
     {
         event.SetResult(0);
         CWidget::InvalidateAll();
@@ -225,8 +264,8 @@ void CTextEditBoxBase::HandleTextUpdate()
     if (isWritingControl)
         return;
     isModified = true;
-    if (changeOnType && textValue != nullptr)
-        textValue->SetValue(GetText());
+    if (changeOnType)
+        WriteValue(GetText());
 }
 
 void CTextEditBoxBase::HandleControlColor(INativeEvent& event)

@@ -1,8 +1,11 @@
 // The single-line system edit control ("Edit") as a widget bound to a writable text value: it
 // shows the value's text and writes the edited text back on Enter, on focus loss or, with
-// change-on-type, on every change. The focus brackets one gesture on the value.
+// change-on-type, on every change. The focus brackets one gesture on the value, unless each write
+// is made a gesture of its own. Where asked, Escape takes back what was typed since the box took
+// the focus.
 #pragma once
 
+#include "Mirren/Core/Capture.h"
 #include "Mirren/Core/Command.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/DataModel/CaptureValue.h"
@@ -67,13 +70,30 @@ public:
     void SetControlText(const char* text);
     // Selects the whole text; nothing when the value has no text.
     void SelectAll();
+    // Non-null: each write into the value is one gesture on gesture, begun before and ended after
+    // it, and the focus brackets none (a box that writes only what the user typed makes one
+    // gesture per edit and none for a visit that changed nothing). Null, the default: the focus
+    // brackets one gesture on the value. Not owned; must outlive the box or be reset first.
+    void SetWriteGesture(Core::ICapture* gesture) { writeGesture = gesture; }
+
+    // Takes back the edit: the text the value held when the box took the focus goes back into the
+    // value if a write changed it since, the control shows the value's text again, and
+    // escapeEvent fires. What Escape does with cancel-on-escape on.
+    void CancelEdit();
+    // Escape cancels the edit (CancelEdit) instead of reaching the window around the box (a
+    // dialog that closes on it, keeping what was typed). Off by default.
+    void SetCancelOnEscape(bool isOn) { cancelsOnEscape = isOn; }
 
     // Fired after each Enter was handled (the text written and the gesture restarted).
     Core::CEventProvider enterEvent;
+    // Fired after each Escape was handled (the edit taken back).
+    Core::CEventProvider escapeEvent;
 
 private:
     // The pending edit, if any, goes into the value.
     void WritePending();
+    // text into the value, inside a gesture of its own when the box has a write gesture.
+    void WriteValue(const char* text);
     void HandleCharacter(INativeEvent& event);
     void HandleControlColor(INativeEvent& event);
     // An update of the control's text: the box's own writes change nothing; any other change is
@@ -95,6 +115,11 @@ private:
     bool isFocusClickPending = false;
     int maxLength = 0;
     bool isModified = false;
+    Core::ICapture* writeGesture = nullptr;
+    bool cancelsOnEscape = false;
+    // The value's text when the box took the focus, and whether a write went into the value since.
+    std::string focusText;
+    bool isWrittenSinceFocus = false;
     Graphics::CRGBColor textColor;
     Graphics::CRGBColor backgroundColor;
     Graphics::CRGBColor editBackgroundColor;

@@ -7,6 +7,7 @@
 #include "Mirren/DataModel/EnumToText.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/ParamValueToText.h"
+#include "Mirren/DataModel/ParamValueToTextWithOffThreshold.h"
 #include "Mirren/DataModel/StringInfo.h"
 
 #include "tests/Mirren/Core/CommaLocale.h"
@@ -57,6 +58,16 @@ TEST(ParamValueTextTest, AppendsTheUnit)
             info.SetValueToText(nullptr, true);
         EXPECT_EQ(TextWithUnit(info, c.value), c.text);
     }
+}
+
+// A converter's off word is no amount: "Off dB" or "\u2014 ms" would read as nonsense.
+TEST(ParamValueTextTest, AnOffWordTakesNoUnit)
+{
+    const CParamInfo latency(kParamTypeReal, -1.0, 1000.0, 0.0, "Latency", "ms", "",
+                             new CParamValueToTextWithOffThreshold(-0.1, "%.1f", "\u2014", false,
+                                                                   "{value}"));
+    EXPECT_EQ(TextWithUnit(latency, -1.0), "\u2014");
+    EXPECT_EQ(TextWithUnit(latency, 12.3), "12.3 ms");
 }
 
 TEST(ParamValueTextTest, UsesTheDescriptionsConverter)

@@ -1,11 +1,13 @@
 // The dialogs of the X11 backend on the server: the file dialog lists a folder's entries filtered
-// by the dialog's pattern and returns a path typed into it, a folder the pattern names included;
+// by the dialog's pattern and returns a path typed into it, a folder the pattern names included,
+// and opens in the folder of a file name given with its folder;
 // the message box answers the button clicked, Return and Escape, and one opened without waiting
 // stays until it is answered or its owner goes; the colour dialog previews each typed colour.
 #include "X11TestSupport.h"
 
 #include <X11/keysym.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -180,6 +182,36 @@ TEST_F(X11DialogTest, TypedFolderIsEnteredAndEscapeCancels)
     EXPECT_FALSE(GetSaveFileName(record));
     EXPECT_EQ(CommDlgExtendedError(), 0u);
     EXPECT_EQ(listed, "inner.wav\n");
+}
+
+// A file name given with its folder and no folder of its own opens the dialog in that folder,
+// the name alone in the name box: a plain name typed there is saved beside it, not in the
+// process's working folder.
+TEST_F(X11DialogTest, AFileNameWithItsFolderOpensInThatFolder)
+{
+    bool isInFolder = false;
+    std::string shownName;
+    WhenShown(kFileDialogWindowClass, 1,
+              [&](WindowHandle dialog)
+              {
+                  isInFolder = IsShowingFolder(dialog, folder / "sub");
+                  for (WindowHandle child = GetWindow(dialog, Gw::Child); child != kNoWindow;
+                       child = GetWindow(child, Gw::HwndNext))
+                      if (GetClassName(child) == Platform::kEditClass)
+                          shownName = GetWindowText(child);
+                  PressKey(XK_Return);
+              });
+    char file[512] = {};
+    const std::string given = (folder / "sub" / "take.wav").string();
+    std::snprintf(file, sizeof(file), "%s", given.c_str());
+    COpenFileName record;
+    record.owner = owner;
+    record.file = file;
+    record.maxFile = sizeof(file);
+    ASSERT_TRUE(GetSaveFileName(record));
+    EXPECT_TRUE(isInFolder);
+    EXPECT_EQ(shownName, "take.wav");
+    EXPECT_EQ(std::string(file), given);
 }
 
 TEST_F(X11DialogTest, AFolderThePatternNamesIsChosenLikeAFile)

@@ -1,5 +1,6 @@
 // The popup menu of the X11 backend chosen through the server: XTest clicks, the arrow keys into
-// a sub-menu, and Escape; the owner hears of a choice as the tracked menu's style asks.
+// a sub-menu, a sub-menu opened by the pointer over its item, and Escape; the owner hears of a
+// choice as the tracked menu's style asks.
 #include "X11TestSupport.h"
 
 #include <X11/keysym.h>
@@ -145,6 +146,61 @@ TEST_F(X11MenuTest, ArrowKeysSkipSeparatorsAndOpenTheSubMenu)
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0].position, WParam{1});
     EXPECT_EQ(commands[0].menu, static_cast<LParam>(sub));
+}
+
+// A sub-menu opens as the pointer comes over its item, without a click, and closes again when the
+// pointer goes on to another item of the menu; an item of the sub-menu is then clicked as any.
+TEST_F(X11MenuTest, ASubMenuOpensUnderThePointerAndClosesWhenItMovesOn)
+{
+    WindowHandle first = kNoWindow;
+    // The middle of the item of that index (one item, the separator, then the others) of a menu.
+    const auto itemY = [](WindowHandle shown, int index)
+    {
+        CRect rect;
+        GetWindowRect(shown, rect);
+        const int separators = index >= 2 ? 1 : 0;
+        return rect.top + kMenuBorder + (index - separators) * kMenuItemHeight +
+               separators * kMenuSeparatorHeight + kMenuItemHeight / 2;
+    };
+    const auto moveTo = [this](WindowHandle shown, int y)
+    {
+        CRect rect;
+        GetWindowRect(shown, rect);
+        XTestFakeMotionEvent(other, DefaultScreen(other), rect.left + 30, y, CurrentTime);
+    };
+    // Over "More".
+    WhenShown(1,
+              [&](WindowHandle shown)
+              {
+                  first = shown;
+                  moveTo(shown, itemY(shown, 2));
+              });
+    // The sub-menu is open: on to "Open", which closes it.
+    WhenShown(2, [&](WindowHandle) { moveTo(first, itemY(first, 0)); });
+    // Back over "More", which opens it again.
+    WhenShown(1, [&](WindowHandle) { moveTo(first, itemY(first, 2)); });
+    // A click on its "Deep B".
+    WhenShown(2,
+              [&](WindowHandle)
+              {
+                  for (const WindowHandle shown : FindShownWindows(kMenuWindowClass))
+                      if (shown != first)
+                      {
+                          CRect rect;
+                          GetWindowRect(shown, rect);
+                          moveTo(shown, rect.top + kMenuBorder + kMenuItemHeight +
+                                            kMenuItemHeight / 2);
+                      }
+                  XTestFakeButtonEvent(other, 1, True, CurrentTime);
+                  XTestFakeButtonEvent(other, 1, False, CurrentTime);
+              });
+    EXPECT_EQ(TrackPopupMenu(menu, Tpm::LeftButton, 100, 120, 0, owner, nullptr), 1);
+    EXPECT_TRUE(GetModalSteps().empty());
+    ASSERT_TRUE(RunUntil([] { return !commands.empty(); }));
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].position, WParam{1});
+    EXPECT_EQ(commands[0].menu, static_cast<LParam>(sub));
+    EXPECT_TRUE(FindShownWindows(kMenuWindowClass).empty());
 }
 
 TEST_F(X11MenuTest, EscapeAndAClickOutsideCancel)

@@ -53,7 +53,7 @@ def strip_rows(n):
              integer(p + "Input 1", -1, 3, 1, channel_texts[1 + 1]),
              trim(p)] + slot_bypasses(p) +
             [boolean(p + "Arm", 0, OFF_ARMED), pan(p), gain(p),
-             boolean(p + " Mute"), boolean(p + "Solo "), real(p + "Reserved", 0, 1, 0, "0.00")])
+             boolean(p + "Mute"), boolean(p + "Solo"), real(p + "Reserved", 0, 1, 0, "0.00")])
 
 
 def bus_rows(b):
@@ -64,8 +64,8 @@ def bus_rows(b):
              integer(p + "Send Port", 0, 65535, port, str(port)),
              real(p + "Send Packet", 0, 4096, 0, "auto"),
              integer(p + "Compression", 0, 5, 0, "None"),
-             boolean(p + "Receive "),
-             integer(p + "Rcv Port ", 0, 65535, port, str(port)),
+             boolean(p + "Receive"),
+             integer(p + "Rcv Port", 0, 65535, port, str(port)),
              real(p + "Rcv Buffer", 0, 20480, 0, "none"),
              boolean(p + "Drift Comp", 1),
              (p + "Dropouts Reset", "trigger", 0, 1, 0, "0"),
@@ -77,13 +77,13 @@ def bus_rows(b):
 
 
 def params():
-    rows = [boolean("Spillover"), boolean("Multicore"), integer("Inputs", 1, 8, 1, "1")]
+    rows = [boolean("Spillover"), boolean("Multicore"), integer("Inputs", 1, 8, 1, "1 strip")]
     for n in range(1, 9):
         rows += strip_rows(n)
     rows += [trim("Self "), boolean("Self Arm", 0, OFF_ARMED)] + slot_bypasses("Self ")
     rows += [pan("Self "), gain("Self "), boolean("Self Mute"), boolean("Self Solo"),
              real("Self Reserved", 0, 1, 0, "0.00"),
-             integer("Resampling", 0, 2, 0, "Fast"), integer("Busses", 1, 8, 2, "2")]
+             integer("Resampling", 0, 2, 0, "Fast"), integer("Busses", 1, 8, 2, "2 busses")]
     for b in range(1, 8):
         rows += bus_rows(b)
     rows += slot_bypasses("Master ")

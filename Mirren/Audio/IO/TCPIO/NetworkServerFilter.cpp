@@ -177,7 +177,7 @@ void CNetworkServerFilter::DescribeInputsAndOutputs()
                            Words("Disabled;Connecting...;Success;Error")));
     outputs.Add(CParamInfo(
         kParamTypeReal, -1.0, 1000.0, 0.0, "Network Latency", "ms", "",
-        new CParamValueToTextWithOffThreshold(-0.1, "%.1f", "Unknown", false, "{value}")));
+        new CParamValueToTextWithOffThreshold(-0.1, "%.1f", "\u2014", false, "{value}")));
     SetOutputParamsInfo(outputs);
     outputStrings.Add(CStringInfo("Receiving From", "", ""));
     outputStrings.Add(CStringInfo("External IP", "", ""));

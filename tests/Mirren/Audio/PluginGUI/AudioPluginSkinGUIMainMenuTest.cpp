@@ -1,6 +1,7 @@
 // The editor's main menu, shown on the headless desktop and read by the scripted chooser: the
 // skin-folder menus, the items that depend on the vendor, the manual and legal files, the
-// global skin and the undo history, and what its openers hand to the desktop.
+// global skin and the undo history, and what its openers hand to the desktop, or tell where the
+// file is when the desktop has nothing to open it with.
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
 
 #include "Mirren/AppEngine/OpenUrlCommand.h"
@@ -33,7 +34,7 @@ protected:
         previousLauncher = AppEngine::SetAppShellLauncher(
             [this](const std::vector<std::string>& arguments) {
                 launched.push_back(arguments);
-                return true;
+                return canLaunch;
             });
     }
     void TearDown() override
@@ -58,6 +59,8 @@ protected:
 
     System::ShellLauncher previousLauncher;
     std::vector<std::vector<std::string>> launched;
+    // Whether the desktop has a program to open things with.
+    bool canLaunch = true;
     bool isOpen = false;
 };
 
@@ -153,6 +156,45 @@ TEST_F(AudioPluginSkinGUIMainMenuTest, ManualAndLegalOnlyWhenTheyExist)
                 launched[0].end());
     EXPECT_TRUE(std::find(launched[1].begin(), launched[1].end(), plugin->paths.legal) !=
                 launched[1].end());
+}
+
+// Where the desktop has no program to open the manual or the legal folder with, the editor says
+// where the file is instead of doing nothing; where one opens it, it says nothing.
+TEST_F(AudioPluginSkinGUIMainMenuTest, ManualAndLegalTellWhereTheyAreWhenNothingOpensThem)
+{
+    plugin->paths.manual = plugin->paths.data + "/manual.pdf";
+    plugin->paths.legal = plugin->paths.data + "/Legal";
+    WriteFile(plugin->paths.manual, "%PDF");
+    std::filesystem::create_directories(plugin->paths.legal);
+    std::vector<Platform::CMessageBoxRequest> boxes;
+    Platform::Headless::CDialogResponder responder;
+    responder.messageBox = [&boxes](const Platform::CMessageBoxRequest& request)
+    {
+        boxes.push_back(request);
+        return 1;
+    };
+    Platform::Headless::SetDialogResponder(responder);
+    struct CCase
+    {
+        const char* item;
+        std::string path;
+    };
+    const CCase cases[] = {{"User Manual", plugin->paths.manual},
+                           {"Legal Information", plugin->paths.legal}};
+    for (const CCase& c : cases)
+    {
+        SCOPED_TRACE(c.item);
+        boxes.clear();
+        canLaunch = true;
+        static_cast<void>(ShowMenu({c.item}));
+        EXPECT_TRUE(boxes.empty());
+        canLaunch = false;
+        static_cast<void>(ShowMenu({c.item}));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, c.item);
+        EXPECT_NE(boxes[0].text.find(c.path), std::string::npos) << boxes[0].text;
+    }
+    Platform::Headless::SetDialogResponder({});
 }
 
 TEST_F(AudioPluginSkinGUIMainMenuTest, TheGlobalSkinIsTickedAndGreyedWhileThePresetUsesIt)

@@ -216,6 +216,8 @@ TEST_F(AudioPluginSkinGUIPresetsTest, AFactoryPresetIsNeverSavedOverAndSaveAsMak
     EXPECT_TRUE(boxes.empty());
 }
 
+// "Revert" follows the changed mark at once: the presets manager reports no change of its own
+// when the user changes a value.
 TEST_F(AudioPluginSkinGUIPresetsTest, RevertFollowsTheModifiedFlagAndTheFilesExistence)
 {
     ASSERT_TRUE(Open());
@@ -226,7 +228,6 @@ TEST_F(AudioPluginSkinGUIPresetsTest, RevertFollowsTheModifiedFlagAndTheFilesExi
     gui.RevertCurrentPreset();
     ModifyPreset();
     ASSERT_TRUE(gui.IsPresetModified());
-    Refresh();
     EXPECT_TRUE(gui.IsRevertPresetEnabled());
     EXPECT_EQ(revertChanges.count, 1);
 
@@ -234,11 +235,9 @@ TEST_F(AudioPluginSkinGUIPresetsTest, RevertFollowsTheModifiedFlagAndTheFilesExi
     gui.RevertCurrentPreset();
     EXPECT_EQ(state.gain, 7);
     EXPECT_FALSE(gui.IsPresetModified());
-
-    Refresh();
     EXPECT_FALSE(gui.IsRevertPresetEnabled());
+
     ModifyPreset();
-    Refresh();
     EXPECT_TRUE(gui.IsRevertPresetEnabled());
     std::filesystem::remove(user + "/Mine.preset");
     Refresh();
@@ -306,12 +305,17 @@ TEST_F(AudioPluginSkinGUIPresetsTest, TheDialogsStartAtTheUserPresetOrInTheUserF
     ASSERT_EQ(fileRequests.size(), 3u);
     EXPECT_EQ(fileRequests[0].title, "Load Preset");
     EXPECT_FALSE(fileRequests[0].isSave);
-    EXPECT_EQ(std::filesystem::path(fileRequests[0].initialFolder) / fileRequests[0].fileName,
-              std::filesystem::path(user) / "Preset File");
-    EXPECT_EQ(std::filesystem::path(fileRequests[1].initialFolder) / fileRequests[1].fileName,
-              std::filesystem::path(user) / "Bright");
-    EXPECT_EQ(std::filesystem::path(fileRequests[2].initialFolder) / fileRequests[2].fileName,
-              std::filesystem::path(user) / "Mine.preset");
+    // The folder goes as the dialog's folder and the name alone in its name box, so that a name
+    // typed over it lands in that folder, not in the host's working folder.
+    const std::pair<const char*, const char*> expected[] = {
+        {"Preset File", "load"}, {"Bright", "save as"}, {"Mine.preset", "load a user preset"}};
+    for (size_t index = 0; index < 3; ++index)
+    {
+        SCOPED_TRACE(expected[index].second);
+        EXPECT_EQ(std::filesystem::path(fileRequests[index].initialFolder).lexically_normal(),
+                  std::filesystem::path(user).lexically_normal());
+        EXPECT_EQ(fileRequests[index].fileName, expected[index].first);
+    }
     // Cancelled dialogs change nothing.
     EXPECT_EQ(presets.calls, std::vector<std::string>{"load " + user + "/Mine.preset"});
     EXPECT_TRUE(boxes.empty());

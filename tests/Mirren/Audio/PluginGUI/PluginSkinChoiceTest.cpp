@@ -473,17 +473,21 @@ TEST_F(PluginSkinChoiceTest, ReloadsArePostedOnceUntilTheyRun)
     EXPECT_FALSE(choice->TakeFullReload());
 }
 
+// The zoom is the editor's, not the preset's: a change reloads the skin and asks for no undo
+// step and no changed mark.
 TEST_F(PluginSkinChoiceTest, ZoomPercentReloadsOnlyOnChange)
 {
     choice->SetZoomPercent(150.0);
     EXPECT_EQ(choice->GetZoom(), 1.5);
     EXPECT_EQ(choice->GetSizeFactor(), 1.5);
     EXPECT_EQ(host.posts, 1);
-    EXPECT_EQ(host.undoRequests, 1);
+    EXPECT_EQ(host.undoRequests, 0);
+    EXPECT_EQ(host.undoSteps, 0);
+    EXPECT_FALSE(host.IsModified());
     choice->RunScheduledReload();
     choice->SetZoomPercent(150.0);
     EXPECT_EQ(host.posts, 1);
-    EXPECT_EQ(host.undoRequests, 1);
+    EXPECT_EQ(host.undoRequests, 0);
 }
 
 class CIncrementalRecordH150 final : public Serialization::CMemDataObject

@@ -350,7 +350,8 @@ TEST_F(PluginSkinEditorActionsTest, TheLargestZoomIsTheOneAtWhichTheEditorFitsTh
     }
 }
 
-// "gui.zoom" 150 reloads the skin once at 1.5 and reads 150; the same value reloads nothing.
+// "gui.zoom" 150 reloads the skin once at 1.5 and reads 150, and records no undo step; the same
+// value reloads nothing.
 TEST_F(PluginSkinEditorActionsTest, TheZoomValueReloadsTheSkinAtItsSize)
 {
     WriteFile(plugin->paths.defaultSkin,
@@ -373,7 +374,8 @@ TEST_F(PluginSkinEditorActionsTest, TheZoomValueReloadsTheSkinAtItsSize)
     Platform::Headless::Pump();
     EXPECT_EQ(resizes.count, builds + 1);
     EXPECT_DOUBLE_EQ(gui.GetSkinChoice().GetSizeFactor(), 1.5);
-    EXPECT_EQ(history.steps, steps + 1);
+    // The zoom is the editor's: no step to undo.
+    EXPECT_EQ(history.steps, steps);
     // The reloaded skin publishes the value anew.
     zoom = FindParam("gui.zoom");
     ASSERT_NE(zoom, nullptr);
@@ -382,7 +384,7 @@ TEST_F(PluginSkinEditorActionsTest, TheZoomValueReloadsTheSkinAtItsSize)
     zoom->SetValue(150.0);
     Platform::Headless::Pump();
     EXPECT_EQ(resizes.count, builds + 1);
-    EXPECT_EQ(history.steps, steps + 1);
+    EXPECT_EQ(history.steps, steps);
 }
 
 // Writing "gui.skin_file" shows that skin as the preset's own, also while the editor showed the

@@ -69,12 +69,12 @@ TEST(FineEditDialogFocusLeaveTest, AClickInAnotherWindowClosesTheDialogFromTheQu
     DispatchUpToTheFocusLeavePress();
     EXPECT_EQ(Platform::GetFocus(), harness.GetAdapter().GetNativeHandle());
     EXPECT_NE(dialog.GetNativeHandle(), Platform::kNoWindow);
-    EXPECT_TRUE(param->IsCaptured());
 
     Platform::Headless::MouseButton(Platform::Headless::EMouseButton::Left, false);
     CLightWidgetHarness::Pump();
     EXPECT_EQ(dialog.GetNativeHandle(), Platform::kNoWindow);
-    EXPECT_EQ(param.TakeLog(), (FocusLeaveLog{"begin", "end"}));
+    // Nothing was typed: no gesture.
+    EXPECT_EQ(param.TakeLog(), FocusLeaveLog{});
     EXPECT_FALSE(param->IsCaptured());
 }
 

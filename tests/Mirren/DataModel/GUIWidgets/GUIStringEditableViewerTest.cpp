@@ -1,5 +1,6 @@
 // The editable string viewer under injected clicks on the headless desktop: where its dialog
-// opens, how a second click replaces it and how a right click resets the string.
+// opens, how a second click replaces it, that it closes with its window, and how a right click
+// resets the string.
 #include "Mirren/DataModel/GUIWidgets/GUIStringEditableViewer.h"
 
 #include "Mirren/DataModel/CaptureString.h"
@@ -53,6 +54,29 @@ TEST(GUIStringEditableViewerTest, AClickOpensTheDialogAtThePointerAndASecondRepl
     ASSERT_NE(viewer.GetDialog()->GetNativeHandle(), Platform::kNoWindow);
     // The first dialog's gesture ended with it; the new one holds its own.
     EXPECT_TRUE(string.IsCaptured());
+    harness.RemoveWidget(viewer);
+}
+
+// The dialog goes with the window the viewer is drawn in when that window's editor closes the
+// boxes opened in it, and stays when another window's are closed.
+TEST(GUIStringEditableViewerTest, TheDialogClosesWithTheWindowItWasOpenedIn)
+{
+    CLightWidgetHarness harness({200, 80});
+    ASSERT_TRUE(harness.IsShown());
+    Objects::CCaptureString string("name");
+    CGUIStringEditableViewer viewer(&string, true, false);
+    viewer.SetSize({120, 30});
+    harness.AddWidget(viewer, {10, 10}, false);
+    harness.Click({30, 20});
+    ASSERT_NE(viewer.GetDialog(), nullptr);
+    ASSERT_NE(viewer.GetDialog()->GetNativeHandle(), Platform::kNoWindow);
+
+    // A window the viewer is not in: the dialog's own.
+    CSysFineEditDialogBase::CloseDialogsAnchoredIn(viewer.GetDialog()->GetNativeHandle());
+    EXPECT_NE(viewer.GetDialog()->GetNativeHandle(), Platform::kNoWindow);
+    CSysFineEditDialogBase::CloseDialogsAnchoredIn(harness.GetAdapter().GetNativeHandle());
+    EXPECT_EQ(viewer.GetDialog()->GetNativeHandle(), Platform::kNoWindow);
+    EXPECT_FALSE(string.IsCaptured());
     harness.RemoveWidget(viewer);
 }
 

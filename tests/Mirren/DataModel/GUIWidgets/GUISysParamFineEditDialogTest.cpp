@@ -1,5 +1,6 @@
 // The parameter fine-edit dialog opened over a window on the headless desktop on a widget's
-// parameter binding: its gesture on the parameter, its title, its box and the ways it closes.
+// parameter binding: one gesture on the parameter per commit and none for a visit that commits
+// nothing, its title, its box and the ways it closes.
 #include "Mirren/DataModel/GUIWidgets/GUISysParamFineEditDialog.h"
 
 #include "Mirren/DataModel/Controls/ParamControl.h"
@@ -51,11 +52,14 @@ TEST(GUISysParamFineEditDialogTest, OpensTitledWithTheTextSelectedInA110By23Box)
         const char* name;
         const char* displayName;
         bool hasMetadata;
+        const char* titleGiven;
         const char* title;
     } kCases[] = {
-        {"name", nullptr, false, "Gain"},
-        {"display name", "Input Level", true, "Input Level"},
-        {"metadata without the entry", nullptr, true, "Gain"},
+        {"name", nullptr, false, nullptr, "Gain"},
+        {"display name", "Input Level", true, nullptr, "Input Level"},
+        {"metadata without the entry", nullptr, true, nullptr, "Gain"},
+        {"title given", "Input Level", true, "IN1 LEVEL", "IN1 LEVEL"},
+        {"empty title given", nullptr, false, "", "Gain"},
     };
     for (const auto& c : kCases)
     {
@@ -66,6 +70,7 @@ TEST(GUISysParamFineEditDialogTest, OpensTitledWithTheTextSelectedInA110By23Box)
         if (c.hasMetadata)
             fixture.param->GetWritableInfo().SetMetadata(&metadata);
         CGUISysParamFineEditDialog dialog(fixture.binding);
+        dialog.SetTitleText(c.titleGiven);
         ASSERT_TRUE(OpenFineEditDialog(dialog, fixture.harness));
 
         EXPECT_EQ(std::string(dialog.GetTitle().c_str()), c.title);
@@ -81,15 +86,18 @@ TEST(GUISysParamFineEditDialogTest, OpensTitledWithTheTextSelectedInA110By23Box)
         EXPECT_EQ(start, 0u);
         EXPECT_EQ(end, shown.size());
         ExpectClientAreaIsTheBox(dialog.GetNativeHandle(), box);
-        EXPECT_TRUE(fixture.param->IsCaptured());
+        // Opening edits nothing: no gesture until something is committed.
+        EXPECT_FALSE(fixture.param->IsCaptured());
 
         dialog.Destroy();
-        EXPECT_EQ(fixture.param.TakeLog(), (Strings{"begin", "end"}));
+        EXPECT_EQ(fixture.param.TakeLog(), Strings{});
         EXPECT_FALSE(fixture.param->IsCaptured());
         fixture.param->GetWritableInfo().SetMetadata(nullptr);
     }
 }
 
+// Each way of leaving the box: Enter and a click elsewhere commit the typed text in one gesture
+// of its own; Escape closes the box at once, the value as it was and no gesture made.
 TEST(GUISysParamFineEditDialogTest, TypedTextCommitsInsideOneGestureAndCloses)
 {
     enum class EParamDialogEnd
@@ -106,13 +114,10 @@ TEST(GUISysParamFineEditDialogTest, TypedTextCommitsInsideOneGestureAndCloses)
         double value;
         bool isOpen;
     } kCases[] = {
-        // Enter ends and restarts the box's own gesture before the window closes: one more,
-        // empty, bracket follows the edit.
-        {"enter", EParamDialogEnd::kEnter, {"begin", "value 3.5", "end", "begin", "end"}, 3.5,
-            false},
+        {"enter", EParamDialogEnd::kEnter, {"begin", "value 3.5", "end"}, 3.5, false},
         {"click outside", EParamDialogEnd::kClickOutside, {"begin", "value 3.5", "end"}, 3.5,
             false},
-        {"escape", EParamDialogEnd::kEscape, {"begin"}, 2.0, true},
+        {"escape", EParamDialogEnd::kEscape, {}, 2.0, false},
     };
     for (const auto& c : kCases)
     {
@@ -141,7 +146,7 @@ TEST(GUISysParamFineEditDialogTest, TypedTextCommitsInsideOneGestureAndCloses)
         EXPECT_EQ(fixture.param.TakeLog(), c.log);
         EXPECT_DOUBLE_EQ(fixture.param->GetValue(), c.value);
         EXPECT_EQ(dialog.GetNativeHandle() != Platform::kNoWindow, c.isOpen);
-        EXPECT_EQ(fixture.param->IsCaptured(), c.isOpen);
+        EXPECT_FALSE(fixture.param->IsCaptured());
     }
 }
 
@@ -191,7 +196,7 @@ TEST(GUISysParamFineEditDialogTest, ABindingLeftWithoutItsParameterTakesTheBoxOf
     CLightWidgetHarness::Pump();
 }
 
-TEST(GUISysParamFineEditDialogTest, DeletingAnOpenDialogEndsItsGestureOnce)
+TEST(GUISysParamFineEditDialogTest, DeletingAnOpenDialogLeavesNoGestureOpen)
 {
     SParamDialogFixture fixture;
     ASSERT_TRUE(fixture.harness.IsShown());
@@ -207,7 +212,7 @@ TEST(GUISysParamFineEditDialogTest, DeletingAnOpenDialogEndsItsGestureOnce)
         }
         dialog.reset();
         CLightWidgetHarness::Pump();
-        EXPECT_EQ(fixture.param.TakeLog(), (Strings{"begin", "end"})) << closePending;
+        EXPECT_EQ(fixture.param.TakeLog(), Strings{}) << closePending;
         EXPECT_FALSE(fixture.param->IsCaptured());
     }
 }

@@ -1,5 +1,5 @@
 // The string fine-edit dialog opened over a window on the headless desktop: its gesture on the
-// string, its title, its box and the ways it closes.
+// string, its title, its box and the ways it closes, Escape taking back the typing.
 #include "Mirren/DataModel/GUIWidgets/GUISysStringFineEditDialog.h"
 
 #include "Mirren/DataModel/CaptureString.h"
@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +102,31 @@ TEST(GUISysStringFineEditDialogTest, EachKeystrokeWritesInsideOneGestureUntilEnt
     // Enter ends and restarts the box's own gesture before the window closes: one more, empty,
     // bracket follows the edit.
     EXPECT_EQ(recorder.log, (Strings{"begin", "value a", "value ab", "end", "begin", "end"}));
+    EXPECT_FALSE(string.IsCaptured());
+}
+
+// Escape takes back what the keystrokes wrote, inside the same gesture, and closes the dialog.
+TEST(GUISysStringFineEditDialogTest, EscapeTakesBackTheTypingAndCloses)
+{
+    CLightWidgetHarness harness({200, 100});
+    ASSERT_TRUE(harness.IsShown());
+    Objects::CCaptureString string("old");
+    CStringDialogRecorder recorder(string);
+    CGUISysStringFineEditDialog dialog(&string);
+    ASSERT_TRUE(OpenFineEditDialog(dialog, harness));
+    ASSERT_EQ(Platform::GetFocus(), dialog.GetEditBox().GetNativeHandle());
+
+    TypeTranslated("ab");
+    PressKeyTranslated(Platform::Vk::Escape);
+    CLightWidgetHarness::Pump();
+    EXPECT_STREQ(string.GetValue(), "old");
+    EXPECT_EQ(dialog.GetNativeHandle(), Platform::kNoWindow);
+    ASSERT_FALSE(recorder.log.empty());
+    EXPECT_EQ(recorder.log.front(), "begin");
+    EXPECT_EQ(recorder.log.back(), "end");
+    EXPECT_EQ(std::count(recorder.log.begin(), recorder.log.end(), "begin"),
+              std::count(recorder.log.begin(), recorder.log.end(), "end"));
+    EXPECT_NE(std::find(recorder.log.begin(), recorder.log.end(), "value old"), recorder.log.end());
     EXPECT_FALSE(string.IsCaptured());
 }
 

@@ -459,8 +459,8 @@ TEST_F(ScratchPadGesturesTest, DoubleClickOpensZsDialogAtThePointer)
         EXPECT_TRUE(Platform::IsWindowVisible(dialog->GetNativeHandle()));
         EXPECT_EQ(Platform::GetWindow(dialog->GetNativeHandle(), Platform::Gw::Owner),
             harness.GetWindow().GetNativeHandle());
-        // The open dialog holds z's gesture.
-        EXPECT_TRUE(HasEntry(captures.Take(), "z begin"));
+        // The open dialog holds no gesture of z: it makes one for each commit.
+        EXPECT_FALSE(HasEntry(captures.Take(), "z begin"));
     }
 }
 
@@ -475,10 +475,10 @@ TEST_F(ScratchPadGesturesTest, TheEKeyOpensZsDialogAtThePadsCentre)
     // 100 x 60: half of each.
     EXPECT_EQ(frame.left, OnScreen(kPadAt).x + 50);
     EXPECT_EQ(frame.top, OnScreen(kPadAt).y + 30);
-    // The open dialog holds z's gesture (the pad's focus loss to it ends the key's own).
+    // The open dialog holds no gesture of z (the pad's focus loss to it ends the key's own).
     const Strings entries = captures.Take();
-    ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(entries.back(), "z begin");
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), "z begin"),
+              std::count(entries.begin(), entries.end(), "z end"));
 }
 
 TEST_F(ScratchPadGesturesTest, WithoutZNeitherTheDoubleClickNorEOpensADialog)
