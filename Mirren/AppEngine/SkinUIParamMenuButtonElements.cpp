@@ -2,7 +2,8 @@
 // opens a menu of every position of its parameter (on a click, or on Enter, which the default
 // keys switch); the wheel and the keys step the parameter without the menu. The item texts follow
 // the element's text format, or the texts of another parameter description when the skin names
-// one; with "max_param_id", the items whose value lies above that parameter's are greyed.
+// one; with "max_param_id", the items whose value lies above that parameter's are greyed and the
+// wheel and the keys move no higher.
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/AppEngine/SkinUIElementsHandler.h"
 #include "Mirren/Containers/NamedAttributes.h"
@@ -30,7 +31,7 @@ bool CSkinUIElementsHandler::ApplyParamMenuButtonAttributes(TMenuButton& button,
     menuControl.wheelEndCaptureDelayMs =
         attributes.GetIntValue("mouse_wheel_end_capture_delay_ms", 200);
     AddConnectCommand("param_id", &button.GetParamControl(), attributes, nullptr);
-    // The items above this parameter's value are greyed.
+    // The items above this parameter's value are greyed, and the wheel and the keys stop below.
     if (attributes.GetValue("max_param_id") != nullptr)
         AddConnectCommand("max_param_id", &action.GetMaxViewer(), attributes, nullptr);
     if (attributes.GetValue("display_param_info_id") != nullptr)

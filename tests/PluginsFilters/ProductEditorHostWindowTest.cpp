@@ -954,11 +954,12 @@ TEST_F(ProductEditorHostWindowTest, AfterAZoomATipShowsOnlyForTheToolUnderThePoi
         << "the tip stayed after the pointer left the editor";
 }
 
-// At 150 % (turned by the wheel over ZOOM) on a 1600x1000 screen whose bottom 60 px a dock takes
-// once the editor is open, the host's window, dragged to the screen's top left corner, lies
-// within the work area with the window manager's frame and title bar, and the zoom list greys
-// out the zooms whose editor would not fit there: it offers 70 % up to the largest that fits, and
-// lies within the work area.
+// Asked for 150 % (five notches of the wheel over ZOOM) on a 1600x1000 screen whose bottom 60 px
+// a dock takes once the editor is open, the editor stops at the largest zoom whose editor fits
+// the work area with the window manager's frame and title bar; the host's window, dragged to the
+// screen's top left corner, lies within the work area, and the editor whole within it. The zoom
+// list greys out the zooms whose editor would not fit there: it offers 70 % up to the largest
+// that fits, ticked, and lies within the work area.
 TEST_F(ProductEditorHostWindowTest, At150PercentTheEditorKeepsWithinTheWorkArea)
 {
     MirrenExt::VST3Plugin::Testing::CEditorHostRun run(server.GetName(), CORVEX_PRODUCT_BUNDLE,
@@ -974,18 +975,37 @@ TEST_F(ProductEditorHostWindowTest, At150PercentTheEditorKeepsWithinTheWorkArea)
     ASSERT_TRUE(AddBottomDock(60)) << "the window manager kept the dock in the work area";
     const std::vector<long> work = GetCardinals(DefaultRootWindow(display), "_NET_WORKAREA");
     ASSERT_GE(work.size(), 4u);
+    const std::vector<long> extents = GetCardinals(host, "_NET_FRAME_EXTENTS");
+    ASSERT_EQ(extents.size(), 4u) << "the window manager gave no frame extents";
+    EXPECT_GT(extents[2], 0) << "the frame has a title bar";
+    // The zoom list's steps at which the editor, framed, fits the work area.
+    const auto fits = [&](int percent)
+    {
+        return std::lround(kEditorWidth * percent / 100.0) + extents[0] + extents[1] <= work[2] &&
+               std::lround(kEditorHeight * percent / 100.0) + extents[2] + extents[3] <= work[3];
+    };
+    int largest = 70;
+    while (largest < 150 && fits(largest + 10))
+        largest += 10;
+    ASSERT_LT(largest, 150) << "the work area holds the editor at 150 %";
     ClickAt(kMessageLine);
-    // A notch at a time, each zoom laid out (a size asked of the host's frame) before the next.
+    // Five notches up, as for 150 %, a notch at a time: each zoom that fits laid out (a size
+    // asked of the host's frame) before the next; the wheel stops at the largest.
     double zoom = 1.0;
     size_t asked = 0;
     for (int step = 1; step <= 5; ++step)
     {
         WheelUpAt(kZoom, zoom, 1);
+        if (100 + 10 * step > largest)
+            continue;
         ASSERT_TRUE(run.WaitForText("editor size asked: ", asked)) << run.log;
         asked = run.log.find("editor size asked: ", asked) + 1;
         zoom = 1.0 + 0.1 * step;
         usleep(300'000);
     }
+    const std::string shownSize = std::to_string(std::lround(kEditorWidth * largest / 100.0)) +
+                                  "x" +
+                                  std::to_string(std::lround(kEditorHeight * largest / 100.0));
     // The host's window at its last size, placed by the window manager.
     const Window frame = FindHostFrame();
     std::vector<int> outer;
@@ -999,9 +1019,6 @@ TEST_F(ProductEditorHostWindowTest, At150PercentTheEditorKeepsWithinTheWorkArea)
             return isSteady;
         });
     ASSERT_EQ(outer.size(), 4u);
-    const std::vector<long> extents = GetCardinals(host, "_NET_FRAME_EXTENTS");
-    ASSERT_EQ(extents.size(), 4u) << "the window manager gave no frame extents";
-    EXPECT_GT(extents[2], 0) << "the frame has a title bar";
     const std::string sizes = "the host's window framed at " + std::to_string(outer[0]) + "," +
                               std::to_string(outer[1]) + " " + std::to_string(outer[2]) + "x" +
                               std::to_string(outer[3]) + ", the work area " +
@@ -1013,11 +1030,25 @@ TEST_F(ProductEditorHostWindowTest, At150PercentTheEditorKeepsWithinTheWorkArea)
     EXPECT_GE(outer[1], work[1]) << sizes;
     EXPECT_LE(outer[0] + outer[2], work[0] + work[2]) << sizes;
     EXPECT_LE(outer[1] + outer[3], work[1] + work[3]) << sizes;
+    // The editor whole within the host's window: its far corner (MIDI SET-UP and CPU at the
+    // right, the bottom rows below) is not cut at the window's edge.
+    ASSERT_TRUE(FindWindowsNow());
+    const std::vector<int> shown = GetScreenRectangle(editor);
+    const std::vector<int> client = GetScreenRectangle(host);
+    ASSERT_EQ(shown.size(), 4u);
+    ASSERT_EQ(client.size(), 4u);
+    EXPECT_EQ(std::to_string(shown[2]) + "x" + std::to_string(shown[3]), shownSize);
+    EXPECT_GE(shown[0], client[0]) << sizes;
+    EXPECT_GE(shown[1], client[1]) << sizes;
+    EXPECT_LE(shown[0] + shown[2], client[0] + client[2]) << sizes;
+    EXPECT_LE(shown[1] + shown[3], client[1] + client[3]) << sizes;
+    // The picture without the tip of ZOOM, which the pointer rested over.
+    MovePointerOntoTheDesktop();
+    EXPECT_TRUE(WaitFor([&] { return FindShownTip() == 0; }, 1'000));
     KeepPicture(TakePicture(display, DefaultRootWindow(display)), "editor-150-on-1600x1000");
 
     // The zoom list: an item per zoom from 70 % to 200 %, the ones that fit the work area with
     // the frame offered, the others greyed.
-    MovePointerOntoTheDesktop();
     ClickAt({static_cast<int>(std::lround(kZoom.x * zoom)),
              static_cast<int>(std::lround(kZoom.y * zoom))});
     Window menu = 0;
@@ -1046,15 +1077,19 @@ TEST_F(ProductEditorHostWindowTest, At150PercentTheEditorKeepsWithinTheWorkArea)
     for (int row = 0; row < rows; ++row)
     {
         const int percent = 70 + 10 * row;
-        const bool fits =
-            std::lround(kEditorWidth * percent / 100.0) + extents[0] + extents[1] <= work[2] &&
-            std::lround(kEditorHeight * percent / 100.0) + extents[2] + extents[3] <= work[3];
         const int rowTop = Platform::X11::kMenuBorder + row * Platform::X11::kMenuItemHeight;
         int textPixels = 0;
+        int tickPixels = 0;
         for (int y = rowTop; y < rowTop + Platform::X11::kMenuItemHeight; ++y)
+        {
+            for (int x = Platform::X11::kMenuBorder; x < Platform::X11::kMenuBorder + 20; ++x)
+                tickPixels += list.At(x, y) == text ? 1 : 0;
             for (int x = Platform::X11::kMenuBorder + 20; x < list.width - 4; ++x)
                 textPixels += list.At(x, y) == text ? 1 : 0;
-        EXPECT_EQ(textPixels > 0, fits) << percent << " %: " << sizes;
+        }
+        EXPECT_EQ(textPixels > 0, fits(percent)) << percent << " %: " << sizes;
+        // The tick on the zoom shown, an offered one.
+        EXPECT_EQ(tickPixels > 0, percent == largest) << percent << " %: " << sizes;
     }
     TypeKeys({XK_Escape});
 }

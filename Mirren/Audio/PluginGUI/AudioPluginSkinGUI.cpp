@@ -6,6 +6,7 @@
 #include "Mirren/Audio/Plugin/PresetsManager.h"
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUICreator.h"
 #include "Mirren/Audio/PluginGUI/HostedSlotActionTypes.h"
+#include "Mirren/Audio/PluginGUI/PluginSkinEditorActions.h"
 #include "Mirren/Core/ScopedLock.h"
 #include "Mirren/DataModel/GUIWidgets/SysFineEditDialogBase.h"
 #include "Mirren/GUI/Dialogs/FileOpenDialog.h"
@@ -331,9 +332,27 @@ bool CAudioPluginSkinGUI::BuildSkin()
     bool isBuilt = true;
     if (skinWidget.GetNativeHandle() == Platform::kNoWindow)
         isBuilt = skinWidget.Create(parentWindow);
+    // Built, the editor's size on its screen is known: one more build at the zoom that fits
+    // when that differs from the one shown.
+    if (isBuilt && !isFittingZoom && FitZoomToScreen())
+    {
+        isFittingZoom = true;
+        isBuilt = BuildSkin();
+        isFittingZoom = false;
+        return isBuilt;
+    }
     isResizeAllowed = true;
     RequestResize();
     return isBuilt;
+}
+
+bool CAudioPluginSkinGUI::FitZoomToScreen()
+{
+    if (!editorActions)
+        return false;
+    const double shown = skinChoice.GetShownZoom();
+    skinChoice.SetZoomLimit(editorActions->GetLargestListedZoomPercent() * 0.01);
+    return skinChoice.GetShownZoom() != shown;
 }
 
 Platform::WindowHandle CAudioPluginSkinGUI::GetSkinErrorOwner() const

@@ -301,6 +301,9 @@ private:
 
     // IPluginSkinChoiceHost
     [[nodiscard]] bool BuildSkin() override;
+    // Sets the skin choice's zoom limit to the largest listed zoom at which the built editor
+    // fits its screen; true when that changes the zoom shown.
+    [[nodiscard]] bool FitZoomToScreen();
     void ShowSkinError(const char* message) override;
     void OpenSkinError(const char* message, std::function<void()> whenAnswered) override;
     [[nodiscard]] bool AskForSkinFile(const char* title, const char* initialPath,
@@ -409,6 +412,8 @@ private:
         this, &CAudioPluginSkinGUI::StopUsingGlobalOutputSettings};
     bool isWindowCreated = false;
     bool isResizeAllowed = true;
+    // A build at the zoom that fits runs inside the build that found it.
+    bool isFittingZoom = false;
     bool isWindowCreatedCommandOn = false;
     Platform::WindowHandle parentWindow{};
     AppEngine::CGUISkinWidget skinWidget;

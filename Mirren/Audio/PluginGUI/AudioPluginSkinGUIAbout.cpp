@@ -35,7 +35,7 @@ bool CAudioPluginSkinGUI::ShowSkinAbout()
         !System::FileExists(paths->GetAboutFilePath()))
         return false;
     AppEngine::CGUISkinAboutDialog dialog(paths->GetAboutFilePath(),
-                                          skinChoice.GetScaleFactor() * skinChoice.GetZoom());
+                                          skinChoice.GetSizeFactor());
     if (const DSP::IConstFilterProductInfo* const info = connections.productInfo)
     {
         dialog.SetProductInfo(*info);

@@ -7,7 +7,9 @@
 #include "Mirren/Audio/PluginGUI/SkinFiles.h"
 #include "Mirren/Core/CharString.h"
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace Mirren::Serialization
 {
@@ -126,10 +128,16 @@ public:
     [[nodiscard]] bool IsUsingDefaultSkin() const noexcept { return isUsingDefaultSkin; }
     // The settings dialog's choice between the global skin and the preset's own.
     void SetUsingDefaultSkin(bool isUsing) noexcept { isUsingDefaultSkin = isUsing; }
+    // The user's zoom, as stored in the GUI settings record.
     [[nodiscard]] double GetZoom() const noexcept { return zoom; }
+    // The zoom the editor shows: the user's, at most the largest at which the editor fits its
+    // screen. The user's zoom stays, and shows again once a larger screen holds it.
+    [[nodiscard]] double GetShownZoom() const noexcept { return std::min(zoom, zoomLimit); }
+    // The largest zoom at which the editor fits its screen; no limit until set.
+    void SetZoomLimit(double limit) noexcept { zoomLimit = limit; }
     [[nodiscard]] double GetScaleFactor() const noexcept { return scaleFactor; }
-    // The size factor at which skins load: scale factor times zoom.
-    [[nodiscard]] double GetSizeFactor() const noexcept { return scaleFactor * zoom; }
+    // The size factor at which skins load: scale factor times the shown zoom.
+    [[nodiscard]] double GetSizeFactor() const noexcept { return scaleFactor * GetShownZoom(); }
     // Asked by "Reload Skin": the next build reloads even an already loaded file.
     [[nodiscard]] bool TakeFullReload() noexcept;
     [[nodiscard]] bool IsReloadPending() const noexcept { return isReloadPending; }
@@ -156,6 +164,7 @@ private:
     Core::CCharString dataFolder;
     Core::CCharString skinFile;
     double zoom = 1.0;
+    double zoomLimit = std::numeric_limits<double>::infinity();
     double scaleFactor = 1.0;
     bool isUsingDefaultSkin = true;
     bool isFullReload = false;

@@ -15,6 +15,7 @@
 #include "Platform/Display.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -39,6 +40,8 @@ using CActionEnabledValue = DataModel::TConstParamValueWrapper<Core::IConstEnabl
 
 constexpr double kZoomMinPercent = 70.0;
 constexpr double kZoomMaxPercent = 200.0;
+// The steps of the zoom list, from the smallest zoom.
+constexpr double kZoomStepPercent = 10.0;
 constexpr double kZoomDefaultPercent = 100.0;
 
 // A read-only flag of 0 and 1, with value texts (the first for 0) when texts is not null.
@@ -389,13 +392,13 @@ const char* CPluginSkinEditorActions::GetSkinFilePath() const
 
 double CPluginSkinEditorActions::GetZoomPercent() const
 {
-    return editor.GetSkinChoice().GetZoom() * 100.0;
+    return editor.GetSkinChoice().GetShownZoom() * 100.0;
 }
 
 double CPluginSkinEditorActions::GetMaxZoomPercent() const
 {
     const Platform::WindowHandle window = editor.GetNativeHandle();
-    const double zoom = editor.GetSkinChoice().GetZoom();
+    const double zoom = editor.GetSkinChoice().GetShownZoom();
     const Core::C2DRectangle area = editor.GetWindowRectangle();
     Platform::CMonitorInfo info;
     if (window == Platform::kNoWindow || zoom <= 0.0 || area.width <= 0 || area.height <= 0 ||
@@ -409,6 +412,14 @@ double CPluginSkinEditorActions::GetMaxZoomPercent() const
     const double largest =
         100.0 * zoom * std::min(roomWidth / area.width, roomHeight / area.height);
     return std::clamp(largest, kZoomMinPercent, kZoomMaxPercent);
+}
+
+double CPluginSkinEditorActions::GetLargestListedZoomPercent() const
+{
+    const double largest = GetMaxZoomPercent();
+    // The slack absorbs the rounding of the quotient.
+    const double steps = std::floor((largest - kZoomMinPercent) / kZoomStepPercent + 1e-9);
+    return std::max(kZoomMinPercent, kZoomMinPercent + steps * kZoomStepPercent);
 }
 
 void CPluginSkinEditorActions::SetZoomPercent(double percent)

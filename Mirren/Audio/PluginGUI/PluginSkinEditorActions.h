@@ -74,6 +74,9 @@ public:
     // on the desktop (the host's window, the window manager's frame), fits the work area of
     // its screen; the largest zoom while there is no window, the smallest when none fits.
     [[nodiscard]] double GetMaxZoomPercent() const;
+    // The largest step of the zoom list (70 % to 200 % by 10 %) at or below "gui.max_zoom":
+    // the zoom an editor too large for its screen shows instead of the user's.
+    [[nodiscard]] double GetLargestListedZoomPercent() const;
     void SetZoomPercent(double percent);
     // "current_preset.modified".
     [[nodiscard]] bool IsPresetModified() const;

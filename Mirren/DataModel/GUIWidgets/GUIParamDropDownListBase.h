@@ -35,6 +35,8 @@ protected:
               heldAction.GetParamControl(), timerProvider)
     {
         heldAction.SetWidget(this);
+        // The largest value that greys the menu's items holds the wheel and the keys too.
+        menuControl.SetLargestValue(&heldAction.GetMaxViewer());
     }
 
 private:

@@ -51,7 +51,8 @@ void CSkinParamDropDownUserControl::OnMouseWheel(const GUI::IMouseWheelEvent& ev
     const double step = count > 1.0 ? notches / (count - 1.0) : 0.0;
     binding.BeginCapture();
     ScheduleWheelTimer();
-    binding.SetPosition(binding.GetPosition() + step);
+    binding.SetPosition(
+        KeepAtOrBelowLargest(binding.GetPosition() + step, count > 1.0 ? 1.0 / (count - 1.0) : 0.0));
     if (pendingTimer == nullptr)
         binding.EndCapture();
     binding.SetFineMode(false);
@@ -181,7 +182,28 @@ void CSkinParamDropDownUserControl::MoveBy(int positions)
     const int count = binding.GetPositionsCount();
     if (count < 2)
         return;
-    binding.SetPosition(binding.GetPosition() + static_cast<double>(positions) / (count - 1));
+    const double step = 1.0 / (count - 1);
+    binding.SetPosition(KeepAtOrBelowLargest(binding.GetPosition() + positions * step, step));
+}
+
+double CSkinParamDropDownUserControl::KeepAtOrBelowLargest(double position, double step) const
+{
+    const Controls::ConstParam* const max = largest != nullptr ? largest->GetParam() : nullptr;
+    const double current = binding.GetPosition();
+    if (max == nullptr || step <= 0.0)
+        return position;
+    // The rounding of a position's value.
+    constexpr double kSlack = 1e-9;
+    const double limit = max->GetValue() + kSlack;
+    const double currentValue = binding.PositionToValue(current);
+    const double direction = position > current ? 1.0 : -1.0;
+    // Back towards where the parameter is, one position at a time, while the value rises above
+    // the largest one.
+    while (direction * (position - current) > step * 0.5 &&
+           binding.PositionToValue(position) > limit &&
+           binding.PositionToValue(position) > currentValue)
+        position -= direction * step;
+    return direction * (position - current) > step * 0.5 ? position : current;
 }
 
 } // namespace Mirren::DataModel::GUIWidgets

@@ -1,7 +1,7 @@
 // The gestures a parameter menu button adds in front of its action button: the wheel, "+", "-"
 // and the arrows move the parameter by one position without opening the menu; a right click or
-// "d" resets it to its default. Every event then goes on to the action button's control, which
-// opens the menu on a click or Enter.
+// "d" resets it to its default; given a largest value, they move it no higher. Every event then
+// goes on to the action button's control, which opens the menu on a click or Enter.
 #pragma once
 
 #include "Mirren/DataModel/GUIWidgets/KeysEnabledFlag.h"
@@ -21,6 +21,7 @@ class ITimerProvider;
 namespace Mirren::DataModel::Controls
 {
 class IParamControl;
+class IParamViewer;
 }
 
 namespace Mirren::DataModel::GUIWidgets
@@ -60,6 +61,10 @@ public:
     void SetReverseMouseWheel(bool isReversed) { isWheelReversed = isReversed; }
     [[nodiscard]] bool IsMouseWheelReversed() const { return isWheelReversed; }
     [[nodiscard]] Core::IEnable& GetKeysEnabled() { return keysEnabled; }
+    // The parameter whose value is the largest the wheel and the keys move to ("max_param_id");
+    // a move that would go above it stops at the last position at or below it. Not owned; null
+    // or unbound, nothing is held back.
+    void SetLargestValue(const Controls::IParamViewer* viewer) { largest = viewer; }
 
     // Quiet time after the last notch before the wheel gesture ends; 0 ends each notch at once.
     int wheelEndCaptureDelayMs = 200;
@@ -70,9 +75,13 @@ private:
     // At a notch: registers the periodic wheel timer when a delay and a provider are there and
     // none is pending, and marks the period quiet; otherwise marks it busy.
     void ScheduleWheelTimer();
+    // The position a move to position ends at, in steps of step, kept at or below the largest
+    // value when it would rise above it.
+    [[nodiscard]] double KeepAtOrBelowLargest(double position, double step) const;
 
     CKeysEnabledFlag keysEnabled;
     Controls::IParamControl& binding;
+    const Controls::IParamViewer* largest = nullptr;
     bool isWheelReversed = false;
     System::ITimerProvider* const timerProvider;
     Core::ICommand* pendingTimer = nullptr;

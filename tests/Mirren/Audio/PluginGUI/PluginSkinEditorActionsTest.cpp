@@ -153,6 +153,21 @@ protected:
     {
         return Model().GetObjects().GetTypedObject<DataModel::Objects::IConstAction>(id, false);
     }
+    // A 1600x1000 screen whose bottom 40 px are a panel's, and a 1180x720 skin binding
+    // "gui.zoom" and "gui.max_zoom"; the editor is not open yet. The screen's monitor.
+    Platform::MonitorHandle PrepareEditorOn1600x1000()
+    {
+        Platform::Headless::RemoveMonitors();
+        const Platform::MonitorHandle monitor =
+            Platform::Headless::AddMonitor({0, 0, 1600, 1000}, 96);
+        EXPECT_TRUE(Platform::SetMonitorWorkArea(monitor, {0, 0, 1600, 960}));
+        WriteFile(plugin->paths.defaultSkin,
+                  "<SKIN width='1180' height='720'><MODEL><PARAM id='z' max='1000'/>"
+                  "<PARAM id='m' max='1000'/><PARAM_LINK from='gui.zoom' to='z'/>"
+                  "<PARAM_LINK from='gui.max_zoom' to='m'/></MODEL></SKIN>");
+        gui.SetConnections(&plugin->connections);
+        return monitor;
+    }
 
     CEditorActionsHistory history;
 };
@@ -317,14 +332,7 @@ TEST_F(PluginSkinEditorActionsTest, UndoAndRedoRunOnTheGUIThread)
 // whatever zoom it shows now; the smallest zoom when even that does not fit.
 TEST_F(PluginSkinEditorActionsTest, TheLargestZoomIsTheOneAtWhichTheEditorFitsTheWorkArea)
 {
-    Platform::Headless::RemoveMonitors();
-    const Platform::MonitorHandle monitor = Platform::Headless::AddMonitor({0, 0, 1600, 1000}, 96);
-    ASSERT_TRUE(Platform::SetMonitorWorkArea(monitor, {0, 0, 1600, 960}));
-    WriteFile(plugin->paths.defaultSkin,
-              "<SKIN width='1180' height='720'><MODEL><PARAM id='z' max='1000'/>"
-              "<PARAM id='m' max='1000'/><PARAM_LINK from='gui.zoom' to='z'/>"
-              "<PARAM_LINK from='gui.max_zoom' to='m'/></MODEL></SKIN>");
-    gui.SetConnections(&plugin->connections);
+    const Platform::MonitorHandle monitor = PrepareEditorOn1600x1000();
     ASSERT_TRUE(OpenInHost());
     const struct
     {
@@ -348,6 +356,32 @@ TEST_F(PluginSkinEditorActionsTest, TheLargestZoomIsTheOneAtWhichTheEditorFitsTh
         EXPECT_NEAR(largest->GetValue(), c.largest, 1e-6);
         EXPECT_DOUBLE_EQ(largest->GetInfo().GetMax(), 200.0);
     }
+}
+
+// A zoom kept from a larger screen (150 %) opens on a 1600x1000 screen whose work area is
+// 1600x960 at the largest listed zoom that fits (130 %), which "gui.zoom" reads; the user's
+// setting stays 150 % and shows again once a build finds room for it.
+TEST_F(PluginSkinEditorActionsTest, AStoredZoomTooLargeForTheScreenShowsAtTheLargestThatFits)
+{
+    PrepareEditorOn1600x1000();
+    gui.GetSkinChoice().SetZoomPercent(150.0);
+    ASSERT_TRUE(OpenInHost());
+    const Core::C2DRectangle shown = gui.GetWindowRectangle();
+    EXPECT_EQ(shown.width, 1534);
+    EXPECT_EQ(shown.height, 936);
+    ASSERT_NE(FindParam("gui.zoom"), nullptr);
+    EXPECT_NEAR(FindParam("gui.zoom")->GetValue(), 130.0, 1e-9);
+    EXPECT_NEAR(gui.GetSkinChoice().GetZoom(), 1.5, 1e-12);
+
+    Platform::Headless::RemoveMonitors();
+    const Platform::MonitorHandle larger = Platform::Headless::AddMonitor({0, 0, 2000, 1200}, 96);
+    ASSERT_NE(larger, Platform::kNoMonitor);
+    gui.GetSkinChoice().ReloadSkinNow();
+    Platform::Headless::Pump();
+    EXPECT_EQ(gui.GetWindowRectangle().width, 1770);
+    EXPECT_EQ(gui.GetWindowRectangle().height, 1080);
+    ASSERT_NE(FindParam("gui.zoom"), nullptr);
+    EXPECT_NEAR(FindParam("gui.zoom")->GetValue(), 150.0, 1e-9);
 }
 
 // "gui.zoom" 150 reloads the skin once at 1.5 and reads 150, and records no undo step; the same

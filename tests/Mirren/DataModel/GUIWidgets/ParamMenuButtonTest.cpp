@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,54 @@ TEST_F(ParamMenuButtonTest, ItemsAboveTheLargestValueAreGreyed)
     OpenAndChoose(-1);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].greyed, std::vector<bool>(14, false));
+}
+
+// The wheel and the keys step no higher than the largest value that greys the items, up to the
+// last position at or below it, and down freely; a value already above it only goes down.
+TEST_F(ParamMenuButtonTest, TheWheelAndTheKeysStopAtTheLargestValue)
+{
+    CRecordingParam largest(Objects::kParamTypeReal, 0.0, 200.0, 135.0, 200.0);
+    struct Case
+    {
+        const char* name;
+        double start;
+        bool isReversed;
+        std::function<void(CLightWidgetHarness&)> gesture;
+        double expected;
+    };
+    const Case cases[] = {
+        {"three notches up from 110", 110.0, false, [](auto& h) { h.Wheel(3); }, 130.0},
+        {"one notch up at 130", 130.0, false, [](auto& h) { h.Wheel(1); }, 130.0},
+        {"one notch down at 130", 130.0, false, [](auto& h) { h.Wheel(-1); }, 120.0},
+        {"plus three times from 100", 100.0, false,
+         [](auto&) { TypeMenuButtonCharacter(Platform::Vk::OemPlus, '+', 3); }, 130.0},
+        {"plus, reversed", 120.0, true,
+         [](auto&) { TypeMenuButtonCharacter(Platform::Vk::OemPlus, '+', 4); }, 130.0},
+        {"right arrow at 130", 130.0, false,
+         [](auto& h) { h.PressKey(Platform::Vk::Right); }, 130.0},
+        {"a notch up above the largest", 150.0, false, [](auto& h) { h.Wheel(1); }, 150.0},
+        {"a notch down above the largest", 150.0, false, [](auto& h) { h.Wheel(-1); }, 140.0},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        MakeMenuButton(Objects::kParamTypeReal, 70.0, 200.0, row.start);
+        button->GetParamControl().SetPositionsCount(14);
+        button->GetParamControl().SetReverse(row.isReversed);
+        button->GetMenuControl().wheelEndCaptureDelayMs = 0;
+        button->GetMenuAction().GetMaxViewer().Connect(&largest.Get());
+        FocusMenuButton();
+        row.gesture(harness);
+        EXPECT_NEAR(Value(), row.expected, 1e-9);
+        button->GetMenuAction().GetMaxViewer().Disconnect();
+    }
+    // Unbound, nothing is held back.
+    MakeMenuButton(Objects::kParamTypeReal, 70.0, 200.0, 130.0);
+    button->GetParamControl().SetPositionsCount(14);
+    button->GetMenuControl().wheelEndCaptureDelayMs = 0;
+    FocusMenuButton();
+    harness.Wheel(2);
+    EXPECT_NEAR(Value(), 150.0, 1e-9);
 }
 
 TEST_F(ParamMenuButtonTest, AValueOutOfRangeChecksNothing)
