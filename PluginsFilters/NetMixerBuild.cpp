@@ -143,20 +143,12 @@ IFilter* CNetMixer::CreateRecorder(CBuildContext& build, int32_t chain)
 {
     CFileRecorder::Config config;
     config.channelsCount = static_cast<uint32_t>(build.channelsPerBus);
-    // A take is named after its chain as the editor shows it ("IN1", "B1"): the parameter
-    // prefix without the space that joins it to a parameter's name.
-    const auto chainName = [](std::string prefix)
-    {
-        while (!prefix.empty() && prefix.back() == ' ')
-            prefix.pop_back();
-        return prefix;
-    };
     if (chain < kSelfChain)
-        config.fileName = chainName(StripPrefix(chain + 1)).c_str();
+        config.fileName = StripPrefix(chain + 1).c_str();
     else if (chain == kSelfChain)
         config.fileName = "Self";
     else if (chain < kMasterChain)
-        config.fileName = chainName(BusPrefix(chain - kSelfChain)).c_str();
+        config.fileName = BusPrefix(chain - kSelfChain).c_str();
     else
         config.fileName = chain == kMasterChain ? "Master" : "Aux";
     config.directory = build.recordingsFolder;
