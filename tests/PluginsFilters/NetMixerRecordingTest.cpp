@@ -165,7 +165,7 @@ TEST(NetMixerRecordingTest, ArmingCarriedByTheBlocksRecordsEveryArmedChain)
             << name;
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Aux.wav", "B1 .wav", "IN1 .wav", "Self.wav"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Aux.wav", "B1.wav", "IN1.wav", "Self.wav"}));
 }
 
 // Only in the block in which the host starts recording, and only while it plays, the master

@@ -851,7 +851,7 @@ TEST_F(ProductEditorHostWindowTest, RecWaitsForTheHostThenShowsTheTakeBeingRecor
     }
     ASSERT_EQ(takes.size(), 1u) << error.message();
     const std::string name = takes[0].filename().string();
-    EXPECT_EQ(name.substr(name.size() - 8), "IN1 .wav") << name;
+    EXPECT_EQ(name.substr(name.size() - 7), "IN1.wav") << name;
     // At least a second of two float channels, of the 2.5 s the host recorded.
     EXPECT_GT(std::filesystem::file_size(takes[0]), 44u + kRate * 2u * sizeof(float));
 }

@@ -111,8 +111,7 @@ TEST(ProductRecordingTest, EveryArmedChainWritesOneFilePerTakeTheHostRecords)
     std::vector<std::string> chains;
     for (const auto& [chain, files] : takes)
         chains.push_back(chain);
-    // The strips' and busses' names end with a space.
-    EXPECT_EQ(chains, (std::vector<std::string>{"Aux", "B1 ", "IN1 ", "Self"}));
+    EXPECT_EQ(chains, (std::vector<std::string>{"Aux", "B1", "IN1", "Self"}));
 
     const double stretches[2][2] = {{0.5, 1.5}, {2.0, 2.75}};
     for (const auto& [chain, files] : takes)
@@ -126,7 +125,7 @@ TEST(ProductRecordingTest, EveryArmedChainWritesOneFilePerTakeTheHostRecords)
             EXPECT_EQ(wav.channels, 2u);
             EXPECT_EQ(wav.rate, kRecordingRate);
             EXPECT_EQ(wav.frames, TakeFrames(stretches[take][0], stretches[take][1]));
-            if (chain != "IN1 ")
+            if (chain != "IN1")
                 continue;
             // The strip records what the host played, from the first block of the stretch on.
             const uint64_t first = TakeFrames(0.0, stretches[take][0]);

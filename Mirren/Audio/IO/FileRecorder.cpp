@@ -88,6 +88,11 @@ constexpr int kMaxTimeStampYear = 9999;
     System::ReplaceInvalidFileNameCharacters(baseName.get(), '_');
     folder = parent.get();
     name = baseName.get();
+    // Spaces that end a name would stand before ".wav" (the mixer's chain names end with the
+    // one that joins them to their parameters' names): they go, unless nothing else is left.
+    const size_t lastShown = name.find_last_not_of(' ');
+    if (lastShown != std::string::npos)
+        name.erase(lastShown + 1);
     if (folder.empty())
         return true;
     std::error_code error;

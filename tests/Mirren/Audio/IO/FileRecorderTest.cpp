@@ -498,6 +498,22 @@ TEST(FileRecorderTest, FileTextNamesSubFoldersAndLosesItsExtension)
         << files[0];
 }
 
+// A name that ends in spaces, as the mixer's chain names do ("IN1 "), loses them before ".wav".
+TEST(FileRecorderTest, SpacesEndingTheNameGo)
+{
+    CRecorderFixture fixture;
+    fixture.driver->SetString(kFileString, "IN1  ");
+    fixture.driver->SetParam(kRecordParam, 2.0);
+    fixture.Blocks(2);
+    fixture.driver->SetParam(kRecordParam, 0.0);
+    fixture.Blocks(1);
+    fixture.recorder->WaitUntilWritten();
+    const auto files = fixture.Files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(std::regex_match(files[0].filename().string(), std::regex(R"(.* IN1\.wav)")))
+        << files[0];
+}
+
 TEST(FileRecorderTest, StartOffsetShiftsTheTake)
 {
     const struct
