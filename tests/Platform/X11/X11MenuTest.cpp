@@ -97,6 +97,19 @@ protected:
         CX11Test::WhenShown(kMenuWindowClass, depth, std::move(act));
     }
 
+    // Tracks the menu until the injected input ends it, which must have chosen the item at
+    // position of from, and leaves no menu window shown.
+    void ExpectChosen(WParam position, MenuHandle from)
+    {
+        EXPECT_EQ(TrackPopupMenu(menu, Tpm::LeftButton, 100, 120, 0, owner, nullptr), 1);
+        EXPECT_TRUE(GetModalSteps().empty());
+        ASSERT_TRUE(RunUntil([] { return !commands.empty(); }));
+        ASSERT_EQ(commands.size(), 1u);
+        EXPECT_EQ(commands[0].position, position);
+        EXPECT_EQ(commands[0].menu, static_cast<LParam>(from));
+        EXPECT_TRUE(FindShownWindows(kMenuWindowClass).empty());
+    }
+
     WindowHandle owner = kNoWindow;
     MenuHandle menu = kNoMenu;
     MenuHandle sub = kNoMenu;
@@ -116,13 +129,7 @@ TEST_F(X11MenuTest, AClickOnAnItemPostsTheMenuCommand)
                   XTestFakeButtonEvent(other, 1, True, CurrentTime);
                   XTestFakeButtonEvent(other, 1, False, CurrentTime);
               });
-    EXPECT_EQ(TrackPopupMenu(menu, Tpm::LeftButton, 100, 120, 0, owner, nullptr), 1);
-    EXPECT_TRUE(GetModalSteps().empty());
-    ASSERT_TRUE(RunUntil([] { return !commands.empty(); }));
-    ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0].position, WParam{4});
-    EXPECT_EQ(commands[0].menu, static_cast<LParam>(menu));
-    EXPECT_TRUE(FindShownWindows(kMenuWindowClass).empty());
+    ExpectChosen(WParam{4}, menu);
 }
 
 TEST_F(X11MenuTest, ArrowKeysSkipSeparatorsAndOpenTheSubMenu)
@@ -194,13 +201,7 @@ TEST_F(X11MenuTest, ASubMenuOpensUnderThePointerAndClosesWhenItMovesOn)
                   XTestFakeButtonEvent(other, 1, True, CurrentTime);
                   XTestFakeButtonEvent(other, 1, False, CurrentTime);
               });
-    EXPECT_EQ(TrackPopupMenu(menu, Tpm::LeftButton, 100, 120, 0, owner, nullptr), 1);
-    EXPECT_TRUE(GetModalSteps().empty());
-    ASSERT_TRUE(RunUntil([] { return !commands.empty(); }));
-    ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0].position, WParam{1});
-    EXPECT_EQ(commands[0].menu, static_cast<LParam>(sub));
-    EXPECT_TRUE(FindShownWindows(kMenuWindowClass).empty());
+    ExpectChosen(WParam{1}, sub);
 }
 
 TEST_F(X11MenuTest, EscapeAndAClickOutsideCancel)
