@@ -12,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace Platform
@@ -112,6 +113,20 @@ public:
         return pointer;
     }
 
+    void PlacePointer(std::optional<CPoint> physical)
+    {
+        const std::lock_guard lock(mutex);
+        placed = physical;
+        if (physical)
+            pointer = *physical;
+    }
+
+    bool IsPointerWherePlaced() const
+    {
+        const std::lock_guard lock(mutex);
+        return placed == pointer;
+    }
+
 private:
     CCursorTable()
     {
@@ -131,6 +146,8 @@ private:
     THandleSlots<std::shared_ptr<CCursorObject>> cursors;
     CursorHandle shown = kNoCursor;
     CPoint pointer;
+    // Where the window system last said the pointer was, without a move; none before it said.
+    std::optional<CPoint> placed;
     // Written once, by the constructor.
     CursorHandle standard[std::size(kStandardIds)]{};
 };
@@ -197,6 +214,16 @@ void SetPointerPosition(CPoint physical)
     CCursorTable::Get().SetPointer(physical);
 }
 
+void PlacePointer(CPoint physical)
+{
+    CCursorTable::Get().PlacePointer(physical);
+}
+
+bool IsPointerWherePlaced()
+{
+    return CCursorTable::Get().IsPointerWherePlaced();
+}
+
 CPoint GetPointerPosition()
 {
     return CCursorTable::Get().GetPointer();
@@ -207,6 +234,7 @@ void ResetCursor()
     CCursorTable& table = CCursorTable::Get();
     table.Show(table.GetStandard(Idc::Arrow));
     table.SetPointer({});
+    table.PlacePointer(std::nullopt);
 }
 
 } // namespace Platform

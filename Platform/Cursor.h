@@ -65,6 +65,11 @@ bool GetCursorPos(CPoint& point);
 // For backends: the pointer's place in physical pixels, and the cursor back to the arrow.
 void SetPointerPosition(CPoint physical);
 [[nodiscard]] CPoint GetPointerPosition();
+// For backends: the pointer's place as the window system tells it when asked rather than by a
+// move (a display opened, a host's window taken over). The pointer rests there until it moves.
+void PlacePointer(CPoint physical);
+// Whether the pointer is still where it was last placed: no move of the user's took it away.
+[[nodiscard]] bool IsPointerWherePlaced();
 void ResetCursor();
 
 } // namespace Platform

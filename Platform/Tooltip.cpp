@@ -154,7 +154,9 @@ void Relay(WindowHandle tooltip, CTooltipState& state, const CMessage& message)
     {
         CPoint pointer;
         GetCursorPos(pointer);
-        if (pointer == state.restingAt)
+        // Still where it rested, or where the window system placed it after the tip was made
+        // (an editor made before its display opened or it went into a host's window): no move.
+        if (pointer == state.restingAt || IsPointerWherePlaced())
             return;
         state.isWaitingForMove = false;
     }

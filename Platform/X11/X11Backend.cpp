@@ -426,6 +426,12 @@ CX11Backend::CX11Backend(Display* display)
     if (inputMethod != nullptr)
         inputContext =
             XCreateIC(inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, nullptr);
+    // The pointer is where the server has it from the start, before any event of ours tells of
+    // it, and rests there until it moves.
+    int pointerX = 0;
+    int pointerY = 0;
+    if (QueryPointer(pointerX, pointerY))
+        PlacePointer({pointerX, pointerY});
 }
 
 CX11Backend::~CX11Backend()
@@ -1203,17 +1209,25 @@ WindowHandle CX11Backend::WrapForeignWindow(XWindowId foreign)
     // tell the place it had then), so that nothing under its old place takes it for being there.
     XSync(display, False);
     RouteEvents();
-    Window pointerRoot = 0;
-    Window pointerChild = 0;
     int pointerX = 0;
     int pointerY = 0;
+    if (QueryPointer(pointerX, pointerY))
+    {
+        PlacePointer({pointerX, pointerY});
+        PushMove(pointerX, pointerY);
+    }
+    return handle;
+}
+
+bool CX11Backend::QueryPointer(int& x, int& y) const
+{
+    Window pointerRoot = 0;
+    Window pointerChild = 0;
     int windowX = 0;
     int windowY = 0;
     unsigned buttons = 0;
-    if (XQueryPointer(display, root, &pointerRoot, &pointerChild, &pointerX, &pointerY, &windowX,
-                      &windowY, &buttons))
-        PushMove(pointerX, pointerY);
-    return handle;
+    return XQueryPointer(display, root, &pointerRoot, &pointerChild, &x, &y, &windowX, &windowY,
+                         &buttons) != 0;
 }
 
 } // namespace Platform::X11

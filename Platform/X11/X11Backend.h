@@ -171,6 +171,8 @@ private:
     // event's point is taken as ours.
     void FollowForeignOrigin(WindowHandle handle, int x, int y, unsigned long serial);
     void PushMove(int x, int y);
+    // Where the server has the pointer now, on the screen; false when it cannot tell.
+    bool QueryPointer(int& x, int& y) const;
     [[nodiscard]] WindowHandle FindHandle(XWindowId xid) const;
 
     Display* const display;

@@ -839,6 +839,11 @@ TEST_F(ProductEditorHostWindowTest, RecWaitsForTheHostThenShowsTheTakeBeingRecor
     };
     EXPECT_TRUE(waitForRec(kArmedRed, "host-window-rec-armed")) << "armed, waiting for the host";
     EXPECT_TRUE(waitForRec(kRecordingRed, "host-window-rec-recording")) << "recording";
+    // The pointer rests where the server started it, over the editor's empty place, since
+    // before the editor opened: no tip, though the host's value and the playing lay the editor
+    // out again under it.
+    std::string tipShown;
+    EXPECT_TRUE(StaysWithoutTip(kNoTipMs, &tipShown)) << tipShown;
     EXPECT_EQ(run.Finish(), 0) << run.log;
 
     std::vector<std::filesystem::path> takes;
