@@ -66,21 +66,27 @@ void SetFailure(SocketFailure* failure, SocketFailure reason) noexcept
         *failure = reason;
 }
 
+// getaddrinfo's answer for stream sockets; a null node asks for this computer's passive address.
+[[nodiscard]] int LookUpStream(const char* node, const char* service, int flags, addrinfo** result)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = flags;
+    if (node == nullptr)
+        hints.ai_flags |= AI_PASSIVE;
+    return getaddrinfo(node, service, &hints, result);
+}
+
 [[nodiscard]] bool Resolve(const char* host, int port, int flags, CAddressList& list,
                            SocketFailure* failure = nullptr)
 {
     SetFailure(failure, SocketFailure::Other);
     if (port < 0 || port > 65535)
         return false;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = flags;
     const std::string service = std::to_string(port);
     const char* node = (host != nullptr && *host != 0) ? host : nullptr;
-    if (node == nullptr)
-        hints.ai_flags |= AI_PASSIVE;
-    const int error = getaddrinfo(node, service.c_str(), &hints, &list.head);
+    const int error = LookUpStream(node, service.c_str(), flags, &list.head);
     if (error != 0 && IsNameNotFound(error))
         SetFailure(failure, SocketFailure::HostNotFound);
     return error == 0;
@@ -126,10 +132,7 @@ void ReapAbandonedLookups()
 
 void RunLookup(CLookup& lookup) noexcept
 {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    lookup.error = getaddrinfo(lookup.node.c_str(), lookup.service.c_str(), &hints, &lookup.result);
+    lookup.error = LookUpStream(lookup.node.c_str(), lookup.service.c_str(), 0, &lookup.result);
     lookup.done.Raise();
 }
 
