@@ -212,18 +212,23 @@ bool ShellOpen(const char* file, const char* program, const ShellLauncher& launc
     return LaunchShellCommand(BuildShellOpenArguments(file, program), launcher);
 }
 
-std::vector<std::string> BuildOpenUrlArguments(const char* text)
+std::vector<std::string> BuildOpenUrlArguments(const char* text, const char* program)
 {
-    if (Core::IsNullOrEmpty(text))
-        return {};
-    if (HasLinkScheme(text))
+    if (Core::IsNullOrEmpty(text) || !HasLinkScheme(text))
+        return BuildShellOpenArguments(text, program);
+    if (Core::IsNullOrEmpty(program) || Core::StringEquals(program, kFileManagerProgram))
         return {kDesktopOpener, text};
-    return BuildShellOpenArguments(text, nullptr);
+    return {program, text};
 }
 
 bool OpenUrl(const char* text, const ShellLauncher& launcher)
 {
-    return LaunchShellCommand(BuildOpenUrlArguments(text), launcher);
+    return OpenUrl(text, nullptr, launcher);
+}
+
+bool OpenUrl(const char* text, const char* program, const ShellLauncher& launcher)
+{
+    return LaunchShellCommand(BuildOpenUrlArguments(text, program), launcher);
 }
 
 } // namespace Mirren::System

@@ -36,13 +36,17 @@ constexpr const char* kDesktopOpener = "xdg-open";
 bool ShellOpen(const char* file, const char* program, const ShellLauncher& launcher = {});
 
 // The command for OpenUrl, empty when there is nothing to run: a text that begins with
-// "http://", "https://" or "mailto:" (the scheme's letter case ignored) is a link and reaches the
-// desktop opener unchanged as one argument; any other text is a path, with the command of
-// BuildShellOpenArguments(text, nullptr).
-[[nodiscard]] std::vector<std::string> BuildOpenUrlArguments(const char* text);
+// "http://", "https://" or "mailto:" (the scheme's letter case ignored) is a link and reaches
+// the program unchanged as one argument, or the desktop opener when no program is given or the
+// program is kFileManagerProgram (a link has no folder to show); any other text, an empty one
+// included, is a path, with the command of BuildShellOpenArguments(text, program).
+[[nodiscard]] std::vector<std::string> BuildOpenUrlArguments(const char* text,
+                                                             const char* program = nullptr);
 
-// Runs the command of BuildOpenUrlArguments as ShellOpen runs its own. False when there is
-// nothing to run or the launch fails. Any thread may call this.
+// Runs the command of BuildOpenUrlArguments(text) or BuildOpenUrlArguments(text, program) as
+// ShellOpen runs its own. False when there is nothing to run or the launch fails. Any thread
+// may call these.
 bool OpenUrl(const char* text, const ShellLauncher& launcher = {});
+bool OpenUrl(const char* text, const char* program, const ShellLauncher& launcher = {});
 
 } // namespace Mirren::System

@@ -96,12 +96,8 @@ void COpenURLAction::Execute()
     if (!IsLinkText(target.c_str()) &&
         !ResolveOpenedPath(rootFolders, target, ReadPreferredIndex(rootIndexParam)))
         return;
-    const System::ShellLauncher& launcher = GetAppShellLauncher();
-    if (program.IsEmpty())
-        (void)System::OpenUrl(target.c_str(), launcher);
-    else
-        (void)System::ShellOpen(target.IsEmpty() ? nullptr : target.c_str(), program.c_str(),
-                                launcher);
+    // A link reaches the program, or the desktop opener, as it is; anything else as a path.
+    (void)System::OpenUrl(target.c_str(), program.c_str(), GetAppShellLauncher());
 }
 
 COpenDirectoryAction::COpenDirectoryAction(const Containers::IConstNamedAttributes& attributes)

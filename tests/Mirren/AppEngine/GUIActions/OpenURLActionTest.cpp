@@ -1,7 +1,8 @@
 // The opening actions through the engine's recorded launcher: the program alone, the file
 // manager showing a file's folder, relative paths found in the root folders (the preferred one
-// first), links handed over untouched, texts taken from strings at each run, folders of files
-// and of missing paths, and paths that climb out of their root folders opening nothing.
+// first), links handed over untouched (to the desktop opener or to a named program), texts
+// taken from strings at each run, folders of files and of missing paths, and paths that climb
+// out of their root folders opening nothing.
 #include "GUIActionsTestSupport.h"
 
 #include "Mirren/System/ShellOpen.h"
@@ -102,6 +103,14 @@ TEST_F(OpenURLActionTest, ALinkIsHandedOverUntouchedEvenWithRootFolders)
     const std::string link = "https://example.com/a//b/../c?x=1";
     EXPECT_EQ(RunOpener("OpenUrl", Roots() + "url=\"" + link + "\""),
               (Launches{{System::kDesktopOpener, link}}));
+}
+
+TEST_F(OpenURLActionTest, ALinkReachesTheNamedProgramAsItIs)
+{
+    const std::string link = "https://example.com/page";
+    EXPECT_EQ(RunOpener("OpenUrl",
+                        Roots() + "url=\"" + link + "\" application=\"/usr/bin/browser\""),
+              (Launches{{"/usr/bin/browser", link}}));
 }
 
 TEST_F(OpenURLActionTest, TheStringsReplaceTheStoredTextsAtEachRun)
