@@ -321,12 +321,15 @@ void CTableLayoutCell::Layout(const Geometry::XYCoordinates& origin,
         double rowFlexSum = 0.0;
         if (ApplyFractions(columnFlex, rowFlexSum))
             ComputeContentSize(false);
+        const std::vector<int32_t> unflexedHeights = rowHeights;
         const int32_t flexHeight = ApplyRowFlex(rowFlexSum);
         if (ApplyCellFlex(columnFlex))
         {
-            // Measuring again gives rows their measured or own heights back: the shares they
-            // were just given stay.
+            // Measuring again starts from the heights without the shares, so that a row of a
+            // fraction of the table, whose height the measure takes as it finds it, does not
+            // count its share into the content; the shares the rows were just given stay.
             const std::vector<int32_t> flexedHeights = rowHeights;
+            rowHeights = unflexedHeights;
             ComputeContentSize(false);
             KeepRowFlex(flexedHeights);
         }

@@ -142,6 +142,36 @@ TEST(TableLayoutCellTest, RowFlexSurvivesCellFlexAndCentresNothing)
     EXPECT_EQ(OriginsOf({first, second}), (Points{{0, 1}, {15, 15}}));
 }
 
+TEST(TableLayoutCellTest, ARowOfAFractionAndAFlexCountsItsShareOnce)
+{
+    // Half the table plus the whole free height: the rows fill the table exactly, also when a
+    // flexible cell makes the table measure its columns again.
+    CTableLayoutCell table(40, 300, 0, 0, 0, 0);
+    table.SetAutoSize(false);
+    table.SetInternalVAlign(Core::Align::kVCenter);
+    CTableRowOptions halfAndFlex;
+    halfAndFlex.heightFraction = 0.5;
+    halfAndFlex.flex = 1.0;
+    table.AddRow(halfAndFlex);
+    CLayoutOptions flexible;
+    flexible.SetFlex(1.0f);
+    CProbeCell* first = AddProbe(table, {10, 10}, flexible);
+    table.AddRow(CTableRowOptions());
+    CLayoutOptions bottom;
+    bottom.SetVAlign(Core::Align::kBottom);
+    CProbeCell* second = AddProbe(table, {10, 10}, bottom);
+    StartLayout(table);
+    // Rows of 290 and 10: the first cell centred in the first row, the second at the bottom
+    // (and centred in its column).
+    EXPECT_EQ(table.GetContentSize().height, 300);
+    EXPECT_EQ(first->GetSize().width, 40);
+    EXPECT_EQ(OriginsOf({first, second}), (Points{{0, 140}, {15, 290}}));
+    // Laid out again where it is: the same rows.
+    table.SetOffset({5, 0});
+    EXPECT_EQ(table.GetContentSize().height, 300);
+    EXPECT_EQ(OriginsOf({first, second}), (Points{{5, 140}, {20, 290}}));
+}
+
 TEST(TableLayoutCellTest, AFlexibleCellTakesItsColumnAndTheFreeWidth)
 {
     CTableLayoutCell table(100, 0, 0, 0, 0, 0);
