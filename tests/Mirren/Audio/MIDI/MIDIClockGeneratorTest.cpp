@@ -116,6 +116,20 @@ TEST_F(CMIDIClockGeneratorTest, FirstBlockAwayFromZeroRelocates)
     EXPECT_EQ(lastImages[1].bytes, (std::array<uint8_t, 4>{0xF2, 32, 0, 0}));
 }
 
+TEST_F(CMIDIClockGeneratorTest, APositionBeyondTheSongPositionRangeNamesItsLastValue)
+{
+    // 5000 quarter notes are 20000 sixteenths: the pointer's 14 bits end at 16383, and a
+    // position that wrapped round would send the peer back towards the song's start.
+    transport.positionMusic = 5000.0;
+    transport.isPlaying = true;
+    const std::vector<SClockEvent> events = RunBlock(512);
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[1].status, kSongPositionStatus);
+    EXPECT_EQ(lastImages[1].bytes, (std::array<uint8_t, 4>{0xF2, 0x7F, 0x7F, 0}));
+    // The first pulse is not held back towards a sixteenth it could never reach.
+    EXPECT_EQ(events[3], (SClockEvent{kClockStatus, 0.0}));
+}
+
 TEST_F(CMIDIClockGeneratorTest, PlayFromStopAtOneQuarterNote)
 {
     transport.positionMusic = 1.0;

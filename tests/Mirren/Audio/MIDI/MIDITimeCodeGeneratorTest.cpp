@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <vector>
+
+#include <unistd.h>
 
 namespace Mirren::Audio::MIDI
 {
@@ -20,6 +24,8 @@ using MIDITestSupport::RunGeneratorBlock;
 using MIDITestSupport::SEventImage;
 
 constexpr double kMIDITimeCodeGeneratorRate = 48000.0;
+// Far beyond what a few blocks take, however slow the build.
+constexpr unsigned kMIDITimeCodeBoundSeconds = 60;
 
 // 00:00:00:00 at 30 frames per second.
 const std::vector<SEventImage> kFullFrameAtZero{{{0xF0, 0x7F, 0x7F, 0x01}, 4, 0.0},
@@ -273,6 +279,42 @@ TEST_F(CMIDITimeCodeGeneratorTest, QuarterFramesSpellTheRunningTime)
         EXPECT_EQ(value[6] | ((value[7] & 1) << 4), 2);
         EXPECT_EQ(value[7] >> 1, 3);
     }
+}
+
+TEST_F(CMIDITimeCodeGeneratorTest, ARateThatIsNotPositiveSendsNothingAndLeavesTheState)
+{
+    // At such a rate a quarter frame would be no step at all: Process must return at once. A
+    // child process runs the blocks first, under an alarm, so that a loop that never ends fails
+    // this test instead of hanging the run.
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    const double kRates[] = {0.0, -0.0, -48000.0, std::nan(""), -kInfinity, kInfinity};
+    const auto runBlocks = [this, &kRates](CBufferMIDITarget& out)
+    {
+        for (const double rate : kRates)
+        {
+            transport.isPlaying = true;
+            generator.Process(out, &transport, rate, 512, 0.0);
+            generator.Process(out, &transport, rate, 512, 0.5);
+        }
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_EXIT(
+        {
+            alarm(kMIDITimeCodeBoundSeconds);
+            CBufferMIDITarget out(4096);
+            runBlocks(out);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+
+    CBufferMIDITarget out(4096);
+    runBlocks(out);
+    EXPECT_EQ(out.GetCount(), 0);
+    // The next block at a real rate starts the code as a fresh generator does.
+    CMIDITimeCodeGenerator fresh;
+    CFakeTransport freshTransport = transport;
+    EXPECT_EQ(RunBlock(512), RunGeneratorBlock(fresh, freshTransport, kMIDITimeCodeGeneratorRate,
+                                               512, 0.0));
 }
 
 TEST_F(CMIDITimeCodeGeneratorTest, ProcessAllocatesNothing)
