@@ -181,6 +181,42 @@ TEST(CorvexLatencyFilterTest, ResizeClearsEveryLine)
     }
 }
 
+TEST(CorvexLatencyFilterTest, AResetEmptiesEveryLine)
+{
+    // What the synced pair sent before a reset (a host's stop, a jump) must not play after it.
+    CCorvexLatencyFilter filter(2, 2);
+    CEffectTestDriver driver(filter);
+    driver.Initialize();
+    filter.SetDelay(300);
+    driver.SetInputSignal([](int channel, int) { return channel >= 2 ? 1.0f : 0.0f; });
+    driver.Process(kBlock);
+    filter.Reset();
+    EXPECT_EQ(filter.GetDelay(), 300);
+    driver.SetInputSignal([](int, int) { return 0.0f; });
+    for (int block = 0; block < 4; ++block)
+    {
+        driver.Process(kBlock);
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            for (int sample = 0; sample < kBlock; ++sample)
+                ASSERT_EQ(driver.Output(channel, sample), 0.0f) << block << " " << sample;
+        }
+    }
+    // The lines still delay what comes after the reset.
+    EXPECT_EQ(ImpulseArrival(driver, 3), (std::vector<int>{300, 300}));
+}
+
+TEST(CorvexLatencyFilterTest, AFilterWithoutOutputsTakesBlocks)
+{
+    CCorvexLatencyFilter filter(0, 2);
+    CEffectTestDriver driver(filter);
+    driver.Initialize();
+    EXPECT_EQ(filter.GetLinesCount(), 0);
+    filter.SetDelay(100);
+    driver.Process(kBlock);
+    driver.Process(0);
+}
+
 TEST(CorvexLatencyFilterTest, OnlyTheFirstBusConnectedPassesThrough)
 {
     CCorvexLatencyFilter filter(2, 2);

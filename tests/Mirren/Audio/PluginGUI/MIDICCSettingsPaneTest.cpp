@@ -1,7 +1,8 @@
 // The Control Input and Control Output pages on the headless desktop: one row per parameter that
 // has a setting, the channel ranges, Learn (one row at a time, new messages only), "Use global
-// setting" switching the other controls, the response names, the all-parameters controls, a page
-// that opens without changing a setting, and a page built again after its window went.
+// setting" switching the other controls, the response names, the all-parameters controls, rows
+// that follow their settings, a page that opens without changing a setting, and a page built
+// again after its window went.
 #include "SettingsDialogTestSupport.h"
 
 namespace Mirren::Audio::Plugin::Testing
@@ -265,6 +266,26 @@ TEST_F(MIDICCSettingsPaneTest, TheOutputPageFeedsAutomationToEveryRow)
         EXPECT_TRUE(values.outputSettings[i].automationEnabled) << i;
         EXPECT_FALSE(values.outputSettings[i].midiEnabled) << i;
     }
+}
+
+// A setting changed elsewhere while the page is open (a control's own set-up window, a learn
+// from the editor) shows in its row at once.
+TEST_F(MIDICCSettingsPaneTest, ARowFollowsItsSettingChangedElsewhere)
+{
+    CSettingsDialogValues& values = MakeValues(CCPageShape(3, 3));
+    const auto rows = OpenControlRows(values, false);
+    const auto& row = rows[kInputPageLayout.firstParamRow + 1];
+    ASSERT_FALSE(IsSettingsChecked(row[0]));
+    values.inputSettings[1].SetChannel(11);
+    values.inputSettings[1].SetNumber(42);
+    values.inputSettings[1].SetMIDIEnabled(true);
+    Platform::Headless::Pump();
+    EXPECT_EQ(SettingsControlText(row[kInputPageLayout.channelColumn]), "11");
+    EXPECT_EQ(SettingsControlText(row[kInputPageLayout.numberColumn]), "42");
+    EXPECT_TRUE(IsSettingsChecked(row[0]));
+    EXPECT_EQ(SettingsControlText(
+                  rows[kInputPageLayout.firstParamRow][kInputPageLayout.channelColumn]),
+              "0");
 }
 
 TEST_F(MIDICCSettingsPaneTest, OpeningThePagesChangesNoSetting)

@@ -388,5 +388,40 @@ TEST(NetworkServerFilterTest, MIDIThruGoesWithTheReceivedEventsToTheContextsOrTh
     bench.driver.GetContext().midiOutput = nullptr;
 }
 
+// The thru buffer is filled on the audio thread: a block whose events pass its room (4096
+// events, the host's longest block when that is more) loses the rest rather than allocate.
+TEST(NetworkServerFilterTest, MIDIThruCarriesAtMostItsRoomPerBlock)
+{
+    constexpr int kRoom = 4096;
+    CInProcessSender sender(47107, "sender");
+    ASSERT_NE(sender.buffer, nullptr);
+    CReceiveBench bench(false);
+    StartInProcess(bench, 47107, kNetworkServerFilterBlock);
+    bench.driver.SetParam(kMIDIThruParam, 1.0);
+
+    MIDI::CBufferMIDITarget localEvents(kRoom + 1000);
+    for (int index = 0; index < kRoom + 1000; ++index)
+    {
+        MIDI::CMIDIEvent event;
+        event.SetMessage(3, 0x90, static_cast<uint8_t>(index % 128), 100);
+        event.SetTime(static_cast<double>(index % kNetworkServerFilterBlock));
+        localEvents.ReceiveEvent(event);
+    }
+    localEvents.Seek(-1.0);
+    MIDI::CBufferMIDITarget target(2 * kRoom);
+    bench.driver.GetContext().midiInput = &localEvents.GetEvents();
+    bench.driver.GetContext().midiOutput = &target;
+    for (int block = 0; block < 2; ++block)
+    {
+        SCOPED_TRACE(block);
+        target.Clear();
+        sender.Push(kNetworkServerFilterBlock, 0.0f);
+        bench.driver.Process(kNetworkServerFilterBlock);
+        EXPECT_EQ(target.GetCount(), kRoom);
+    }
+    bench.driver.GetContext().midiInput = nullptr;
+    bench.driver.GetContext().midiOutput = nullptr;
+}
+
 } // namespace
 } // namespace Mirren::Audio::IO::TCPIO
