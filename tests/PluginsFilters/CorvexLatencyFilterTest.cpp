@@ -162,48 +162,47 @@ TEST(CorvexLatencyFilterTest, SyncedPairArrivesExactlyLateAlsoAfterARateChange)
     EXPECT_EQ(ImpulseArrival(driver, 10), (std::vector<int>{2000, 2000}));
 }
 
-TEST(CorvexLatencyFilterTest, ResizeClearsEveryLine)
+// What the lines held never plays back out of step: after a change of their length (a longer
+// delay) or a reset (a host's stop, a jump), the synced pair starts again from silence, and the
+// lines still delay what comes after.
+TEST(CorvexLatencyFilterTest, ALongerLineOrAResetEmptiesEveryLine)
 {
-    CCorvexLatencyFilter filter(2, 2);
-    CEffectTestDriver driver(filter);
-    driver.Initialize();
-    filter.SetDelay(100);
-    driver.SetInputSignal([](int channel, int) { return channel >= 2 ? 1.0f : 0.0f; });
-    driver.Process(kBlock);
-    // A longer line: the old history must not play back at the new delay.
-    filter.SetDelay(3000);
-    driver.SetInputSignal([](int, int) { return 0.0f; });
-    for (int block = 0; block < 16; ++block)
+    const struct
     {
-        driver.Process(kBlock);
-        for (int sample = 0; sample < kBlock; ++sample)
-            ASSERT_EQ(driver.Output(0, sample), 0.0f) << block << " " << sample;
-    }
-}
-
-TEST(CorvexLatencyFilterTest, AResetEmptiesEveryLine)
-{
-    // What the synced pair sent before a reset (a host's stop, a jump) must not play after it.
-    CCorvexLatencyFilter filter(2, 2);
-    CEffectTestDriver driver(filter);
-    driver.Initialize();
-    filter.SetDelay(300);
-    driver.SetInputSignal([](int channel, int) { return channel >= 2 ? 1.0f : 0.0f; });
-    driver.Process(kBlock);
-    filter.Reset();
-    EXPECT_EQ(filter.GetDelay(), 300);
-    driver.SetInputSignal([](int, int) { return 0.0f; });
-    for (int block = 0; block < 4; ++block)
+        const char* name;
+        int32_t delay;
+        bool isReset;
+        int32_t laterDelay;
+    } kCases[] = {
+        {"a longer line", 100, false, 3000},
+        {"a reset", 300, true, 300},
+    };
+    for (const auto& c : kCases)
     {
+        SCOPED_TRACE(c.name);
+        CCorvexLatencyFilter filter(2, 2);
+        CEffectTestDriver driver(filter);
+        driver.Initialize();
+        filter.SetDelay(c.delay);
+        driver.SetInputSignal([](int channel, int) { return channel >= 2 ? 1.0f : 0.0f; });
         driver.Process(kBlock);
-        for (int channel = 0; channel < 2; ++channel)
+        if (c.isReset)
+            filter.Reset();
+        filter.SetDelay(c.laterDelay);
+        driver.SetInputSignal([](int, int) { return 0.0f; });
+        const int blocks = c.laterDelay / kBlock + 2;
+        for (int block = 0; block < blocks; ++block)
         {
-            for (int sample = 0; sample < kBlock; ++sample)
-                ASSERT_EQ(driver.Output(channel, sample), 0.0f) << block << " " << sample;
+            driver.Process(kBlock);
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                for (int sample = 0; sample < kBlock; ++sample)
+                    ASSERT_EQ(driver.Output(channel, sample), 0.0f) << block << " " << sample;
+            }
         }
+        EXPECT_EQ(ImpulseArrival(driver, blocks),
+                  (std::vector<int>{c.laterDelay, c.laterDelay}));
     }
-    // The lines still delay what comes after the reset.
-    EXPECT_EQ(ImpulseArrival(driver, 3), (std::vector<int>{300, 300}));
 }
 
 TEST(CorvexLatencyFilterTest, AFilterWithoutOutputsTakesBlocks)

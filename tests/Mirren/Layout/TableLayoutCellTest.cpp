@@ -27,6 +27,23 @@ std::vector<Core::C2DPoint> OriginsOf(const std::vector<CProbeCell*>& cells)
 
 using Points = std::vector<Core::C2DPoint>;
 
+// A table of the size it was made with, its content centred vertically inside it.
+void CentreContentVertically(CTableLayoutCell& table)
+{
+    table.SetAutoSize(false);
+    table.SetInternalVAlign(Core::Align::kVCenter);
+}
+
+// Adds a row of the options holding one 10 x 10 cell of flex 1: a flexible cell makes the
+// table measure its columns again after the cell-flex pass.
+CProbeCell* AddRowWithFlexibleCell(CTableLayoutCell& table, const CTableRowOptions& row)
+{
+    table.AddRow(row);
+    CLayoutOptions flexible;
+    flexible.SetFlex(1.0f);
+    return AddProbe(table, {10, 10}, flexible);
+}
+
 TEST(TableLayoutCellTest, ATableWithoutCellsKeepsItsContentSizeAndPlacesNothing)
 {
     CTableLayoutCell table(0, 0, 2, 3, 4, 5);
@@ -125,17 +142,9 @@ TEST(TableLayoutCellTest, RowFlexSurvivesCellFlexAndCentresNothing)
     // A flexible cell makes the table measure its columns again; the rows keep their shares,
     // and a vertically centred table filled by its rows has nothing to centre.
     CTableLayoutCell table(40, 28, 0, 0, 0, 0);
-    table.SetAutoSize(false);
-    table.SetInternalVAlign(Core::Align::kVCenter);
-    CTableRowOptions one;
-    one.flex = 1.0;
-    table.AddRow(one);
-    CLayoutOptions flexible;
-    flexible.SetFlex(1.0f);
-    CProbeCell* first = AddProbe(table, {10, 10}, flexible);
-    CTableRowOptions three;
-    three.flex = 3.0;
-    table.AddRow(three);
+    CentreContentVertically(table);
+    CProbeCell* first = AddRowWithFlexibleCell(table, {.flex = 1.0});
+    table.AddRow({.flex = 3.0});
     CProbeCell* second = AddProbe(table, {10, 10});
     StartLayout(table);
     EXPECT_EQ(first->GetSize().width, 40);
@@ -147,15 +156,8 @@ TEST(TableLayoutCellTest, ARowOfAFractionAndAFlexCountsItsShareOnce)
     // Half the table plus the whole free height: the rows fill the table exactly, also when a
     // flexible cell makes the table measure its columns again.
     CTableLayoutCell table(40, 300, 0, 0, 0, 0);
-    table.SetAutoSize(false);
-    table.SetInternalVAlign(Core::Align::kVCenter);
-    CTableRowOptions halfAndFlex;
-    halfAndFlex.heightFraction = 0.5;
-    halfAndFlex.flex = 1.0;
-    table.AddRow(halfAndFlex);
-    CLayoutOptions flexible;
-    flexible.SetFlex(1.0f);
-    CProbeCell* first = AddProbe(table, {10, 10}, flexible);
+    CentreContentVertically(table);
+    CProbeCell* first = AddRowWithFlexibleCell(table, {.heightFraction = 0.5, .flex = 1.0});
     table.AddRow(CTableRowOptions());
     CLayoutOptions bottom;
     bottom.SetVAlign(Core::Align::kBottom);
