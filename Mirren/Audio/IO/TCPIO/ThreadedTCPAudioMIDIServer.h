@@ -27,6 +27,7 @@ namespace Mirren::Audio::IO::TCPIO
 {
 
 class CAudioMIDIStreamBuffer;
+struct CSenderStamp;
 
 // Start, Enable, Stop, the setters and the getters may be called from any thread; the values they
 // share with the server thread are atomics. Everything else runs on the server thread.
@@ -94,6 +95,12 @@ private:
     [[nodiscard]] bool HandleConnect(INetworkByteStream& stream);
     [[nodiscard]] bool HandleStream(INetworkByteStream& stream);
     void PushBlock();
+    // At the first Ping after a Connect: whether the sender's stamps read this side's clock.
+    void CheckClock();
+    // A peer's "dly" or "cdly" the latency may take: not negative, not beyond the buffer.
+    [[nodiscard]] bool IsDelayUsable(double delayMs) const;
+    // The stamp in samples of this side's rate; false when it cannot be carried so.
+    [[nodiscard]] static bool ScaleStamp(CSenderStamp& stamp, double ratio);
     [[nodiscard]] bool WriteRecord(INetworkByteStream& stream);
 
     const std::string host;
