@@ -111,6 +111,7 @@ public:
     [[nodiscard]] int GetRequestedFill() const noexcept { return requestedFill.load(); }
     // Samples the producer's resampler delays its output by.
     void SetResamplerDelay(double samples) noexcept { resamplerDelaySamples.store(samples); }
+    [[nodiscard]] double GetResamplerDelay() const noexcept { return resamplerDelaySamples.load(); }
     // Samples over which the MIDI activity falls from 1 to 0.
     void SetMIDIActivityDecay(double samples) noexcept { midiDecaySamples.store(samples); }
 
