@@ -203,6 +203,7 @@ bool ThreadedTCPAudioMIDIServer::HandleConnection(INetworkByteStream& stream)
     state->deliveredLatencyMs = -1.0;
     state->deliveredChannels = -1;
     state->ForgetClock();
+    isSenderClockShared.store(false);
     // Nor does the stamp of an earlier peer: what this one plays is measured from its own.
     buffer->ForgetStamp();
     try
@@ -280,6 +281,7 @@ bool ThreadedTCPAudioMIDIServer::HandleConnect(INetworkByteStream& stream)
     connection.senderVersion = message.version;
     buffer->Reset(sampleRate);
     connection.ForgetClock();
+    isSenderClockShared.store(false);
     const std::string& clock = System::GetPerformanceCounterIdentity();
     if (message.clockIdentity && !clock.empty() && message.clockIdentity->clock == clock)
     {
@@ -322,6 +324,7 @@ void ThreadedTCPAudioMIDIServer::CheckClock()
     // a clock apart by more than that round trip cannot place it there.
     connection.isClockShared = senderCount && *senderCount >= replyCount && *senderCount <= now;
     connection.isSameProcess = connection.isClockShared && connection.isProcessClaimed;
+    isSenderClockShared.store(connection.isClockShared);
 }
 
 bool ThreadedTCPAudioMIDIServer::IsDelayUsable(double delayMs) const
@@ -425,10 +428,13 @@ void ThreadedTCPAudioMIDIServer::PushBlock()
     const int samples = static_cast<int>(audio.GetSamplesCount());
     const bool isCompensated = isDriftCompensated.load();
     // Stamps count only on a clock this side shares; host positions only from this process's
-    // host at this rate.
+    // host at this rate. Any other block is stamped here, on arrival: it left the sender half a
+    // round trip ago, as one host block of its own length.
     std::optional<CSenderStamp> stamp;
     if (connection.isClockShared)
         stamp = connection.message.stamp;
+    else
+        stamp = ArrivalStamp(samples);
     if (stamp && (!connection.isSameProcess || senderRate != sampleRate))
         stamp->hostPosition = -1;
     if (!isCompensated && senderRate == sampleRate)
@@ -481,6 +487,14 @@ void ThreadedTCPAudioMIDIServer::PushBlock()
         stamp.reset();
     buffer->Push(&resampled.GetStreams(), produced, &connection.scaledMIDI.GetEvents(),
                  stamp ? &*stamp : nullptr);
+}
+
+CSenderStamp ThreadedTCPAudioMIDIServer::ArrivalStamp(int samples) const
+{
+    const double transitNs =
+        std::max(networkDelayMs.load(), 0.0) * System::kPerformanceCountsPerSecond / 1000.0;
+    const int64_t now = System::GetSystemPerformanceCounter().GetCount();
+    return {now - static_cast<int64_t>(transitNs), samples, samples, -1};
 }
 
 bool ThreadedTCPAudioMIDIServer::ScaleStamp(CSenderStamp& stamp, double ratio)

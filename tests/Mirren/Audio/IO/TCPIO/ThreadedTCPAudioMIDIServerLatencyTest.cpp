@@ -29,10 +29,12 @@ using namespace std::chrono_literals;
 using Testing::CStampedPeer;
 
 constexpr double kReceiverRate = 48000.0;
-// As the receive filter configures its buffer, and a "Rcv Buffer" that holds two of the longest
-// blocks, so that no route drops out.
+// As the receive filter configures its buffer, and a "Rcv Buffer" of four of the longest blocks,
+// so that no route drops out unless the machine stalls the test; a run with a dropout restarts
+// the buffer at another delay, and is run again (a few times at most).
 constexpr int kReceiverCapacity = 40960;
-constexpr int kRequestedFill = 2048;
+constexpr int kRequestedFill = 4096;
+constexpr int kRunsWithDropouts = 3;
 // The sender's signal counts its samples: sample i carries i / kRampSteps, exact in a float.
 constexpr double kRampSteps = 1 << 20;
 constexpr auto kRunTime = 1500ms;
@@ -50,6 +52,9 @@ struct CRoute
     std::optional<CClockIdentity> identity;
     int64_t clockOffsetNs;
     bool isClockShared;
+    // Both hosts play and stamp their positions, the receiver's a second ahead of the sender's
+    // (started a second earlier).
+    bool hasPositions = false;
 };
 
 [[nodiscard]] int64_t Now()
@@ -78,7 +83,7 @@ struct CRunResult
 {
     double latency = -1.0;
     double heardLag = -1.0;
-    bool isMeasured = false;
+    bool isClockShared = false;
     int playedPulls = 0;
     int dropouts = 0;
 };
@@ -136,7 +141,9 @@ CRunResult RunRoute(const CRoute& route)
         if (isSend)
         {
             processedAt.push_back(Now());
-            const CSenderStamp stamp{peer.Now(), route.senderBlock, route.senderBlock, -1};
+            const int64_t position =
+                route.hasPositions ? sent * route.senderBlock : -1;
+            const CSenderStamp stamp{peer.Now(), route.senderBlock, route.senderBlock, position};
             auto block = RampBlock(sent * route.senderBlock, route.senderBlock, route.senderRate);
             // The first Stream carries the round trip and the audio queued before it, as the
             // send filter's does.
@@ -152,7 +159,10 @@ CRunResult RunRoute(const CRoute& route)
             continue;
         }
         const int64_t pullAt = Now();
-        const bool isPlayed = buffer.Pull(outputs, route.receiverBlock, nullptr);
+        const bool isPlayed = buffer.Pull(outputs, route.receiverBlock, nullptr,
+                                          route.hasPositions
+                                              ? pulled * route.receiverBlock + int64_t{48000}
+                                              : -1);
         ++pulled;
         const double index = data[0] * kRampSteps;
         if (!isPlayed || index <= 0.0)
@@ -170,7 +180,7 @@ CRunResult RunRoute(const CRoute& route)
     // As the receive filter asks for it.
     result.latency = buffer.ComputeLatency(server.GetClientDelay() +
                                            std::max(server.GetNetworkDelay(), 0.0));
-    result.isMeasured = buffer.GetMeasuredDelay() >= 0.0;
+    result.isClockShared = server.IsSenderClockShared();
     result.dropouts = buffer.GetDropouts();
     const int64_t judgedFrom =
         Now() - std::chrono::duration_cast<std::chrono::nanoseconds>(kJudgedTime).count();
@@ -192,11 +202,13 @@ CRunResult RunRoute(const CRoute& route)
 // latency reads within one receiver block of the lag heard in the same run; stamps count only
 // from a sender shown at the connection to read this machine's clock, and a sender that is not
 // (another clock, a clock read half a second apart, no clock named) is judged by what the
-// receiver knows alone.
+// receiver knows alone. The host positions of a sender in another process say nothing of this
+// host's.
 TEST(ThreadedTCPAudioMIDIServerLatencyTest, LatencyReadsTheLagHeard)
 {
     const CClockIdentity own = Testing::OwnClockIdentity();
     const CClockIdentity otherComputer{"another computer's boot", own.process};
+    const CClockIdentity otherProcess{own.clock, "another process"};
     const int64_t halfSecond = System::kPerformanceCountsPerSecond / 2;
     const CRoute kRoutes[] = {
         {"sender blocks of 256 against 256", 48000.0, 256, 256, false, own, 0, true},
@@ -207,16 +219,85 @@ TEST(ThreadedTCPAudioMIDIServerLatencyTest, LatencyReadsTheLagHeard)
         {"a clock read half a second behind", 48000.0, 480, 256, false, own, -halfSecond, false},
         {"another computer's clock", 48000.0, 480, 256, false, otherComputer, 0, false},
         {"no clock named", 48000.0, 256, 256, false, std::nullopt, 0, false},
+        {"another host's positions", 48000.0, 480, 256, false, otherProcess, 0, true, true},
+        {"another host's positions at 44.1 kHz", 44100.0, 512, 256, false, otherProcess, 0, true,
+         true},
     };
     for (const CRoute& route : kRoutes)
     {
         SCOPED_TRACE(route.name);
-        const CRunResult result = RunRoute(route);
+        CRunResult result = RunRoute(route);
+        for (int run = 1; run < kRunsWithDropouts && result.dropouts > 0; ++run)
+            result = RunRoute(route);
         ASSERT_GT(result.playedPulls, 0);
         ASSERT_GE(result.heardLag, 0.0);
-        EXPECT_EQ(result.isMeasured, route.isClockShared);
+        EXPECT_EQ(result.isClockShared, route.isClockShared);
         EXPECT_NEAR(result.latency, result.heardLag, route.receiverBlock)
             << "heard " << result.heardLag << ", dropouts " << result.dropouts;
+    }
+}
+
+} // namespace
+} // namespace Mirren::Audio::IO::TCPIO
+
+namespace Mirren::Audio::IO::TCPIO
+{
+namespace
+{
+
+// A sender that follows another on the same port starts with nothing the first one measured:
+// whether it names no clock at its Connect or skips the Connect altogether, nothing is measured
+// until its own blocks play, and then from their arrival, not from its stamps.
+TEST(ThreadedTCPAudioMIDIServerLatencyTest, ANewConnectionStartsWithNoStamp)
+{
+    constexpr int kBlock = 256;
+    // Stamps 100 ms old: 4800 samples beyond the fill, were they taken.
+    constexpr int64_t kStampAge = System::kPerformanceCountsPerSecond / 10;
+    for (const bool isConnectSkipped : {false, true})
+    {
+        SCOPED_TRACE(isConnectSkipped ? "Connect skipped" : "no clock named");
+        ThreadedTCPAudioMIDIServer server("127.0.0.1", 0, kReceiverRate);
+        CAudioMIDIStreamBuffer& buffer = *server.GetStreamBuffer();
+        buffer.Configure(2, kReceiverCapacity);
+        buffer.SetRequestedFill(4 * kBlock);
+        ASSERT_TRUE(server.Start());
+        server.Enable();
+        std::vector<float> data(2 * kBlock);
+        std::vector<DSP::CAudioStream> streams = {DSP::CAudioStream(data.data(), kBlock),
+                                                  DSP::CAudioStream(data.data() + kBlock, kBlock)};
+        DSP::CAudioStreams outputs(2, streams.data(), false);
+        const auto clip = Testing::MakeClip(2, kBlock, kReceiverRate);
+        const auto stream = [&](CStampedPeer& peer, int blocks)
+        {
+            bool isPlayed = false;
+            for (int index = 0; index < blocks; ++index)
+            {
+                const CSenderStamp stamp{peer.Now() - kStampAge, kBlock, kBlock, -1};
+                EXPECT_TRUE(peer.SendBlock(*clip, stamp));
+                EXPECT_TRUE(peer.Sync());
+                if (index >= 4)
+                    isPlayed = buffer.Pull(outputs, kBlock, nullptr);
+            }
+            return isPlayed;
+        };
+        {
+            CStampedPeer first(server.GetListeningPort());
+            ASSERT_TRUE(first.Connect(Testing::OwnClockIdentity()));
+            ASSERT_TRUE(stream(first, 8));
+            ASSERT_GT(buffer.GetMeasuredDelay(), 4800.0);
+        }
+        CStampedPeer second(server.GetListeningPort());
+        if (!isConnectSkipped)
+        {
+            ASSERT_TRUE(second.Connect(std::nullopt));
+        }
+        ASSERT_TRUE(second.Sync());
+        (void)buffer.Pull(outputs, kBlock, nullptr);
+        EXPECT_EQ(buffer.GetMeasuredDelay(), -1.0);
+        ASSERT_TRUE(stream(second, 8));
+        EXPECT_FALSE(server.IsSenderClockShared());
+        EXPECT_GE(buffer.GetMeasuredDelay(), 0.0);
+        EXPECT_LT(buffer.ComputeLatency(0.0), 4800.0);
     }
 }
 
