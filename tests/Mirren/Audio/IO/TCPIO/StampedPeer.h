@@ -1,16 +1,22 @@
 // A sender written out by hand for the latency tests: it connects with or without naming its
 // clock, reads that clock off by a chosen offset, sends blocks with the stamps and delay entries
-// a test chooses, and waits until the receiver has taken them.
+// a test chooses, and waits until the receiver has taken them; and the receive server it talks
+// to, pulled by the test as a host would.
 #pragma once
 
+#include "Mirren/Audio/DSP/AudioStream.h"
+#include "Mirren/Audio/DSP/AudioStreams.h"
 #include "Mirren/Audio/IO/AudioData.h"
+#include "Mirren/Audio/IO/TCPIO/AudioMIDIStreamBuffer.h"
 #include "Mirren/Audio/IO/TCPIO/NetworkMessages.h"
+#include "Mirren/Audio/IO/TCPIO/ThreadedTCPAudioMIDIServer.h"
 #include "Mirren/Audio/IO/TCPIO/TCPClientConnection.h"
 #include "Mirren/Serialization/MemDataObject.h"
 #include "Mirren/System/ClockIdentity.h"
 #include "Mirren/System/PerformanceCounter.h"
 #include "tests/Mirren/Audio/IO/TCPIO/TCPIOTestSupport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -107,6 +113,50 @@ private:
 
     CTCPClientConnection client;
     const int64_t clockOffsetNs;
+};
+
+// A receive server on a loopback port of the system's choice, enabled, with its two-channel
+// buffer sized and filled up to requestedFill before it plays; pulled a block at a time.
+class CStampedReceiver
+{
+public:
+    CStampedReceiver(double rate, int capacity, int requestedFill, int block)
+        : server("127.0.0.1", 0, rate), buffer(*server.GetStreamBuffer()), block(block),
+          data(2 * static_cast<size_t>(block)),
+          streams{DSP::CAudioStream(data.data(), block),
+                  DSP::CAudioStream(data.data() + block, block)},
+          outputs(2, streams.data(), false)
+    {
+        buffer.Configure(2, capacity);
+        buffer.SetRequestedFill(requestedFill);
+        buffer.Reset(rate);
+        isStarted = server.Start();
+        server.Enable();
+    }
+
+    // One host block; true when it played in full.
+    [[nodiscard]] bool Pull(int64_t hostPosition = -1)
+    {
+        return buffer.Pull(outputs, block, nullptr, hostPosition);
+    }
+    // The first channel's sample at index of the last pull.
+    [[nodiscard]] float SampleAt(int index) const { return data[static_cast<size_t>(index)]; }
+    // The latency as the receive filter asks for it.
+    [[nodiscard]] double Latency() const
+    {
+        return buffer.ComputeLatency(server.GetClientDelay() +
+                                     std::max(server.GetNetworkDelay(), 0.0));
+    }
+
+    ThreadedTCPAudioMIDIServer server;
+    CAudioMIDIStreamBuffer& buffer;
+    bool isStarted = false;
+
+private:
+    const int block;
+    std::vector<float> data;
+    std::vector<DSP::CAudioStream> streams;
+    DSP::CAudioStreams outputs;
 };
 
 } // namespace Mirren::Audio::IO::TCPIO::Testing

@@ -4,8 +4,6 @@
 // audio plays on.
 #include "Mirren/Audio/IO/TCPIO/ThreadedTCPAudioMIDIServer.h"
 
-#include "Mirren/Audio/DSP/AudioStream.h"
-#include "Mirren/Audio/DSP/AudioStreams.h"
 #include "Mirren/Audio/IO/TCPIO/AudioMIDIStreamBuffer.h"
 #include "tests/Mirren/Audio/IO/TCPIO/StampedPeer.h"
 
@@ -95,24 +93,17 @@ TEST(ThreadedTCPAudioMIDIServerHostileStampTest, LatencyStaysBoundedAndTheAudioP
     for (const CHostileCase& c : kCases)
     {
         SCOPED_TRACE(c.name);
-        ThreadedTCPAudioMIDIServer server("127.0.0.1", 0, kHostileStampRate);
-        CAudioMIDIStreamBuffer& buffer = *server.GetStreamBuffer();
-        buffer.Configure(2, kHostileStampCapacity);
-        buffer.SetRequestedFill(4 * kHostileStampBlock);
-        ASSERT_TRUE(server.Start());
-        server.Enable();
-        CStampedPeer peer(server.GetListeningPort());
+        Testing::CStampedReceiver receiver(kHostileStampRate, kHostileStampCapacity,
+                                           4 * kHostileStampBlock, kHostileStampBlock);
+        ASSERT_TRUE(receiver.isStarted);
+        const CAudioMIDIStreamBuffer& buffer = receiver.buffer;
+        CStampedPeer peer(receiver.server.GetListeningPort());
         ASSERT_TRUE(peer.Connect(Testing::OwnClockIdentity()));
         // Packets that make one receiver block each.
         const int packetSamples =
             static_cast<int>(kHostileStampBlock * c.senderRate / kHostileStampRate);
         const auto clip = Testing::MakeClip(2, packetSamples, c.senderRate);
 
-        std::vector<float> data(2 * kHostileStampBlock);
-        std::vector<DSP::CAudioStream> streams = {
-            DSP::CAudioStream(data.data(), kHostileStampBlock),
-            DSP::CAudioStream(data.data() + kHostileStampBlock, kHostileStampBlock)};
-        DSP::CAudioStreams outputs(2, streams.data(), false);
         int played = 0;
         double largest = 0.0;
         double bound = 0.0;
@@ -124,11 +115,10 @@ TEST(ThreadedTCPAudioMIDIServerHostileStampTest, LatencyStaysBoundedAndTheAudioP
             // Four packets fill the buffer before the first pull.
             if (index < 4)
                 continue;
-            if (buffer.Pull(outputs, kHostileStampBlock, nullptr) && data[100] != 0.0f)
+            if (receiver.Pull() && receiver.SampleAt(100) != 0.0f)
                 ++played;
             bound = buffer.GetCapacity() + buffer.GetResamplerDelay() + kHostileStampBlock;
-            const double latency = buffer.ComputeLatency(
-                server.GetClientDelay() + std::max(server.GetNetworkDelay(), 0.0));
+            const double latency = receiver.Latency();
             EXPECT_GE(latency, 0.0);
             EXPECT_LE(latency, bound) << "packet " << index;
             largest = std::max(largest, latency);

@@ -96,24 +96,15 @@ struct CRunResult
 CRunResult RunRoute(const CRoute& route)
 {
     CRunResult result;
-    ThreadedTCPAudioMIDIServer server("127.0.0.1", 0, kReceiverRate);
-    CAudioMIDIStreamBuffer& buffer = *server.GetStreamBuffer();
-    buffer.Configure(2, kReceiverCapacity);
-    buffer.SetRequestedFill(kRequestedFill);
-    buffer.Reset(kReceiverRate);
-    server.SetDriftCompensation(route.isDriftCompensated);
-    EXPECT_TRUE(server.Start());
-    server.Enable();
-    CStampedPeer peer(server.GetListeningPort(), route.clockOffsetNs);
+    Testing::CStampedReceiver receiver(kReceiverRate, kReceiverCapacity, kRequestedFill,
+                                       route.receiverBlock);
+    EXPECT_TRUE(receiver.isStarted);
+    receiver.server.SetDriftCompensation(route.isDriftCompensated);
+    CStampedPeer peer(receiver.server.GetListeningPort(), route.clockOffsetNs);
     EXPECT_TRUE(peer.Connect(route.identity));
     EXPECT_TRUE(peer.Sync());
 
     std::vector<int64_t> processedAt;
-    std::vector<float> data(2 * static_cast<size_t>(route.receiverBlock));
-    std::vector<DSP::CAudioStream> streams = {
-        DSP::CAudioStream(data.data(), route.receiverBlock),
-        DSP::CAudioStream(data.data() + route.receiverBlock, route.receiverBlock)};
-    DSP::CAudioStreams outputs(2, streams.data(), false);
     struct CHeard
     {
         int64_t at;
@@ -159,12 +150,10 @@ CRunResult RunRoute(const CRoute& route)
             continue;
         }
         const int64_t pullAt = Now();
-        const bool isPlayed = buffer.Pull(outputs, route.receiverBlock, nullptr,
-                                          route.hasPositions
-                                              ? pulled * route.receiverBlock + int64_t{48000}
-                                              : -1);
+        const bool isPlayed = receiver.Pull(
+            route.hasPositions ? pulled * route.receiverBlock + int64_t{48000} : -1);
         ++pulled;
-        const double index = data[0] * kRampSteps;
+        const double index = receiver.SampleAt(0) * kRampSteps;
         if (!isPlayed || index <= 0.0)
             continue;
         ++result.playedPulls;
@@ -177,11 +166,9 @@ CRunResult RunRoute(const CRoute& route)
         heard.push_back({pullAt, (static_cast<double>(pullAt) - processed) /
                                      System::kPerformanceCountsPerSecond * kReceiverRate});
     }
-    // As the receive filter asks for it.
-    result.latency = buffer.ComputeLatency(server.GetClientDelay() +
-                                           std::max(server.GetNetworkDelay(), 0.0));
-    result.isClockShared = server.IsSenderClockShared();
-    result.dropouts = buffer.GetDropouts();
+    result.latency = receiver.Latency();
+    result.isClockShared = receiver.server.IsSenderClockShared();
+    result.dropouts = receiver.buffer.GetDropouts();
     const int64_t judgedFrom =
         Now() - std::chrono::duration_cast<std::chrono::nanoseconds>(kJudgedTime).count();
     std::vector<double> lags;
@@ -256,16 +243,9 @@ TEST(ThreadedTCPAudioMIDIServerLatencyTest, ANewConnectionStartsWithNoStamp)
     for (const bool isConnectSkipped : {false, true})
     {
         SCOPED_TRACE(isConnectSkipped ? "Connect skipped" : "no clock named");
-        ThreadedTCPAudioMIDIServer server("127.0.0.1", 0, kReceiverRate);
-        CAudioMIDIStreamBuffer& buffer = *server.GetStreamBuffer();
-        buffer.Configure(2, kReceiverCapacity);
-        buffer.SetRequestedFill(4 * kBlock);
-        ASSERT_TRUE(server.Start());
-        server.Enable();
-        std::vector<float> data(2 * kBlock);
-        std::vector<DSP::CAudioStream> streams = {DSP::CAudioStream(data.data(), kBlock),
-                                                  DSP::CAudioStream(data.data() + kBlock, kBlock)};
-        DSP::CAudioStreams outputs(2, streams.data(), false);
+        Testing::CStampedReceiver receiver(kReceiverRate, kReceiverCapacity, 4 * kBlock, kBlock);
+        ASSERT_TRUE(receiver.isStarted);
+        const CAudioMIDIStreamBuffer& buffer = receiver.buffer;
         const auto clip = Testing::MakeClip(2, kBlock, kReceiverRate);
         const auto stream = [&](CStampedPeer& peer, int blocks)
         {
@@ -276,26 +256,26 @@ TEST(ThreadedTCPAudioMIDIServerLatencyTest, ANewConnectionStartsWithNoStamp)
                 EXPECT_TRUE(peer.SendBlock(*clip, stamp));
                 EXPECT_TRUE(peer.Sync());
                 if (index >= 4)
-                    isPlayed = buffer.Pull(outputs, kBlock, nullptr);
+                    isPlayed = receiver.Pull();
             }
             return isPlayed;
         };
         {
-            CStampedPeer first(server.GetListeningPort());
+            CStampedPeer first(receiver.server.GetListeningPort());
             ASSERT_TRUE(first.Connect(Testing::OwnClockIdentity()));
             ASSERT_TRUE(stream(first, 8));
             ASSERT_GT(buffer.GetMeasuredDelay(), 4800.0);
         }
-        CStampedPeer second(server.GetListeningPort());
+        CStampedPeer second(receiver.server.GetListeningPort());
         if (!isConnectSkipped)
         {
             ASSERT_TRUE(second.Connect(std::nullopt));
         }
         ASSERT_TRUE(second.Sync());
-        (void)buffer.Pull(outputs, kBlock, nullptr);
+        (void)receiver.Pull();
         EXPECT_EQ(buffer.GetMeasuredDelay(), -1.0);
         ASSERT_TRUE(stream(second, 8));
-        EXPECT_FALSE(server.IsSenderClockShared());
+        EXPECT_FALSE(receiver.server.IsSenderClockShared());
         EXPECT_GE(buffer.GetMeasuredDelay(), 0.0);
         EXPECT_LT(buffer.ComputeLatency(0.0), 4800.0);
     }
