@@ -351,3 +351,30 @@ TEST(NetworkClientFilterConnectionTest, ACorrectedHostIsReachedWithoutWaitingOut
 
 } // namespace
 } // namespace Mirren::Audio::IO::TCPIO
+
+namespace Mirren::Audio::IO::TCPIO
+{
+namespace
+{
+
+// A receiver on this machine sees at the handshake that the send filter reads its clock, so it
+// takes the filter's stamps.
+TEST(NetworkClientFilterConnectionTest, AReceiverOnThisMachineSharesTheSendersClock)
+{
+    ThreadedTCPAudioMIDIServer server("127.0.0.1", 0, CSendBench::kRate);
+    CAudioMIDIStreamBuffer& buffer = *server.GetStreamBuffer();
+    buffer.Configure(2, 8192);
+    buffer.SetServerName("receiver");
+    ASSERT_TRUE(server.Start());
+    server.Enable();
+    CSendBench bench;
+    bench.Initialize(kNetworkClientFilterConnectionBlock);
+    bench.driver.SetParam(kSendScopeParam, 1.0);
+    bench.driver.SetParam(kSendPortParam, server.GetListeningPort());
+    bench.driver.SetParam(kSendParam, 1.0);
+    EXPECT_TRUE(RunUntil([&] { bench.Process(kNetworkClientFilterConnectionBlock); },
+                         [&] { return server.IsSenderClockShared(); }));
+}
+
+} // namespace
+} // namespace Mirren::Audio::IO::TCPIO
