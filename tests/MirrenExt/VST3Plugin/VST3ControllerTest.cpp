@@ -130,8 +130,9 @@ TEST_F(VST3ControllerTest, ParameterIdsRunFromTheInputsToTheMIDIControllers)
         {2, u"Steps", u"Steps", 8, 1, 0, std::nullopt},
         {3, u"Switch", u"Switch", 1, 1, 0, 1.0},
         {4, u"Fire", u"Fire", 1, 1, 0, 0.0},
-        {10, u"OUT:Level", u"Level", 0, 1, 0, 0.0},
-        {12, u"OUT:Hold", u"Hold", 0, 1, 0, 0.0},
+        // The read-outs are read-only (kIsReadOnly).
+        {10, u"OUT:Level", u"Level", 0, 2, 0, 0.0},
+        {12, u"OUT:Hold", u"Hold", 0, 2, 0, 0.0},
         {13, u"Factory Preset", u"Preset", 0, 0x8000, 0, 0.0},
         {14, u"MIDI Program Change", u"MIDI PC", 127, 0x8008, 1, 0.0},
         {29, u"MIDI Program Change", u"MIDI PC", 127, 0x8008, 16, 0.0},
