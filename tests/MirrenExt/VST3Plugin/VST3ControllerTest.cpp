@@ -62,25 +62,6 @@ public:
     }
 };
 
-// Its output "Level" holds what the test writes.
-class CLevelCore : public Testing::CVST3TestCore
-{
-public:
-    class CLevel final : public Mirren::Containers::IConstValueVector<double>
-    {
-    public:
-        [[nodiscard]] int GetCount() const override { return 1; }
-        [[nodiscard]] double GetAt(int) const override { return value; }
-        double value = 0.0;
-    };
-    [[nodiscard]] const Mirren::Containers::IConstValueVector<double>& GetOutputParamsValues()
-        const override
-    {
-        return level;
-    }
-    CLevel level;
-};
-
 std::u16string Text(const Steinberg::Vst::String128 text)
 {
     return std::u16string(reinterpret_cast<const char16_t*>(text));
@@ -423,7 +404,7 @@ TEST_F(VST3ControllerTest, OutputValuesReachTheHostsReadingAfterAFlushBlock)
     plug->terminate();
     plug->release();
     Mirren::Audio::Plugin::CAudioPluginInternalsParams params;
-    auto* levelCore = new CLevelCore();
+    auto* levelCore = new Testing::CVST3LevelCore();
     core = levelCore;
     params.core = levelCore;
     params.packageInfo = &package;

@@ -33,25 +33,6 @@ constexpr ParamID kHostCopyLevel = 2;
 constexpr ParamID kHostCopyControllerBase = 3 + 1 + 16;
 constexpr int kHostCopyNumber = 74;
 
-// The test core whose output "Level" holds what the test writes.
-class CHostCopyLevelCore final : public Testing::CVST3TestCore
-{
-public:
-    class CLevel final : public Mirren::Containers::IConstValueVector<double>
-    {
-    public:
-        [[nodiscard]] int GetCount() const override { return 1; }
-        [[nodiscard]] double GetAt(int) const override { return value; }
-        double value = 0.0;
-    };
-    [[nodiscard]] const Mirren::Containers::IConstValueVector<double>& GetOutputParamsValues()
-        const override
-    {
-        return level;
-    }
-    CLevel level;
-};
-
 class VST3PlugHostCopyTest : public Testing::VST3PlugFixture
 {
 protected:
@@ -59,7 +40,7 @@ protected:
     {
         ASSERT_TRUE(home.IsReady());
         Mirren::Audio::Plugin::CAudioPluginInternalsParams params;
-        levelCore = new CHostCopyLevelCore();
+        levelCore = new Testing::CVST3LevelCore();
         core = levelCore;
         params.core = core;
         params.packageInfo = &package;
@@ -127,7 +108,7 @@ protected:
     }
     CVST3ParamAdapter& Gain() { return plug->GetController().GetInputAdapters().GetAdapter(1); }
 
-    CHostCopyLevelCore* levelCore = nullptr;
+    Testing::CVST3LevelCore* levelCore = nullptr;
     std::optional<Testing::CHostView> host;
     CParameterChanges outputs;
 };
