@@ -1,8 +1,8 @@
 // The product in a host that never opens its editor and offers no run loop outside a view, whose
 // audio thread runs the blocks and whose main thread takes each block's output changes into its
 // own copy of the values and hands them on to the edit controller, as the VST3 contract has it:
-// a MIDI program change loads its preset within a few blocks and the host then reads the
-// preset's value of every parameter; a controller learned on IN1's fader moves the host's
+// a MIDI program change, and a controller that steps to the next preset, load their presets
+// within a few blocks and the host then reads the preset's value of every parameter; a controller learned on IN1's fader moves the host's
 // "IN1 Gain" with the sound; and the host reads the latency of a route the mixer receives on a
 // bus in "OUT:B1 Latency", as the mixer itself shows it.
 #include "tests/PluginsFilters/DefaultSkinEditor.h"
@@ -107,37 +107,63 @@ protected:
     CParameterChanges outputs;
 };
 
-TEST_F(ProductEditorClosedTest, AProgramChangeLoadsItsPresetAndTheHostReadsItsValues)
+TEST_F(ProductEditorClosedTest, AProgramChangeAndAPresetStepLoadTheirPresetsAndTheHostReadsThem)
 {
     MirrenExt::VST3Plugin::CVST3Plug& plug = product->GetPlug();
-    // The musician's one preset, in the user presets folder: the first preset of user bank 1.
+    // The musician's presets, in the user presets folder: user bank 1, in the order of their
+    // names.
     const std::string userFolder =
         plug.GetStaticSettings().GetFilePaths().GetUserPresetsFolderPath();
     std::filesystem::create_directories(userFolder);
-    const std::filesystem::path shipped = std::filesystem::path(CORVEX_PRODUCT_BUNDLE) /
-                                          "Contents" / "Resources" / "Presets" /
-                                          "Two Computers" / "Send to Another Computer.preset";
-    std::filesystem::copy_file(shipped, std::filesystem::path(userFolder) / shipped.filename());
-    const std::string wanted = "Send to Another Computer";
-    ASSERT_NE(std::string(plug.GetPresets().GetCurrentPresetName().c_str()), wanted);
-    const std::map<ParamID, double> before = host->values;
-    // PRESETS > MIDI Program Change > Channel 1. The host sends bank select 1 (controllers 0 and
-    // 32) and program change 0 as the plug-in's parameters for them.
+    const std::filesystem::path shipped =
+        std::filesystem::path(CORVEX_PRODUCT_BUNDLE) / "Contents" / "Resources" / "Presets" /
+        "Two Computers";
+    for (const char* name : {"Receive from Another Computer", "Send to Another Computer"})
+    {
+        const std::string file = std::string(name) + ".preset";
+        std::filesystem::copy_file(shipped / file, std::filesystem::path(userFolder) / file);
+    }
+    // PRESETS > MIDI Program Change > Channel 1, and controller 80 on channel 1 steps to the
+    // next preset.
     plug.SetMIDIProgramChangeChannel(1);
+    Mirren::Audio::Plugin::IMIDIActionTriggerSetting& next =
+        plug.GetMIDIController().GetNextPresetSetting();
+    next.SetType(Mirren::Audio::Plugin::kMIDICCTypeCC);
+    next.SetChannel(1);
+    next.SetNumber(80);
+    next.SetMIDIEnabled(true);
     const auto controllerOf = [&](int number)
     { return static_cast<ParamID>(Controller().GetControllerBaseId() + number); };
-    RunBlock({{controllerOf(0), 0.0},
-              {controllerOf(32), 1.0 / 127.0},
-              {static_cast<ParamID>(Controller().GetProgramChangeBaseId()), 0.0}});
-    constexpr int kFewBlocks = 4;
-    for (int block = 1; block < kFewBlocks &&
-                        std::string(plug.GetPresets().GetCurrentPresetName().c_str()) != wanted;
-         ++block)
+    // The host sends MIDI as the plug-in's parameters for it.
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<ParamID, double>> changes;
+        const char* preset;
+    } kSteps[] = {
+        {"bank select 1, program change 0",
+         {{controllerOf(0), 0.0},
+          {controllerOf(32), 1.0 / 127.0},
+          {static_cast<ParamID>(Controller().GetProgramChangeBaseId()), 0.0}},
+         "Receive from Another Computer"},
+        {"the next preset's controller", {{controllerOf(80), 1.0}}, "Send to Another Computer"},
+    };
+    const auto current = [&]
+    { return std::string(plug.GetPresets().GetCurrentPresetName().c_str()); };
+    for (const auto& step : kSteps)
+    {
+        SCOPED_TRACE(step.name);
+        ASSERT_NE(current(), step.preset);
+        const std::map<ParamID, double> before = host->values;
+        RunBlock(step.changes);
+        constexpr int kFewBlocks = 4;
+        for (int block = 1; block < kFewBlocks && current() != step.preset; ++block)
+            RunBlock();
+        EXPECT_EQ(current(), step.preset);
         RunBlock();
-    EXPECT_EQ(std::string(plug.GetPresets().GetCurrentPresetName().c_str()), wanted);
-    RunBlock();
-    EXPECT_EQ(FindMisreadValues(*host, Controller()), "");
-    EXPECT_NE(host->values, before);
+        EXPECT_EQ(FindMisreadValues(*host, Controller()), "");
+        EXPECT_NE(host->values, before);
+    }
 }
 
 TEST_F(ProductEditorClosedTest, ALearnedControllerMovesTheHostsFader)
