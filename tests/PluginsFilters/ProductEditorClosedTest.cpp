@@ -110,18 +110,27 @@ protected:
 TEST_F(ProductEditorClosedTest, AProgramChangeAndAPresetStepLoadTheirPresetsAndTheHostReadsThem)
 {
     MirrenExt::VST3Plugin::CVST3Plug& plug = product->GetPlug();
-    // The musician's presets, in the user presets folder: user bank 1, in the order of their
-    // names.
-    const std::string userFolder =
+    // The musician's presets, alone in the user presets folder, which the process's instances
+    // share: user bank 1, in the order of their names; gone again after the test.
+    const std::filesystem::path userFolder =
         plug.GetStaticSettings().GetFilePaths().GetUserPresetsFolderPath();
-    std::filesystem::create_directories(userFolder);
+    struct CUserPresets
+    {
+        explicit CUserPresets(std::filesystem::path folder) : folder(std::move(folder))
+        {
+            std::filesystem::remove_all(this->folder);
+            std::filesystem::create_directories(this->folder);
+        }
+        ~CUserPresets() { std::filesystem::remove_all(folder); }
+        std::filesystem::path folder;
+    } userPresets(userFolder);
     const std::filesystem::path shipped =
         std::filesystem::path(CORVEX_PRODUCT_BUNDLE) / "Contents" / "Resources" / "Presets" /
         "Two Computers";
     for (const char* name : {"Receive from Another Computer", "Send to Another Computer"})
     {
         const std::string file = std::string(name) + ".preset";
-        std::filesystem::copy_file(shipped / file, std::filesystem::path(userFolder) / file);
+        std::filesystem::copy_file(shipped / file, userFolder / file);
     }
     // PRESETS > MIDI Program Change > Channel 1, and controller 80 on channel 1 steps to the
     // next preset.
