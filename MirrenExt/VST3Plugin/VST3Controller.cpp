@@ -56,9 +56,10 @@ CVST3Controller::CVST3Controller(Mirren::Audio::Plugin::CAudioPluginInternalsBas
                                  Mirren::Audio::Plugin::IThreadUpdateNotifier& notifier,
                                  Mirren::Core::ICommand* refreshLatency,
                                  Steinberg::FUnknown* component,
-                                 CVST3MainThreadInvoker* mainThreadQueue)
+                                 CVST3MainThreadInvoker* mainThreadQueue,
+                                 Mirren::Core::ICommand* hostCalled)
     : component(component), mainThreadQueue(mainThreadQueue), notifier(notifier),
-      internals(internals), refreshLatencyCommand(refreshLatency)
+      internals(internals), refreshLatencyCommand(refreshLatency), hostCalledCommand(hostCalled)
 {
     auto& midi = internals.GetMIDIController();
     const int32_t inputsCount = internals.GetInputParamsInfo().GetCount();
@@ -216,7 +217,9 @@ void CVST3Controller::FillParameterInfo(int32_t index, Steinberg::Vst::Parameter
     const CVST3ParamAdapter* adapter = FindOwnAdapter(static_cast<Steinberg::Vst::ParamID>(index));
     info.defaultNormalizedValue = adapter != nullptr ? adapter->GetDefaultNormalized() : 0.0;
     info.unitId = Steinberg::Vst::kRootUnitId;
-    info.flags = Steinberg::Vst::ParameterInfo::kCanAutomate;
+    // The outputs are the plug-in's read-outs, which the blocks report: no host writes them.
+    info.flags = isOutput ? Steinberg::Vst::ParameterInfo::kIsReadOnly
+                          : Steinberg::Vst::ParameterInfo::kCanAutomate;
     if (index == 0)
         info.flags |= Steinberg::Vst::ParameterInfo::kIsBypass;
 }
@@ -334,22 +337,25 @@ tresult PLUGIN_API CVST3Controller::setParamNormalized(Steinberg::Vst::ParamID i
         if (extra < 0)
         {
             CVST3ParamAdapter* adapter = FindOwnAdapter(id);
-            if (adapter == nullptr)
-                return kResultOk;
-            // Many hosts echo every value they read back at creation: only a change is the
-            // host's own setting, to be kept over the initial state.
-            if (isKeepingHostValues && value != adapter->GetNormalized() &&
-                static_cast<int64_t>(id) < inputAdapters->GetAdaptersCount())
-                hostValuesBeforeSetUp[id] = value;
-            adapter->SetNormalizedFromHost(value);
-            return kResultOk;
+            // The outputs are read-only; and a value the blocks reported comes back late, when
+            // the plug-in may have moved on.
+            if (adapter != nullptr && !adapter->IsOutput() && !adapter->IsReportedValue(value))
+            {
+                // Many hosts echo every value they read back at creation: only a change is the
+                // host's own setting, to be kept over the initial state.
+                if (isKeepingHostValues && value != adapter->GetNormalized())
+                    hostValuesBeforeSetUp[id] = value;
+                adapter->SetNormalizedFromHost(value);
+            }
         }
-        if (extra >= 1 && extra <= kMIDIChannels)
+        else if (extra >= 1 && extra <= kMIDIChannels)
             programChangeValues[static_cast<size_t>(extra - 1)] = value;
         else if (extra > kMIDIChannels && extra < kExtraParams)
             controllerValues[static_cast<size_t>(extra - 1 - kMIDIChannels)] = value;
         else if (extra >= kExtraParams)
             return kResultFalse;
+        if (hostCalledCommand != nullptr)
+            hostCalledCommand->Execute();
         return kResultOk;
     });
 }
@@ -431,12 +437,23 @@ void CVST3Controller::TakeOutputValues(
     }
 }
 
+void CVST3Controller::ReportOwedValues(Steinberg::Vst::IParameterChanges& outputs) noexcept
+{
+    inputAdapters->ReportOwedValues(outputs);
+    outputAdapters->ReportOwedValues(outputs);
+}
+
 void CVST3Controller::RefreshParams()
 {
     const bool isInputsRereadOwed = inputAdapters->RefreshHost();
     const bool isOutputsRereadOwed = outputAdapters->RefreshHost();
     if ((isInputsRereadOwed || isOutputsRereadOwed) && componentHandler != nullptr)
+    {
+        // Before the host reads: a value changed while it reads is owed again.
+        inputAdapters->ForgetOwedValues();
+        outputAdapters->ForgetOwedValues();
         componentHandler->restartComponent(Steinberg::Vst::kParamValuesChanged);
+    }
 }
 
 void CVST3Controller::ReapplyHostValues()
@@ -453,6 +470,7 @@ void CVST3Controller::ForgetHostValues()
 
 void CVST3Controller::DetachAdapters() noexcept
 {
+    hostCalledCommand = nullptr;
     inputAdapters->SetHandlers(nullptr, nullptr);
     outputAdapters->SetHandlers(nullptr, nullptr);
 }

@@ -27,6 +27,11 @@ class CAudioPluginInternalsBase;
 class IThreadUpdateNotifier;
 } // namespace Mirren::Audio::Plugin
 
+namespace Steinberg::Vst
+{
+class IParameterChanges;
+} // namespace Steinberg::Vst
+
 namespace MirrenExt::VST3Plugin
 {
 
@@ -59,11 +64,15 @@ public:
     // Not RT. internals and notifier must outlive the controller; refreshLatency (borrowed, may
     // be null) runs before output values are pushed to the host; component (borrowed, may be
     // null) is the owning processor, kept for the editor view, and mainThreadQueue (borrowed,
-    // may be null) its main-thread queue, which the view serves from its frame's run loop.
+    // may be null) its main-thread queue, which the view serves from its frame's run loop;
+    // hostCalled (borrowed, may be null) runs after every value the host sets
+    // (setParamNormalized), a call every host makes on its main thread, the output changes of
+    // the blocks included, with or without an editor.
     CVST3Controller(Mirren::Audio::Plugin::CAudioPluginInternalsBase& internals,
                     Mirren::Audio::Plugin::IThreadUpdateNotifier& notifier,
                     Mirren::Core::ICommand* refreshLatency, Steinberg::FUnknown* component,
-                    CVST3MainThreadInvoker* mainThreadQueue = nullptr);
+                    CVST3MainThreadInvoker* mainThreadQueue = nullptr,
+                    Mirren::Core::ICommand* hostCalled = nullptr);
     CVST3Controller(const CVST3Controller&) = delete;
     CVST3Controller& operator=(const CVST3Controller&) = delete;
 
@@ -154,6 +163,9 @@ public:
     // takes the value as a change of the plug-in, which the host hears of on its main thread;
     // any other only takes it, and the host reads it.
     void TakeOutputValues(const Mirren::Containers::IConstValueVector<double>& values) noexcept;
+    // RT: every value of the plug-in's own parameters that the host's copy lacks, as the
+    // block's output changes (CVST3ParamAdapters::ReportOwedValues).
+    void ReportOwedValues(Steinberg::Vst::IParameterChanges& outputs) noexcept;
     // Delivers what the parameters owe the host (CVST3ParamAdapters::RefreshHost), and asks
     // the host to read every value again (kParamValuesChanged) after values were replaced as
     // a whole. Main thread.
@@ -164,8 +176,8 @@ public:
     // value the host sets to what the plug-in already shows is an echo, not kept. Main thread.
     void ReapplyHostValues();
     void ForgetHostValues();
-    // Clears the handler and notifier of every adapter: the processor's destructor calls it
-    // before the internals go.
+    // Clears the handler and notifier of every adapter, and forgets hostCalled: the processor's
+    // destructor calls it before the internals go.
     void DetachAdapters() noexcept;
     // Destroys the adapters, which borrow the internals' descriptions: the processor's
     // destructor calls it once the internals have let go of them, so that a host still holding
@@ -204,6 +216,7 @@ private:
         this, &CVST3Controller::OnOutputsRefreshed};
     Mirren::Core::TCommand<CVST3Controller> dirtyCommand{this, &CVST3Controller::OnDirty};
     Mirren::Core::ICommand* refreshLatencyCommand = nullptr;
+    Mirren::Core::ICommand* hostCalledCommand = nullptr;
 };
 
 } // namespace MirrenExt::VST3Plugin

@@ -8,6 +8,8 @@
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
+#include <limits>
+
 namespace MirrenExt::VST3Plugin
 {
 namespace
@@ -17,11 +19,14 @@ using Mirren::DataModel::Objects::IConstParamInfo;
 
 CVST3ParamAdapter::CVST3ParamAdapter(int32_t id, const IConstParamInfo& description,
                                      const Mirren::Audio::Plugin::IMIDICCSetting& setting,
-                                     bool isOutput, std::atomic<uint64_t>* revision)
+                                     bool isOutput, std::atomic<uint64_t>* revision,
+                                     std::atomic<bool>* anyOwed)
     : id(id), info(description), setting(setting), plainValue(description.GetDefault()),
-      normalizedValue(0.0), isOutput(isOutput), revision(revision)
+      normalizedValue(0.0), isOutput(isOutput), revision(revision), anyOwed(anyOwed)
 {
     normalizedValue.store(ToNormalized(description.GetDefault()));
+    for (std::atomic<double>& value : reported)
+        value.store(std::numeric_limits<double>::quiet_NaN());
 }
 
 CVST3ParamAdapter::~CVST3ParamAdapter() = default;
@@ -46,6 +51,8 @@ double CVST3ParamAdapter::ToNormalized(double plain) const noexcept
 
 void CVST3ParamAdapter::SetNormalizedFromHost(double normalized) noexcept
 {
+    // The host holds what it sets.
+    hostCopyOwed.store(false);
     if (normalized == ToNormalized(plainValue.load()) && normalized == normalizedValue.load())
         return;
     normalizedValue.store(normalized);
@@ -65,8 +72,34 @@ void CVST3ParamAdapter::SetPlainFromPlugin(double plain) noexcept
     if (plain != previous)
     {
         RaiseRevision();
+        OweHostCopy();
         RaiseEvent(valueChanged, kValueChangedOwed);
     }
+}
+
+void CVST3ParamAdapter::OweHostCopy() noexcept
+{
+    // The adapter's flag first: a collection that sees its own flag raised finds this one.
+    hostCopyOwed.store(true);
+    if (anyOwed != nullptr)
+        anyOwed->store(true);
+}
+
+void CVST3ParamAdapter::NoteReported(double normalized) noexcept
+{
+    const int slot = reportedNext.load(std::memory_order_relaxed);
+    reported[static_cast<size_t>(slot)].store(normalized, std::memory_order_relaxed);
+    reportedNext.store((slot + 1) % kReportedKept, std::memory_order_relaxed);
+}
+
+bool CVST3ParamAdapter::IsReportedValue(double normalized) const noexcept
+{
+    for (const std::atomic<double>& value : reported)
+    {
+        if (value.load(std::memory_order_relaxed) == normalized)
+            return true;
+    }
+    return false;
 }
 
 void CVST3ParamAdapter::RaiseRevision() noexcept
@@ -121,6 +154,7 @@ void CVST3ParamAdapter::SetValue(double value)
     if (value == previous)
         return;
     RaiseRevision();
+    OweHostCopy();
     Steinberg::Vst::IComponentHandler* handler = componentHandler.load();
     // A state, preset or program sets many values: the host reads them all once it is done,
     // and records none of them as the user's edit.
@@ -136,6 +170,8 @@ void CVST3ParamAdapter::SetValue(double value)
 void CVST3ParamAdapter::SendEdit(Steinberg::Vst::IComponentHandler& handler)
 {
     valuePending.fetch_and(~kEditOwed);
+    // Before the value is read: a change made meanwhile is owed again.
+    hostCopyOwed.store(false);
     const auto paramId = static_cast<Steinberg::Vst::ParamID>(id);
     // A gesture of the plug-in's reaches the host with its first value: one that changes
     // nothing (a click, a box opened and left) leaves the host no begin and end of its own.

@@ -7,6 +7,7 @@
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/System/MTEventProvider.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 
@@ -42,6 +43,11 @@ namespace MirrenExt::VST3Plugin
 // thread, begun before changed before ended. The event providers lock their listener lists, and
 // the listeners may do anything, so neither may run on the audio thread; the internals read the
 // plain values themselves each block and need no event to take a change.
+//
+// Beside the edits, every change of the plug-in side is owed to the host's own copy of the value
+// until the host has it (a block's output changes, an edit, a reading of every value, or a value
+// the host sets itself): a host whose main thread the plug-in does not reach (no editor open, no
+// run loop) learns it from the blocks it processes.
 class CVST3ParamAdapter final
     : public virtual Mirren::DataModel::TICaptureObject<double,
                                                         Mirren::DataModel::Objects::IConstParamInfo>
@@ -55,9 +61,11 @@ public:
     // description's default. isOutput: one of the plug-in's read-only outputs. revision
     // (borrowed, may be null) is raised after every change of the plain value, whatever thread
     // makes it, so that a reader who saw it unmoved knows that no value changed.
+    // anyOwed (borrowed, may be null) is raised after the value became owed to the host's copy.
     CVST3ParamAdapter(int32_t id, const IConstParamInfo& description,
                       const Mirren::Audio::Plugin::IMIDICCSetting& setting,
-                      bool isOutput = false, std::atomic<uint64_t>* revision = nullptr);
+                      bool isOutput = false, std::atomic<uint64_t>* revision = nullptr,
+                      std::atomic<bool>* anyOwed = nullptr);
     CVST3ParamAdapter(const CVST3ParamAdapter&) = delete;
     CVST3ParamAdapter& operator=(const CVST3ParamAdapter&) = delete;
     ~CVST3ParamAdapter() override;
@@ -87,6 +95,18 @@ public:
     // changed; the host is not told.
     void SetPlainFromPlugin(double plain) noexcept;
     [[nodiscard]] double GetNormalized() const noexcept { return normalizedValue.load(); }
+    [[nodiscard]] bool IsOutput() const noexcept { return isOutput; }
+    // RT: whether the host's copy lacks the current value; taking clears it. A caller that could
+    // not hand the value on owes it again (OweHostCopy).
+    [[nodiscard]] bool TakeHostCopyOwed() noexcept { return hostCopyOwed.exchange(false); }
+    void OweHostCopy() noexcept;
+    // The host read every value again.
+    void ForgetHostCopyOwed() noexcept { hostCopyOwed.store(false); }
+    // RT: the normalised value a block's output changes handed the host. A host passes them on
+    // to the edit controller later, on its main thread, where IsReportedValue tells such a late
+    // copy of the plug-in's own value from a value the host sets.
+    void NoteReported(double normalized) noexcept;
+    [[nodiscard]] bool IsReportedValue(double normalized) const noexcept;
     // Delivers the owed gestures, value and events; see CVST3ParamsAdapter::RefreshHost. Main
     // thread. PerformEditIfOwed answers whether the host is owed a reading of every value.
     void BeginEditIfOwed();
@@ -157,6 +177,13 @@ private:
     std::atomic<double> normalizedValue;
     const bool isOutput;
     std::atomic<uint64_t>* const revision;
+    std::atomic<bool>* const anyOwed;
+    std::atomic<bool> hostCopyOwed{false};
+    // The last values reported, newest at reportedNext - 1 (audio thread writes, main thread
+    // reads); NaN where none was.
+    static constexpr int kReportedKept = 4;
+    std::array<std::atomic<double>, kReportedKept> reported;
+    std::atomic<int> reportedNext{0};
     // Main thread only: the host saw the gesture begin and not end yet.
     int32_t editBegun = 0;
 };

@@ -4,6 +4,8 @@
 #include "Mirren/Audio/Plugin/MIDICCSettingRecord.h"
 #include "Mirren/DataModel/ResponseCurve.h"
 
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+
 namespace MirrenExt::VST3Plugin
 {
 
@@ -29,7 +31,7 @@ CVST3ParamAdapters::CVST3ParamAdapters(const IConstParamInfos& descriptions,
         }
         adapters.push_back(
             std::make_unique<CVST3ParamAdapter>(firstId + index, description, *setting,
-                                                areOutputs, &revision));
+                                                areOutputs, &revision, &anyOwed));
     }
 }
 
@@ -60,6 +62,35 @@ bool CVST3ParamAdapters::RefreshHost()
     for (const auto& adapter : adapters)
         adapter->EndEditIfOwed();
     return isRereadOwed;
+}
+
+void CVST3ParamAdapters::ReportOwedValues(Steinberg::Vst::IParameterChanges& outputs) noexcept
+{
+    // Cleared before the adapters are looked at: one owed meanwhile raises it again.
+    if (!anyOwed.exchange(false))
+        return;
+    for (const auto& adapter : adapters)
+    {
+        if (!adapter->TakeHostCopyOwed())
+            continue;
+        const auto id = static_cast<Steinberg::Vst::ParamID>(adapter->GetId());
+        const double value = adapter->GetNormalized();
+        Steinberg::int32 index = 0;
+        Steinberg::Vst::IParamValueQueue* queue = outputs.addParameterData(id, index);
+        if (queue == nullptr || queue->addPoint(0, value, index) != Steinberg::kResultOk)
+        {
+            adapter->OweHostCopy();
+            continue;
+        }
+        adapter->NoteReported(value);
+    }
+}
+
+void CVST3ParamAdapters::ForgetOwedValues() noexcept
+{
+    anyOwed.store(false);
+    for (const auto& adapter : adapters)
+        adapter->ForgetHostCopyOwed();
 }
 
 double CVST3ParamAdapters::CPlainValues::GetAt(int index) const

@@ -13,6 +13,11 @@
 #include <memory>
 #include <vector>
 
+namespace Steinberg::Vst
+{
+class IParameterChanges;
+} // namespace Steinberg::Vst
+
 namespace Mirren::Audio::Plugin
 {
 class IMIDICCSetting;
@@ -62,6 +67,12 @@ public:
     // main thread fire in the same passes, before the host calls. True when values were
     // replaced as a whole (a state, a preset): the host must read them again.
     [[nodiscard]] bool RefreshHost();
+    // RT: every value the host's copy lacks as one point at offset 0 of the block's output
+    // changes, the value the host reads after the block (a host without output changes, or one
+    // whose list is full, is owed it still). Nothing to look through while nothing is owed.
+    void ReportOwedValues(Steinberg::Vst::IParameterChanges& outputs) noexcept;
+    // The host read every value again: nothing is owed to its copy.
+    void ForgetOwedValues() noexcept;
     // The plain values; the audio thread reads them without a lock.
     [[nodiscard]] const Mirren::Containers::IConstValueVector<double>& GetPlainValues()
         const noexcept
@@ -87,6 +98,8 @@ private:
     std::vector<std::unique_ptr<CVST3ParamAdapter>> adapters;
     CPlainValues plainValues{*this};
     std::atomic<uint64_t> revision{0};
+    // Raised after an adapter's value became owed to the host's copy.
+    std::atomic<bool> anyOwed{false};
 };
 
 // The input parameters (id 0 is "Bypass"), writable: the internals' InputParamValues.

@@ -75,7 +75,8 @@ CVST3Plug::CVST3Plug(const Mirren::Audio::Plugin::CAudioPluginInternalsParams& p
     outputBuses.resize(static_cast<size_t>(GetOutputSlotsCount(processInfo)));
     BuildBusStates(processInfo, GetLayout(GetCore(), -1), inputBuses, outputBuses);
     controller = new CVST3Controller(*this, *this, &refreshLatencyCommand,
-                                     static_cast<Steinberg::Vst::IComponent*>(this), &invoker);
+                                     static_cast<Steinberg::Vst::IComponent*>(this), &invoker,
+                                     &hostCalledCommand);
     blockEvents.SetGrowthAllowed(false);
     appliedSetup = setup;
     if (Mirren::System::CMessageLoop* loop = GetMessageLoop())
@@ -537,6 +538,25 @@ void CVST3Plug::RunHostRequests()
         GetMIDIControl().HandlePendingMIDIProgramChanges();
     }
     TellHostOfReplacedValues();
+}
+
+void CVST3Plug::OnHostCalled()
+{
+    if (isServingHostCall || !invoker.IsInvokerThread())
+        return;
+    isServingHostCall = true;
+    try
+    {
+        ServeMainThread();
+        if (GetOptions().hostRequestsOnMainThread && GetMIDIControl().HasPendingRequests())
+            RunHostRequests();
+    }
+    catch (...)
+    {
+        isServingHostCall = false;
+        throw;
+    }
+    isServingHostCall = false;
 }
 
 void CVST3Plug::ServeMainThread()

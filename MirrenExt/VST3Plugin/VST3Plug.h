@@ -194,6 +194,9 @@ private:
     // Main thread, after a host call that may have replaced values: the host hears of them
     // before the call returns.
     void TellHostOfReplacedValues();
+    // The host set a value through the edit controller, on its main thread: what waits for
+    // that thread (the queue, the program changes and preset steps MIDI asked for) is done.
+    void OnHostCalled();
     void PostToMainThread(Mirren::Core::ICommand& command);
     void ServeMainThread();
 
@@ -204,6 +207,13 @@ private:
     void AddInputEvents(Steinberg::Vst::IEventList* events) noexcept;
     // The block's events through MIDI control, then the gestures it holds counted down.
     void OfferEventsToMIDIControl(int32_t samples) noexcept;
+    // The MIDI parameter that brought a program change or preset step which waits for the
+    // host's main thread, among the block's events.
+    void FindRequestCarrier() noexcept;
+    // The block's output changes: every value the host's copy lacks, and, while a request waits
+    // for the main thread, the parameter that brought it, which the host hands on to the edit
+    // controller on that thread.
+    void ReportToHost(Steinberg::Vst::IParameterChanges* outputs, int32_t samples) noexcept;
     void SendOutputMIDI(bool hasOutputs) noexcept;
     void MapInputs(const Steinberg::Vst::ProcessData& data) noexcept;
     void MapOutputs(const Steinberg::Vst::ProcessData& data) noexcept;
@@ -232,6 +242,11 @@ private:
     uint64_t bypassRevision = 0;
     // The input of channels the host gives no data for: one zero read at stride 0.
     float zeroSample = 0.0f;
+    // Audio thread: the MIDI parameter that brought the request waiting for the main thread and
+    // its value (-1 for none), and the samples since it was last reported (-1: not yet).
+    int64_t requestCarrierId = -1;
+    double requestCarrierValue = 0.0;
+    int32_t requestSamplesWaited = -1;
     // One reference held; released last.
     CVST3Controller* controller = nullptr;
     CVST3BusStates inputBuses;
@@ -256,6 +271,9 @@ private:
     Mirren::Core::TCommand<CVST3Plug> refreshParamsCommand{this, &CVST3Plug::RefreshParams};
     Mirren::Core::TCommand<CVST3Plug> reconfigureCommand{this, &CVST3Plug::ResizeStreams};
     Mirren::Core::TCommand<CVST3Plug> hostRequestsCommand{this, &CVST3Plug::RunHostRequests};
+    Mirren::Core::TCommand<CVST3Plug> hostCalledCommand{this, &CVST3Plug::OnHostCalled};
+    // Main thread: OnHostCalled runs; a value the host sets inside it serves nothing again.
+    bool isServingHostCall = false;
     double sampleRate = 0.0;
     Mirren::Audio::DSP::CFilterInitConfig setup{true, -1, kChangeListSize, -1, -1, -1, false};
     double appliedSampleRate = 0.0;

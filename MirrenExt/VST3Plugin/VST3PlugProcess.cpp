@@ -8,6 +8,7 @@
 #include "Mirren/Audio/DSP/IOConfiguration.h"
 #include "Mirren/Audio/DSP/IOConfigurationQueries.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
+#include "Mirren/Audio/MIDI/MIDIMessage.h"
 #include "Mirren/Audio/Plugin/AudioPluginMIDIControl.h"
 #include "MirrenExt/VST3Plugin/VST3Controller.h"
 #include "MirrenExt/VST3Plugin/VST3ParamsAdapter.h"
@@ -38,6 +39,8 @@ constexpr double kPitchBendSteps = 16383.0;
 constexpr int kProgramMessageKinds = 3;
 // About 50 ms at 44.1 or 48 kHz.
 constexpr int32_t kTailRefreshSamples = 2048;
+// A request that waits for the host's main thread is reported again this often, about 50 ms.
+constexpr int32_t kRequestReportSamples = 2048;
 
 uint8_t ToSevenBits(double value) noexcept
 {
@@ -178,6 +181,7 @@ Steinberg::tresult PLUGIN_API CVST3Plug::process(Steinberg::Vst::ProcessData& da
     if (hasOutputs)
         controller->TakeOutputValues(GetCore()->GetOutputParamsValues());
     SendOutputMIDI(hasOutputs);
+    ReportToHost(data.outputParameterChanges, samples);
     if (outputStreams.empty())
         PassThroughWithoutOutputs(data);
     UpdateLatencyAfterBlock(samples);
@@ -204,9 +208,74 @@ bool CVST3Plug::ReadBypass() noexcept
 void CVST3Plug::OfferEventsToMIDIControl(int32_t samples) noexcept
 {
     GetMIDIControl().HandleMIDIInputEvents(blockEvents.GetEvents());
+    FindRequestCarrier();
     // Once here and once more with the output clock: a gesture MIDI opened is counted down
     // twice per block.
     AdvanceMIDIHolds(samples);
+}
+
+void CVST3Plug::FindRequestCarrier() noexcept
+{
+    if (!GetOptions().hostRequestsOnMainThread || !GetMIDIControl().HasPendingRequests())
+        return;
+    // The last program change of the block, else its last control change (a preset or bank
+    // step's trigger), as the parameter a host sends it as.
+    const Mirren::Containers::IConstVector<Mirren::Audio::MIDI::IConstMIDIEvent>& events =
+        blockEvents.GetEvents();
+    int64_t controlId = -1;
+    double controlValue = 0.0;
+    for (int index = events.GetCount() - 1; index >= 0; --index)
+    {
+        const Mirren::Audio::MIDI::IConstMIDIEvent& event = events.GetAt(index);
+        const int channel = Mirren::Audio::MIDI::GetChannel(event) - 1;
+        const int data1 = Mirren::Audio::MIDI::GetData1(event);
+        if (channel < 0 || channel >= kMIDIChannels || data1 < 0)
+            continue;
+        const Mirren::Audio::MIDI::MIDIMessageKind kind =
+            Mirren::Audio::MIDI::GetMessageKind(event);
+        if (kind == Mirren::Audio::MIDI::kProgramChange)
+        {
+            requestCarrierId = controller->GetProgramChangeBaseId() + channel;
+            requestCarrierValue = data1 / 127.0;
+            return;
+        }
+        const int data2 = Mirren::Audio::MIDI::GetData2(event);
+        if (kind == Mirren::Audio::MIDI::kControlChange && controlId < 0 && data2 >= 0)
+        {
+            controlId = controller->GetControllerBaseId() +
+                        int64_t{kControllersPerChannel} * channel + data1;
+            controlValue = data2 / 127.0;
+        }
+    }
+    if (controlId >= 0)
+    {
+        requestCarrierId = controlId;
+        requestCarrierValue = controlValue;
+    }
+}
+
+void CVST3Plug::ReportToHost(Steinberg::Vst::IParameterChanges* outputs, int32_t samples) noexcept
+{
+    if (outputs == nullptr)
+        return;
+    controller->ReportOwedValues(*outputs);
+    if (!GetOptions().hostRequestsOnMainThread || !GetMIDIControl().HasPendingRequests())
+    {
+        requestSamplesWaited = -1;
+        return;
+    }
+    if (requestSamplesWaited >= 0 && requestSamplesWaited < kRequestReportSamples)
+    {
+        requestSamplesWaited += samples;
+        return;
+    }
+    requestSamplesWaited = 0;
+    if (requestCarrierId < 0)
+        return;
+    Steinberg::int32 index = 0;
+    if (Steinberg::Vst::IParamValueQueue* queue =
+            outputs->addParameterData(static_cast<Steinberg::Vst::ParamID>(requestCarrierId), index))
+        static_cast<void>(queue->addPoint(0, requestCarrierValue, index));
 }
 
 void CVST3Plug::SendOutputMIDI(bool hasOutputs) noexcept

@@ -1091,12 +1091,7 @@ TEST_F(DefaultSkinTest, TheNetworkPageShowsTheLatencyTheBusPlaysWith)
     Testing::CTemporaryDocuments documents;
     CNetMixerPlugin other;
     CEffectTestDriver sender(other);
-    sender.Initialize(4, 4, CDefaultSkinEditor::kBlockSamples);
-    sender.SetInputSignal([](int channel, int sample)
-                          { return channel < 2 ? 0.1f * std::sin(0.05f * sample) : 0.0f; });
-    sender.SetParam(CNetMixer::kFirstBusParam, 1.0);
-    sender.SetParam(CNetMixer::kFirstBusParam + 2, port);
-    sender.SetParam(CNetMixer::kFirstBusParam + 1, 1.0);
+    Testing::SendBusOneTo(sender, port, CDefaultSkinEditor::kBlockSamples);
 
     auto* const mixer = dynamic_cast<CNetMixer*>(editor.GetPlug().GetCore());
     ASSERT_NE(mixer, nullptr);

@@ -1,6 +1,6 @@
 // What the mixer's tests share: a documents folder of their own, so that recordings never reach
-// the real one, the meters' and the busses' read-outs, and a mixer whose bus 1 plays from a fake
-// server.
+// the real one, the meters' and the busses' read-outs, a mixer that sends to a test's mixer, and
+// a mixer whose bus 1 plays from a fake server.
 #pragma once
 
 #include "Mirren/Audio/IO/TCPIO/NetworkServerFilter.h"
@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <thread>
@@ -64,6 +65,18 @@ enum EBusReadout
     mixer.DispatchOutputUpdate();
     return mixer.GetSecondOutputParamsValues().GetAt(
         CNetMixer::kFirstBusReadoutOutput + CNetMixer::kBusReadoutsCount * (bus - 1) + readout);
+}
+
+// The mixer sender runs plays a sine on its strips 1 and 2 and sends it from bus 1 to port on
+// this machine, in blocks of up to blockSamples: the other end of a route a test's mixer receives.
+inline void SendBusOneTo(Mirren::Testing::CEffectTestDriver& sender, int port, int blockSamples)
+{
+    sender.Initialize(4, 4, blockSamples);
+    sender.SetInputSignal([](int channel, int sample)
+                          { return channel < 2 ? 0.1f * std::sin(0.05f * sample) : 0.0f; });
+    sender.SetParam(CNetMixer::kFirstBusParam, 1.0);
+    sender.SetParam(CNetMixer::kFirstBusParam + 2, port);
+    sender.SetParam(CNetMixer::kFirstBusParam + 1, 1.0);
 }
 
 // A mixer with two busses whose bus 1 receives from a fake server, made on the receive filter's

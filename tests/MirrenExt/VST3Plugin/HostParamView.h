@@ -7,6 +7,7 @@
 #include "Mirren/Audio/VST3Boundary/ParameterChanges.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,9 @@ namespace MirrenExt::VST3Plugin::Testing
 
 // A host's record of the plug-in's values, which it shows and saves with a session. It starts
 // from the declared defaults, as a host that never asks does, takes each edit the plug-in
-// reports, and reads every value again when asked to; every call it gets is written down with
-// the thread it came on.
+// reports and the output changes of its blocks (TakeOutputs), and reads every value again when
+// asked to; every call it gets is written down with the thread it came on. The read-only
+// parameters, the plug-in's read-outs, are recorded too.
 class CHostView final : public Steinberg::Vst::IComponentHandler
 {
 public:
@@ -33,7 +35,8 @@ public:
         {
             Steinberg::Vst::ParameterInfo info{};
             if (controller.getParameterInfo(index, info) == Steinberg::kResultOk &&
-                (info.flags & Steinberg::Vst::ParameterInfo::kCanAutomate) != 0 &&
+                (info.flags & (Steinberg::Vst::ParameterInfo::kCanAutomate |
+                               Steinberg::Vst::ParameterInfo::kIsReadOnly)) != 0 &&
                 (info.flags & Steinberg::Vst::ParameterInfo::kIsProgramChange) == 0)
                 values[info.id] = info.defaultNormalizedValue;
         }
@@ -81,6 +84,27 @@ public:
         values[id] = value;
         ASSERT_EQ(controller.setParamNormalized(id, value), Steinberg::kResultOk);
         block.Add(id, 0, value);
+    }
+    // After a block: the last point of every output queue becomes the host's value, and is
+    // handed on to the edit controller (setParamNormalized), as hosts do on their main thread.
+    // The number of queues.
+    int TakeOutputs(Steinberg::Vst::IParameterChanges& outputs)
+    {
+        const Steinberg::int32 count = outputs.getParameterCount();
+        for (Steinberg::int32 index = 0; index < count; ++index)
+        {
+            Steinberg::Vst::IParamValueQueue* queue = outputs.getParameterData(index);
+            Steinberg::int32 offset = 0;
+            Steinberg::Vst::ParamValue value = 0.0;
+            if (queue == nullptr ||
+                queue->getPoint(queue->getPointCount() - 1, offset, value) != Steinberg::kResultOk)
+                continue;
+            const Steinberg::Vst::ParamID id = queue->getParameterId();
+            if (values.count(id) != 0)
+                values[id] = value;
+            EXPECT_EQ(controller.setParamNormalized(id, value), Steinberg::kResultOk);
+        }
+        return count;
     }
     std::vector<std::string> Take()
     {

@@ -62,25 +62,6 @@ public:
     }
 };
 
-// Its output "Level" holds what the test writes.
-class CLevelCore : public Testing::CVST3TestCore
-{
-public:
-    class CLevel final : public Mirren::Containers::IConstValueVector<double>
-    {
-    public:
-        [[nodiscard]] int GetCount() const override { return 1; }
-        [[nodiscard]] double GetAt(int) const override { return value; }
-        double value = 0.0;
-    };
-    [[nodiscard]] const Mirren::Containers::IConstValueVector<double>& GetOutputParamsValues()
-        const override
-    {
-        return level;
-    }
-    CLevel level;
-};
-
 std::u16string Text(const Steinberg::Vst::String128 text)
 {
     return std::u16string(reinterpret_cast<const char16_t*>(text));
@@ -130,8 +111,9 @@ TEST_F(VST3ControllerTest, ParameterIdsRunFromTheInputsToTheMIDIControllers)
         {2, u"Steps", u"Steps", 8, 1, 0, std::nullopt},
         {3, u"Switch", u"Switch", 1, 1, 0, 1.0},
         {4, u"Fire", u"Fire", 1, 1, 0, 0.0},
-        {10, u"OUT:Level", u"Level", 0, 1, 0, 0.0},
-        {12, u"OUT:Hold", u"Hold", 0, 1, 0, 0.0},
+        // The read-outs are read-only (kIsReadOnly).
+        {10, u"OUT:Level", u"Level", 0, 2, 0, 0.0},
+        {12, u"OUT:Hold", u"Hold", 0, 2, 0, 0.0},
         {13, u"Factory Preset", u"Preset", 0, 0x8000, 0, 0.0},
         {14, u"MIDI Program Change", u"MIDI PC", 127, 0x8008, 1, 0.0},
         {29, u"MIDI Program Change", u"MIDI PC", 127, 0x8008, 16, 0.0},
@@ -422,7 +404,7 @@ TEST_F(VST3ControllerTest, OutputValuesReachTheHostsReadingAfterAFlushBlock)
     plug->terminate();
     plug->release();
     Mirren::Audio::Plugin::CAudioPluginInternalsParams params;
-    auto* levelCore = new CLevelCore();
+    auto* levelCore = new Testing::CVST3LevelCore();
     core = levelCore;
     params.core = levelCore;
     params.packageInfo = &package;

@@ -756,6 +756,16 @@ TEST_F(VST3PlugProcessTest, BlocksAllocateNothing)
     CEventList outputEvents;
     outputEvents.Add(note);
     outputEvents.Clear();
+    // A controller that moves "Gain", whose value the host's copy then lacks: the blocks report
+    // it, and the read-out, as output changes.
+    Mirren::Audio::Plugin::IMIDICCSetting& setting =
+        plug->GetMIDIController().GetInputSettings().GetAt(kVST3PlugProcessGain);
+    setting.SetChannel(0);
+    setting.SetNumber(74);
+    setting.SetMax(2.0);
+    setting.SetMIDIEnabled(true);
+    CParameterChanges controllerMove(1, 1);
+    CParameterChanges outputChanges;
     Steinberg::Vst::ProcessContext context{};
     context.state = Steinberg::Vst::ProcessContext::kPlaying;
     // The first blocks may set up what the processing keeps.
@@ -764,10 +774,14 @@ TEST_F(VST3PlugProcessTest, BlocksAllocateNothing)
     counter.Start();
     for (int block = 0; block < 8; ++block)
     {
+        controllerMove.Clear();
+        static_cast<void>(controllerMove.Add(ControllerId(0, 74), 0, block / 8.0));
+        outputChanges.Clear();
         Steinberg::Vst::ProcessData block_ = MakeBlock(block % 2 == 0 ? 64 : 0);
         block_.inputEvents = &events;
         block_.outputEvents = &outputEvents;
-        block_.inputParameterChanges = &changes;
+        block_.inputParameterChanges = block < 4 ? &changes : &controllerMove;
+        block_.outputParameterChanges = &outputChanges;
         block_.processContext = &context;
         static_cast<void>(plug->process(block_));
     }

@@ -1,7 +1,8 @@
 // The core filter of the VST3 adapter's tests and of the test module: a gain on every channel
 // with a choice of channel layouts (stereo main, mono, and 4 x 4 in two stereo buses), a
 // settable latency and tail, and records of what the adapter handed it. Its audio side stores
-// plain numbers only, so that a block allocates nothing.
+// plain numbers only, so that a block allocates nothing. A variant's output "Level" reads what the
+// test writes.
 #pragma once
 
 #include "Mirren/Audio/DSP/BaseCoreDSPFilter.h"
@@ -12,6 +13,7 @@
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
 #include "Mirren/Audio/Plugin/TransportInfo.h"
+#include "Mirren/Containers/ValueVector.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/System/Event.h"
 
@@ -177,6 +179,25 @@ protected:
 
 private:
     Mirren::Audio::DSP::CProcessInfo processInfo;
+};
+
+// The test core whose output "Level" holds what the test writes into level.
+class CVST3LevelCore final : public CVST3TestCore
+{
+public:
+    class CLevel final : public Mirren::Containers::IConstValueVector<double>
+    {
+    public:
+        [[nodiscard]] int GetCount() const override { return 1; }
+        [[nodiscard]] double GetAt(int) const override { return value; }
+        double value = 0.0;
+    };
+    [[nodiscard]] const Mirren::Containers::IConstValueVector<double>& GetOutputParamsValues()
+        const override
+    {
+        return level;
+    }
+    CLevel level;
 };
 
 } // namespace MirrenExt::VST3Plugin::Testing
