@@ -3,7 +3,6 @@
 // state, a preset and an undo step of a preset load. No block of the change may be louder than
 // the louder of the two states on its own, and a mute the state brings holds from the first block
 // after it.
-#include "Mirren/Audio/Plugin/AudioPluginInternalsParams.h"
 #include "Mirren/Audio/Plugin/AudioPluginPresets.h"
 #include "Mirren/Audio/Plugin/AudioPluginStaticSettings.h"
 #include "Mirren/Audio/Plugin/StateContext.h"
@@ -13,9 +12,9 @@
 #include "MirrenExt/VST3Plugin/VST3ParamAdapter.h"
 #include "MirrenExt/VST3Plugin/VST3ParamsAdapter.h"
 #include "MirrenExt/VST3Plugin/VST3Plug.h"
-#include "PluginsFilters/ProductPlugin.h"
 
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
+#include "tests/PluginsFilters/ProductPlugWithoutEditor.h"
 
 #include "public.sdk/source/common/memorystream.h"
 
@@ -25,6 +24,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -69,12 +69,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home.IsReady());
-        Mirren::Audio::Plugin::CAudioPluginInternalsParams params;
-        params.core = CreateCoreFilter();
-        params.packageInfo = &GetProductPackageInfo();
-        InitProductSettings(params.options);
-        plug = new MirrenExt::VST3Plugin::CVST3Plug(params);
-        ASSERT_EQ(plug->initialize(nullptr), kResultOk);
+        plug = Testing::CreateProductPlugWithoutEditor();
+        ASSERT_NE(plug, nullptr);
         Steinberg::Vst::SpeakerArrangement stereo = Steinberg::Vst::SpeakerArr::kStereo;
         ASSERT_EQ(plug->setBusArrangements(&stereo, 1, &stereo, 1), kResultOk);
         Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32,
