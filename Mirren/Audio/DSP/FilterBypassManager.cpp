@@ -101,12 +101,11 @@ float CFilterBypassManagerBase::ComputeFadeStep(double sampleRate, double fadeTi
 CFilterBypassManagerBase::CFilterBypassManagerBase(const CFilterBypassManagerBase& other,
                                                    CDynamicAudioStreams& wetStreams)
     : filter(other.filter), fadeState(other.fadeState), latency(other.latency),
-      processed(other.processed), active(other.active),
-      isBypassDeferred(other.isBypassDeferred), lastResult(other.lastResult),
-      idleWhileBypassed(other.idleWhileBypassed), spilloverAlways(other.spilloverAlways),
-      silentDryPath(other.silentDryPath), dryIsInput(other.dryIsInput), gain(other.gain),
-      step(other.step), wet(&wetStreams), sampleRate(other.sampleRate),
-      fadeTimeMs(other.fadeTimeMs), layoutInputs(other.layoutInputs),
+      processed(other.processed), active(other.active), isBypassDeferred(other.isBypassDeferred),
+      lastResult(other.lastResult), idleWhileBypassed(other.idleWhileBypassed),
+      spilloverAlways(other.spilloverAlways), silentDryPath(other.silentDryPath),
+      dryIsInput(other.dryIsInput), gain(other.gain), step(other.step), wet(&wetStreams),
+      sampleRate(other.sampleRate), fadeTimeMs(other.fadeTimeMs), layoutInputs(other.layoutInputs),
       layoutOutputs(other.layoutOutputs), mainInputBusChannels(other.mainInputBusChannels),
       mainOutputBusChannels(other.mainOutputBusChannels), maxDryLatency(other.maxDryLatency),
       silentInputs(other.silentInputs)

@@ -66,10 +66,10 @@ public:
     // is positive; reverses a fade in progress; otherwise switches at the next block. Drops a
     // switch SetBypassForState left waiting.
     void SetBypass(bool bypassed) noexcept;
-    // RT: the switch as a block that brings a whole state sets it (IConstFilterPropertiesVariations::
-    // IsStateChange): turned on, the filter works from the block's start, without a fade; turned
-    // off, a working filter keeps working until the first block processed without the mark,
-    // which then starts the fade SetBypass starts.
+    // RT: the switch as a block that brings a whole state sets it (see IsStateChange of
+    // IConstFilterPropertiesVariations): turned on, the filter works from the block's start,
+    // without a fade; turned off, a working filter keeps working until the first block
+    // processed without the mark, which then starts the fade SetBypass starts.
     void SetBypassForState(bool bypassed) noexcept;
     // RT: milliseconds; 0 or less makes every switch immediate.
     void SetFadeTime(double fadeTimeMs) noexcept;

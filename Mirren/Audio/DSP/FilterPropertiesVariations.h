@@ -92,9 +92,10 @@ public:
                            const Containers::IConstValueVector<double>* maximumFall = nullptr);
     // RT: the flagged entries of the next set become current, the two sets swap roles, the new
     // next set's flags are cleared (and the new current set's when clearCurrentFlags), every
-    // variation list is emptied and the state mark cleared. A shared value replaced here is released; when that was its
-    // last reference it is deleted on the calling thread, so owners that must not free on the
-    // audio thread keep a reference of their own until they can let it go elsewhere.
+    // variation list is emptied and the state mark cleared. A shared value replaced here is
+    // released; when that was its last reference it is deleted on the calling thread, so owners
+    // that must not free on the audio thread keep a reference of their own until they can let
+    // it go elsewhere.
     void Commit(bool clearCurrentFlags) noexcept;
     // RT when the items' counts are atomic: releases the shared values of both sets.
     void ReleaseValues() noexcept;
