@@ -40,13 +40,14 @@ using Steinberg::kResultOk;
 constexpr Steinberg::Vst::ParamID kLevelInputGain = 14;
 constexpr Steinberg::Vst::ParamID kLevelInputMute = 15;
 constexpr double kLevelRate = 48000.0;
-constexpr int kLevelBlock = 512;
+// The host's largest block; the blocks it sends are of blockSize samples.
+constexpr int kLevelMaxBlock = 1024;
 constexpr int kLevelChannels = 2;
 // A sine at -12 dBFS.
 constexpr double kLevelSineAmplitude = 0.251188643150958;
 constexpr double kLevelSineHz = 997.0;
 // About 0.27 s: every ramp and fade of a change is over well within it.
-constexpr int kLevelSettleBlocks = 25;
+constexpr int kLevelSettleSamples = 12800;
 // A level is its state's own when within 0.05 dB of it.
 constexpr double kLevelTolerance = 1.0058;
 // Below this a block counts as silent (-120 dBFS).
@@ -61,8 +62,8 @@ struct CStripSetting
 constexpr CStripSetting kQuietOpen{1.0, 0.0};
 constexpr CStripSetting kLoudMuted{10.0, 1.0};
 
-// One product instance as a host runs it: stereo in and out, processing blocks of kLevelBlock
-// samples of the sine, without editor.
+// One product instance as a host runs it: stereo in and out, processing blocks of the sine of
+// blockSize samples, without editor.
 class ProductStateLevelTest : public ::testing::Test
 {
 protected:
@@ -74,7 +75,7 @@ protected:
         Steinberg::Vst::SpeakerArrangement stereo = Steinberg::Vst::SpeakerArr::kStereo;
         ASSERT_EQ(plug->setBusArrangements(&stereo, 1, &stereo, 1), kResultOk);
         Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32,
-                                           kLevelBlock, kLevelRate};
+                                           kLevelMaxBlock, kLevelRate};
         ASSERT_EQ(plug->setupProcessing(setup), kResultOk);
         for (const auto direction : {Steinberg::Vst::kInput, Steinberg::Vst::kOutput})
             ASSERT_EQ(plug->activateBus(Steinberg::Vst::kAudio, direction, 0, true), kResultOk);
@@ -99,13 +100,13 @@ protected:
         auto& adapters = plug->GetController().GetInputAdapters();
         adapters.GetAdapter(static_cast<int>(kLevelInputGain)).SetValue(setting.gain);
         adapters.GetAdapter(static_cast<int>(kLevelInputMute)).SetValue(setting.mute);
-        static_cast<void>(Process(kLevelSettleBlocks));
+        static_cast<void>(Process(kLevelSettleSamples / blockSize));
     }
     // The peak of each of the next count blocks, over both output channels.
     std::vector<float> Process(int count)
     {
-        std::vector<std::vector<float>> inputs(kLevelChannels, std::vector<float>(kLevelBlock));
-        std::vector<std::vector<float>> outputs(kLevelChannels, std::vector<float>(kLevelBlock));
+        std::vector<std::vector<float>> inputs(kLevelChannels, std::vector<float>(blockSize));
+        std::vector<std::vector<float>> outputs(kLevelChannels, std::vector<float>(blockSize));
         std::vector<float*> inputPointers;
         std::vector<float*> outputPointers;
         for (int channel = 0; channel < kLevelChannels; ++channel)
@@ -124,17 +125,17 @@ protected:
         {
             for (auto& channel : inputs)
             {
-                for (int index = 0; index < kLevelBlock; ++index)
+                for (int index = 0; index < blockSize; ++index)
                     channel[static_cast<size_t>(index)] = static_cast<float>(
                         kLevelSineAmplitude *
                         std::sin(2.0 * std::numbers::pi * kLevelSineHz *
                                  static_cast<double>(sampleTime + index) / kLevelRate));
             }
-            sampleTime += kLevelBlock;
+            sampleTime += blockSize;
             Steinberg::Vst::ProcessData data{};
             data.processMode = Steinberg::Vst::kRealtime;
             data.symbolicSampleSize = Steinberg::Vst::kSample32;
-            data.numSamples = kLevelBlock;
+            data.numSamples = blockSize;
             data.numInputs = 1;
             data.inputs = &inputBus;
             data.numOutputs = 1;
@@ -167,7 +168,28 @@ protected:
     MirrenExt::VST3Plugin::CVST3Plug* plug = nullptr;
     std::string presetsFolder;
     int64_t sampleTime = 0;
+    int blockSize = kLevelMaxBlock;
 };
+
+// The blocks after a state: none louder than the louder state alone, every one silent when the
+// state mutes (a mute holds from the block boundary at which it arrives), the last one at the
+// state's own level.
+void ExpectNoBlockLouder(const std::vector<float>& peaks, float louder, bool isMuting,
+                         float toLevel)
+{
+    for (size_t block = 0; block < peaks.size(); ++block)
+    {
+        EXPECT_LE(peaks[block], louder * kLevelTolerance)
+            << "block " << block << " after the state, at " << 20.0 * std::log10(peaks[block])
+            << " dBFS";
+        if (isMuting)
+        {
+            EXPECT_LE(peaks[block], kLevelSilence) << "block " << block;
+        }
+    }
+    EXPECT_NEAR(peaks.back(), toLevel, louder * (kLevelTolerance - 1.0))
+        << "the state has taken hold";
+}
 
 TEST_F(ProductStateLevelTest, NoBlockOfAStateChangeIsLouderThanEitherStateAlone)
 {
@@ -226,7 +248,7 @@ TEST_F(ProductStateLevelTest, NoBlockOfAStateChangeIsLouderThanEitherStateAlone)
              EXPECT_TRUE(plug->GetPresets().LoadPresetFile(path.c_str(),
                                                            Mirren::Audio::Plugin::kContextPreset));
              EXPECT_TRUE(History().SaveState());
-             static_cast<void>(Process(kLevelSettleBlocks));
+             static_cast<void>(Process(kLevelSettleSamples / blockSize));
              return [this] { EXPECT_TRUE(History().Undo()); };
          }},
     };
@@ -240,27 +262,21 @@ TEST_F(ProductStateLevelTest, NoBlockOfAStateChangeIsLouderThanEitherStateAlone)
         {"to loud and muted", kQuietOpen, kLoudMuted, mutedLevel},
         {"back to quiet and open", kLoudMuted, kQuietOpen, quietLevel},
     };
-    for (const CRoad& road : kRoads)
+    // A fader's ramp of one block against the mute's 20 ms fade: far shorter, about as long,
+    // longer.
+    for (const int size : {64, 512, kLevelMaxBlock})
     {
-        for (const auto& change : kChanges)
+        blockSize = size;
+        for (const CRoad& road : kRoads)
         {
-            SCOPED_TRACE(std::string(road.name) + ", " + change.name);
-            const std::function<void()> apply = road.prepare(change.from, change.to);
-            apply();
-            const std::vector<float> peaks = Process(kLevelSettleBlocks);
-            for (size_t block = 0; block < peaks.size(); ++block)
+            for (const auto& change : kChanges)
             {
-                EXPECT_LE(peaks[block], louder * kLevelTolerance)
-                    << "block " << block << " after the state, at "
-                    << 20.0 * std::log10(peaks[block]) << " dBFS";
-                // A mute the state brings holds from the block boundary at which it arrives.
-                if (change.to.mute > 0.5)
-                {
-                    EXPECT_LE(peaks[block], kLevelSilence) << "block " << block;
-                }
+                SCOPED_TRACE(std::string(road.name) + ", " + change.name + ", blocks of " +
+                             std::to_string(size));
+                road.prepare(change.from, change.to)();
+                ExpectNoBlockLouder(Process(kLevelSettleSamples / blockSize), louder,
+                                    change.to.mute > 0.5, change.toLevel);
             }
-            EXPECT_NEAR(peaks.back(), change.toLevel, louder * (kLevelTolerance - 1.0))
-                << "the state has taken hold";
         }
     }
 }
