@@ -2,7 +2,6 @@
 // unit, steps, default, conversions and texts exactly as an adapter over its own copy of the
 // description reports them, although the instance's adapters share the descriptions of its core.
 // Every title the host lists has single spaces between its words.
-#include "Mirren/Audio/Plugin/AudioPluginInternalsParams.h"
 #include "Mirren/Audio/Plugin/MIDICCSettingRecord.h"
 #include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/DataModel/ParamInfo.h"
@@ -14,9 +13,9 @@
 #include "MirrenExt/VST3Plugin/VST3ParamAdapter.h"
 #include "MirrenExt/VST3Plugin/VST3ParamsAdapter.h"
 #include "MirrenExt/VST3Plugin/VST3Plug.h"
-#include "PluginsFilters/ProductPlugin.h"
 
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
+#include "tests/PluginsFilters/ProductPlugWithoutEditor.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
@@ -48,12 +47,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home.IsReady());
-        Mirren::Audio::Plugin::CAudioPluginInternalsParams params;
-        params.core = CreateCoreFilter();
-        params.packageInfo = &GetProductPackageInfo();
-        InitProductSettings(params.options);
-        plug = new MirrenExt::VST3Plugin::CVST3Plug(params);
-        ASSERT_EQ(plug->initialize(nullptr), kResultOk);
+        plug = Testing::CreateProductPlugWithoutEditor();
+        ASSERT_NE(plug, nullptr);
     }
     void TearDown() override
     {

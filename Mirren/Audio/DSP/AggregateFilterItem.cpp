@@ -101,9 +101,10 @@ void CAggregateFilter::CFilterItem::SetFilter(IFilter* newFilter, bool owned)
     values.InitializeFrom(*newFilter);
 }
 
-void CAggregateFilter::CFilterItem::MapBypassSwitch(const IConstFilterProperties& inputs) noexcept
+void CAggregateFilter::CFilterItem::MapBypassSwitch(const IConstFilterProperties& inputs,
+                                                    ESwitchUse use) noexcept
 {
-    if (bypassParam < 0 || bypassManager == nullptr)
+    if (bypassParam < 0 || bypassManager == nullptr || use == ESwitchUse::kSkip)
         return;
     const Containers::IConstValueVector<double>& params = inputs.GetParamsValues();
     if (bypassParam >= params.GetCount())
@@ -112,7 +113,10 @@ void CAggregateFilter::CFilterItem::MapBypassSwitch(const IConstFilterProperties
     // A NaN compares false, so it counts as below the threshold: bypassed.
     const bool active = bypassPredicate != nullptr ? bypassPredicate(value) : value >= 0.5;
     bypassed = !active;
-    bypassManager->SetBypass(bypassed);
+    if (use == ESwitchUse::kState)
+        bypassManager->SetBypassForState(bypassed);
+    else
+        bypassManager->SetBypass(bypassed);
 }
 
 void CAggregateFilter::CFilterItem::MapParams(const IConstFilterProperties& inputs,
@@ -144,7 +148,14 @@ void CAggregateFilter::CFilterItem::MapParams(const IConstFilterProperties& inpu
 bool CAggregateFilter::CFilterItem::MapInputs(const IConstFilterProperties& inputs,
                                               CFilterProperties& target) noexcept
 {
-    MapBypassSwitch(inputs);
+    return MapInputsWith(inputs, target, ESwitchUse::kFollow);
+}
+
+bool CAggregateFilter::CFilterItem::MapInputsWith(const IConstFilterProperties& inputs,
+                                                  CFilterProperties& target,
+                                                  ESwitchUse use) noexcept
+{
+    MapBypassSwitch(inputs, use);
     bool anyDirty = false;
     MapParams(inputs, target, anyDirty);
     const auto stringSource = [this](int index) {
@@ -178,11 +189,16 @@ bool CAggregateFilter::CFilterItem::MapInputs(const IConstFilterProperties& inpu
 bool CAggregateFilter::CFilterItem::MapInputChanges(const IConstFilterPropertiesVariations& changes,
                                                     CFilterPropertiesVariations& target) noexcept
 {
+    // A state's switch acts once, on the value it brings: the block-start value would take
+    // back a switch it left waiting.
+    const bool isState = changes.IsStateChange();
     // The first call clears force dirty; the next set must still report the unmapped inputs.
     const bool wasForced = forceDirty;
-    const bool current = MapInputs(changes.GetCurrent(), target.GetCurrentSet());
+    const bool current = MapInputsWith(changes.GetCurrent(), target.GetCurrentSet(),
+                                       isState ? ESwitchUse::kSkip : ESwitchUse::kFollow);
     forceDirty = wasForced;
-    const bool next = MapInputs(changes.GetNext(), target.GetNextSet());
+    const bool next = MapInputsWith(changes.GetNext(), target.GetNextSet(),
+                                    isState ? ESwitchUse::kState : ESwitchUse::kFollow);
 
     const IConstVariations& source = changes.GetVariations(kInputKindParams);
     CFilterPropertiesVariations::CVariations& list = target.GetVariationsList(kInputKindParams);
@@ -207,7 +223,9 @@ bool CAggregateFilter::CFilterItem::MapInputChanges(const IConstFilterProperties
     target.TrimVariations(kInputKindParams);
     for (int kind = kInputKindStrings; kind < kInputKindsCount; ++kind)
         target.GetVariationsList(kind).SetCount(0, false);
-    return current || next || target.GetVariations(kInputKindParams).GetCount() != 0;
+    // Handed on even with nothing flagged: a nested switch must see the mark too.
+    target.SetStateChange(isState);
+    return current || next || isState || target.GetVariations(kInputKindParams).GetCount() != 0;
 }
 
 void CAggregateFilter::CFilterItem::Process(const CProcessContext& context) noexcept

@@ -48,7 +48,9 @@ public:
     bool MapInputs(const IConstFilterProperties& inputs, CFilterProperties& target) noexcept;
     // RT once target is sized for the block's variations: both sets as MapInputs, and the
     // parameter increments scaled by the mappers' factors (the other kinds' lists emptied); true
-    // when either set is flagged or some parameter ramps.
+    // when either set is flagged, some parameter ramps or the changes are a state's, whose mark
+    // target then carries on. A state's switch is read from the next set only, and set as
+    // CFilterBypassManagerBase::SetBypassForState sets it.
     bool MapInputChanges(const IConstFilterPropertiesVariations& changes,
                          CFilterPropertiesVariations& target) noexcept;
     // RT: one block of the sub-filter, through the bypass manager when there is one.
@@ -85,9 +87,19 @@ public:
     CFilterProperties values;
 
 private:
+    // What an evaluation of the bypass switch does with the manager.
+    enum class ESwitchUse
+    {
+        kFollow,
+        kSkip,
+        kState,
+    };
+
+    bool MapInputsWith(const IConstFilterProperties& inputs, CFilterProperties& target,
+                       ESwitchUse use) noexcept;
     void MapParams(const IConstFilterProperties& inputs, CFilterProperties& target,
                    bool& anyDirty) noexcept;
-    void MapBypassSwitch(const IConstFilterProperties& inputs) noexcept;
+    void MapBypassSwitch(const IConstFilterProperties& inputs, ESwitchUse use) noexcept;
 
     Core::TOwnership<IFilter> filter;
 };

@@ -5,6 +5,7 @@
 #include "Mirren/Audio/DSP/AudioStreamFunctions.h"
 #include "Mirren/Audio/DSP/AudioStreamReading.h"
 #include "Mirren/Audio/DSP/Filter.h"
+#include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
 #include "Mirren/Audio/DSP/IOConfiguration.h"
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
 
@@ -100,11 +101,11 @@ float CFilterBypassManagerBase::ComputeFadeStep(double sampleRate, double fadeTi
 CFilterBypassManagerBase::CFilterBypassManagerBase(const CFilterBypassManagerBase& other,
                                                    CDynamicAudioStreams& wetStreams)
     : filter(other.filter), fadeState(other.fadeState), latency(other.latency),
-      processed(other.processed), active(other.active), lastResult(other.lastResult),
-      idleWhileBypassed(other.idleWhileBypassed), spilloverAlways(other.spilloverAlways),
-      silentDryPath(other.silentDryPath), dryIsInput(other.dryIsInput), gain(other.gain),
-      step(other.step), wet(&wetStreams), sampleRate(other.sampleRate),
-      fadeTimeMs(other.fadeTimeMs), layoutInputs(other.layoutInputs),
+      processed(other.processed), active(other.active), isBypassDeferred(other.isBypassDeferred),
+      lastResult(other.lastResult), idleWhileBypassed(other.idleWhileBypassed),
+      spilloverAlways(other.spilloverAlways), silentDryPath(other.silentDryPath),
+      dryIsInput(other.dryIsInput), gain(other.gain), step(other.step), wet(&wetStreams),
+      sampleRate(other.sampleRate), fadeTimeMs(other.fadeTimeMs), layoutInputs(other.layoutInputs),
       layoutOutputs(other.layoutOutputs), mainInputBusChannels(other.mainInputBusChannels),
       mainOutputBusChannels(other.mainOutputBusChannels), maxDryLatency(other.maxDryLatency),
       silentInputs(other.silentInputs)
@@ -198,6 +199,7 @@ void CFilterBypassManagerBase::ResetFade() noexcept
 
 void CFilterBypassManagerBase::SetBypass(bool bypassed) noexcept
 {
+    isBypassDeferred = false;
     if (filter != nullptr)
         filter->SetStateFlag(bypassed);
     if (active == !bypassed)
@@ -212,6 +214,32 @@ void CFilterBypassManagerBase::SetBypass(bool bypassed) noexcept
     fadeState = kFading;
 }
 
+void CFilterBypassManagerBase::SetBypassForState(bool bypassed) noexcept
+{
+    if (bypassed)
+    {
+        // A cross-fade that starts now would let the state's ramps be heard through it (a gain
+        // falling from loud while a mute opens): the filter works on until they are over.
+        isBypassDeferred = active;
+        return;
+    }
+    // A fade towards the filter (a mute closing) would let a rising ramp of the same state be
+    // heard: the filter takes the whole block.
+    isBypassDeferred = false;
+    if (filter != nullptr)
+        filter->SetStateFlag(false);
+    active = true;
+    fadeState = kSettled;
+    gain = 1.0f;
+    step = std::abs(step);
+}
+
+void CFilterBypassManagerBase::ApplyDeferredBypass(const CProcessContext& context) noexcept
+{
+    if (context.inputChanges == nullptr || !context.inputChanges->IsStateChange())
+        SetBypass(true);
+}
+
 bool CFilterBypassManagerBase::HasBypassSpillover() const noexcept
 {
     return spilloverAlways || (filter != nullptr && filter->HasBypassSpillover());
@@ -219,7 +247,7 @@ bool CFilterBypassManagerBase::HasBypassSpillover() const noexcept
 
 CFilterBypassManagerBase::ESteadyPath CFilterBypassManagerBase::GetSteadyPath() const noexcept
 {
-    if (filter == nullptr || fadeState != kSettled || latency != 0)
+    if (filter == nullptr || fadeState != kSettled || latency != 0 || isBypassDeferred)
         return ESteadyPath::kMixing;
     if (active)
         return ESteadyPath::kFilterOnly;
@@ -383,6 +411,8 @@ void CFilterBypassManagerBase::Process(const CProcessContext& context) noexcept
     processed = processed || samplesCount != 0;
     if (filter == nullptr)
         return;
+    if (isBypassDeferred)
+        ApplyDeferredBypass(context);
     // The filter is not touched at all: what it would compute is silence that nobody hears. An
     // active filter never rests.
     if (!active && IsRestingIdle(context))
@@ -465,6 +495,8 @@ bool CFilterBypassManagerBase::ProcessSilence(const CProcessContext& context) no
 {
     if (filter == nullptr)
         return lastResult;
+    if (isBypassDeferred)
+        ApplyDeferredBypass(context);
     if (filter->IgnoresBypass(context))
     {
         lastResult = filter->ProcessSilence(context);

@@ -63,8 +63,14 @@ public:
     // the fade settles.
     void Initialize(IFilter* filter, double sampleRate, int32_t maxBlockSize);
     // RT: starts a fade when the state changes after a first non-empty block and the fade time
-    // is positive; reverses a fade in progress; otherwise switches at the next block.
+    // is positive; reverses a fade in progress; otherwise switches at the next block. Drops a
+    // switch SetBypassForState left waiting.
     void SetBypass(bool bypassed) noexcept;
+    // RT: the switch as a block that brings a whole state sets it (see IsStateChange of
+    // IConstFilterPropertiesVariations): turned on, the filter works from the block's start,
+    // without a fade; turned off, a working filter keeps working until the first block
+    // processed without the mark, which then starts the fade SetBypass starts.
+    void SetBypassForState(bool bypassed) noexcept;
     // RT: milliseconds; 0 or less makes every switch immediate.
     void SetFadeTime(double fadeTimeMs) noexcept;
     // RT: settles at once on the current state.
@@ -154,6 +160,8 @@ private:
     }
     // RT: the fade step follows the new latency.
     void FollowLatency(int32_t filterLatency) noexcept;
+    // RT: a switch off that a state left waiting starts once a block brings no state mark.
+    void ApplyDeferredBypass(const CProcessContext& context) noexcept;
     [[nodiscard]] const IConstAudioStreams& BuildDry(const IConstAudioStreams* inputs,
                                                      int32_t samplesCount) noexcept;
     void DelayInput(const IConstAudioStreams* inputs, int32_t samplesCount) noexcept;
@@ -179,6 +187,9 @@ private:
     int32_t latency = 0;
     bool processed = false;
     bool active = true;
+    // A state turned the filter off while its ramps may still run: applied by the first block
+    // without the state mark.
+    bool isBypassDeferred = false;
     bool lastResult = false;
     bool idleWhileBypassed = false;
     bool spilloverAlways = false;

@@ -41,7 +41,7 @@ CFilterPropertiesVariations::CFilterPropertiesVariations() : current(&first), ne
 CFilterPropertiesVariations::CFilterPropertiesVariations(const CFilterPropertiesVariations& other)
     : first(other.first), second(other.second),
       current(other.current == &other.first ? &first : &second),
-      next(current == &first ? &second : &first)
+      next(current == &first ? &second : &first), isStateChange(other.isStateChange)
 {
     CopyVariations(other);
 }
@@ -56,6 +56,7 @@ CFilterPropertiesVariations& CFilterPropertiesVariations::operator=(
     current = other.current == &other.first ? &first : &second;
     next = current == &first ? &second : &first;
     CopyVariations(other);
+    isStateChange = other.isStateChange;
     return *this;
 }
 
@@ -210,6 +211,7 @@ void CFilterPropertiesVariations::Commit(bool clearCurrentFlags) noexcept
     next->ClearDirty();
     for (CVariations& list : variations)
         list.SetCount(0, false);
+    isStateChange = false;
 }
 
 void CFilterPropertiesVariations::ReleaseValues() noexcept

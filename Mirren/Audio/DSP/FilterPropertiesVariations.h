@@ -21,6 +21,11 @@ public:
     // holds the per-sample increment of each entry, each further vector the per-sample change of
     // the vector before it.
     [[nodiscard]] virtual const IConstVariations& GetVariations(int kind) const = 0;
+    // True when the block's changes bring a whole state (a preset, an undo step, the host's
+    // state), or carry on its ramps: a filter's switch that turns it on takes effect at the
+    // block's start, and one that turns it off waits for the first block without the mark, so
+    // that no ramp of the state is heard through a switch that opens while it runs.
+    [[nodiscard]] virtual bool IsStateChange() const = 0;
     virtual ~IConstFilterPropertiesVariations() {}
 };
 
@@ -46,6 +51,9 @@ public:
     [[nodiscard]] const IConstFilterProperties& GetCurrent() const override { return *current; }
     [[nodiscard]] const IConstFilterProperties& GetNext() const override { return *next; }
     [[nodiscard]] const IConstVariations& GetVariations(int kind) const override;
+    [[nodiscard]] bool IsStateChange() const override { return isStateChange; }
+    // RT: marks the block's changes as a state's (IsStateChange) until the next Commit.
+    void SetStateChange(bool isState) noexcept { isStateChange = isState; }
 
     // The sets for their owner, who writes changes into the next one.
     [[nodiscard]] CFilterProperties& GetCurrentSet() noexcept { return *current; }
@@ -83,10 +91,11 @@ public:
                            const Containers::IConstValueVector<double>* maximumRise = nullptr,
                            const Containers::IConstValueVector<double>* maximumFall = nullptr);
     // RT: the flagged entries of the next set become current, the two sets swap roles, the new
-    // next set's flags are cleared (and the new current set's when clearCurrentFlags), and every
-    // variation list is emptied. A shared value replaced here is released; when that was its
-    // last reference it is deleted on the calling thread, so owners that must not free on the
-    // audio thread keep a reference of their own until they can let it go elsewhere.
+    // next set's flags are cleared (and the new current set's when clearCurrentFlags), every
+    // variation list is emptied and the state mark cleared. A shared value replaced here is
+    // released; when that was its last reference it is deleted on the calling thread, so owners
+    // that must not free on the audio thread keep a reference of their own until they can let
+    // it go elsewhere.
     void Commit(bool clearCurrentFlags) noexcept;
     // RT when the items' counts are atomic: releases the shared values of both sets.
     void ReleaseValues() noexcept;
@@ -107,6 +116,7 @@ private:
     CFilterProperties* current;
     CFilterProperties* next;
     CVariations variations[kInputKindsCount];
+    bool isStateChange = false;
 };
 
 } // namespace Mirren::Audio::DSP

@@ -464,6 +464,11 @@ private:
     bool hasInternalState = false;
     bool rampReady = false;
     bool inputsComplete = false;
+    // Inputs lock: the state reader wrote a whole state that no collection has taken yet.
+    bool isStatePending = false;
+    // Audio thread: the last block brought a state, or carried on its ramps, and some
+    // parameter still ramped in it.
+    bool isStateRamping = false;
     // Message-loop thread only.
     int32_t idleStallTicks = 0;
     std::atomic<Core::ICommand*> idleNotifier{nullptr};

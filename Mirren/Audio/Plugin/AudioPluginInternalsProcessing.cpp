@@ -110,6 +110,7 @@ CAudioPluginInternalsBase::PrepareInputs(int n) noexcept
     {
         if (CollectInputChanges() != nullptr)
         {
+            bool isRamping = false;
             if (!rampReady)
             {
                 // The collected values take effect at the block's start, unramped.
@@ -118,14 +119,22 @@ CAudioPluginInternalsBase::PrepareInputs(int n) noexcept
             else
             {
                 propertiesVariations->GetCurrentSet().ClearDirty();
-                static_cast<void>(propertiesVariations->ComputeVariations(
-                    n, &slopeLimits->GetMaximumRise(), &slopeLimits->GetMaximumFall()));
+                isRamping = propertiesVariations->ComputeVariations(
+                    n, &slopeLimits->GetMaximumRise(), &slopeLimits->GetMaximumFall());
             }
+            // A state reaches the core whole in this block; its switches act at the block's
+            // start, except those that open, which wait until its ramps are over.
+            const bool isState = isStatePending || (isStateRamping && isRamping);
+            propertiesVariations->SetStateChange(isState);
+            isStateRamping = isState && isRamping;
             result = propertiesVariations.get();
         }
+        isStatePending = false;
         static_cast<void>(ApplyPendingInternalState());
         inputsLock.Unlock();
     }
+    if (result == nullptr)
+        isStateRamping = false;
     rampReady = rampReady || n > 0;
     return result;
 }

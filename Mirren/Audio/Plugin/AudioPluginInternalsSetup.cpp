@@ -168,6 +168,7 @@ void CAudioPluginInternalsBase::InitializeCore(double rate, const DSP::CFilterIn
     bypassManager->SetFadeTime(kBypassFadeMs);
     inputsComplete = false;
     rampReady = false;
+    isStateRamping = false;
     UpdateInputsNow();
     {
         const Core::CScopedLock outputs(&outputsLock);
@@ -291,6 +292,7 @@ void CAudioPluginInternalsBase::UpdateInputsNow()
             inputsComplete = true;
             core->UpdateInputs(*changes);
         }
+        isStatePending = false;
     }
     propertiesVariations->Commit(true);
 }
@@ -377,6 +379,7 @@ void CAudioPluginInternalsBase::RunIdleHousekeeping()
             inputsComplete = true;
             core->UpdateInputs(*changes);
         }
+        isStatePending = false;
         inputsLock.Unlock();
         propertiesVariations->Commit(true);
     }

@@ -279,6 +279,8 @@ void CAudioPluginStateSerializer::Read(Serialization::IReadDataStream& stream)
             ReadNavigationEntries(stream);
         ReadInputValues(stream, version);
         isDSPStateRead = ReadDSPState(stream, version);
+        // The values just read reach the core together, as one state.
+        internals.isStatePending = true;
     }
     // Outside the inputs lock: a value that finishes loading meanwhile sets its property from the
     // loading thread, which takes that lock.

@@ -14,6 +14,7 @@
 #include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
 #include "Mirren/Audio/Plugin/PackageInfo.h"
 #include "Mirren/DataModel/MTCaptureParam.h"
+#include "Mirren/Serialization/MemDataObject.h"
 #include "Mirren/System/Event.h"
 
 #include "tests/Mirren/Audio/Plugin/LockHolder.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
@@ -66,6 +68,8 @@ private:
 struct SBlockInputs
 {
     bool changed = false;
+    // The changes carried a state's mark.
+    bool isState = false;
     int rampedKinds = 0;
     double increment = 0.0;
     double end = 0.0;
@@ -131,6 +135,7 @@ protected:
         if (changes != nullptr)
         {
             result.changed = true;
+            result.isState = changes->IsStateChange();
             for (int kind = 0; kind < DSP::kInputKindsCount; ++kind)
                 result.rampedKinds += changes->GetVariations(kind).GetCount() > 0 ? 1 : 0;
             const auto& ramps = changes->GetVariations(DSP::kInputKindParams);
@@ -383,6 +388,38 @@ TEST_F(AudioPluginInternalsProcessingTest, SlopeLimitedParameterTakesTenBlocksOf
     params_.Set(kDrive, 0.0);
     for (int block = 1; block <= 10; ++block)
         EXPECT_NEAR(RunBlock(480, kDrive).end, 1.0 - 0.1 * block, 1e-9) << block;
+}
+
+// The first block that takes changes after the state reader ran carries the state's mark, and
+// so does each later block in which a slope-limited ramp it started still runs; the block after
+// the ramp, and a change of the user's, carry none. A state that changed nothing leaves no mark
+// for the changes after it. (The drive set after the reader stands for a value it brought.)
+TEST_F(AudioPluginInternalsProcessingTest, AStateMarksItsFirstBlockAndTheBlocksOfItsRamps)
+{
+    Setup();
+    static_cast<void>(RunBlock(480, kDrive));
+    Serialization::CMemDataObject state;
+    ASSERT_TRUE(internals->Serialize(state));
+    params_.Set(kAudioPluginInternalsProcessingGain, 0.5);
+    EXPECT_FALSE(RunBlock(480).isState) << "a change of the user's";
+
+    ASSERT_TRUE(internals->DeSerialize(state));
+    EXPECT_FALSE(RunBlock(480).changed);
+    params_.Set(kAudioPluginInternalsProcessingGain, 0.25);
+    EXPECT_FALSE(RunBlock(480).isState) << "a change after a state that changed nothing";
+
+    ASSERT_TRUE(internals->DeSerialize(state));
+    // 10 per second: 0.25 takes two blocks of 0.1 and a third of 0.05.
+    params_.Set(kDrive, 0.25);
+    for (int block = 1; block <= 3; ++block)
+    {
+        const SBlockInputs inputs = RunBlock(480, kDrive);
+        EXPECT_TRUE(inputs.isState) << block;
+        EXPECT_NEAR(inputs.end, std::min(0.1 * block, 0.25), 1e-9) << block;
+    }
+    EXPECT_FALSE(RunBlock(480, kDrive).changed);
+    params_.Set(kAudioPluginInternalsProcessingGain, 1.0);
+    EXPECT_FALSE(RunBlock(480).isState) << "a change of the user's after the state";
 }
 
 TEST_F(AudioPluginInternalsProcessingTest, BusyInputsLockDefersChangesToALaterBlock)
