@@ -3,6 +3,7 @@
 // state, a preset and an undo step of a preset load. No block of the change may be louder than
 // the louder of the two states on its own, and a mute the state brings holds from the first block
 // after it.
+#include "Mirren/Audio/Plugin/AudioPluginDataPath.h"
 #include "Mirren/Audio/Plugin/AudioPluginPresets.h"
 #include "Mirren/Audio/Plugin/AudioPluginStaticSettings.h"
 #include "Mirren/Audio/Plugin/StateContext.h"
