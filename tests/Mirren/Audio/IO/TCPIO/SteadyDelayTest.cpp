@@ -1,0 +1,120 @@
+// The delay shown for a stream against measurements that jitter, drift, swing, stray and step,
+// over 30 s of blocks at 48 kHz.
+#include "Mirren/Audio/IO/TCPIO/SteadyDelay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace Mirren::Audio::IO::TCPIO
+{
+namespace
+{
+
+constexpr double kSteadyRate = 48000.0;
+constexpr int kSteadyRunSeconds = 30;
+
+struct CShownRun
+{
+    int64_t finalShown = -1;
+    // The block indices at which the shown delay changed after the first one.
+    std::vector<int> moves;
+};
+
+CShownRun RunSteady(int blockLength, const std::function<int64_t(int)>& measured)
+{
+    CSteadyDelay steady;
+    CShownRun run;
+    const int blocks = static_cast<int>(kSteadyRunSeconds * kSteadyRate / blockLength);
+    for (int block = 0; block < blocks; ++block)
+    {
+        const int64_t before = steady.GetShown();
+        const int64_t shown = steady.Take(measured(block), blockLength, kSteadyRate);
+        if (before >= 0 && shown != before)
+            run.moves.push_back(block);
+        run.finalShown = shown;
+    }
+    return run;
+}
+
+// Blocks in one hold span, the block that completes it counted.
+int SteadyHoldBlocks(int blockLength)
+{
+    return static_cast<int>((CSteadyDelay::kHoldSeconds * kSteadyRate + blockLength - 1) / blockLength);
+}
+
+TEST(SteadyDelayTest, OnlyAMoveOfMoreThanABlockThatStaysIsShown)
+{
+    constexpr int kBlock = 256;
+    const int hold = SteadyHoldBlocks(kBlock);
+    // A step at one second: the block index where it begins.
+    const int step = static_cast<int>(kSteadyRate / kBlock);
+    // Drift of a sample every 20 blocks lies more than a block away from 257 * 20 blocks on.
+    const int drifted = 257 * 20;
+    const struct
+    {
+        const char* name;
+        std::function<int64_t(int)> measured;
+        int64_t shown;
+        // How far the final delay shown may lie from shown.
+        int64_t tolerance;
+        std::vector<int> moves;
+    } kCases[] = {
+        {"steady", [](int) { return 1000; }, 1000, 0, {}},
+        {"jitter within a block", [](int b) { return b == 0 ? 1000 : 1000 + (b * 97) % 512 - 256; }, 1000, 0, {}},
+        {"two clocks drifting a sample every 100 blocks", [](int b) { return 1000 + b / 100; },
+         1000, 0, {}},
+        {"swings of more than a block to either side",
+         [](int b) { return b == 0 ? 1000 : (b % 2 == 0 ? 700 : 1300); }, 1000, 0, {}},
+        {"a far stray block every 50", [](int b) { return b % 50 == 49 ? 50000 : 1000; }, 1000, 0,
+         {}},
+        {"a step of exactly a block", [step](int b) { return b < step ? 1000 : 1256; }, 1000, 0,
+         {}},
+        {"a step of two blocks, back within half a second",
+         [step](int b) { return b >= step && b < step + step / 2 ? 1512 : 1000; }, 1000, 0, {}},
+        {"a step of two blocks that stays", [step](int b) { return b < step ? 1000 : 1512; },
+         1512, 0, {step + hold - 1}},
+        {"a step down that stays, with jitter within a block",
+         [step](int b) { return b < step ? 3000 : 1000 + (b * 31) % 200; }, 1100, 100,
+         {step + hold - 1}},
+        {"drift that adds up to more than a block", [](int b) { return 1000 + b / 20; },
+         1000 + (drifted + hold) / 20, 2, {drifted + hold - 1}},
+    };
+    for (const auto& c : kCases)
+    {
+        const CShownRun run = RunSteady(kBlock, c.measured);
+        EXPECT_EQ(run.moves, c.moves) << c.name;
+        EXPECT_NEAR(static_cast<double>(run.finalShown), static_cast<double>(c.shown),
+                    static_cast<double>(c.tolerance))
+            << c.name;
+    }
+}
+
+// The hold is sound played, whatever the block length; the first measurement is shown at once
+// and a cleared delay takes the next one at once again.
+TEST(SteadyDelayTest, TheHoldIsCountedInSamplesAndAClearStartsAfresh)
+{
+    for (const int block : {64, 256, 480, 1024})
+    {
+        const int step = 10;
+        const CShownRun run = RunSteady(block, [step](int b) { return b < step ? 5000 : 9000; });
+        EXPECT_EQ(run.moves, std::vector<int>{step + SteadyHoldBlocks(block) - 1}) << block;
+        EXPECT_EQ(run.finalShown, 9000) << block;
+    }
+    CSteadyDelay steady;
+    EXPECT_EQ(steady.GetShown(), -1);
+    EXPECT_EQ(steady.Take(777, 256, kSteadyRate), 777);
+    EXPECT_EQ(steady.Take(5000, 256, kSteadyRate), 777);
+    // Nothing to go by: a block of no length, no rate, no measurement.
+    EXPECT_EQ(steady.Take(5000, 0, kSteadyRate), 777);
+    EXPECT_EQ(steady.Take(5000, 256, 0.0), 777);
+    EXPECT_EQ(steady.Take(-1, 256, kSteadyRate), 777);
+    steady.Clear();
+    EXPECT_EQ(steady.GetShown(), -1);
+    EXPECT_EQ(steady.Take(5000, 256, kSteadyRate), 5000);
+}
+
+} // namespace
+} // namespace Mirren::Audio::IO::TCPIO
