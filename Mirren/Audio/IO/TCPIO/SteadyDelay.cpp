@@ -20,32 +20,33 @@ int64_t CSteadyDelay::Take(int64_t measuredSamples, int blockLength, double samp
 {
     if (blockLength < 1 || !(sampleRate > 0.0) || measuredSamples < 0)
         return shownSamples;
+    Keep(measuredSamples);
+    const int64_t middle = MiddleOfKept();
     if (shownSamples < 0)
     {
-        shownSamples = measuredSamples;
+        shownSamples = middle;
         return shownSamples;
     }
-    const int64_t difference = measuredSamples - shownSamples;
+    const int64_t difference = middle - shownSamples;
     const int side = difference > 0 ? 1 : -1;
-    // Within a block, or away on the other side than the move in the making: measurements that
-    // swing around the shown delay say that the delay heard has not moved.
-    if (std::llabs(difference) <= blockLength || side != awaySide)
+    // Within a block, or away on the other side than the move in the making: a middle that
+    // swings around the shown delay says that the delay heard has not moved.
+    if (std::llabs(difference) <= blockLength)
     {
         awaySamples = 0.0;
-        keptCount = 0;
         awaySide = 0;
-        if (std::llabs(difference) <= blockLength)
-            return shownSamples;
+        return shownSamples;
+    }
+    if (side != awaySide)
+    {
+        awaySamples = 0.0;
         awaySide = side;
     }
     awaySamples += blockLength;
-    Keep(measuredSamples);
     if (awaySamples < kHoldSeconds * sampleRate)
         return shownSamples;
-    // Every kept measurement lies more than a block away on this side: so does their middle.
-    shownSamples = MiddleOfKept();
+    shownSamples = middle;
     awaySamples = 0.0;
-    keptCount = 0;
     awaySide = 0;
     return shownSamples;
 }
@@ -64,9 +65,14 @@ int64_t CSteadyDelay::MiddleOfKept() const noexcept
     const int first = (nextKept - keptCount + kKeptMeasures) % kKeptMeasures;
     for (int index = 0; index < keptCount; ++index)
         sorted[index] = kept[(first + index) % kKeptMeasures];
-    int64_t* const middle = sorted + keptCount / 2;
-    std::nth_element(sorted, middle, sorted + keptCount);
-    return *middle;
+    int64_t* const upper = sorted + keptCount / 2;
+    std::nth_element(sorted, upper, sorted + keptCount);
+    if (keptCount % 2 != 0)
+        return *upper;
+    // An even count: halfway between the two in the middle, so that measurements that swing
+    // evenly between two values have the value between them as their middle.
+    const int64_t lower = *std::max_element(sorted, upper);
+    return lower + (*upper - lower) / 2;
 }
 
 } // namespace Mirren::Audio::IO::TCPIO

@@ -7,14 +7,17 @@
 namespace Mirren::Audio::IO::TCPIO
 {
 
-// Fed one measured delay per block the receiver plays, on the consumer's thread. The first
-// measurement is shown at once; after it, a measurement that lies more than the block's length
-// away from the one shown is a move only once every block of kHoldSeconds of sound has said so,
-// on the same side (counted in samples played, not in time), and the delay shown then is the
-// middle of what the last of those blocks measured. A measurement within a block of the shown
-// delay, or away on the other side, ends a move in the making. So a delay that wanders by a few samples (two clocks that drift apart), jitters
-// within a block (blocks of other lengths, or a late wake-up of either side) or swings for a
-// moment is never passed on; a re-buffering that leaves the stream blocks later is, once.
+// Fed one measured delay per block the receiver plays, on the consumer's thread; it goes by the
+// middle (the median; for an even count, halfway between the two middle ones) of the last
+// kKeptMeasures measurements, so that a measurement that saws
+// across a block of another length than the receiver's, or strays for a block, counts as its
+// middle. The first middle is shown at once; after it, a middle that lies more than the block's
+// length away from the one shown is a move only once it has stayed away, on the same side, for
+// kHoldSeconds of sound (counted in samples played, not in time), and the middle is shown then.
+// A middle within a block of the shown delay ends a move in the making. So a delay that wanders
+// by a few samples (two clocks that drift apart), jitters within a block (a late wake-up of either
+// side) or swings for a moment is never passed on; a re-buffering that leaves the stream blocks
+// later is, once.
 class CSteadyDelay
 {
 public:
@@ -36,12 +39,12 @@ private:
     [[nodiscard]] int64_t MiddleOfKept() const noexcept;
 
     int64_t shownSamples = -1;
-    // Samples played since the measurements began to lie away from the shown delay.
+    // Samples played since the middle began to lie away from the shown delay.
     double awaySamples = 0.0;
-    // 1 when they lie above it, -1 below, 0 while none does.
+    // 1 when it lies above it, -1 below, 0 while it does not.
     int awaySide = 0;
-    // The newest measurements of the move in the making; keptCount of them, the newest at
-    // (nextKept - 1) modulo kKeptMeasures.
+    // The newest measurements; keptCount of them, the newest at (nextKept - 1) modulo
+    // kKeptMeasures.
     int64_t kept[kKeptMeasures] = {};
     int keptCount = 0;
     int nextKept = 0;

@@ -1,0 +1,296 @@
+// Two product mixers as two hosts run them on one machine, each on its own block length and
+// sample rate: A's strip 1 travels over loopback to B's bus 1 in real time for 30 s of steady
+// sound. B's bus read-out names the lag heard within one of B's blocks, and the latency B's host
+// hears of (the plug-in's, with "Latency Comp" on) and what A is told of it move at most once
+// after the route plays (and once more for each dropout, after which the route plays again at
+// a lag of its own).
+#include "PluginsFilters/NetMixerPlugin.h"
+
+#include "NetMixerTestSupport.h"
+#include "tests/Mirren/Audio/IO/TCPIO/TCPIOTestSupport.h"
+#include "tests/Support/EffectTestDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace PluginsFilters
+{
+namespace
+{
+
+using Mirren::Audio::IO::TCPIO::Testing::FreePort;
+using Mirren::Testing::CEffectTestDriver;
+
+constexpr double kSteadySoundSeconds = 30.0;
+// The route must play within this much of the run's start.
+constexpr double kSteadyFirstSoundSeconds = 3.0;
+constexpr int kSteadyRcvBuffer = 4096;
+// The lag is looked for up to this many of B's samples, over the newest window of its output.
+constexpr int kSteadyMaxLag = 12000;
+constexpr int kSteadyCorrelationWindow = 4096;
+// The read-out is compared with the lag this often, from the route's first sound on, except
+// this soon after a dropout: the read-out follows a new lag a second after the route's re-start.
+constexpr double kSteadyComparisonSeconds = 5.0;
+constexpr double kSteadyAfterDropoutSeconds = 2.0;
+// Bus 1's rows.
+constexpr int kSteadyScope = CNetMixer::kFirstBusParam;
+constexpr int kSteadySend = CNetMixer::kFirstBusParam + 1;
+constexpr int kSteadySendPort = CNetMixer::kFirstBusParam + 2;
+constexpr int kSteadyCompression = CNetMixer::kFirstBusParam + 4;
+constexpr int kSteadyReceive = CNetMixer::kFirstBusParam + 5;
+constexpr int kSteadyRcvPort = CNetMixer::kFirstBusParam + 6;
+constexpr int kSteadyRcvBufferParam = CNetMixer::kFirstBusParam + 7;
+constexpr int kSteadyDriftComp = CNetMixer::kFirstBusParam + 8;
+constexpr double kSteadyLocalMachine = 1.0;
+constexpr double kSteadyTwoPi = 6.283185307179586;
+
+// What A's host plays, as a function of time: eight partials that no period short of the run
+// repeats, so that the lag found is the only one.
+double SteadySound(double seconds)
+{
+    constexpr double kPartialsHz[] = {97.0, 211.0, 389.0, 607.0, 1009.0, 1601.0, 2203.0, 2903.0};
+    double sum = 0.0;
+    for (int index = 0; index < 8; ++index)
+        sum += 0.08 * std::sin(kSteadyTwoPi * kPartialsHz[index] * seconds + index * 0.7);
+    return sum;
+}
+
+struct CRouteCase
+{
+    const char* name;
+    double senderRate;
+    int senderBlock;
+    double receiverRate;
+    int receiverBlock;
+    bool isDriftCompensated;
+};
+
+// One route of the table, run on a thread of its own as two hosts' audio threads would run it.
+class CSteadyRoute
+{
+public:
+    explicit CSteadyRoute(const CRouteCase& route) : route(route)
+    {
+        const int port = FreePort();
+        sender.Initialize(4, 4, route.senderBlock, -1, route.senderRate);
+        receiver.Initialize(4, 4, route.receiverBlock, -1, route.receiverRate);
+        sender.SetInputSignal(
+            [this](int channel, int sample)
+            {
+                return channel < 2 ? static_cast<float>(SteadySound(
+                                         (sentSamples + sample) / this->route.senderRate))
+                                   : 0.0f;
+            });
+        sender.SetParam(kSteadyScope, kSteadyLocalMachine);
+        sender.SetParam(kSteadySendPort, port);
+        sender.SetParam(kSteadyCompression, 0.0);
+        sender.SetParam(kSteadySend, 1.0);
+        receiver.SetParam(kSteadyScope, kSteadyLocalMachine);
+        receiver.SetParam(kSteadyRcvPort, port);
+        receiver.SetParam(kSteadyRcvBufferParam, kSteadyRcvBuffer);
+        receiver.SetParam(kSteadyDriftComp, route.isDriftCompensated ? 1.0 : 0.0);
+        receiver.SetParam(CNetMixer::kLatencyCompParam, 1.0);
+        receiver.SetParam(kSteadyReceive, 1.0);
+    }
+
+    // Paced by the wall clock, each side by its own blocks, for the route's first sound and then
+    // kSteadySoundSeconds more.
+    void Run()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const double firstSoundLimit = kSteadyFirstSoundSeconds * route.receiverRate;
+        while (true)
+        {
+            const double senderTime = static_cast<double>(sentSamples) / route.senderRate;
+            const double receiverTime = static_cast<double>(output.size()) / route.receiverRate;
+            const double next = std::min(senderTime, receiverTime);
+            std::this_thread::sleep_until(
+                start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(next)));
+            if (senderTime <= receiverTime)
+            {
+                sender.Process(route.senderBlock);
+                sentSamples += route.senderBlock;
+                ReadTold();
+                continue;
+            }
+            ReceiveBlock();
+            if (firstSound < 0 && static_cast<double>(output.size()) > firstSoundLimit)
+                return;
+            if (firstSound >= 0 &&
+                static_cast<double>(output.size()) >=
+                    static_cast<double>(firstSound) + kSteadySoundSeconds * route.receiverRate)
+                return;
+        }
+    }
+
+    // The lag, in B's samples, at which B's output up to end best matches what A played.
+    [[nodiscard]] int FindLag(int64_t end) const
+    {
+        std::vector<double> reference(static_cast<size_t>(kSteadyCorrelationWindow + kSteadyMaxLag));
+        const int64_t first = end - kSteadyCorrelationWindow - kSteadyMaxLag;
+        for (size_t index = 0; index < reference.size(); ++index)
+            reference[index] =
+                SteadySound(static_cast<double>(first + static_cast<int64_t>(index)) /
+                            route.receiverRate);
+        int bestLag = 0;
+        double best = -1.0;
+        for (int lag = 0; lag <= kSteadyMaxLag; ++lag)
+        {
+            double sum = 0.0;
+            for (int index = 0; index < kSteadyCorrelationWindow; ++index)
+                sum += output[static_cast<size_t>(end - kSteadyCorrelationWindow + index)] *
+                       reference[static_cast<size_t>(kSteadyMaxLag - lag + index)];
+            if (sum > best)
+            {
+                best = sum;
+                bestLag = lag;
+            }
+        }
+        return bestLag;
+    }
+
+    const CRouteCase& route;
+    CNetMixerPlugin a;
+    CNetMixerPlugin b;
+    CEffectTestDriver sender{a};
+    CEffectTestDriver receiver{b};
+    int64_t sentSamples = 0;
+    std::vector<float> output;
+    // B's first sample with sound, -1 before.
+    int64_t firstSound = -1;
+    // How often B's latency moved after the route's first sound, and its values.
+    int latencyMoves = 0;
+    std::vector<int32_t> latencies;
+    // How often what A is told of the route's latency ("B1 Send Latency", ms) moved after it
+    // was first told, and its values.
+    int toldMoves = 0;
+    std::vector<double> told;
+    // Dropouts B's bus counted, and B's output length at the last one (-1 without).
+    int dropouts = 0;
+    int64_t lastDropout = -1;
+    // Per comparison: the read-out, in B's samples, and the end of B's output it was read at
+    // (the lag is found after the run, so that the search never holds up the blocks). None
+    // within kSteadyAfterDropoutSeconds of a dropout.
+    std::vector<std::pair<double, int64_t>> comparisons;
+
+private:
+    void ReadTold()
+    {
+        a.UpdateOutputObjects();
+        a.DispatchOutputUpdate();
+        const double toldMs =
+            a.GetSecondOutputParamsValues().GetAt(CNetMixer::kFirstSendLatencyOutput);
+        if (told.empty() ? toldMs == 0.0 : toldMs == told.back())
+            return;
+        toldMoves += told.empty() ? 0 : 1;
+        told.push_back(toldMs);
+    }
+
+    void ReceiveBlock()
+    {
+        receiver.Process(route.receiverBlock);
+        for (int sample = 0; sample < route.receiverBlock; ++sample)
+            output.push_back(receiver.Output(0, sample));
+        const int32_t latency = b.GetLatency();
+        if (firstSound < 0)
+        {
+            for (int sample = 0; sample < route.receiverBlock && firstSound < 0; ++sample)
+            {
+                if (receiver.Output(0, sample) != 0.0f)
+                    firstSound = static_cast<int64_t>(output.size()) - route.receiverBlock;
+            }
+            if (firstSound >= 0)
+                latencies.push_back(latency);
+            return;
+        }
+        if (latency != latencies.back())
+        {
+            ++latencyMoves;
+            latencies.push_back(latency);
+        }
+        // A dropout starts the route again, maybe at another lag: the read-out may follow it.
+        const auto dropoutsNow =
+            static_cast<int>(Testing::BusReadout(b, 1, Testing::kDropOutsReadout));
+        if (dropoutsNow != dropouts)
+        {
+            dropouts = dropoutsNow;
+            lastDropout = static_cast<int64_t>(output.size());
+        }
+        const auto played = static_cast<int64_t>(output.size()) - firstSound;
+        const auto period = static_cast<int64_t>(kSteadyComparisonSeconds * route.receiverRate);
+        if (played / period != (played - route.receiverBlock) / period)
+            Compare();
+    }
+
+    void Compare()
+    {
+        if (lastDropout >= 0 && static_cast<double>(output.size() - lastDropout) <
+                                    kSteadyAfterDropoutSeconds * route.receiverRate)
+            return;
+        b.UpdateOutputObjects();
+        b.DispatchOutputUpdate();
+        const double readout = b.GetOutputParamsValues().GetAt(0) * route.receiverRate / 1000.0;
+        comparisons.emplace_back(readout, static_cast<int64_t>(output.size()));
+    }
+};
+
+// Blocks of other lengths, another rate and drift compensation: each makes the measured delay
+// jitter from block to block, none of which may reach the read-out or the host.
+TEST(NetMixerSteadyLatencyTest, TheReportedLatencyIsTheLagAndSettles)
+{
+    const CRouteCase kCases[] = {
+        {"sender blocks of 480 against 256", 48000.0, 480, 48000.0, 256, false},
+        {"sender blocks of 1024 against 256", 48000.0, 1024, 48000.0, 256, false},
+        {"44.1 kHz against 48 kHz", 44100.0, 256, 48000.0, 256, false},
+        {"drift compensation on", 48000.0, 256, 48000.0, 256, true},
+    };
+    Testing::CTemporaryDocuments documents;
+    std::vector<std::unique_ptr<CSteadyRoute>> routes;
+    for (const CRouteCase& route : kCases)
+        routes.push_back(std::make_unique<CSteadyRoute>(route));
+    // The routes run side by side, as independent hosts do.
+    std::vector<std::thread> threads;
+    for (const auto& route : routes)
+        threads.emplace_back([&route] { route->Run(); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const auto& route : routes)
+    {
+        SCOPED_TRACE(route->route.name);
+        ASSERT_GE(route->firstSound, 0) << "the route never played";
+        std::ostringstream latencies;
+        for (const int32_t latency : route->latencies)
+            latencies << ' ' << latency;
+        // One move after the first sound; and one for each re-start after a dropout, which a
+        // busy machine may cause.
+        EXPECT_LE(route->latencyMoves, 1 + route->dropouts)
+            << "the plug-in's latencies:" << latencies.str() << ", dropouts " << route->dropouts;
+        std::ostringstream toldValues;
+        for (const double toldMs : route->told)
+            toldValues << ' ' << toldMs;
+        EXPECT_FALSE(route->told.empty());
+        EXPECT_LE(route->toldMoves, 1 + route->dropouts)
+            << "what A was told:" << toldValues.str() << ", dropouts " << route->dropouts;
+        ASSERT_FALSE(route->comparisons.empty()) << "dropouts " << route->dropouts;
+        for (const auto& [readout, end] : route->comparisons)
+        {
+            const int lag = route->FindLag(end);
+            EXPECT_LE(std::fabs(readout - lag), route->route.receiverBlock)
+                << "read-out " << readout << ", lag " << lag << ", at sample " << end;
+        }
+    }
+}
+
+} // namespace
+} // namespace PluginsFilters
