@@ -36,17 +36,8 @@ constexpr int kRcvBuffer = 8192;
 constexpr int kCorrelationWindow = 1024;
 constexpr int kMaxLag = 20000;
 constexpr int kComparedBlocks = 40;
-// Bus 1's rows.
-constexpr int kScope = CNetMixer::kFirstBusParam;
-constexpr int kSend = CNetMixer::kFirstBusParam + 1;
-constexpr int kSendPort = CNetMixer::kFirstBusParam + 2;
+// Bus 1's rows the tests set beyond a route's.
 constexpr int kSendPacket = CNetMixer::kFirstBusParam + 3;
-constexpr int kCompression = CNetMixer::kFirstBusParam + 4;
-constexpr int kReceive = CNetMixer::kFirstBusParam + 5;
-constexpr int kRcvPort = CNetMixer::kFirstBusParam + 6;
-constexpr int kRcvBufferParam = CNetMixer::kFirstBusParam + 7;
-constexpr int kDriftComp = CNetMixer::kFirstBusParam + 8;
-constexpr double kLocalMachine = 1.0;
 constexpr int kSendClock = CNetMixer::kFirstBusParam + 11;
 constexpr double kUnalteredClock = 1.0;
 constexpr int kDropoutsReset = CNetMixer::kFirstBusParam + 9;
@@ -75,16 +66,8 @@ public:
         sender.SetInputSignal(
             [this](int channel, int sample)
             { return channel < 2 ? NetMixerExchangeSignal(channel, position + sample) : 0.0f; });
-        sender.SetParam(kScope, kLocalMachine);
-        sender.SetParam(kSendPort, port);
-        sender.SetParam(kCompression, 0.0);
-        sender.SetParam(kSend, 1.0);
-        receiver.SetParam(kScope, kLocalMachine);
-        receiver.SetParam(kRcvPort, port);
-        receiver.SetParam(kRcvBufferParam, kRcvBuffer);
         // Drift compensation resamples by design: exactness holds only without it.
-        receiver.SetParam(kDriftComp, 0.0);
-        receiver.SetParam(kReceive, 1.0);
+        Testing::SetUpLocalRoute(sender, receiver, port, kRcvBuffer, false);
     }
 
     void Block()
@@ -247,7 +230,7 @@ TEST(NetMixerExchangeTest, TheBusLatencyIsTheLagHeardForEveryBufferAndPacket)
         CExchange exchange(FreePort());
         exchange.isReceiverFirst = c.isReceiverFirst;
         exchange.sender.SetParam(kSendPacket, c.packet);
-        exchange.receiver.SetParam(kRcvBufferParam, c.buffer);
+        exchange.receiver.SetParam(Testing::kBusOneRcvBuffer, c.buffer);
         RunPaced(exchange, 0.5 + (c.buffer + c.packet) / kRate);
         // A buffer of one block runs dry now and then, and the route starts again: the check
         // takes the first four blocks in a row that played at the latency reported, or within a
@@ -298,7 +281,7 @@ TEST(NetMixerExchangeTest, ABufferChangeMidRouteMovesTheReadoutWithTheLag)
 {
     CExchange exchange(FreePort());
     exchange.receiver.SetParam(CNetMixer::kLatencyCompParam, 1.0);
-    exchange.receiver.SetParam(kRcvBufferParam, 4096);
+    exchange.receiver.SetParam(Testing::kBusOneRcvBuffer, 4096);
     RunPaced(exchange, 0.5);
     int lastLag = exchange.FindLag();
     ASSERT_NEAR(ReadoutSamples(exchange.b), lastLag, 1e-6);
@@ -308,7 +291,7 @@ TEST(NetMixerExchangeTest, ABufferChangeMidRouteMovesTheReadoutWithTheLag)
     for (const int buffer : {8192, 1024, 4096})
     {
         SCOPED_TRACE("buffer " + std::to_string(buffer));
-        exchange.receiver.SetParam(kRcvBufferParam, buffer);
+        exchange.receiver.SetParam(Testing::kBusOneRcvBuffer, buffer);
         int playedBlocks = 0;
         int lag = -1;
         RunPaced(exchange, 0.4 + buffer / kRate,

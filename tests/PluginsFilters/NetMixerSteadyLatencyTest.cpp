@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -42,16 +43,6 @@ constexpr int kSteadyCorrelationWindow = 4096;
 // this soon after a dropout: the read-out follows a new lag a second after the route's re-start.
 constexpr double kSteadyComparisonSeconds = 5.0;
 constexpr double kSteadyAfterDropoutSeconds = 2.0;
-// Bus 1's rows.
-constexpr int kSteadyScope = CNetMixer::kFirstBusParam;
-constexpr int kSteadySend = CNetMixer::kFirstBusParam + 1;
-constexpr int kSteadySendPort = CNetMixer::kFirstBusParam + 2;
-constexpr int kSteadyCompression = CNetMixer::kFirstBusParam + 4;
-constexpr int kSteadyReceive = CNetMixer::kFirstBusParam + 5;
-constexpr int kSteadyRcvPort = CNetMixer::kFirstBusParam + 6;
-constexpr int kSteadyRcvBufferParam = CNetMixer::kFirstBusParam + 7;
-constexpr int kSteadyDriftComp = CNetMixer::kFirstBusParam + 8;
-constexpr double kSteadyLocalMachine = 1.0;
 constexpr double kSteadyTwoPi = 6.283185307179586;
 
 // What A's host plays, as a function of time: eight partials that no period short of the run
@@ -91,16 +82,9 @@ public:
                                          (sentSamples + sample) / this->route.senderRate))
                                    : 0.0f;
             });
-        sender.SetParam(kSteadyScope, kSteadyLocalMachine);
-        sender.SetParam(kSteadySendPort, port);
-        sender.SetParam(kSteadyCompression, 0.0);
-        sender.SetParam(kSteadySend, 1.0);
-        receiver.SetParam(kSteadyScope, kSteadyLocalMachine);
-        receiver.SetParam(kSteadyRcvPort, port);
-        receiver.SetParam(kSteadyRcvBufferParam, kSteadyRcvBuffer);
-        receiver.SetParam(kSteadyDriftComp, route.isDriftCompensated ? 1.0 : 0.0);
+        Testing::SetUpLocalRoute(sender, receiver, port, kSteadyRcvBuffer,
+                                 route.isDriftCompensated);
         receiver.SetParam(CNetMixer::kLatencyCompParam, 1.0);
-        receiver.SetParam(kSteadyReceive, 1.0);
     }
 
     // Paced by the wall clock, each side by its own blocks, for the route's first sound and then
@@ -286,7 +270,8 @@ TEST(NetMixerSteadyLatencyTest, TheReportedLatencyIsTheLagAndSettles)
         for (const auto& [readout, end] : route->comparisons)
         {
             const int lag = route->FindLag(end);
-            EXPECT_LE(std::fabs(readout - lag), route->route.receiverBlock)
+            // The read-out is in milliseconds: to the nearest sample.
+            EXPECT_LE(std::llabs(std::llround(readout) - lag), route->route.receiverBlock)
                 << "read-out " << readout << ", lag " << lag << ", at sample " << end;
         }
     }
