@@ -33,10 +33,10 @@ constexpr int64_t kResetFlag = int64_t{1} << 60;
 constexpr int64_t kFlushFlag = int64_t{1} << 61;
 constexpr int64_t kEmptiedFlag = int64_t{1} << 62;
 constexpr int64_t kRequestFlags = kResetFlag | kFlushFlag | kEmptiedFlag;
-// A stamp older than this, or from the future by more than half a host block, comes from a
-// clock this machine does not share: the sender runs on another computer.
-constexpr double kMaxStampAgeSeconds = 2.0;
+// A stamp from the future by more than half a host block says nothing of this clock's now.
 constexpr double kEarliestStampBlocks = -0.5;
+// A delay told by the clock alone is read in this many steps per block of this side.
+constexpr double kDelayGridPerBlock = 8.0;
 
 [[nodiscard]] int64_t PositionOf(int64_t state) noexcept
 {
@@ -125,7 +125,17 @@ void CAudioMIDIStreamBuffer::Reset(double rate) noexcept
     lastPushCount.store(0);
     resamplerDelaySamples.store(0.0);
     fillStartCount.store(-1);
+    ForgetStamp();
     RequestDiscard(kResetFlag);
+}
+
+void CAudioMIDIStreamBuffer::ForgetStamp() noexcept
+{
+    const int64_t write = writePosition.load();
+    int64_t floor = stampFloor.load();
+    while (floor < write && !stampFloor.compare_exchange_weak(floor, write))
+    {
+    }
 }
 
 void CAudioMIDIStreamBuffer::Flush() noexcept
@@ -449,7 +459,7 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     if (isPlaying)
     {
         TakeEvents(current, read, count);
-        MeasureDelay(read, now, count, hostPosition);
+        MeasureDelay(current, read, now, count, hostPosition);
     }
     const int requested = requestedFill.load();
     const double divisor = requested != 0 ? requested : playTarget;
@@ -540,8 +550,8 @@ int64_t CAudioMIDIStreamBuffer::CountHostBlocksSince(int64_t callCount) const no
     return isSenderFirst ? after - 1 : after;
 }
 
-void CAudioMIDIStreamBuffer::MeasureDelay(int64_t read, int64_t now, int count,
-                                          int64_t hostPosition) noexcept
+void CAudioMIDIStreamBuffer::MeasureDelay(const CStorage& current, int64_t read, int64_t now,
+                                          int count, int64_t hostPosition) noexcept
 {
     CSenderStamp stamp;
     int64_t end = -1;
@@ -561,34 +571,63 @@ void CAudioMIDIStreamBuffer::MeasureDelay(int64_t read, int64_t now, int count,
         std::atomic_thread_fence(std::memory_order_acquire);
         isRead = stampSequence.load(std::memory_order_relaxed) == before;
     }
+    if (!isRead)
+        return;
+    // No stamp since the last reset or connection: nothing measured holds any more.
+    if (end <= stampFloor.load())
+    {
+        steadyDelay.Clear();
+        measuredDelay.store(-1.0, std::memory_order_relaxed);
+        return;
+    }
     const double rate = terms.sampleRate;
-    if (!isRead || end < 0 || stamp.hostBlockLength <= 0 || rate <= 0.0)
+    if (stamp.hostBlockLength <= 0 || stamp.samplesOfHostBlock < 0 || rate <= 0.0)
         return;
-    const double elapsedSeconds =
-        static_cast<double>(now - stamp.callCount) / System::kPerformanceCountsPerSecond;
-    const double elapsedBlocks = elapsedSeconds * rate / stamp.hostBlockLength;
-    if (elapsedBlocks < kEarliestStampBlocks || elapsedSeconds > kMaxStampAgeSeconds)
+    const double blockLength = stamp.hostBlockLength;
+    const double elapsedSamples = (static_cast<double>(now) - static_cast<double>(stamp.callCount)) /
+                                  System::kPerformanceCountsPerSecond * rate;
+    if (elapsedSamples < kEarliestStampBlocks * blockLength)
         return;
-    // The sender's host has started this many blocks since the stamped one: its block now
-    // begins there, and the sample at read plays that much later than it was sent. Blocks of
-    // another length than this side's come from another host's cycle: only time tells.
+    // The sender's host has gone on this far since the stamped block began: counted by the pulls
+    // since, when its blocks are as long as this side's (they come in one host's cycle), else by
+    // the clock.
     const int64_t counted =
         stamp.hostBlockLength == count ? CountHostBlocksSince(stamp.callCount) : -1;
-    const int64_t hostBlocks = counted >= 0 ? counted : std::llround(elapsedBlocks);
-    int64_t sinceStamped = hostBlocks * stamp.hostBlockLength;
+    double sinceStamped = elapsedSamples;
+    if (counted >= 0)
+        sinceStamped = static_cast<double>(counted) * blockLength;
+    else if (stamp.hostBlockLength == count)
+        sinceStamped = std::round(elapsedSamples / blockLength) * blockLength;
     // In one playing host both sides have the host's positions, which say it exactly: the
-    // receiver's must run on by its blocks, and the two must lie within the clock's reach of
-    // each other (another host's positions do not).
+    // receiver's must run on by its blocks, and the two must agree with the clock within what
+    // the buffer holds (the producer passes positions only from a sender in this process).
+    const double maxDelay = static_cast<double>(current.length) + count;
     const bool isRunning = hostPosition >= 0 && lastPullPosition >= 0 &&
                            hostPosition == lastPullPosition + lastPullLength;
-    const int64_t byPositions = hostPosition - stamp.hostPosition;
-    if (isRunning && stamp.hostPosition >= 0 && byPositions >= 0 &&
-        std::fabs(static_cast<double>(byPositions) - elapsedSeconds * rate) <=
-            kMaxStampAgeSeconds * rate)
-        sinceStamped = byPositions;
-    const int64_t delay = end - stamp.samplesOfHostBlock - read + sinceStamped;
-    if (delay < 0)
+    bool isByPositions = false;
+    if (isRunning && stamp.hostPosition >= 0 && hostPosition >= stamp.hostPosition)
+    {
+        const auto byPositions = static_cast<double>(hostPosition - stamp.hostPosition);
+        isByPositions = std::fabs(byPositions - elapsedSamples) <= maxDelay;
+        if (isByPositions)
+            sinceStamped = byPositions;
+    }
+    // In doubles: whatever the stamp holds, nothing wraps (positions stay far below 2^53, where
+    // doubles are exact).
+    double exact = static_cast<double>(end) - stamp.samplesOfHostBlock -
+                   static_cast<double>(read) + sinceStamped;
+    // Blocks of another length (or rate) than this side's come from another host's cycle: the
+    // clock tells the delay, read on a grid of a fraction of this side's block, so that the
+    // clock's jitter between pulls seldom moves it.
+    if (stamp.hostBlockLength != count && !isByPositions)
+    {
+        const double grid = std::max(count / kDelayGridPerBlock, 1.0);
+        exact = std::round(exact / grid) * grid;
+    }
+    // A delay beyond what the buffer can hold is no delay it plays with.
+    if (!(exact >= 0.0 && exact <= maxDelay))
         return;
+    const auto delay = static_cast<int64_t>(exact);
     // A re-start after a dropout keeps the delay shown: it moves only when the new one stays
     // more than a block away.
     const auto shown = static_cast<double>(steadyDelay.Take(delay, count, rate));
@@ -598,16 +637,19 @@ void CAudioMIDIStreamBuffer::MeasureDelay(int64_t read, int64_t now, int count,
 
 double CAudioMIDIStreamBuffer::ComputeLatency(double extraMs) const noexcept
 {
-    const double resamplerDelay = resamplerDelaySamples.load();
+    const double resamplerDelay = std::max(resamplerDelaySamples.load(), 0.0);
     // A reset the consumer has not applied yet has cleared the terms all the same.
     if ((pendingState.load() & kResetFlag) != 0)
-        return std::max(resamplerDelay, 0.0);
+        return resamplerDelay;
+    const CLatencyTerms current = ReadLatencyTerms();
+    // Never more than the buffer holds, the resampler delays and one block takes, whatever the
+    // sender said of its delays.
+    const double limit = capacity.load() + resamplerDelay + std::max(current.startBlockLength, 0);
     const double measured = measuredDelay.load(std::memory_order_relaxed);
     if (measured >= 0.0)
-        return std::max(measured + resamplerDelay, 0.0);
-    const CLatencyTerms current = ReadLatencyTerms();
+        return std::min(measured + resamplerDelay, limit);
     double extra = 0.0;
-    if (current.startBlockLength != 0)
+    if (current.startBlockLength != 0 && std::isfinite(extraMs))
     {
         const double waitSamples = std::max(
             (extraMs + current.measuredWaitMs) * current.sampleRate / kMillisecondsPerSecond, 0.0);
@@ -615,7 +657,7 @@ double CAudioMIDIStreamBuffer::ComputeLatency(double extraMs) const noexcept
             std::ceil(waitSamples / current.startBlockLength - kLatencyBlockRounding);
         extra = blocks * current.startBlockLength;
     }
-    return std::max(current.prefillSamples + resamplerDelay + extra, 0.0);
+    return std::clamp(current.prefillSamples + resamplerDelay + extra, 0.0, limit);
 }
 
 int CAudioMIDIStreamBuffer::GetTargetFill() const noexcept

@@ -70,6 +70,9 @@ public:
     // RT: empties the buffer and stops playback until the target fill is reached again; the
     // wait measured at the last start is kept.
     void Flush() noexcept;
+    // RT, any thread: the stamps pushed so far say nothing of what is pushed next (a new
+    // connection); what they measured goes at the consumer's next Pull. Reset does it too.
+    void ForgetStamp() noexcept;
 
     // RT: appends count samples of each input (missing channels: copies of a single input, or
     // zeros; no inputs or audio disabled: zeros) and the events (times from the block start),
@@ -90,13 +93,16 @@ public:
               int64_t hostPosition = -1) noexcept;
 
     // RT: the latency the buffer adds, in samples. While it plays a stream whose blocks carry
-    // stamps of a clock this machine shares, it is the delay it plays with: how far the sender's
-    // host has gone on since the sample now playing (by the host positions when both sides run in
-    // one playing host, else in host blocks from the pulls or the clock since the stamped one),
-    // held steady (CSteadyDelay: it moves only when the delay heard moves by more than a block and
-    // stays moved, across re-starts after dropouts too, until a reset), plus the resampler delay.
-    // Otherwise, for extraMs of delay the caller adds on its side: whole blocks of the measured
-    // wait plus the prefill and the resampler delay.
+    // stamps (which the producer pushes only when the sender shares this side's clock), it is
+    // the delay it plays with: how far the sender's host has gone on since the sample now
+    // playing (by the host positions when both sides run in one playing host, else in host
+    // blocks from the pulls when the blocks are as long as this side's, else by the clock in
+    // this side's blocks), held steady (CSteadyDelay: it moves only when the delay heard moves
+    // by more than a block and stays moved, across re-starts after dropouts too, until a reset),
+    // plus the resampler delay. Otherwise, for extraMs of delay the caller adds on its side:
+    // whole blocks of the measured wait plus the prefill and the resampler delay. Never more
+    // than the capacity, the resampler delay and the block length of the start together; a
+    // stamp that would give more is ignored.
     [[nodiscard]] double ComputeLatency(double extraMs) const noexcept;
     // RT: the measured delay of the stamps as shown (without the resampler delay), -1 while there
     // is none.
@@ -108,6 +114,7 @@ public:
     [[nodiscard]] int GetRequestedFill() const noexcept { return requestedFill.load(); }
     // Samples the producer's resampler delays its output by.
     void SetResamplerDelay(double samples) noexcept { resamplerDelaySamples.store(samples); }
+    [[nodiscard]] double GetResamplerDelay() const noexcept { return resamplerDelaySamples.load(); }
     // Samples over which the MIDI activity falls from 1 to 0.
     void SetMIDIActivityDecay(double samples) noexcept { midiDecaySamples.store(samples); }
 
@@ -198,7 +205,8 @@ private:
     void PublishStamp(const CSenderStamp& stamp, int64_t end) noexcept;
     // Consumer: the delay of the sample at read from the newest stamp, handed to the steady
     // delay; now is the performance counter at this Pull, count its length.
-    void MeasureDelay(int64_t read, int64_t now, int count, int64_t hostPosition) noexcept;
+    void MeasureDelay(const CStorage& current, int64_t read, int64_t now, int count,
+                      int64_t hostPosition) noexcept;
     // Consumer: how many host blocks the sender's host has started since the stamped one, from
     // the pulls since then; -1 when the pulls kept do not tell.
     [[nodiscard]] int64_t CountHostBlocksSince(int64_t callCount) const noexcept;
@@ -245,6 +253,8 @@ private:
     std::atomic<int32_t> stampBlockLength{0};
     std::atomic<int32_t> stampSamplesOfBlock{0};
     std::atomic<int64_t> stampHostPosition{-1};
+    // Stamps of blocks ending at or before this position belong to an earlier stream.
+    std::atomic<int64_t> stampFloor{0};
 
     // The consumer's own; the atomics publish what other threads read.
     int64_t releasedRead = 0;

@@ -9,6 +9,8 @@
 #include "Mirren/Audio/IO/TCPIO/TCPClientConnection.h"
 #include "Mirren/Audio/IO/TCPIO/WavpackStreamBaseEncoder.h"
 #include "Mirren/Core/ScopedLock.h"
+#include "Mirren/System/ClockIdentity.h"
+#include "Mirren/System/PerformanceCounter.h"
 
 #include <algorithm>
 #include <chrono>
@@ -278,7 +280,11 @@ void CNetworkClientFilter::ConnectToReceiver()
     bool isReplied = false;
     // Taken and left unanswered: the connection closed or stayed silent before any reply.
     bool isUnanswered = false;
-    if (IO::TCPIO::BuildConnectMessage(record, nickname.c_str()) && connection->EnsureConnected())
+    // The receiver takes this side's stamps only when it reads the same clock (see the Ping).
+    const IO::TCPIO::CClockIdentity identity{System::GetPerformanceCounterIdentity(),
+                                             System::GetProcessIdentity()};
+    if (IO::TCPIO::BuildConnectMessage(record, nickname.c_str(), &identity) &&
+        connection->EnsureConnected())
     {
         const Clock::time_point start = Clock::now();
         isUnanswered = true;
@@ -314,7 +320,10 @@ void CNetworkClientFilter::ConnectToReceiver()
     {
         isConnected.store(false);
         const Clock::time_point start = Clock::now();
-        if (IO::TCPIO::BuildPingMessage(record) && SendRecord(record) &&
+        // The clock as read after the Connect reply came: on the receiver's clock it lies within
+        // the round trip.
+        const int64_t clockCount = System::GetSystemPerformanceCounter().GetCount();
+        if (IO::TCPIO::BuildPingMessage(record, clockCount) && SendRecord(record) &&
             connection->ReceiveFrame(reply, 1) &&
             IO::TCPIO::IsPingReply(reply.data(), reply.size()))
         {

@@ -44,6 +44,9 @@ const char* const kBlockTime = "blockTime";
 const char* const kBlockLength = "blockLength";
 const char* const kBlockTail = "blockTail";
 const char* const kBlockPosition = "blockPosition";
+const char* const kClockIdentity = "clock";
+const char* const kProcessIdentity = "process";
+const char* const kClockTime = "clockTime";
 
 // The length of a UTF-8 sequence from its lead byte, with the bits the lead carries and the
 // smallest code point that needs that length; 0 for a byte that cannot lead.
@@ -245,8 +248,11 @@ private:
                                                  std::max(limits.maxSamples, 0));
 }
 
-// The three entries of a stamp, all present and fitting together, or no stamp.
-void ReadStamp(Serialization::CMemDataObject& record, std::optional<CSenderStamp>& stamp)
+// The three entries of a stamp, all present and fitting together, or no stamp: a counter reading
+// is never negative, a host block is no longer than the receiver can hold, and a packet ends with
+// at most the whole of its host block.
+void ReadStamp(Serialization::CMemDataObject& record, const CNetworkMessageLimits& limits,
+               std::optional<CSenderStamp>& stamp)
 {
     if (!record.HasEntry(kBlockTime) || !record.HasEntry(kBlockLength) ||
         !record.HasEntry(kBlockTail))
@@ -254,8 +260,9 @@ void ReadStamp(Serialization::CMemDataObject& record, std::optional<CSenderStamp
     CSenderStamp read;
     if (!record.ReadInt64(kBlockTime, read.callCount) ||
         !record.ReadInt32(kBlockLength, read.hostBlockLength) ||
-        !record.ReadInt32(kBlockTail, read.samplesOfHostBlock) || read.hostBlockLength < 1 ||
-        read.samplesOfHostBlock < 0)
+        !record.ReadInt32(kBlockTail, read.samplesOfHostBlock) || read.callCount < 0 ||
+        read.hostBlockLength < 1 || read.hostBlockLength > limits.maxSamples ||
+        read.samplesOfHostBlock < 0 || read.samplesOfHostBlock > read.hostBlockLength)
         return;
     int64_t position = -1;
     if (record.HasEntry(kBlockPosition) && record.ReadInt64(kBlockPosition, position) &&
@@ -296,7 +303,7 @@ void ReadStamp(Serialization::CMemDataObject& record, std::optional<CSenderStamp
         !ReadMilliseconds(record, kClientDelay, message.clientDelayMs))
         return false;
     message.sendName = sendName.value_or(false);
-    ReadStamp(record, message.stamp);
+    ReadStamp(record, limits, message.stamp);
     if (!ReadStreamAudio(record, limits, message, scratch))
         return false;
     if (!record.HasEntry(kMIDI))
@@ -314,17 +321,26 @@ void ReadStamp(Serialization::CMemDataObject& record, std::optional<CSenderStamp
 
 } // namespace
 
-bool BuildConnectMessage(Serialization::CMemDataObject& record, const char* client)
+bool BuildConnectMessage(Serialization::CMemDataObject& record, const char* client,
+                         const CClockIdentity* identity)
 {
     record.Clear();
-    return record.WriteString(kMessageType, kConnect) && record.WriteString(kClient, client) &&
-           record.WriteInt32(kVersion, kNetworkProtocolVersion);
+    bool isWritten = record.WriteString(kMessageType, kConnect) &&
+                     record.WriteString(kClient, client) &&
+                     record.WriteInt32(kVersion, kNetworkProtocolVersion);
+    if (identity != nullptr)
+        isWritten = isWritten && record.WriteString(kClockIdentity, identity->clock.c_str()) &&
+                    record.WriteString(kProcessIdentity, identity->process.c_str());
+    return isWritten;
 }
 
-bool BuildPingMessage(Serialization::CMemDataObject& record)
+bool BuildPingMessage(Serialization::CMemDataObject& record, std::optional<int64_t> clockCount)
 {
     record.Clear();
-    return record.WriteString(kMessageType, kPing);
+    bool isWritten = record.WriteString(kMessageType, kPing);
+    if (clockCount)
+        isWritten = isWritten && record.WriteInt64(kClockTime, *clockCount);
+    return isWritten;
 }
 
 bool BuildFlushMessage(Serialization::CMemDataObject& record)
@@ -421,7 +437,15 @@ NetworkMessageType ReadMessageType(Serialization::CMemDataObject& record)
 bool ReadConnectMessage(Serialization::CMemDataObject& record, CConnectMessage& message)
 {
     message = CConnectMessage();
-    return ReadName(record, kClient, message.client) && ReadVersion(record, message.version);
+    if (!ReadName(record, kClient, message.client) || !ReadVersion(record, message.version))
+        return false;
+    // Optional and only ever a claim: a bad one counts as none, the Connect still counts.
+    std::optional<std::string> clock;
+    std::optional<std::string> process;
+    if (ReadName(record, kClockIdentity, clock) && ReadName(record, kProcessIdentity, process) &&
+        clock && process && !clock->empty() && !process->empty())
+        message.clockIdentity = CClockIdentity{std::move(*clock), std::move(*process)};
+    return true;
 }
 
 bool ReadConnectReply(Serialization::CMemDataObject& record, CConnectReply& reply)
@@ -433,6 +457,14 @@ bool ReadConnectReply(Serialization::CMemDataObject& record, CConnectReply& repl
         return false;
     reply.channels = channels.value_or(-1);
     return true;
+}
+
+std::optional<int64_t> ReadPingClockCount(Serialization::CMemDataObject& record)
+{
+    int64_t count = 0;
+    if (!record.HasEntry(kClockTime) || !record.ReadInt64(kClockTime, count) || count < 0)
+        return std::nullopt;
+    return count;
 }
 
 bool ReadStreamReply(Serialization::CMemDataObject& record, CStreamReply& reply)

@@ -67,11 +67,22 @@ struct CNetworkMessageLimits
     int32_t maxSamples = 0;
 };
 
+// What a sender says of the clock its stamps read: the clock's identity and its process's (see
+// Mirren/System/ClockIdentity.h). A receiver takes the clock for its own only when the texts match
+// and a reading of it, sent with the Ping, falls within the round trip of the Connect reply.
+struct CClockIdentity
+{
+    std::string clock;
+    std::string process;
+};
+
 // "Connect" as the receiver reads it.
 struct CConnectMessage
 {
     std::optional<std::string> client;
     int32_t version = 0;
+    // Absent when the sender did not say, or said something that cannot be an identity.
+    std::optional<CClockIdentity> clockIdentity;
 };
 
 // The receiver's answer to "Connect", as the sender reads it.
@@ -133,8 +144,13 @@ struct CStreamMessage
 
 // Builders: the record is cleared, then filled. False when a value could not be written (the
 // record then holds what was written before it).
-[[nodiscard]] bool BuildConnectMessage(Serialization::CMemDataObject& record, const char* client);
-[[nodiscard]] bool BuildPingMessage(Serialization::CMemDataObject& record);
+// With identity, the Connect carries "clock" and "process"; with clockCount, the Ping carries
+// "clockTime", the sender's performance counter as it sends it. Receivers that do not know them
+// ignore them.
+[[nodiscard]] bool BuildConnectMessage(Serialization::CMemDataObject& record, const char* client,
+                                       const CClockIdentity* identity = nullptr);
+[[nodiscard]] bool BuildPingMessage(Serialization::CMemDataObject& record,
+                                    std::optional<int64_t> clockCount = std::nullopt);
 [[nodiscard]] bool BuildFlushMessage(Serialization::CMemDataObject& record);
 [[nodiscard]] bool BuildStreamMessage(Serialization::CMemDataObject& record,
                                       const CStreamMessageFields& fields);
@@ -156,6 +172,8 @@ inline constexpr uint8_t kPingReply[2] = {'O', 'k'};
 [[nodiscard]] bool ReadConnectMessage(Serialization::CMemDataObject& record,
                                       CConnectMessage& message);
 [[nodiscard]] bool ReadConnectReply(Serialization::CMemDataObject& record, CConnectReply& reply);
+// The Ping's "clockTime"; nothing when absent or negative.
+[[nodiscard]] std::optional<int64_t> ReadPingClockCount(Serialization::CMemDataObject& record);
 [[nodiscard]] bool ReadStreamReply(Serialization::CMemDataObject& record, CStreamReply& reply);
 // Also false, with message.audio null and midi empty, for audio whose rate, channel or sample
 // count is outside the checks or limits, and for more events than midi can hold (its capacity)

@@ -11,10 +11,13 @@
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
 #include "Mirren/Serialization/MemDataObject.h"
+#include "Mirren/System/ClockIdentity.h"
+#include "Mirren/System/PerformanceCounter.h"
 #include "Mirren/System/Thread.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <optional>
 #include <thread>
@@ -38,6 +41,26 @@ struct ThreadedTCPAudioMIDIServer::CConnectionState
     double resamplerDelaySamples = 0.0;
     // Set by a Stream that carried audio.
     bool hasDeliveredAudio = false;
+
+    // The clock check of this connection: the Connect named this machine's clock (and maybe this
+    // process), and the counter as its reply went out; the Ping that follows decides.
+    bool isClockClaimed = false;
+    bool isProcessClaimed = false;
+    int64_t connectReplyCount = -1;
+    // Shown at the Ping: the sender's stamps read this side's clock; its host positions count
+    // in this process's host.
+    bool isClockShared = false;
+    bool isSameProcess = false;
+
+    // A new connection, or a new Connect on one, starts with no clock shared.
+    void ForgetClock() noexcept
+    {
+        isClockClaimed = false;
+        isProcessClaimed = false;
+        connectReplyCount = -1;
+        isClockShared = false;
+        isSameProcess = false;
+    }
 };
 
 namespace
@@ -179,6 +202,10 @@ bool ThreadedTCPAudioMIDIServer::HandleConnection(INetworkByteStream& stream)
     state->deliveredServerName.reset();
     state->deliveredLatencyMs = -1.0;
     state->deliveredChannels = -1;
+    state->ForgetClock();
+    isSenderClockShared.store(false);
+    // Nor does the stamp of an earlier peer: what this one plays is measured from its own.
+    buffer->ForgetStamp();
     try
     {
         std::vector<uint8_t> payload;
@@ -221,6 +248,7 @@ bool ThreadedTCPAudioMIDIServer::HandleMessage(INetworkByteStream& stream,
     case NetworkMessageType::Connect:
         return HandleConnect(stream);
     case NetworkMessageType::Ping:
+        CheckClock();
         if (WriteNetworkFrame(stream, kPingReply, sizeof(kPingReply)) <= 0)
             return false;
         buffer->SetConnected(true);
@@ -252,10 +280,21 @@ bool ThreadedTCPAudioMIDIServer::HandleConnect(INetworkByteStream& stream)
         buffer->SetClientName(message.client->c_str());
     connection.senderVersion = message.version;
     buffer->Reset(sampleRate);
+    connection.ForgetClock();
+    isSenderClockShared.store(false);
+    const std::string& clock = System::GetPerformanceCounterIdentity();
+    if (message.clockIdentity && !clock.empty() && message.clockIdentity->clock == clock)
+    {
+        connection.isClockClaimed = true;
+        connection.isProcessClaimed =
+            message.clockIdentity->process == System::GetProcessIdentity();
+    }
     const Core::CCharString serverName = buffer->GetServerName();
     const int channels = buffer->GetChannelCount();
     // A record that cannot be built still gets its attempt, as the sender waits for an answer.
     (void)BuildConnectReply(connection.record, serverName.c_str(), channels);
+    // The sender reads its clock for the Ping only after this reply reached it.
+    connection.connectReplyCount = System::GetSystemPerformanceCounter().GetCount();
     if (!WriteRecord(stream))
         return false;
     connection.deliveredServerName = serverName.c_str();
@@ -269,6 +308,31 @@ bool ThreadedTCPAudioMIDIServer::HandleConnect(INetworkByteStream& stream)
     isSynced.store(false);
     connection.resamplerDelaySamples = 0.0;
     return true;
+}
+
+void ThreadedTCPAudioMIDIServer::CheckClock()
+{
+    CConnectionState& connection = *state;
+    const int64_t replyCount = connection.connectReplyCount;
+    // One check per Connect: the first Ping after it.
+    connection.connectReplyCount = -1;
+    if (!connection.isClockClaimed || replyCount < 0)
+        return;
+    const std::optional<int64_t> senderCount = ReadPingClockCount(connection.record);
+    const int64_t now = System::GetSystemPerformanceCounter().GetCount();
+    // On one clock the sender's reading lies between this side's reply and the Ping's arrival;
+    // a clock apart by more than that round trip cannot place it there.
+    connection.isClockShared = senderCount && *senderCount >= replyCount && *senderCount <= now;
+    connection.isSameProcess = connection.isClockShared && connection.isProcessClaimed;
+    isSenderClockShared.store(connection.isClockShared);
+}
+
+bool ThreadedTCPAudioMIDIServer::IsDelayUsable(double delayMs) const
+{
+    // A delay longer than the buffer holds is none the system measures: it would only move the
+    // latency off what is heard.
+    const double limitMs = sampleRate > 0.0 ? buffer->GetCapacity() * 1000.0 / sampleRate : 0.0;
+    return delayMs >= 0.0 && delayMs <= limitMs;
 }
 
 bool ThreadedTCPAudioMIDIServer::WriteRecord(INetworkByteStream& stream)
@@ -307,9 +371,9 @@ bool ThreadedTCPAudioMIDIServer::HandleStream(INetworkByteStream& stream)
     }
     if (message.client && buffer->GetClientName() != message.client->c_str())
         buffer->SetClientName(message.client->c_str());
-    if (message.delayMs)
+    if (message.delayMs && IsDelayUsable(*message.delayMs))
         networkDelayMs.store(*message.delayMs * 0.5);
-    if (message.clientDelayMs)
+    if (message.clientDelayMs && IsDelayUsable(*message.clientDelayMs))
         clientDelayMs.store(*message.clientDelayMs);
     if (message.synced)
         isSynced.store(*message.synced);
@@ -363,6 +427,16 @@ void ThreadedTCPAudioMIDIServer::PushBlock()
         return;
     const int samples = static_cast<int>(audio.GetSamplesCount());
     const bool isCompensated = isDriftCompensated.load();
+    // Stamps count only on a clock this side shares; host positions only from this process's
+    // host at this rate. Any other block is stamped here, on arrival: it left the sender half a
+    // round trip ago, as one host block of its own length.
+    std::optional<CSenderStamp> stamp;
+    if (connection.isClockShared)
+        stamp = connection.message.stamp;
+    else
+        stamp = ArrivalStamp(samples);
+    if (stamp && (!connection.isSameProcess || senderRate != sampleRate))
+        stamp->hostPosition = -1;
     if (!isCompensated && senderRate == sampleRate)
     {
         resampler.reset();
@@ -370,7 +444,7 @@ void ThreadedTCPAudioMIDIServer::PushBlock()
         connection.resamplerDelaySamples = 0.0;
         buffer->SetResamplerDelay(0.0);
         buffer->Push(&audio.GetStreams(), samples, &connection.midi.GetEvents(),
-                     connection.message.stamp ? &*connection.message.stamp : nullptr);
+                     stamp ? &*stamp : nullptr);
         return;
     }
     const int quality = resamplingQuality.load();
@@ -409,16 +483,31 @@ void ThreadedTCPAudioMIDIServer::PushBlock()
     }
     buffer->SetResamplerDelay(connection.resamplerDelaySamples);
     // The stamp in the samples played here; the resampler's own delay is the buffer's to add.
-    std::optional<CSenderStamp> scaled = connection.message.stamp;
-    if (scaled)
-    {
-        scaled->hostBlockLength =
-            std::max(static_cast<int32_t>(std::lround(scaled->hostBlockLength * ratio)), 1);
-        scaled->samplesOfHostBlock =
-            static_cast<int32_t>(std::lround(scaled->samplesOfHostBlock * ratio));
-    }
+    if (stamp && !ScaleStamp(*stamp, ratio))
+        stamp.reset();
     buffer->Push(&resampled.GetStreams(), produced, &connection.scaledMIDI.GetEvents(),
-                 scaled ? &*scaled : nullptr);
+                 stamp ? &*stamp : nullptr);
+}
+
+CSenderStamp ThreadedTCPAudioMIDIServer::ArrivalStamp(int samples) const
+{
+    const double transitNs =
+        std::max(networkDelayMs.load(), 0.0) * System::kPerformanceCountsPerSecond / 1000.0;
+    const int64_t now = System::GetSystemPerformanceCounter().GetCount();
+    return {now - static_cast<int64_t>(transitNs), samples, samples, -1};
+}
+
+bool ThreadedTCPAudioMIDIServer::ScaleStamp(CSenderStamp& stamp, double ratio)
+{
+    // In doubles, held to what 32 bits carry: a scaled length never wraps.
+    const double length = std::round(stamp.hostBlockLength * ratio);
+    const double tail = std::round(stamp.samplesOfHostBlock * ratio);
+    constexpr double kLargest = std::numeric_limits<int32_t>::max();
+    if (!(length >= 1.0 && length <= kLargest && tail >= 0.0 && tail <= length))
+        return false;
+    stamp.hostBlockLength = static_cast<int32_t>(length);
+    stamp.samplesOfHostBlock = static_cast<int32_t>(tail);
+    return true;
 }
 
 } // namespace Mirren::Audio::IO::TCPIO

@@ -5,6 +5,7 @@
 
 #include "Mirren/Audio/IO/TCPIO/AudioServerInterface.h"
 #include "Mirren/Audio/IO/TCPIO/LightTCPServer.h"
+#include "Mirren/Audio/IO/TCPIO/SenderStamp.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -77,6 +78,9 @@ public:
     {
         return listener.GetRefusedConnections();
     }
+    // Whether the connected sender was shown at its connection to read this side's clock: its
+    // stamps are taken (else its blocks are stamped on arrival).
+    [[nodiscard]] bool IsSenderClockShared() const noexcept { return isSenderClockShared.load(); }
     // How many resamplers the server has created so far, and whether one is in use.
     [[nodiscard]] int GetResamplerCreations() const noexcept { return resamplerCreations.load(); }
     [[nodiscard]] bool HasResampler() const noexcept { return hasResampler.load(); }
@@ -94,6 +98,14 @@ private:
     [[nodiscard]] bool HandleConnect(INetworkByteStream& stream);
     [[nodiscard]] bool HandleStream(INetworkByteStream& stream);
     void PushBlock();
+    // At the first Ping after a Connect: whether the sender's stamps read this side's clock.
+    void CheckClock();
+    // A peer's "dly" or "cdly" the latency may take: not negative, not beyond the buffer.
+    [[nodiscard]] bool IsDelayUsable(double delayMs) const;
+    // What this side knows alone of a block of samples arriving now: sent half a round trip ago.
+    [[nodiscard]] CSenderStamp ArrivalStamp(int samples) const;
+    // The stamp in samples of this side's rate; false when it cannot be carried so.
+    [[nodiscard]] static bool ScaleStamp(CSenderStamp& stamp, double ratio);
     [[nodiscard]] bool WriteRecord(INetworkByteStream& stream);
 
     const std::string host;
@@ -119,6 +131,7 @@ private:
     std::atomic<bool> isSynced{false};
     std::atomic<int> resamplerCreations{0};
     std::atomic<bool> hasResampler{false};
+    std::atomic<bool> isSenderClockShared{false};
 
     // Server thread only.
     std::unique_ptr<CConnectionState> state;

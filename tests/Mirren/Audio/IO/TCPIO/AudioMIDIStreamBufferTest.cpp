@@ -542,6 +542,39 @@ TEST(AudioMIDIStreamBufferTest, TheDelayShownHoldsUntilAReset)
     EXPECT_EQ(fixture.buffer.ComputeLatency(0.0), 720.0);
 }
 
+// What stamps measured belongs to their stream: after a reset, or once the producer says a new
+// stream begins (a new connection), blocks without stamps read the formula again, however
+// recent the last stamp was. 48 kHz, blocks of 480, requested fill 960.
+TEST(AudioMIDIStreamBufferTest, AResetOrANewStreamStartsWithNoStamp)
+{
+    for (const bool isReset : {true, false})
+    {
+        SCOPED_TRACE(isReset ? "reset" : "new stream");
+        CBufferFixture fixture(1, 8192);
+        fixture.buffer.SetRequestedFill(960);
+        CBlock out(1, 480);
+        for (int index = 0; index < 3; ++index)
+        {
+            const CSenderStamp stamp = StampOf(2.0, 480, 480);
+            fixture.Push(1, 480, &stamp);
+        }
+        ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 480, nullptr));
+        ASSERT_EQ(fixture.buffer.GetMeasuredDelay(), 1440.0);
+        if (isReset)
+            fixture.buffer.Reset(48000.0);
+        else
+            fixture.buffer.ForgetStamp();
+        for (int index = 0; index < 3; ++index)
+            fixture.Push(1, 480);
+        ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 480, nullptr));
+        EXPECT_EQ(fixture.buffer.GetMeasuredDelay(), -1.0);
+        if (isReset)
+        {
+            EXPECT_EQ(fixture.buffer.ComputeLatency(0.0), 480.0);
+        }
+    }
+}
+
 TEST(AudioMIDIStreamBufferTest, FlushStopsUntilTheTargetIsReachedAgain)
 {
     CBufferFixture fixture(1, 1024);

@@ -232,9 +232,59 @@ TEST(NetworkMessagesTest, MinimalStreamHasOnlyItsType)
     EXPECT_FALSE(message.hasMIDI);
 }
 
+// A sender's clock travels as "clock" and "process" in the Connect and "clockTime" in the Ping;
+// a receiver reads a claim only when both texts are there and usable, and the Connect counts
+// whatever the claim.
+TEST(NetworkMessagesTest, ClockEntriesReadBackOrCountAsNone)
+{
+    const CClockIdentity identity{"boot-1", "process-7"};
+    CMemDataObject record;
+    ASSERT_TRUE(BuildConnectMessage(record, "Drums", &identity));
+    auto received = ThroughImage(record);
+    EXPECT_EQ(EntryNames(*received),
+              (std::set<std::string>{"msgType", "client", "v", "clock", "process"}));
+    CConnectMessage connect;
+    ASSERT_TRUE(ReadConnectMessage(*received, connect));
+    ASSERT_TRUE(connect.clockIdentity);
+    EXPECT_EQ(connect.clockIdentity->clock, "boot-1");
+    EXPECT_EQ(connect.clockIdentity->process, "process-7");
+
+    const struct
+    {
+        const char* name;
+        std::function<void(CMemDataObject&)> change;
+    } kUnusable[] = {
+        {"no process", [](CMemDataObject& r) { r.RemoveEntry("process"); }},
+        {"an empty clock",
+         [](CMemDataObject& r) { ASSERT_TRUE(r.WriteString("clock", "")); }},
+        {"a clock that is no text", [](CMemDataObject& r) { ASSERT_TRUE(r.WriteInt32("clock", 4)); }},
+    };
+    for (const auto& c : kUnusable)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(BuildConnectMessage(record, "Drums", &identity));
+        c.change(record);
+        received = ThroughImage(record);
+        ASSERT_TRUE(ReadConnectMessage(*received, connect));
+        EXPECT_EQ(connect.client, "Drums");
+        EXPECT_FALSE(connect.clockIdentity);
+    }
+
+    ASSERT_TRUE(BuildPingMessage(record, int64_t{123456789}));
+    received = ThroughImage(record);
+    EXPECT_EQ(EntryNames(*received), (std::set<std::string>{"msgType", "clockTime"}));
+    EXPECT_EQ(ReadMessageType(*received), NetworkMessageType::Ping);
+    EXPECT_EQ(ReadPingClockCount(*received), int64_t{123456789});
+    ASSERT_TRUE(BuildPingMessage(record, int64_t{-1}));
+    EXPECT_FALSE(ReadPingClockCount(*ThroughImage(record)));
+    ASSERT_TRUE(BuildPingMessage(record));
+    EXPECT_FALSE(ReadPingClockCount(*ThroughImage(record)));
+}
+
 // A block's stamp travels as "blockTime", "blockLength", "blockTail" and, when the host's position
-// is known, "blockPosition"; a stamp that cannot be one (no length, a negative tail) is left out
-// while the audio still plays.
+// is known, "blockPosition"; a stamp that cannot be one (no length, a negative tail, a counter
+// reading below 0, a host block longer than the receiver holds, a tail longer than its block) is
+// left out while the audio still plays.
 TEST(NetworkMessagesTest, StampsReadBackOrAreLeftOut)
 {
     const struct
@@ -251,6 +301,14 @@ TEST(NetworkMessagesTest, StampsReadBackOrAreLeftOut)
         {"no length", {42, 0, 0, -1}, false,
          {"msgType", "audio", "blockTime", "blockLength", "blockTail"}},
         {"a negative tail", {42, 480, -1, -1}, false,
+         {"msgType", "audio", "blockTime", "blockLength", "blockTail"}},
+        {"the earliest time", {INT64_MIN, 480, 480, -1}, false,
+         {"msgType", "audio", "blockTime", "blockLength", "blockTail"}},
+        {"a block longer than the receiver holds", {42, 1025, 1, -1}, false,
+         {"msgType", "audio", "blockTime", "blockLength", "blockTail"}},
+        {"the longest block it holds", {42, 1024, 1024, -1}, true,
+         {"msgType", "audio", "blockTime", "blockLength", "blockTail"}},
+        {"a tail longer than its block", {42, 480, 481, -1}, false,
          {"msgType", "audio", "blockTime", "blockLength", "blockTail"}},
     };
     for (const auto& c : kCases)
