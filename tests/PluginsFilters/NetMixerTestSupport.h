@@ -47,10 +47,11 @@ inline constexpr double kLocalMachineScope = 1.0;
 
 // Bus 1 of sender's mixer sends uncompressed to bus 1 of receiver's over loopback on port, in
 // scope "Local Machine", with the receiver's "Rcv Buffer" and "Drift Comp" as given; the next
-// blocks take the values.
-inline void SetUpLocalRoute(Mirren::Testing::CEffectTestDriver& sender,
-                            Mirren::Testing::CEffectTestDriver& receiver, int port,
-                            int rcvBuffer, bool isDriftCompensated)
+// blocks take the values. Either side is what drives a mixer (CEffectTestDriver, or a host's
+// instance) with SetParam(index, plain value).
+template<class TSender, class TReceiver>
+void SetUpLocalRoute(TSender& sender, TReceiver& receiver, int port, int rcvBuffer,
+                     bool isDriftCompensated)
 {
     sender.SetParam(kBusOneScope, kLocalMachineScope);
     sender.SetParam(kBusOneSendPort, port);
