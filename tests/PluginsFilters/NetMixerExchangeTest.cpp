@@ -36,25 +36,17 @@ constexpr int kRcvBuffer = 8192;
 constexpr int kCorrelationWindow = 1024;
 constexpr int kMaxLag = 20000;
 constexpr int kComparedBlocks = 40;
-// Bus 1's rows.
-constexpr int kScope = CNetMixer::kFirstBusParam;
-constexpr int kSend = CNetMixer::kFirstBusParam + 1;
-constexpr int kSendPort = CNetMixer::kFirstBusParam + 2;
+// Bus 1's rows the tests set beyond a route's.
 constexpr int kSendPacket = CNetMixer::kFirstBusParam + 3;
-constexpr int kCompression = CNetMixer::kFirstBusParam + 4;
-constexpr int kReceive = CNetMixer::kFirstBusParam + 5;
-constexpr int kRcvPort = CNetMixer::kFirstBusParam + 6;
-constexpr int kRcvBufferParam = CNetMixer::kFirstBusParam + 7;
-constexpr int kDriftComp = CNetMixer::kFirstBusParam + 8;
-constexpr double kLocalMachine = 1.0;
 constexpr int kSendClock = CNetMixer::kFirstBusParam + 11;
 constexpr double kUnalteredClock = 1.0;
 constexpr int kDropoutsReset = CNetMixer::kFirstBusParam + 9;
 // More than the receive buffer's largest fill, in blocks: a bus left without a sender runs dry
 // within them.
 constexpr int kMaxDryBlocks = 400;
-// Blocks a route is given to play four blocks in a row after it started again.
-constexpr int kMaxSettleBlocks = 200;
+// Blocks a route is given to play four blocks in a row after it started again, at the lag its
+// latency names: more than the second a new lag takes to reach the latency.
+constexpr int kMaxSettleBlocks = 400;
 
 // What A's host plays into its first two channels, by absolute sample index.
 float NetMixerExchangeSignal(int channel, int64_t index)
@@ -74,16 +66,8 @@ public:
         sender.SetInputSignal(
             [this](int channel, int sample)
             { return channel < 2 ? NetMixerExchangeSignal(channel, position + sample) : 0.0f; });
-        sender.SetParam(kScope, kLocalMachine);
-        sender.SetParam(kSendPort, port);
-        sender.SetParam(kCompression, 0.0);
-        sender.SetParam(kSend, 1.0);
-        receiver.SetParam(kScope, kLocalMachine);
-        receiver.SetParam(kRcvPort, port);
-        receiver.SetParam(kRcvBufferParam, kRcvBuffer);
         // Drift compensation resamples by design: exactness holds only without it.
-        receiver.SetParam(kDriftComp, 0.0);
-        receiver.SetParam(kReceive, 1.0);
+        Testing::SetUpLocalRoute(sender, receiver, port, kRcvBuffer, false);
     }
 
     void Block()
@@ -221,7 +205,9 @@ TEST(NetMixerExchangeTest, StripOneOfOneMixerArrivesExactlyAtTheOthersMaster)
 
 // Whatever the receive buffer, the sender's packets and the order in which the host runs the two
 // mixers, B's bus 1 plays A's strip exactly as late as its latency says: the receive filter's
-// latency and the read-out name the lag heard, to the sample.
+// latency and the read-out name the lag heard, to the sample. A route that ran dry and started
+// again may play up to a block away from it: the latency moves only when the lag heard moves by
+// more than a block and stays moved.
 TEST(NetMixerExchangeTest, TheBusLatencyIsTheLagHeardForEveryBufferAndPacket)
 {
     struct CCase
@@ -244,21 +230,33 @@ TEST(NetMixerExchangeTest, TheBusLatencyIsTheLagHeardForEveryBufferAndPacket)
         CExchange exchange(FreePort());
         exchange.isReceiverFirst = c.isReceiverFirst;
         exchange.sender.SetParam(kSendPacket, c.packet);
-        exchange.receiver.SetParam(kRcvBufferParam, c.buffer);
+        exchange.receiver.SetParam(Testing::kBusOneRcvBuffer, c.buffer);
         RunPaced(exchange, 0.5 + (c.buffer + c.packet) / kRate);
         // A buffer of one block runs dry now and then, and the route starts again: the check
-        // takes the first four blocks in a row that played at the latency reported.
+        // takes the first four blocks in a row that played at the latency reported, or within a
+        // block of it once the bus counted a dropout.
         const auto isPlayingAtItsLatency = [&exchange]
         {
             const double latency =
                 exchange.b.GetReceiveFilter(0)->GetServerLatency().GetLatency();
             const double readout = ReadoutSamples(exchange.b);
+            if (std::fabs(readout - latency) >= 1e-6)
+                return false;
+            const int reach =
+                BusReadout(exchange.b, 1, Testing::kDropOutsReadout) > 0 ? kNetMixerExchangeBlock
+                                                                         : 0;
             const int64_t last =
                 static_cast<int64_t>(exchange.outputs[0].size()) / kNetMixerExchangeBlock - 1;
-            bool isPlaying = std::fabs(readout - latency) < 1e-6;
-            for (int64_t block = last - 3; block <= last && isPlaying; ++block)
-                isPlaying = exchange.BlockMatches(block, static_cast<int>(std::lround(latency)));
-            return isPlaying;
+            const int reported = static_cast<int>(std::lround(latency));
+            for (int lag = std::max(reported - reach, 0); lag <= reported + reach; ++lag)
+            {
+                bool isPlaying = true;
+                for (int64_t block = last - 3; block <= last && isPlaying; ++block)
+                    isPlaying = exchange.BlockMatches(block, lag);
+                if (isPlaying)
+                    return true;
+            }
+            return false;
         };
         bool isSteady = isPlayingAtItsLatency();
         for (int block = 0; block < kMaxSettleBlocks && !isSteady; ++block)
@@ -269,18 +267,21 @@ TEST(NetMixerExchangeTest, TheBusLatencyIsTheLagHeardForEveryBufferAndPacket)
         const double latency = exchange.b.GetReceiveFilter(0)->GetServerLatency().GetLatency();
         ASSERT_TRUE(isSteady) << "latency " << latency << ", read-out "
                               << ReadoutSamples(exchange.b) << ", lag " << exchange.FindLag();
-        EXPECT_EQ(exchange.FindLag(), latency);
+        if (BusReadout(exchange.b, 1, Testing::kDropOutsReadout) == 0)
+            EXPECT_EQ(exchange.FindLag(), latency);
+        else
+            EXPECT_LE(std::fabs(exchange.FindLag() - latency), kNetMixerExchangeBlock);
     }
 }
 
 // A change of the receive buffer while the route plays starts it again at a new lag; from the
 // first block it plays again, the read-out and the plug-in's latency (with "Latency Comp" on)
-// name that lag.
+// name that lag (within a block once the route ran dry and started again by itself).
 TEST(NetMixerExchangeTest, ABufferChangeMidRouteMovesTheReadoutWithTheLag)
 {
     CExchange exchange(FreePort());
     exchange.receiver.SetParam(CNetMixer::kLatencyCompParam, 1.0);
-    exchange.receiver.SetParam(kRcvBufferParam, 4096);
+    exchange.receiver.SetParam(Testing::kBusOneRcvBuffer, 4096);
     RunPaced(exchange, 0.5);
     int lastLag = exchange.FindLag();
     ASSERT_NEAR(ReadoutSamples(exchange.b), lastLag, 1e-6);
@@ -290,7 +291,7 @@ TEST(NetMixerExchangeTest, ABufferChangeMidRouteMovesTheReadoutWithTheLag)
     for (const int buffer : {8192, 1024, 4096})
     {
         SCOPED_TRACE("buffer " + std::to_string(buffer));
-        exchange.receiver.SetParam(kRcvBufferParam, buffer);
+        exchange.receiver.SetParam(Testing::kBusOneRcvBuffer, buffer);
         int playedBlocks = 0;
         int lag = -1;
         RunPaced(exchange, 0.4 + buffer / kRate,
@@ -311,8 +312,14 @@ TEST(NetMixerExchangeTest, ABufferChangeMidRouteMovesTheReadoutWithTheLag)
                      ++playedBlocks;
                      lag = static_cast<int>(std::lround(readout));
                      EXPECT_NEAR(readout, lag, 1e-6);
-                     EXPECT_TRUE(exchange.BlockMatches(block, lag))
-                         << "block " << block << ", read-out " << readout;
+                     const int reach = BusReadout(exchange.b, 1, Testing::kDropOutsReadout) > 0
+                                           ? kNetMixerExchangeBlock
+                                           : 0;
+                     bool isAtTheLag = false;
+                     for (int heard = std::max(lag - reach, 0);
+                          heard <= lag + reach && !isAtTheLag; ++heard)
+                         isAtTheLag = exchange.BlockMatches(block, heard);
+                     EXPECT_TRUE(isAtTheLag) << "block " << block << ", read-out " << readout;
                      EXPECT_EQ(exchange.b.GetLatency(), baseLatency + lag);
                  });
         EXPECT_GT(playedBlocks, 0);

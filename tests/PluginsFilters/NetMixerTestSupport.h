@@ -34,6 +34,37 @@ private:
     Mirren::System::Testing::CScopedEnvironment environment;
 };
 
+// Bus 1's rows at mixer level that a route between two mixers sets.
+inline constexpr int kBusOneScope = CNetMixer::kFirstBusParam;
+inline constexpr int kBusOneSend = CNetMixer::kFirstBusParam + CNetMixer::kBusSendOffset;
+inline constexpr int kBusOneSendPort = CNetMixer::kFirstBusParam + 2;
+inline constexpr int kBusOneCompression = CNetMixer::kFirstBusParam + 4;
+inline constexpr int kBusOneReceive = CNetMixer::kFirstBusParam + CNetMixer::kBusReceiveOffset;
+inline constexpr int kBusOneRcvPort = CNetMixer::kFirstBusParam + 6;
+inline constexpr int kBusOneRcvBuffer = CNetMixer::kFirstBusParam + 7;
+inline constexpr int kBusOneDriftComp = CNetMixer::kFirstBusParam + 8;
+// "Local Machine" in a bus's "Scope".
+inline constexpr double kLocalMachineScope = 1.0;
+
+// Bus 1 of sender's mixer sends uncompressed to bus 1 of receiver's over loopback on port, in
+// scope "Local Machine", with the receiver's "Rcv Buffer" and "Drift Comp" as given; the next
+// blocks take the values. Either side is what drives a mixer (CEffectTestDriver, or a host's
+// instance) with SetParam(index, plain value).
+template<class TSender, class TReceiver>
+void SetUpLocalRoute(TSender& sender, TReceiver& receiver, int port, int rcvBuffer,
+                     bool isDriftCompensated)
+{
+    sender.SetParam(kBusOneScope, kLocalMachineScope);
+    sender.SetParam(kBusOneSendPort, port);
+    sender.SetParam(kBusOneCompression, 0.0);
+    sender.SetParam(kBusOneSend, 1.0);
+    receiver.SetParam(kBusOneScope, kLocalMachineScope);
+    receiver.SetParam(kBusOneRcvPort, port);
+    receiver.SetParam(kBusOneRcvBuffer, rcvBuffer);
+    receiver.SetParam(kBusOneDriftComp, isDriftCompensated ? 1.0 : 0.0);
+    receiver.SetParam(kBusOneReceive, 1.0);
+}
+
 // The meters' floor, in dB.
 constexpr double kSilentDb = -60.0;
 

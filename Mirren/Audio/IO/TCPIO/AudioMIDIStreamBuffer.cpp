@@ -37,8 +37,6 @@ constexpr int64_t kRequestFlags = kResetFlag | kFlushFlag | kEmptiedFlag;
 constexpr double kEarliestStampBlocks = -0.5;
 // A delay told by the clock alone is read in this many steps per block of this side.
 constexpr double kDelayGridPerBlock = 8.0;
-// A measured delay needs this many more blocks against it than for it to be replaced.
-constexpr int kDelayVotes = 16;
 
 [[nodiscard]] int64_t PositionOf(int64_t state) noexcept
 {
@@ -295,7 +293,7 @@ void CAudioMIDIStreamBuffer::ApplyReset() noexcept
     isRemeasureBlocked = false;
     playTarget = 0;
     effectiveTarget.store(0);
-    delayVotes = 0;
+    steadyDelay.Clear();
     measuredDelay.store(-1.0, std::memory_order_relaxed);
     terms = CLatencyTerms();
     terms.sampleRate = pendingSampleRate.load();
@@ -356,9 +354,6 @@ void CAudioMIDIStreamBuffer::StartPlaying(CStorage& current, int64_t write, int6
     read = write - target;
     fill = target;
     playTarget = target;
-    // A new start plays with a delay of its own.
-    delayVotes = 0;
-    measuredDelay.store(-1.0, std::memory_order_relaxed);
     effectiveTarget.store(target);
     terms.prefillSamples = std::max(target - count, 0);
     terms.startBlockLength = count;
@@ -465,11 +460,6 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     {
         TakeEvents(current, read, count);
         MeasureDelay(current, read, now, count, hostPosition);
-    }
-    else if (delayVotes != 0 || measuredDelay.load(std::memory_order_relaxed) != -1.0)
-    {
-        delayVotes = 0;
-        measuredDelay.store(-1.0, std::memory_order_relaxed);
     }
     const int requested = requestedFill.load();
     const double divisor = requested != 0 ? requested : playTarget;
@@ -586,7 +576,7 @@ void CAudioMIDIStreamBuffer::MeasureDelay(const CStorage& current, int64_t read,
     // No stamp since the last reset or connection: nothing measured holds any more.
     if (end <= stampFloor.load())
     {
-        delayVotes = 0;
+        steadyDelay.Clear();
         measuredDelay.store(-1.0, std::memory_order_relaxed);
         return;
     }
@@ -638,20 +628,9 @@ void CAudioMIDIStreamBuffer::MeasureDelay(const CStorage& current, int64_t read,
     if (!(exact >= 0.0 && exact <= maxDelay))
         return;
     const auto delay = static_cast<int64_t>(exact);
-    if (delayVotes == 0)
-    {
-        votedDelay = delay;
-        delayVotes = 1;
-    }
-    else if (delay == votedDelay)
-    {
-        delayVotes = std::min(delayVotes + 1, kDelayVotes);
-    }
-    else
-    {
-        --delayVotes;
-    }
-    const auto shown = static_cast<double>(votedDelay);
+    // A re-start after a dropout keeps the delay shown: it moves only when the new one stays
+    // more than a block away.
+    const auto shown = static_cast<double>(steadyDelay.Take(delay, count, rate));
     if (measuredDelay.load(std::memory_order_relaxed) != shown)
         measuredDelay.store(shown, std::memory_order_relaxed);
 }

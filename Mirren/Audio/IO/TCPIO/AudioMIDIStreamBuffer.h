@@ -6,6 +6,7 @@
 #include "Mirren/Audio/DSP/AudioStreams.h"
 #include "Mirren/Audio/IO/TCPIO/RealTimeUse.h"
 #include "Mirren/Audio/IO/TCPIO/SenderStamp.h"
+#include "Mirren/Audio/IO/TCPIO/SteadyDelay.h"
 #include "Mirren/Core/CharString.h"
 #include "Mirren/System/CriticalSection.h"
 
@@ -96,13 +97,15 @@ public:
     // the delay it plays with: how far the sender's host has gone on since the sample now
     // playing (by the host positions when both sides run in one playing host, else in host
     // blocks from the pulls when the blocks are as long as this side's, else by the clock in
-    // this side's blocks), agreed on by most blocks since playback started (so that one late
-    // wake-up of either side does not move it), plus the resampler delay. Otherwise, for extraMs
-    // of delay the caller adds on its side: whole blocks of the measured wait plus the prefill
-    // and the resampler delay. Never more than the capacity, the resampler delay and the block
-    // length of the start together; a stamp that would give more is ignored.
+    // this side's blocks), held steady (CSteadyDelay: it moves only when the delay heard moves
+    // by more than a block and stays moved, across re-starts after dropouts too, until a reset),
+    // plus the resampler delay. Otherwise, for extraMs of delay the caller adds on its side:
+    // whole blocks of the measured wait plus the prefill and the resampler delay. Never more
+    // than the capacity, the resampler delay and the block length of the start together; a
+    // stamp that would give more is ignored.
     [[nodiscard]] double ComputeLatency(double extraMs) const noexcept;
-    // RT: the measured delay of the stamps (without the resampler delay), -1 while there is none.
+    // RT: the measured delay of the stamps as shown (without the resampler delay), -1 while there
+    // is none.
     [[nodiscard]] double GetMeasuredDelay() const noexcept { return measuredDelay.load(); }
     // RT: the requested fill when set, else the target of the last start.
     [[nodiscard]] int GetTargetFill() const noexcept;
@@ -200,9 +203,8 @@ private:
     void PublishLatencyTerms() noexcept;
     // Producer: the newest stamp, for the block ending at end.
     void PublishStamp(const CSenderStamp& stamp, int64_t end) noexcept;
-    // Consumer: the delay of the sample at read from the newest stamp, voted on with the earlier
-    // blocks' since playback started; now is the performance counter at this Pull, count its
-    // length.
+    // Consumer: the delay of the sample at read from the newest stamp, handed to the steady
+    // delay; now is the performance counter at this Pull, count its length.
     void MeasureDelay(const CStorage& current, int64_t read, int64_t now, int count,
                       int64_t hostPosition) noexcept;
     // Consumer: how many host blocks the sender's host has started since the stamped one, from
@@ -264,10 +266,8 @@ private:
     std::atomic<int> effectiveTarget{0};
     CPublishedTerms publishedTerms[2];
     std::atomic<int> currentTerms{0};
-    // The delay most blocks agree on since playback started and by how many more blocks than
-    // not (up to kDelayVotes); published as measuredDelay, -1 without one.
-    int64_t votedDelay = 0;
-    int delayVotes = 0;
+    // The delay shown since the last reset, published as measuredDelay (-1 without one).
+    CSteadyDelay steadyDelay;
     // When the last kPullTimes pulls began (performance counter), the newest at pullCount - 1.
     static constexpr int kPullTimes = 64;
     int64_t pullTimes[kPullTimes] = {};

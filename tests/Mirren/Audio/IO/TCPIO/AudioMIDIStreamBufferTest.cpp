@@ -506,10 +506,11 @@ TEST(AudioMIDIStreamBufferTest, TheDelayOfAHostThatRunsLateIsCountedInHostBlocks
     }
 }
 
-// The delay of a start holds against one block whose stamp says otherwise, and goes when most
-// blocks say otherwise; a new start measures anew. Host blocks of 480 every 10 ms, the sender's
-// host first; a tail of 240 says that a block holds only half of its host block.
-TEST(AudioMIDIStreamBufferTest, OneStrayStampDoesNotMoveTheDelay)
+// The delay shown holds against stamps that move it by no more than a block, through a re-start
+// after a flush too; a reset (a new connection, a new buffer) measures anew and shows the first
+// delay at once. Host blocks of 480 every 10 ms, the sender's host first; a tail of 240 says that
+// a block holds only half of its host block, which puts it 240 samples later.
+TEST(AudioMIDIStreamBufferTest, TheDelayShownHoldsUntilAReset)
 {
     CBufferFixture fixture(1, 8192);
     fixture.buffer.SetRequestedFill(960);
@@ -524,18 +525,21 @@ TEST(AudioMIDIStreamBufferTest, OneStrayStampDoesNotMoveTheDelay)
     };
     ASSERT_TRUE(block(480));
     ASSERT_EQ(fixture.buffer.ComputeLatency(0.0), 480.0);
-    for (int index = 0; index < 4; ++index)
-        ASSERT_TRUE(block(480));
-    ASSERT_TRUE(block(240));
-    EXPECT_EQ(fixture.buffer.ComputeLatency(0.0), 480.0);
     for (int index = 0; index < 8; ++index)
         ASSERT_TRUE(block(240));
-    EXPECT_EQ(fixture.buffer.ComputeLatency(0.0), 720.0);
+    EXPECT_EQ(fixture.buffer.ComputeLatency(0.0), 480.0);
     fixture.buffer.Flush();
     EXPECT_FALSE(fixture.buffer.Pull(out.Streams(), 480, nullptr));
-    fixture.Push(1, 480);
-    ASSERT_TRUE(block(480));
     EXPECT_EQ(fixture.buffer.ComputeLatency(0.0), 480.0);
+    fixture.Push(1, 480);
+    ASSERT_TRUE(block(240));
+    EXPECT_EQ(fixture.buffer.ComputeLatency(0.0), 480.0);
+    fixture.buffer.Reset(48000.0);
+    EXPECT_FALSE(fixture.buffer.Pull(out.Streams(), 480, nullptr));
+    EXPECT_EQ(fixture.buffer.GetMeasuredDelay(), -1.0);
+    fixture.Push(1, 480);
+    ASSERT_TRUE(block(240));
+    EXPECT_EQ(fixture.buffer.ComputeLatency(0.0), 720.0);
 }
 
 // What stamps measured belongs to their stream: after a reset, or once the producer says a new

@@ -1,0 +1,78 @@
+// When a measured delay becomes the one shown.
+#include "Mirren/Audio/IO/TCPIO/SteadyDelay.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace Mirren::Audio::IO::TCPIO
+{
+
+void CSteadyDelay::Clear() noexcept
+{
+    shownSamples = -1;
+    awaySamples = 0.0;
+    awaySide = 0;
+    keptCount = 0;
+    nextKept = 0;
+}
+
+int64_t CSteadyDelay::Take(int64_t measuredSamples, int blockLength, double sampleRate) noexcept
+{
+    if (blockLength < 1 || !(sampleRate > 0.0) || measuredSamples < 0)
+        return shownSamples;
+    Keep(measuredSamples);
+    const int64_t middle = MiddleOfKept();
+    if (shownSamples < 0)
+    {
+        shownSamples = middle;
+        return shownSamples;
+    }
+    const int64_t difference = middle - shownSamples;
+    const int side = difference > 0 ? 1 : -1;
+    // Within a block, or away on the other side than the move in the making: a middle that
+    // swings around the shown delay says that the delay heard has not moved.
+    if (std::llabs(difference) <= blockLength)
+    {
+        awaySamples = 0.0;
+        awaySide = 0;
+        return shownSamples;
+    }
+    if (side != awaySide)
+    {
+        awaySamples = 0.0;
+        awaySide = side;
+    }
+    awaySamples += blockLength;
+    if (awaySamples < kHoldSeconds * sampleRate)
+        return shownSamples;
+    shownSamples = middle;
+    awaySamples = 0.0;
+    awaySide = 0;
+    return shownSamples;
+}
+
+void CSteadyDelay::Keep(int64_t measuredSamples) noexcept
+{
+    kept[nextKept] = measuredSamples;
+    nextKept = (nextKept + 1) % kKeptMeasures;
+    keptCount = std::min(keptCount + 1, kKeptMeasures);
+}
+
+int64_t CSteadyDelay::MiddleOfKept() const noexcept
+{
+    // The kept ones are the newest keptCount in the ring; their order does not matter here.
+    int64_t sorted[kKeptMeasures];
+    const int first = (nextKept - keptCount + kKeptMeasures) % kKeptMeasures;
+    for (int index = 0; index < keptCount; ++index)
+        sorted[index] = kept[(first + index) % kKeptMeasures];
+    int64_t* const upper = sorted + keptCount / 2;
+    std::nth_element(sorted, upper, sorted + keptCount);
+    if (keptCount % 2 != 0)
+        return *upper;
+    // An even count: halfway between the two in the middle, so that measurements that swing
+    // evenly between two values have the value between them as their middle.
+    const int64_t lower = *std::max_element(sorted, upper);
+    return lower + (*upper - lower) / 2;
+}
+
+} // namespace Mirren::Audio::IO::TCPIO

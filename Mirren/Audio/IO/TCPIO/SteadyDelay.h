@@ -1,0 +1,53 @@
+// The delay a stream is reported to play with, held steady against the block-to-block jitter of
+// its measurement: it moves only when the delay heard moves by more than a block and stays moved.
+#pragma once
+
+#include <cstdint>
+
+namespace Mirren::Audio::IO::TCPIO
+{
+
+// Fed one measured delay per block the receiver plays, on the consumer's thread; it goes by the
+// middle (the median; for an even count, halfway between the two middle ones) of the last
+// kKeptMeasures measurements, so that a measurement that saws
+// across a block of another length than the receiver's, or strays for a block, counts as its
+// middle. The first middle is shown at once; after it, a middle that lies more than the block's
+// length away from the one shown is a move only once it has stayed away, on the same side, for
+// kHoldSeconds of sound (counted in samples played, not in time), and the middle is shown then.
+// A middle within a block of the shown delay ends a move in the making. So a delay that wanders
+// by a few samples (two clocks that drift apart), jitters within a block (a late wake-up of either
+// side) or swings for a moment is never passed on; a re-buffering that leaves the stream blocks
+// later is, once.
+class CSteadyDelay
+{
+public:
+    static constexpr double kHoldSeconds = 1.0;
+    // The measurements the middle is taken of.
+    static constexpr int kKeptMeasures = 32;
+
+    // RT: nothing shown, no move in the making.
+    void Clear() noexcept;
+    // RT: one block of blockLength samples at sampleRate played with measuredSamples of delay
+    // (0 or more); returns the delay shown from now on. A block length below 1 or a rate that
+    // is not positive leaves everything as it is.
+    int64_t Take(int64_t measuredSamples, int blockLength, double sampleRate) noexcept;
+    // RT: the delay shown, -1 while none.
+    [[nodiscard]] int64_t GetShown() const noexcept { return shownSamples; }
+
+private:
+    void Keep(int64_t measuredSamples) noexcept;
+    [[nodiscard]] int64_t MiddleOfKept() const noexcept;
+
+    int64_t shownSamples = -1;
+    // Samples played since the middle began to lie away from the shown delay.
+    double awaySamples = 0.0;
+    // 1 when it lies above it, -1 below, 0 while it does not.
+    int awaySide = 0;
+    // The newest measurements; keptCount of them, the newest at (nextKept - 1) modulo
+    // kKeptMeasures.
+    int64_t kept[kKeptMeasures] = {};
+    int keptCount = 0;
+    int nextKept = 0;
+};
+
+} // namespace Mirren::Audio::IO::TCPIO
