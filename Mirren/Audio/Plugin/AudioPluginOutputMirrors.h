@@ -3,6 +3,10 @@
 #pragma once
 
 #include "Mirren/Audio/Plugin/AudioPluginInternalsTypes.h"
+#include "Mirren/DataModel/CurveInfo.h"
+#include "Mirren/DataModel/CustomPropertyInfo.h"
+#include "Mirren/DataModel/StringInfo.h"
+#include "Mirren/DataModel/SurfaceInfo.h"
 
 #include <memory>
 #include <vector>
