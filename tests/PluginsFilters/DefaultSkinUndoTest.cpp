@@ -10,7 +10,6 @@
 #include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
 #include "Mirren/DataModel/GUIWidgets/GUIInvisibleParamDropDownList.h"
 #include "Mirren/DataModel/MetadataReaders.h"
-#include "Mirren/Serialization/HistoryManager.h"
 #include "Platform/Focus.h"
 #include "Platform/Mouse.h"
 #include "PluginsFilters/NetMixer.h"
@@ -68,6 +67,8 @@ class DefaultSkinUndoTest : public Testing::CDefaultSkinTestBase
 protected:
     using Param = Mirren::AppEngine::ISkinModel::Param;
 
+    // Whether the instance was made and its editor opened.
+    static bool Opens(CDefaultSkinEditor& editor) { return editor.IsReady() && editor.Open(); }
     static Mirren::AppEngine::ISkinModel& Model(CDefaultSkinEditor& editor)
     {
         return *editor.GetEditor().GetGUISkinWidget().GetSkinData().GetSkinModel();
@@ -156,10 +157,8 @@ TEST_F(DefaultSkinUndoTest, AChoiceFromADropDownListIsAChangeAndAnUndoStep)
     {
         SCOPED_TRACE(c.name);
         CDefaultSkinEditor editor(home);
-        ASSERT_TRUE(editor.IsReady());
-        ASSERT_TRUE(editor.Open());
-        Mirren::Serialization::IHistoryManager* const history =
-            editor.GetEditor().GetConnections().historyManager;
+        ASSERT_TRUE(Opens(editor));
+        Mirren::Serialization::IHistoryManager* const history = editor.GetHistory();
         ASSERT_NE(history, nullptr);
         ChooseFromMenuAt(kPresetsButton, {"Two Computers", "Send to Another Computer"});
         CDefaultSkinEditor::ClickAt(TabX(1), kTabsY);
@@ -189,10 +188,8 @@ TEST_F(DefaultSkinUndoTest, AChoiceFromADropDownListIsAChangeAndAnUndoStep)
 TEST_F(DefaultSkinUndoTest, UndoKeepsTheNicknameTyped)
 {
     CDefaultSkinEditor editor(home);
-    ASSERT_TRUE(editor.IsReady());
-    ASSERT_TRUE(editor.Open());
-    Mirren::Serialization::IHistoryManager* const history =
-        editor.GetEditor().GetConnections().historyManager;
+    ASSERT_TRUE(Opens(editor));
+    Mirren::Serialization::IHistoryManager* const history = editor.GetHistory();
     ASSERT_NE(history, nullptr);
     const Param* const fader = FindParam(editor, kFader);
     ASSERT_NE(fader, nullptr);
@@ -245,10 +242,8 @@ TEST_F(DefaultSkinUndoTest, TheRouteGoesWhereTheHostBoxAndTheSavedStateSayAfterU
     {
         SCOPED_TRACE(c.name);
         CDefaultSkinEditor editor(home);
-        ASSERT_TRUE(editor.IsReady());
-        ASSERT_TRUE(editor.Open());
-        Mirren::Serialization::IHistoryManager* const history =
-            editor.GetEditor().GetConnections().historyManager;
+        ASSERT_TRUE(Opens(editor));
+        Mirren::Serialization::IHistoryManager* const history = editor.GetHistory();
         ASSERT_NE(history, nullptr);
         if (!c.isLocked)
         {
@@ -349,8 +344,7 @@ TEST_F(DefaultSkinUndoTest, EscapeTakesBackWhatWasTypedIntoTheNicknameAndHostBox
         {
             SCOPED_TRACE(std::string(c.name) + ", then " + then);
             CDefaultSkinEditor editor(home);
-            ASSERT_TRUE(editor.IsReady());
-            ASSERT_TRUE(editor.Open());
+            ASSERT_TRUE(Opens(editor));
             CDefaultSkinEditor::ClickAt(TabX(c.page), kTabsY);
             const std::string was = editor.GetMixerString(c.string);
             CDefaultSkinEditor::ClickAt(c.box.x, c.box.y);
