@@ -207,15 +207,6 @@ bool RouteKeyboard(const CInputEvent& event, CRouted& routed)
         message.lParam = 1;
         return true;
     }
-    if (event.kind == CInputEvent::Kind::Wheel)
-    {
-        // The wheel turns the focus window, with the screen point.
-        message.id = Msg::MouseWheel;
-        message.wParam = (static_cast<WParam>(static_cast<std::uint16_t>(event.wheelDelta)) << 16) |
-            GetMouseKeyFlags(state);
-        message.lParam = MakeLParam(event.point.x, event.point.y);
-        return hasFocus;
-    }
     const unsigned generic = GetGenericKey(event.virtualKey);
     const bool wasDown = (state.keys[generic] & kKeyDownBit) != 0;
     std::array<std::uint8_t, 256> after = state.keys;
@@ -245,6 +236,29 @@ struct CLastRouting
 };
 thread_local CLastRouting lastRouting;
 
+// The wheel turns the window that holds the capture, else the window under the pointer (whether
+// or not it has the focus), else the focus window; the message carries the screen point.
+bool RouteWheel(const CInputEvent& event, CRouted& routed)
+{
+    long hitCode = HitTest::Nowhere;
+    const WindowHandle pointed = FindWindowUnder(event.point, hitCode);
+    CInputState& state = GetInputState();
+    const std::lock_guard lock(state.mutex);
+    WindowHandle target = state.capture;
+    if (target == kNoWindow)
+        target = pointed != kNoWindow ? pointed : state.focus;
+    if (target == kNoWindow)
+        return false;
+    CMessage& message = routed.message;
+    message.window = target;
+    message.time = event.timeMs;
+    message.id = Msg::MouseWheel;
+    message.wParam = (static_cast<WParam>(static_cast<std::uint16_t>(event.wheelDelta)) << 16) |
+        GetMouseKeyFlags(state);
+    message.lParam = MakeLParam(event.point.x, event.point.y);
+    return true;
+}
+
 bool Route(const CInputEvent& event, CRouted& routed)
 {
     if (lastRouting.sequence == event.sequence && event.sequence != 0)
@@ -252,8 +266,13 @@ bool Route(const CInputEvent& event, CRouted& routed)
         routed = lastRouting.routed;
         return lastRouting.hasTarget;
     }
-    const bool hasTarget =
-        IsMouseEvent(event) ? RouteMouse(event, routed) : RouteKeyboard(event, routed);
+    bool hasTarget = false;
+    if (IsMouseEvent(event))
+        hasTarget = RouteMouse(event, routed);
+    else if (event.kind == CInputEvent::Kind::Wheel)
+        hasTarget = RouteWheel(event, routed);
+    else
+        hasTarget = RouteKeyboard(event, routed);
     lastRouting = {event.sequence, hasTarget, routed};
     return hasTarget;
 }

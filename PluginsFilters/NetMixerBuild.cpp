@@ -77,6 +77,9 @@ CNetMixer::CNetMixer(bool masterRecording, int32_t inputChannels, int32_t channe
     build.inputChannels = inputChannels;
     build.channelsPerBus = channelsPerBus;
     build.lockedOn.SetLockedDefault(true);
+    // What a preset's load keeps (who the instance is, where it sends), an undo step keeps too:
+    // a change of it is no step of its own, so no step may take it back.
+    build.lockedOn.SetLockContext("Preset;Undo", false);
     build.lockedOff.SetLockedDefault(false);
     char* documents = nullptr;
     if (Mirren::System::GetProductDocumentsFolder(kVendor, kProductFolder, &documents, true) ==

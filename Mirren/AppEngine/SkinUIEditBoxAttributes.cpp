@@ -1,6 +1,6 @@
 // The native edit box of TEXT_EDIT_BOX and PARAM_TEXT_EDIT_BOX: colours, edges, font, typing
-// mode and length limit, then the common widget attributes, its size, its place and its font
-// objects.
+// mode, length limit and Escape's cancel, then the common widget attributes, its size, its place
+// and its font objects.
 #include "Mirren/AppEngine/FontExposure.h"
 #include "Mirren/AppEngine/SkinUIElementsHandler.h"
 #include "Mirren/Containers/NamedAttributes.h"
@@ -50,6 +50,8 @@ bool CSkinUIElementsHandler::ApplyTextEditBoxAttributes(GUI::Widgets::CTextEditB
     box.SetChangeOnType(attributes.IsTrue("change_on_type"));
     box.SetMaxLength(attributes.GetIntValue("max_length", 0));
     box.SetSelectOnFocus(attributes.IsTrue("select_on_focus"));
+    // Escape takes back what was typed, as in the boxes that open to type a value.
+    box.SetCancelOnEscape(true);
 
     const bool isApplied = ApplyWidgetAttributes(box, attributes, true);
     ApplyNativeControlSize(box, attributes);

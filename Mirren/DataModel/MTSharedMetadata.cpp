@@ -238,10 +238,10 @@ void CMTSharedMetadata::SetLockedDefault(bool isLocked)
     static_cast<void>(AddEntry<CMTCaptureParam>(kMetadataLocked, info, true));
 }
 
-void CMTSharedMetadata::SetLockContext(const char* contexts)
+void CMTSharedMetadata::SetLockContext(const char* contexts, bool isWritable)
 {
     const CStringInfo info("Lock Context", nullptr, contexts);
-    static_cast<void>(AddEntry<CMTCaptureString>(kMetadataLockContext, info, true));
+    static_cast<void>(AddEntry<CMTCaptureString>(kMetadataLockContext, info, isWritable));
 }
 
 void CMTSharedMetadata::SetPersistenceContext(const char* contexts)

@@ -76,8 +76,9 @@ public:
     // "locked", writable (a user may toggle it, and it is saved with the object outside its lock
     // context), starting at isLocked.
     void SetLockedDefault(bool isLocked);
-    // "lock_context", writable: the ";"-separated contexts in which "locked" applies.
-    void SetLockContext(const char* contexts);
+    // "lock_context": the ";"-separated contexts in which "locked" applies. Writable by default;
+    // a read-only one is never part of a ".meta" record, so streams do not carry it.
+    void SetLockContext(const char* contexts, bool isWritable = true);
     // "persistence_context", read-only: the contexts in which the object is saved and loaded; a
     // leading "-" lists the contexts excluded.
     void SetPersistenceContext(const char* contexts);

@@ -9,6 +9,7 @@
 #include "Mirren/GUI/TranslatedMouseEvent.h"
 #include "Mirren/GUI/Widget.h"
 #include "Mirren/GUI/Win32Events.h"
+#include "Mirren/GUI/WindowGeometry.h"
 
 namespace Mirren::GUI
 {
@@ -209,12 +210,24 @@ bool CLightWidgetAdapter::CMouseTarget::OnMouseDrag(const IMouseEvent& event)
     return isConsumed;
 }
 
+ILightWidget* CLightWidgetAdapter::CMouseTarget::FindWheelTarget() const
+{
+    Core::C2DPoint point;
+    if (GetCursorPosition(point) && ScreenToClientPoint(host.GetNativeHandle(), point))
+    {
+        ILightWidget* const widget = FindMouseTarget(root, point);
+        if (widget != nullptr && widget->AcceptsFocus())
+            return widget;
+        if (ILightWidget* const focusable = FindFocusTarget(root, point))
+            return focusable;
+    }
+    return inputManager != nullptr ? inputManager->GetFocus() : nullptr;
+}
+
 void CLightWidgetAdapter::CMouseTarget::OnMouseWheel(const IMouseWheelEvent& event)
 {
-    if (inputManager == nullptr)
-        return;
-    if (ILightWidget* focus = inputManager->GetFocus())
-        focus->GetMouseTarget()->OnMouseWheel(event);
+    if (ILightWidget* const target = FindWheelTarget())
+        target->GetMouseTarget()->OnMouseWheel(event);
 }
 
 } // namespace Mirren::GUI

@@ -51,7 +51,8 @@ public:
     void OnMouseLeave(const IEvent& event) override;
     // Only the capture is dragged; false (a native drag may start) without one.
     bool OnMouseDrag(const IMouseEvent& event) override;
-    // Only the focus widget gets the wheel, wherever the mouse is.
+    // The wheel goes to the widget under the mouse that a press there would focus, whether or
+    // not the editor has the focus; over no such widget, to the focus widget.
     void OnMouseWheel(const IMouseWheelEvent& event) override;
 
 private:
@@ -62,6 +63,9 @@ private:
     };
     void OnButtonDown(const IMouseEvent& event, EButton button);
     void OnButtonUp(const IMouseEvent& event, EButton button);
+    // What the wheel turns: the widget under the pointer as a press would focus it, else the
+    // focus widget; null when neither exists.
+    [[nodiscard]] ILightWidget* FindWheelTarget() const;
     // The capture, else the widget under the point.
     [[nodiscard]] ILightWidget* CaptureOrUnder(const Core::C2DPoint& point);
     [[nodiscard]] ILightWidget* GetCapture() const;

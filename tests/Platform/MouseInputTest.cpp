@@ -1,6 +1,6 @@
 // Mouse input: which window a point reaches, the messages a press-move-release sequence brings
 // in order (Msg::SetCursor, Mk bits, double clicks, hover and leave), the capture, activation by
-// a click, the wheel and the frame's hit-test answers.
+// a click, the wheel (what is under the pointer) and the frame's hit-test answers.
 #include "InputTestSupport.h"
 
 #include "Platform/Focus.h"
@@ -355,6 +355,46 @@ TEST_F(MouseInputTest, SwappedButtonsExchangeMessagesAndLogicalState)
     EXPECT_LT(GetKeyState(Vk::RButton), 0);
     EXPECT_GE(GetKeyState(Vk::LButton), 0);
     EXPECT_EQ(GetSystemMetrics(Sm::SwapButton), 1);
+}
+
+// The wheel turns what is under the pointer whatever holds the focus (a window of another
+// program included), except while a window holds the capture; over no window, the focus (below).
+TEST_F(MouseInputTest, TheWheelTurnsTheWindowUnderThePointerUnlessAWindowHoldsTheCapture)
+{
+    const WindowHandle left = Make(Testing::kArrowClass, kNoWindow, {0, 0, 100, 100});
+    const WindowHandle edit = Make(Testing::kArrowClass, left, {10, 10, 50, 50});
+    const WindowHandle right = Make(Testing::kArrowClass, kNoWindow, {200, 0, 300, 100});
+    const WindowHandle knob = Make(Testing::kArrowClass, right, {10, 10, 50, 50});
+    const struct
+    {
+        const char* name;
+        WindowHandle focus;
+        WindowHandle capture;
+        CPoint pointer;
+        WindowHandle expected;
+    } kCases[] = {
+        {"over a child of another window", edit, kNoWindow, {230, 30}, knob},
+        {"over a window, no focus anywhere", kNoWindow, kNoWindow, {280, 80}, right},
+        {"over the focus window", edit, kNoWindow, {30, 30}, edit},
+        {"the capture", edit, left, {230, 30}, left},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        SetFocus(c.focus);
+        if (c.capture != kNoWindow)
+            SetCapture(c.capture);
+        Headless::MouseMove(c.pointer.x, c.pointer.y);
+        Headless::Pump();
+        Headless::CMessageSpy spy;
+        Headless::Wheel(120);
+        Headless::Pump();
+        const auto wheels = Only(spy, Msg::MouseWheel);
+        ASSERT_FALSE(wheels.empty());
+        EXPECT_EQ(wheels[0].window, c.expected);
+        EXPECT_EQ(wheels[0].lParam, MakeLParam(c.pointer.x, c.pointer.y));
+        ReleaseCapture();
+    }
 }
 
 TEST_F(MouseInputTest, TheWheelTurnsTheFocusWindowAndClimbsToItsParent)

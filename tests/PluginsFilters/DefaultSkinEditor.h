@@ -9,6 +9,7 @@
 #include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
 #include "Mirren/DataModel/MTCaptureParam.h"
+#include "Mirren/Serialization/HistoryManager.h"
 #include "Mirren/Audio/VST3Boundary/ParameterChanges.h"
 #include "MirrenExt/VST3Plugin/VST3Controller.h"
 #include "MirrenExt/VST3Plugin/VST3Plug.h"
@@ -105,6 +106,11 @@ public:
     [[nodiscard]] bool IsReady() const { return isReady; }
     [[nodiscard]] MirrenExt::VST3Plugin::CVST3Plug& GetPlug() { return *plug; }
     [[nodiscard]] Mirren::Audio::Plugin::CAudioPluginSkinGUI& GetEditor() { return *editor; }
+    // The undo history the editor's Undo and Redo run; null without one.
+    [[nodiscard]] Mirren::Serialization::IHistoryManager* GetHistory()
+    {
+        return editor->GetConnections().historyManager;
+    }
     // The message boxes shown so far, each its caption, a line feed and its text.
     [[nodiscard]] const std::vector<std::string>& GetMessageBoxes() const { return messageBoxes; }
 

@@ -165,8 +165,9 @@ protected:
 };
 
 // "Spillover", and "Limiter" and "Aux Limiter", on by default, keep their values when a preset's
-// state is applied and follow a state of any other kind; the switches beside them follow both.
-TEST_F(NetMixerHostedStateTest, PresetsLeaveTheLockedSwitchesAlone)
+// state or an undo step is applied and follow the host's saved state; the switches beside them
+// follow all three.
+TEST_F(NetMixerHostedStateTest, PresetsAndUndoStepsLeaveTheLockedSwitchesAlone)
 {
     const struct
     {
@@ -181,26 +182,24 @@ TEST_F(NetMixerHostedStateTest, PresetsLeaveTheLockedSwitchesAlone)
     ASSERT_TRUE(saved.IsMade());
     for (const auto& s : kSwitches)
         saved.Param(s.name).SetValue(s.saved);
-    Mirren::Serialization::CMemDataObject state;
-    ASSERT_TRUE(saved.Internals().Serialize(state));
-
-    for (const char* context : {Plugin::kContextPreset, "Undo"})
+    // No context: the host's saved state.
+    for (const char* context : {Plugin::kContextPreset, "Undo", static_cast<const char*>(nullptr)})
     {
-        SCOPED_TRACE(context);
+        SCOPED_TRACE(context != nullptr ? context : "host's state");
         Mirren::Containers::CNamedAttributes attributes;
-        attributes.SetValue(Plugin::kContextAttribute, context);
+        if (context != nullptr)
+            attributes.SetValue(Plugin::kContextAttribute, context);
         Mirren::Serialization::CMemDataObject applied(&attributes);
         ASSERT_TRUE(saved.Internals().Serialize(applied));
         CHostedStateProduct restored;
         ASSERT_TRUE(restored.IsMade());
         ASSERT_TRUE(restored.Internals().DeSerialize(applied));
-        const bool isPreset = std::string(context) == Plugin::kContextPreset;
         for (const auto& s : kSwitches)
         {
             SCOPED_TRACE(s.name);
             auto& param = restored.Param(s.name);
             EXPECT_EQ(param.GetValue(),
-                      s.isLocked && isPreset ? param.GetInfo().GetDefault() : s.saved);
+                      s.isLocked && context != nullptr ? param.GetInfo().GetDefault() : s.saved);
         }
     }
 }

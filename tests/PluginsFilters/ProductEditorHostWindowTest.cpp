@@ -650,7 +650,8 @@ TEST_F(ProductEditorHostWindowTest, ItPaintsAndClicksLandWhereverTheHostsWindowG
 // value opens the box it is typed in, a window of its own): what is typed with the pointer on the
 // desktop beside the host's window (where the server sends keys to the window that has its focus,
 // not to the one under the pointer) reaches the box; Return, or Escape, ends the typing and hands
-// the keyboard back to the host's window, so that the keys after it are the host's.
+// the keyboard back to the host's window, so that the keys after it are the host's. Escape takes
+// the typing back.
 TEST_F(ProductEditorHostWindowTest, KeysTypedIntoABoxReachItWhereverThePointerIs)
 {
     struct CCase
@@ -706,8 +707,12 @@ TEST_F(ProductEditorHostWindowTest, KeysTypedIntoABoxReachItWhereverThePointerIs
         KeepPicture(after, (std::string("typed-") + test.name).c_str());
         const long typed = CountChanges(before, after, test.box.x - test.halfWidth, test.box.y - 8,
                                         test.box.x + test.halfWidth, test.box.y + 8);
-        EXPECT_GT(typed, 40) << "what was typed with the pointer beside the editor did not "
-                                "reach the box";
+        // Escape takes the typing back: the box shows what it showed before.
+        if (test.end == XK_Escape)
+            EXPECT_LE(typed, 40) << "the typing stayed in the box after Escape";
+        else
+            EXPECT_GT(typed, 40) << "what was typed with the pointer beside the editor did not "
+                                    "reach the box";
     }
 }
 

@@ -127,11 +127,11 @@ void CSkinParamDropDownUserControl::OnKeyDown(const GUI::IKeyEvent& event)
             // A character's release is another key's: its gesture ends here.
             case '+':
                 MoveBy(valueSign * repeats);
-                binding.EndCapture();
+                EndKeyGesture();
                 break;
             case '-':
                 MoveBy(-valueSign * repeats);
-                binding.EndCapture();
+                EndKeyGesture();
                 break;
             case 'D':
             case 'd':
@@ -159,7 +159,7 @@ void CSkinParamDropDownUserControl::OnKeyDown(const GUI::IKeyEvent& event)
 void CSkinParamDropDownUserControl::OnKeyUp(const GUI::IKeyEvent& event)
 {
     if (keysEnabled.IsEnabled() && IsMenuKey(event))
-        binding.EndCapture();
+        EndKeyGesture();
     CKeyboardTarget::OnKeyUp(event);
 }
 
@@ -172,13 +172,23 @@ bool CSkinParamDropDownUserControl::WantsKey(const GUI::IKeyEvent& event)
 
 void CSkinParamDropDownUserControl::OnKillFocus(const GUI::IEvent& event)
 {
-    binding.EndCapture();
+    // Only the keys' own gesture: the menu, open in a gesture of its own, takes the focus.
+    EndKeyGesture();
     CKeyboardTarget::OnKillFocus(event);
+}
+
+void CSkinParamDropDownUserControl::EndKeyGesture()
+{
+    if (!isKeyGestureOpen)
+        return;
+    isKeyGestureOpen = false;
+    binding.EndCapture();
 }
 
 void CSkinParamDropDownUserControl::MoveBy(int positions)
 {
     binding.BeginCapture();
+    isKeyGestureOpen = true;
     const int count = binding.GetPositionsCount();
     if (count < 2)
         return;

@@ -29,7 +29,8 @@ namespace Mirren::DataModel::GUIWidgets
 
 // A wheel gesture stays open while notches keep coming and ends on the first tick of the wheel
 // timer after a whole quiet period; without a delay or a timer provider each notch is its own
-// gesture. A key gesture ends at the key's release or the loss of focus. Destruction ends a
+// gesture. A key gesture ends at the key's release or the loss of focus; the loss of focus ends
+// no other gesture (the menu, open in a gesture of its own, takes the focus). Destruction ends a
 // pending wheel gesture. Binding and timer provider are not owned and outlive the control; the
 // timer provider may be null. GUI thread only.
 class CSkinParamDropDownUserControl final : public GUI::CMouseTarget, public GUI::CKeyboardTarget
@@ -72,6 +73,8 @@ public:
 private:
     [[nodiscard]] bool IsMenuKey(const GUI::IKeyEvent& event) const;
     void Reset();
+    // Ends the gesture the keys began, if one is open.
+    void EndKeyGesture();
     // At a notch: registers the periodic wheel timer when a delay and a provider are there and
     // none is pending, and marks the period quiet; otherwise marks it busy.
     void ScheduleWheelTimer();
@@ -86,6 +89,7 @@ private:
     System::ITimerProvider* const timerProvider;
     Core::ICommand* pendingTimer = nullptr;
     bool isQuiet = false;
+    bool isKeyGestureOpen = false;
 };
 
 } // namespace Mirren::DataModel::GUIWidgets

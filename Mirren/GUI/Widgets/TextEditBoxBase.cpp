@@ -134,6 +134,13 @@ void CTextEditBoxBase::WriteValue(const char* text)
         writeGesture->EndCapture();
 }
 
+void CTextEditBoxBase::RememberFocusText()
+{
+    isWrittenSinceFocus = false;
+    focusText = textValue != nullptr && textValue->GetValue() != nullptr ? textValue->GetValue()
+                                                                         : "";
+}
+
 void CTextEditBoxBase::CancelEdit()
 {
     isModified = false;
@@ -154,9 +161,7 @@ void CTextEditBoxBase::HandleMessage(INativeEvent& event)
     switch (event.GetMessageId())
     {
     case Platform::Msg::SetFocus:
-        isWrittenSinceFocus = false;
-        focusText = textValue != nullptr && textValue->GetValue() != nullptr ? textValue->GetValue()
-                                                                             : "";
+        RememberFocusText();
         if (textValue != nullptr && writeGesture == nullptr)
             textValue->BeginCapture();
         CWidget::HandleMessage(event);
@@ -235,6 +240,8 @@ void CTextEditBoxBase::HandleCharacter(INativeEvent& event)
     if (character == TextEditBoxDetail::kEnterCharacter)
     {
         WritePending();
+        // What Enter took stays: Escape takes back only what is typed after it.
+        RememberFocusText();
         if (textValue != nullptr && writeGesture == nullptr)
         {
             textValue->EndCapture();

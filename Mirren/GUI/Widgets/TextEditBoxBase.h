@@ -76,9 +76,9 @@ public:
     // brackets one gesture on the value. Not owned; must outlive the box or be reset first.
     void SetWriteGesture(Core::ICapture* gesture) { writeGesture = gesture; }
 
-    // Takes back the edit: the text the value held when the box took the focus goes back into the
-    // value if a write changed it since, the control shows the value's text again, and
-    // escapeEvent fires. What Escape does with cancel-on-escape on.
+    // Takes back the edit: the text the value held when the box took the focus (or at the last
+    // Enter) goes back into the value if a write changed it since, the control shows the value's
+    // text again, and escapeEvent fires. What Escape does with cancel-on-escape on.
     void CancelEdit();
     // Escape cancels the edit (CancelEdit) instead of reaching the window around the box (a
     // dialog that closes on it, keeping what was typed). Off by default.
@@ -92,6 +92,8 @@ public:
 private:
     // The pending edit, if any, goes into the value.
     void WritePending();
+    // The value's text becomes the one an edit is taken back to; no write since.
+    void RememberFocusText();
     // text into the value, inside a gesture of its own when the box has a write gesture.
     void WriteValue(const char* text);
     void HandleCharacter(INativeEvent& event);
@@ -117,7 +119,8 @@ private:
     bool isModified = false;
     Core::ICapture* writeGesture = nullptr;
     bool cancelsOnEscape = false;
-    // The value's text when the box took the focus, and whether a write went into the value since.
+    // The value's text when the box took the focus or at the last Enter, and whether a write went
+    // into the value since.
     std::string focusText;
     bool isWrittenSinceFocus = false;
     Graphics::CRGBColor textColor;

@@ -138,21 +138,24 @@ TEST(WriteReadObjectsTest, MetaRecordHoldsTheWritableEntriesSavedInTheContext)
         bool hasLockContext;
         std::optional<double> lockedInRecord;
         bool hasRecord;
+        bool isLockContextWritable = true;
     } kCases[] = {
         {"Undo", false, 1.0, true},
         {nullptr, false, 1.0, true},
         {"Preset", false, std::nullopt, false}, // the lock travels outside its context only
         {"Preset", true, std::nullopt, true},   // lock_context is still saved
+        {"Preset", true, std::nullopt, false, false}, // unless it is read-only
     };
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(std::string(c.context == nullptr ? "no context" : c.context) +
-                     (c.hasLockContext ? " with lock_context" : ""));
+                     (c.hasLockContext ? " with lock_context" : "") +
+                     (c.isLockContextWritable ? "" : ", read-only"));
         const std::unique_ptr<CMTSharedMetadata> metadata = Testing::MakeMetadata();
         metadata->SetLockedDefault(true);
         metadata->SetPersistent(true);
         if (c.hasLockContext)
-            metadata->SetLockContext("Preset");
+            metadata->SetLockContext("Preset", c.isLockContextWritable);
         Runtime::CDynamicObjectsDictionary objects;
         static_cast<void>(WriteReadObjectsAddParam(objects, "gain", 0.5, metadata.get()));
         CContextXml stream(c.context);

@@ -172,7 +172,9 @@ TEST_F(LightWidgetAdapterTest, APressCarriedToAnotherWidgetClicksWhereItStarted)
     EXPECT_EQ(adapter->GetInputManager().GetCapture(), nullptr);
 }
 
-TEST_F(LightWidgetAdapterTest, KeysAndTheWheelGoToTheClickedWidget)
+// The keys go to the clicked widget; the wheel to the widget under the pointer, even when no
+// window of ours has the focus.
+TEST_F(LightWidgetAdapterTest, KeysGoToTheClickedWidgetAndTheWheelToTheOneUnderThePointer)
 {
     CBoxWidget& a = Add("a", {10, 10, 20, 20});
     Add("b", {60, 10, 20, 20});
@@ -187,8 +189,21 @@ TEST_F(LightWidgetAdapterTest, KeysAndTheWheelGoToTheClickedWidget)
     Platform::Headless::Key(Platform::Vk::Return, 0x1C, false);
     Platform::Headless::Wheel(120);
     Platform::Headless::Pump();
+    EXPECT_EQ(log, (CLog{"a key", "b wheel"}));
+    // Over no widget the window lets the pointer through: nothing turns.
+    MoveTo(100, 60);
+    log.clear();
+    Platform::Headless::Wheel(120);
+    Platform::Headless::Pump();
+    EXPECT_EQ(log, CLog{});
 
-    EXPECT_EQ(log, (CLog{"a key", "a wheel"}));
+    // The focus elsewhere, as when the host's own window holds it.
+    Platform::SetFocus(Platform::kNoWindow);
+    MoveTo(65, 15);
+    log.clear();
+    Platform::Headless::Wheel(-120);
+    Platform::Headless::Pump();
+    EXPECT_EQ(log, (CLog{"b wheel"}));
 }
 
 TEST_F(LightWidgetAdapterTest, SizeAndEnabledStateFollowTheRootBothWays)

@@ -7,6 +7,7 @@
 #include "Mirren/DataModel/EnumToText.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/ParamValueToText.h"
+#include "Platform/Focus.h"
 #include "Platform/Headless/Dialogs.h"
 #include "Platform/Keyboard.h"
 #include "Platform/Menu.h"
@@ -110,11 +111,13 @@ protected:
         harness.Click(kMenuButtonCentre);
         harness.LetDoubleClickTimePass();
     }
+    // Focuses the button by itself, then rests the pointer on it, where the wheel acts.
     void FocusMenuButton()
     {
         harness.MoveTo({150, 150});
         button->SetFocus(true);
         ASSERT_TRUE(button->HasFocus());
+        harness.MoveTo(kMenuButtonCentre);
     }
     [[nodiscard]] double Value() { return (*param)->GetValue(); }
     void ExpectBrackets(int count)
@@ -473,6 +476,21 @@ TEST_F(ParamMenuButtonTest, FocusLossEndsAKeyGesture)
     Platform::Headless::Key(Platform::Vk::Down, scanCode, false);
     CLightWidgetHarness::Pump();
     ExpectBrackets(1);
+}
+
+// A menu that takes the keyboard's focus while it is open, as the desktop's menus do, ends no
+// gesture: the choice is written inside the opening's one bracket.
+TEST_F(ParamMenuButtonTest, AMenuTakingTheFocusKeepsTheChoiceInsideItsBracket)
+{
+    MakeMenuButton(Objects::kParamTypeInteger, 0.0, 4.0, 4.0);
+    button->SetFocus(true);
+    Platform::Headless::SetMenuChooser([](const Platform::CMenuRequest&) {
+        Platform::SetFocus(Platform::kNoWindow);
+        return Platform::MenuChoice{1};
+    });
+    static_cast<void>(param->TakeLog());
+    OpenAndChoose(1);
+    EXPECT_EQ(param->TakeLog(), (std::vector<std::string>{"begin", "value 1", "end"}));
 }
 
 TEST(ParamMenuButtonBuildTest, TheImageMenuButtonRunsItsOwnActionAndIsEnabledByIt)

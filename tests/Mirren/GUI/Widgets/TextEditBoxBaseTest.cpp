@@ -1,6 +1,6 @@
 // The edit box bound to a plain text value, on the headless desktop: its creation and styles, the
-// control notifications its parent sends back to it, what marks an edit for writing, its colours
-// and its font.
+// control notifications its parent sends back to it, what marks an edit for writing, what Escape
+// takes back, its colours and its font.
 #include "Mirren/GUI/Widgets/TextEditBoxBase.h"
 
 #include "Mirren/Graphics/FontDescription.h"
@@ -194,6 +194,34 @@ TEST_F(TextEditBoxBaseTest, EditingKeysMarkTheTextForWritingButCopyDoesNot)
         EXPECT_EQ(log.front(), "begin") << c.name;
         EXPECT_EQ(log.back(), "end") << c.name;
         EXPECT_EQ(log.size() == 3, c.writes) << c.name;
+    }
+}
+
+// With cancel-on-escape, Escape takes back what was typed since the last Enter and no more: the
+// text Enter took stays, and the focus leaving afterwards writes nothing. Typing written at each
+// key or only at Enter alike.
+TEST_F(TextEditBoxBaseTest, EscapeTakesBackOnlyWhatWasTypedSinceTheLastEnter)
+{
+    ASSERT_TRUE(harness.IsShown());
+    box.SetCancelOnEscape(true);
+    for (const bool isChangeOnType : {true, false})
+    {
+        SCOPED_TRACE(isChangeOnType ? "change on type" : "change on Enter");
+        probe.SetFromElsewhere("start");
+        box.SetChangeOnType(isChangeOnType);
+        ASSERT_TRUE(CreateBox());
+        harness.Click(kEditBoxInside);
+        box.SelectAll();
+        TypeTranslated("ab");
+        PressKeyTranslated(Platform::Vk::Return);
+        TypeTranslated("cd");
+        PressKeyTranslated(Platform::Vk::Escape);
+        EXPECT_STREQ(probe.GetValue(), "ab");
+        EXPECT_EQ(Platform::GetWindowText(BoxWindow()), "ab");
+        static_cast<void>(probe.TakeLog());
+        Platform::SetFocus(harness.GetAdapter().GetNativeHandle());
+        EXPECT_EQ(probe.TakeLog(), Strings{"end"});
+        EXPECT_STREQ(probe.GetValue(), "ab");
     }
 }
 
