@@ -69,7 +69,8 @@ void Paint(WindowHandle control, const CStaticState& state)
         const std::string text = GetWindowText(control);
         const GdiHandle former = SelectObject(dc, GetControlFont(control));
         SetBkMode(dc, BackgroundMode::Transparent);
-        const unsigned format = Dt::WordBreak | (kind == Ss::Center ? Dt::Center : Dt::Left);
+        const unsigned format = Dt::WordBreak | (kind == Ss::Center ? Dt::Center : Dt::Left) |
+                                ((GetStyle(control) & Ss::EditControl) != 0 ? Dt::EditControl : 0);
         DrawText(dc, text.c_str(), -1, client, format);
         SelectObject(dc, former);
     }
