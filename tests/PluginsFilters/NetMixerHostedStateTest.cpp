@@ -164,8 +164,9 @@ protected:
     Plugin::Testing::CPluginTestHome home;
 };
 
-// "Spillover", and "Limiter" and "Aux Limiter", on by default, keep their values when a preset's
-// state is applied and follow a state of any other kind; the switches beside them follow both.
+// "Spillover", and "Master Limiter" and "Aux Limiter", on by default, keep their values when a
+// preset's state is applied and follow a state of any other kind; the switches beside them follow
+// both.
 TEST_F(NetMixerHostedStateTest, PresetsLeaveTheLockedSwitchesAlone)
 {
     const struct
@@ -174,8 +175,8 @@ TEST_F(NetMixerHostedStateTest, PresetsLeaveTheLockedSwitchesAlone)
         double saved;
         bool isLocked;
     } kSwitches[] = {
-        {"Spillover", 1.0, true}, {"Limiter", 0.0, true}, {"Aux Limiter", 0.0, true},
-        {"Multicore", 1.0, false}, {"Mute", 1.0, false}, {"Aux Mute", 1.0, false},
+        {"Spillover", 1.0, true},  {"Master Limiter", 0.0, true}, {"Aux Limiter", 0.0, true},
+        {"Multicore", 1.0, false}, {"Master Mute", 1.0, false},   {"Aux Mute", 1.0, false},
     };
     CHostedStateProduct saved;
     ASSERT_TRUE(saved.IsMade());
