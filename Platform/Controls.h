@@ -100,6 +100,11 @@ inline constexpr std::uint32_t Icon = 0x0003;
 inline constexpr std::uint32_t TypeMask = 0x001F;
 // Without it, the mouse passes through a static to what lies beneath.
 inline constexpr std::uint32_t Notify = 0x0100;
+// A word wider than the static breaks between its characters (Dt::EditControl), as a multiline
+// edit box breaks it.
+inline constexpr std::uint32_t EditControl = 0x2000;
+// One line: a path too long for the static shows "…" and as much of its end as fits.
+inline constexpr std::uint32_t PathEllipsis = 0x8000;
 } // namespace Ss
 
 // Static messages of Ss::Icon statics: wParam the image, a bitmap (GdiHandle's value) drawn at

@@ -114,13 +114,19 @@ void DrawCloseBox(DcHandle dc, const CRect& box, bool isEnabled)
     }
 }
 
+// The font of the titles; the caller deletes it.
+GdiHandle CreateTitleFont()
+{
+    CLogFont description;
+    GetMessageFont(description);
+    return CreateFontIndirect(description);
+}
+
 void DrawTitle(DcHandle dc, const CRect& bar, const std::string& title)
 {
     if (title.empty() || bar.GetWidth() <= 2 * kTitlePadding)
         return;
-    CLogFont description;
-    GetMessageFont(description);
-    const GdiHandle font = CreateFontIndirect(description);
+    const GdiHandle font = CreateTitleFont();
     SaveDC(dc);
     SelectObject(dc, font);
     SetTextColor(dc, GetSysColor(SysColor::CaptionText));
@@ -210,6 +216,40 @@ CRect GetCloseBox(std::uint32_t style, std::uint32_t exStyle, const CRect& bound
     const int right = bar.right - kCloseBoxMargin;
     const int top = bar.top + kCloseBoxMargin;
     return {right - side, top, right, top + side};
+}
+
+int GetWindowWidthForTitle(WindowHandle window)
+{
+    std::uint32_t style = 0;
+    std::uint32_t exStyle = 0;
+    std::string title;
+    {
+        CDesktop& desktop = CDesktop::Get();
+        const std::lock_guard lock(desktop.mutex);
+        const CWindowRecord* const record = desktop.Find(window);
+        if (record == nullptr)
+            return 0;
+        style = record->style;
+        exStyle = record->exStyle;
+        title = record->text;
+    }
+    if (!HasCaption(style) || title.empty())
+        return 0;
+    const DcHandle dc = GetDC(kNoWindow);
+    const GdiHandle font = CreateTitleFont();
+    const GdiHandle former = SelectObject(dc, font);
+    CRect text{0, 0, 0, 0};
+    DrawText(dc, title.c_str(), -1, text, Dt::CalcRect | Dt::SingleLine | Dt::NoPrefix);
+    SelectObject(dc, former);
+    DeleteObject(font);
+    ReleaseDC(kNoWindow, dc);
+    // The bar holds the title between its paddings, then the close box and its margin; the
+    // frame's sides lie either side of the bar.
+    int width = text.GetWidth() + 2 * kTitlePadding;
+    if ((style & Style::SysMenu) != 0)
+        width += GetCaptionHeight(exStyle) - kCloseBoxMargin;
+    const int side = (HasBorderLine(style) ? kBorderLine : 0) + GetBandWidth(style);
+    return width + 2 * side;
 }
 
 void DrawWindowFrame(WindowHandle window, DcHandle dc)

@@ -124,6 +124,8 @@ inline constexpr unsigned ExpandTabs = 0x0040;
 inline constexpr unsigned NoClip = 0x0100;
 inline constexpr unsigned CalcRect = 0x0400;
 inline constexpr unsigned NoPrefix = 0x0800;
+// With WordBreak, a word wider than the rectangle breaks between its characters.
+inline constexpr unsigned EditControl = 0x2000;
 } // namespace Platform::Dt
 
 // Background modes of text output.

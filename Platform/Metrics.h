@@ -74,6 +74,10 @@ bool AdjustWindowRectEx(CRect& rect, std::uint32_t style, bool hasMenu, std::uin
 bool AdjustWindowRectExForDpi(CRect& rect, std::uint32_t style, bool hasMenu,
     std::uint32_t exStyle, unsigned dpi);
 
+// The narrowest the window may be for its caption bar to show its whole title beside the close
+// box, at 96 DPI; 0 without a caption, a title or a window.
+[[nodiscard]] int GetWindowWidthForTitle(WindowHandle window);
+
 // For backends: whether the primary and secondary mouse buttons are exchanged (Sm::SwapButton).
 void SetSwapButtons(bool isSwapped);
 [[nodiscard]] bool AreButtonsSwapped();

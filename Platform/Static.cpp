@@ -1,5 +1,5 @@
-// The "Static" class: a text, left-aligned or centred and word-wrapped, in the colours the parent
-// gives through Msg::CtlColorStatic, or an image it is given.
+// The "Static" class: a text, left-aligned or centred and word-wrapped (or a path on one line), in
+// the colours the parent gives through Msg::CtlColorStatic, or an image it is given.
 #include "Platform/ControlSupport.h"
 
 #include "Platform/Controls.h"
@@ -48,6 +48,38 @@ void DrawImage(DcHandle dc, GdiHandle image)
     DeleteDC(source);
 }
 
+int MeasureLineWidth(DcHandle dc, const std::string& text)
+{
+    CRect rect{0, 0, 0, 0};
+    DrawText(dc, text.c_str(), -1, rect, Dt::CalcRect | Dt::SingleLine | Dt::NoPrefix);
+    return rect.GetWidth();
+}
+
+// A path on one line: whole where it fits, else "…" and as much of its end as fits, from a
+// separator where one lets it.
+std::string FitPath(DcHandle dc, const std::string& path, int width)
+{
+    if (MeasureLineWidth(dc, path) <= width)
+        return path;
+    static const std::string kEllipsis = "\u2026";
+    std::string fitted = kEllipsis;
+    for (std::size_t start = 1; start < path.size(); ++start)
+    {
+        // Only at a character's first byte.
+        if ((static_cast<unsigned char>(path[start]) & 0xC0) == 0x80)
+            continue;
+        const std::string candidate = kEllipsis + path.substr(start);
+        if (MeasureLineWidth(dc, candidate) > width)
+            continue;
+        fitted = candidate;
+        const std::size_t separator = path.find('/', start);
+        if (separator != std::string::npos && separator + 1 < path.size())
+            fitted = kEllipsis + path.substr(separator);
+        break;
+    }
+    return fitted;
+}
+
 void Paint(WindowHandle control, const CStaticState& state)
 {
     CPaintStruct paint;
@@ -66,10 +98,17 @@ void Paint(WindowHandle control, const CStaticState& state)
     }
     else
     {
-        const std::string text = GetWindowText(control);
+        std::string text = GetWindowText(control);
         const GdiHandle former = SelectObject(dc, GetControlFont(control));
         SetBkMode(dc, BackgroundMode::Transparent);
-        const unsigned format = Dt::WordBreak | (kind == Ss::Center ? Dt::Center : Dt::Left);
+        const std::uint32_t style = GetStyle(control);
+        unsigned format = Dt::WordBreak | (kind == Ss::Center ? Dt::Center : Dt::Left) |
+                          ((style & Ss::EditControl) != 0 ? Dt::EditControl : 0);
+        if ((style & Ss::PathEllipsis) != 0)
+        {
+            text = FitPath(dc, text, client.GetWidth());
+            format = (kind == Ss::Center ? Dt::Center : Dt::Left) | Dt::SingleLine | Dt::NoPrefix;
+        }
         DrawText(dc, text.c_str(), -1, client, format);
         SelectObject(dc, former);
     }

@@ -3,7 +3,9 @@
 
 #include "Platform/GdiFlags.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Platform
 {
@@ -90,6 +92,45 @@ void BreakParagraph(std::string_view paragraph, unsigned format, double maxWidth
     lines.push_back({std::string(last), MeasureLine(last, format, tabWidth, measure)});
 }
 
+// The bytes of the code point that text starts with (a stray byte counts alone).
+std::size_t CodePointLength(std::string_view text)
+{
+    const auto lead = static_cast<unsigned char>(text.front());
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return std::min(length, text.size());
+}
+
+// A line wider than maxWidth, a word longer than a line, in pieces that fit: each ends after the
+// last path separator that fits or else after the last character that fits. The characters'
+// widths are summed, so that a long word is measured once a character.
+void BreakLongWord(std::string_view word, unsigned format, double maxWidth, double tabWidth,
+                   const TextMeasure& measure, std::vector<CTextLine>& lines)
+{
+    while (!word.empty())
+    {
+        std::size_t end = 0;
+        std::size_t afterSeparator = 0;
+        double width = 0.0;
+        while (end < word.size())
+        {
+            const std::size_t next = end + CodePointLength(word.substr(end));
+            const double characterWidth =
+                MeasureLine(word.substr(end, next - end), format, tabWidth, measure);
+            if (end > 0 && width + characterWidth > maxWidth)
+                break;
+            width += characterWidth;
+            end = next;
+            if (word[end - 1] == '/' || word[end - 1] == '\\')
+                afterSeparator = end;
+        }
+        if (end < word.size() && afterSeparator > 0)
+            end = afterSeparator;
+        const std::string_view piece = word.substr(0, end);
+        lines.push_back({std::string(piece), MeasureLine(piece, format, tabWidth, measure)});
+        word.remove_prefix(end);
+    }
+}
+
 } // namespace
 
 double MeasureLine(std::string_view line, unsigned format, double tabWidth,
@@ -127,7 +168,18 @@ std::vector<CTextLine> LayOutText(std::string_view text, unsigned format, double
     for (const std::string_view paragraph : SplitParagraphs(plain, isSingleLine))
     {
         if ((format & Dt::WordBreak) != 0 && !isSingleLine)
-            BreakParagraph(paragraph, format, maxWidth, tabWidth, measure, lines);
+        {
+            std::vector<CTextLine> broken;
+            BreakParagraph(paragraph, format, maxWidth, tabWidth, measure, broken);
+            for (CTextLine& line : broken)
+            {
+                // Only a line of one word is wider than maxWidth.
+                if ((format & Dt::EditControl) != 0 && line.width > maxWidth)
+                    BreakLongWord(line.text, format, maxWidth, tabWidth, measure, lines);
+                else
+                    lines.push_back(std::move(line));
+            }
+        }
         else
             lines.push_back({std::string(paragraph),
                 MeasureLine(TrimTrailingSpaces(paragraph), format, tabWidth, measure)});

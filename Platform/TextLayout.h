@@ -23,7 +23,9 @@ using TextMeasure = std::function<double(std::string_view)>;
 // The lines of text under the Dt format: without Dt::NoPrefix a single '&' is dropped and "&&"
 // is one '&'; line ends ("\r\n", "\n", "\r") start new lines unless Dt::SingleLine; with
 // Dt::WordBreak a line breaks at the last space before it grows wider than maxWidth (the spaces
-// at the break are dropped; a word wider than maxWidth stays whole on a line of its own).
+// at the break are dropped; a word wider than maxWidth stays whole on a line of its own, or with
+// Dt::EditControl breaks into lines of their own: after the last '/' or '\' that fits, else
+// after the last character that fits, at least one character a line).
 [[nodiscard]] std::vector<CTextLine> LayOutText(std::string_view text, unsigned format,
     double maxWidth, double tabWidth, const TextMeasure& measure);
 // The width of a line with tabs: with Dt::ExpandTabs each tab moves to the next multiple of

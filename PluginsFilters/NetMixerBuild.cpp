@@ -177,8 +177,15 @@ void CNetMixer::BuildStripGroup(CBuildContext& build)
         selector.inputsCount = build.inputChannels;
         selector.outputsCount = n;
         selector.hasChannelsParam = true;
-        AddHardWired(*chain, new CChannelsSelector(selector));
-        (void)chain->AddLastFilterParamsMappings(prefix.c_str(), nullptr, &build.lockedOff);
+        auto* const channels = new CChannelsSelector(selector);
+        AddHardWired(*chain, channels);
+        (void)chain->AddLastFilterParamMapping(0, prefix.c_str(), nullptr, &build.lockedOff);
+        // Named as the strip shows them: the channel its left (or only) side takes, and its right.
+        const auto& selectorParams = channels->GetInputParamsInfo();
+        (void)MapParamAs(*chain, 1,
+                         Renamed(selectorParams.GetAt(1), prefix + "Left Input", &build.lockedOff));
+        (void)MapParamAs(
+            *chain, 2, Renamed(selectorParams.GetAt(2), prefix + "Right Input", &build.lockedOff));
 
         CGain::Create trim;
         trim.channelsCount = n;

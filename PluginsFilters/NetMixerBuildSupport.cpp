@@ -7,6 +7,7 @@
 #include "Mirren/Audio/DSP/Filters/PeakMeter.h"
 #include "Mirren/Audio/DSP/Filters/SimplePan.h"
 #include "Mirren/DataModel/EnumToText.h"
+#include "Mirren/DataModel/MTSharedMetadata.h"
 #include "Mirren/DataModel/ParamValueToText.h"
 #include "PluginsFilters/HardWiredInitConfig.h"
 
@@ -95,7 +96,12 @@ CParamInfo MakeBoolean(const std::string& name, double defaultValue, const IMeta
 
 CParamInfo MakeReserved(const std::string& name)
 {
-    return CParamInfo(kParamTypeReal, 0.0, 1.0, 0.0, name.c_str());
+    // It keeps its place in the stored forms; nothing reads it, so no one is to edit or automate
+    // it.
+    CMTSharedMetadata metadata;
+    metadata.SetReadOnly();
+    return CParamInfo(kParamTypeReal, 0.0, 1.0, 0.0, name.c_str(), nullptr, nullptr, nullptr,
+                      nullptr, &metadata);
 }
 
 CParamInfo Renamed(const IConstParamInfo& description, const std::string& name,

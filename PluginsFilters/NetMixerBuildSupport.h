@@ -38,7 +38,8 @@ inline constexpr const char* kDefaultNickname = "YOUR NAME";
                                         const char* plural, const IMetadata* metadata);
 [[nodiscard]] CParamInfo MakeBoolean(const std::string& name, double defaultValue,
                                      const IMetadata* metadata, const char* texts = kOffOn);
-// A real 0 to 1 that nothing reads, kept so that stored indices stay in place.
+// A real 0 to 1 that nothing reads, kept so that stored indices stay in place; read-only, so that
+// a host neither lists nor automates it.
 [[nodiscard]] CParamInfo MakeReserved(const std::string& name);
 // A copy of description under name, with metadata when given.
 [[nodiscard]] CParamInfo Renamed(const Mirren::DataModel::Objects::IConstParamInfo& description,

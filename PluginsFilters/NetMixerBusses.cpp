@@ -53,6 +53,8 @@ constexpr int32_t kReceivePort = 2;
 constexpr int32_t kReceiveBuffer = 3;
 constexpr int32_t kReceiveResampling = 4;
 constexpr int32_t kReceiveDriftComp = 5;
+constexpr int32_t kReceiveDropoutsReset = 6;
+constexpr int32_t kReceiveUPnP = 7;
 constexpr int32_t kReceiveLatencyComp = 8;
 
 // The bus selector in front of a bus-group chain: the pair of pairs it takes.
@@ -151,8 +153,11 @@ void CNetMixer::BuildBusChain(CBuildContext& build, int32_t bus)
                 &build.lockedOff);
     driftComp.SetDefault(1.0);
     (void)MapParamAs(*chain, kReceiveDriftComp, driftComp);
-    for (const int32_t input : {6, 7})
-        (void)chain->AddLastFilterParamMapping(input, prefix.c_str(), nullptr, &build.lockedOff);
+    (void)chain->AddLastFilterParamMapping(kReceiveDropoutsReset, prefix.c_str(), nullptr,
+                                           &build.lockedOff);
+    (void)MapParamAs(*chain, kReceiveUPnP,
+                     Renamed(receiver->GetInputParamsInfo().GetAt(kReceiveUPnP),
+                             prefix + "UPnP Redirect", &build.lockedOff));
     busChainReceiveLatencyParam =
         chain->AddLastFilterParamMapping(kReceiveLatencyComp, prefix.c_str(), nullptr, nullptr);
     (void)chain->AddLastFilterOutputStringsMappings(prefix.c_str(), nullptr);

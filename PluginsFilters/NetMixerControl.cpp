@@ -535,8 +535,10 @@ void CNetMixer::DispatchOutputUpdate() noexcept
     const double sampleRate = GetSampleRate();
     for (int32_t bus = 0; bus < activeBusses; ++bus)
     {
+        // Nothing plays late while no sender is heard.
+        const auto& receiver = *receiveFilters[static_cast<size_t>(bus)];
         const double latency =
-            receiveFilters[static_cast<size_t>(bus)]->GetServerLatency().GetLatency();
+            receiver.IsSenderHeard() ? receiver.GetServerLatency().GetLatency() : 0.0;
         const double milliseconds =
             sampleRate > 0.0 ? std::min(latency / sampleRate, 1.0) * 1000.0 : 0.0;
         SetOutputParamValue(firstLatencyOutput + bus, milliseconds);

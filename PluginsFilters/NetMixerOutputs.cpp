@@ -83,10 +83,10 @@ void CNetMixer::BuildOutputGroup(CBuildContext& build)
     master->SetLastFilterInitConfig(&CStereoIOAudioInitConfig::GetInstance());
     (void)master->AddLastFilterMappings("Master ", nullptr);
     AddHardWired(*master, new CStereoSpread());
-    (void)master->AddLastFilterParamsMappings(nullptr, nullptr, nullptr);
+    (void)master->AddLastFilterParamsMappings("Master ", nullptr, nullptr);
     AddFader(*master, n, "Master ", &build.lockedOff);
-    (void)AddMute(*master, n, "Mute", nullptr);
-    AddLimiter(*master, n, "Limiter", &build.lockedOn);
+    (void)AddMute(*master, n, "Master Mute", nullptr);
+    AddLimiter(*master, n, "Master Limiter", &build.lockedOn);
     if (masterRecording)
     {
         // The master records exactly while the host records.

@@ -106,6 +106,11 @@ public:
     {
         return ownedLightWidgets;
     }
+    // The system objects the skin owns (its tooltips among them), in registration order.
+    [[nodiscard]] const std::vector<GUI::ISystemObjectDestroy*>& GetOwnedSystemObjects() const
+    {
+        return ownedSystemObjects;
+    }
     // The GUI thread's invoker while the skin is alive and has one; the model's otherwise.
     [[nodiscard]] System::IThreadInvoker* GetCommandInvoker() const;
 

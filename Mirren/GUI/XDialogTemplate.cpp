@@ -63,9 +63,11 @@ constexpr int kNoToAllId = 20;
 constexpr std::size_t kMaxBoxTextBytes = 65535;
 constexpr int kMaxCheckBoxKind = 4;
 constexpr std::uint32_t kBoxStyle = 0x90C80880;
-constexpr unsigned kMessageFormat =
-    Platform::Dt::CalcRect | Platform::Dt::WordBreak | Platform::Dt::NoPrefix |
-    Platform::Dt::ExpandTabs;
+// A word longer than the box is wide (a path) breaks between its characters, so that the box
+// shows all of it.
+constexpr unsigned kMessageFormat = Platform::Dt::CalcRect | Platform::Dt::WordBreak |
+                                    Platform::Dt::EditControl | Platform::Dt::NoPrefix |
+                                    Platform::Dt::ExpandTabs;
 constexpr int kButtonGapPixels = 6;
 
 // The button sets by flags value (bits 0 to 3); values past the table show OK.
@@ -350,8 +352,9 @@ void CXDialogTemplate::Build()
             text.bottom = margin + height;
         }
     }
-    AddItem(Platform::Style::Child | Platform::Style::Visible | Platform::Ss::Left, text,
-        kMessageId, CXDialogItem::kStaticAtom, message.c_str());
+    AddItem(Platform::Style::Child | Platform::Style::Visible | Platform::Ss::Left |
+                Platform::Ss::EditControl,
+            text, kMessageId, CXDialogItem::kStaticAtom, message.c_str());
     messageBottomPixels = text.bottom;
 
     // The button row.

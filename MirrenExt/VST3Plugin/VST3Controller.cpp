@@ -222,6 +222,11 @@ void CVST3Controller::FillParameterInfo(int32_t index, Steinberg::Vst::Parameter
                           : Steinberg::Vst::ParameterInfo::kCanAutomate;
     if (index == 0)
         info.flags |= Steinberg::Vst::ParameterInfo::kIsBypass;
+    // An input the plug-in keeps read-only is nobody's to change: a host neither lists nor
+    // automates it.
+    else if (!isOutput && Mirren::DataModel::IsReadOnly(&description))
+        info.flags =
+            Steinberg::Vst::ParameterInfo::kIsReadOnly | Steinberg::Vst::ParameterInfo::kIsHidden;
 }
 
 void CVST3Controller::FillExtraParameterInfo(int32_t extra,

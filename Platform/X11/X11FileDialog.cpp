@@ -362,8 +362,8 @@ std::optional<std::string> Run(CFileDialogState& state, WindowHandle owner,
     CRect client;
     GetClientRect(state.dialog, client);
     const int right = client.right - 8;
-    state.folderLabel =
-        MakeDialogChild(kStaticClass, "", 0, kFolderId, {8, 8, right - 60, 28}, state.dialog);
+    state.folderLabel = MakeDialogChild(kStaticClass, "", Ss::PathEllipsis, kFolderId,
+                                        {8, 8, right - 60, 28}, state.dialog);
     MakeDialogChild(kButtonClass, "Up", Bs::PushButton, kUpId, {right - 52, 6, right, 30},
                     state.dialog);
     state.list = CreateWindowEx(ExStyle::ClientEdge, kFileListWindowClass, "",

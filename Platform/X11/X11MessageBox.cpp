@@ -3,14 +3,20 @@
 // Cancel; opened without waiting, any button or its close box answers and closes it.
 #include "Platform/X11/X11Dialogs.h"
 
+#include "Platform/ControlSupport.h"
 #include "Platform/Controls.h"
 #include "Platform/DefaultProcedure.h"
+#include "Platform/DeviceContext.h"
 #include "Platform/Dialog.h"
+#include "Platform/Display.h"
 #include "Platform/Focus.h"
+#include "Platform/GdiFlags.h"
 #include "Platform/MessageBox.h"
 #include "Platform/MessageQueue.h"
 #include "Platform/Messages.h"
+#include "Platform/Metrics.h"
 #include "Platform/Styles.h"
+#include "Platform/Text.h"
 #include "Platform/Window.h"
 #include "Platform/WindowClass.h"
 #include "Platform/WindowTree.h"
@@ -30,6 +36,9 @@ namespace X11MessageBoxDetail
 constexpr int kButtonWidth = 84;
 constexpr int kButtonHeight = 26;
 constexpr int kMargin = 10;
+constexpr int kMinBoxWidth = 320;
+// The widest the text runs before it breaks into lines.
+constexpr int kMaxTextWidth = 600;
 
 struct CMessageBoxState
 {
@@ -122,44 +131,83 @@ const char* RegisterMessageBoxClass()
     return kMessageBoxWindowClass;
 }
 
+// The size the text takes at most as wide as maxWidth, in the static's font: the lines as the
+// static breaks them, a word longer than a line (a path) broken between its characters.
+CRect MeasureText(WindowHandle text, const std::string& content, int maxWidth)
+{
+    CRect needed{0, 0, maxWidth, 0};
+    const DcHandle dc = GetDC(text);
+    const GdiHandle former = SelectObject(dc, GetControlFont(text));
+    DrawText(dc, content.c_str(), -1, needed, Dt::CalcRect | Dt::WordBreak | Dt::EditControl);
+    SelectObject(dc, former);
+    ReleaseDC(text, dc);
+    return needed;
+}
+
 // The box of the request, not shown yet, with its text and its buttons; none when the window
-// system refuses it. defaultButton: the window of the request's default button.
+// system refuses it. The box is as wide as its text needs, up to kMaxTextWidth or the work area,
+// and as tall as the text's lines: it shows all of it. defaultButton: the window of the
+// request's default button.
 WindowHandle MakeMessageBox(const CMessageBoxRequest& request, WindowHandle& defaultButton)
 {
     const std::vector<int> buttons = GetMessageBoxButtons(request.flags);
-    const int lines =
-        1 + static_cast<int>(std::count(request.text.begin(), request.text.end(), '\n'));
-    const int width =
-        std::max(320, static_cast<int>(buttons.size()) * (kButtonWidth + kMargin) + kMargin);
-    const int height = 3 * kMargin + lines * 18 + kButtonHeight + 30;
+    constexpr std::uint32_t kBoxStyle = Style::Popup | Style::Caption | Style::SysMenu;
     CRect ownerRect{200, 200, 200, 200};
     if (request.owner != kNoWindow)
         GetWindowRect(request.owner, ownerRect);
-    const WindowHandle box =
-        CreateWindowEx(0, RegisterMessageBoxClass(), request.caption.c_str(),
-                       Style::Popup | Style::Caption | Style::SysMenu, ownerRect.left + 40,
-                       ownerRect.top + 40, width, height, request.owner, 0, nullptr, nullptr);
+    const WindowHandle box = CreateWindowEx(
+        0, RegisterMessageBoxClass(), request.caption.c_str(), kBoxStyle, ownerRect.left + 40,
+        ownerRect.top + 40, kMinBoxWidth, kMinBoxWidth, request.owner, 0, nullptr, nullptr);
     if (box == kNoWindow)
         return kNoWindow;
+    const WindowHandle text = CreateWindowEx(0, kStaticClass, request.text.c_str(),
+                                             Style::Child | Style::Visible | Ss::EditControl,
+                                             kMargin, kMargin, 0, 0, box, 0, nullptr, nullptr);
+
+    // The work area of the owner's screen (of the box's where there is no owner) bounds it.
+    CMonitorInfo monitor;
+    const bool hasMonitor =
+        GetMonitorInfo(MonitorFromWindow(request.owner != kNoWindow ? request.owner : box,
+                                         MonitorDefault::ToNearest),
+                       monitor);
+    CRect frame{0, 0, 0, 0};
+    AdjustWindowRectEx(frame, kBoxStyle, false, 0);
+    const int room =
+        hasMonitor ? monitor.work.GetWidth() - frame.GetWidth() - 2 * kMargin : kMaxTextWidth;
+    const int buttonsWidth = static_cast<int>(buttons.size()) * (kButtonWidth + kMargin) + kMargin;
+    const CRect needed =
+        MeasureText(text, request.text, std::max(1, std::min(kMaxTextWidth, room)));
+    CRect outer{0, 0, std::max({kMinBoxWidth, needed.GetWidth() + 2 * kMargin, buttonsWidth}),
+                3 * kMargin + needed.GetHeight() + kButtonHeight};
+    AdjustWindowRectEx(outer, kBoxStyle, false, 0);
+    int x = ownerRect.left + 40;
+    int y = ownerRect.top + 40;
+    if (hasMonitor)
+    {
+        x = std::max(monitor.work.left, std::min(x, monitor.work.right - outer.GetWidth()));
+        y = std::max(monitor.work.top, std::min(y, monitor.work.bottom - outer.GetHeight()));
+    }
+    SetWindowPos(box, kNoWindow, x, y, outer.GetWidth(), outer.GetHeight(),
+                 Swp::NoZOrder | Swp::NoActivate);
     CRect client;
     GetClientRect(box, client);
-    [[maybe_unused]] const WindowHandle text = CreateWindowEx(
-        0, kStaticClass, request.text.c_str(), Style::Child | Style::Visible, kMargin, kMargin,
-        client.right - 2 * kMargin, lines * 18, box, 0, nullptr, nullptr);
+    SetWindowPos(text, kNoWindow, kMargin, kMargin, client.right - 2 * kMargin, needed.GetHeight(),
+                 Swp::NoZOrder | Swp::NoActivate);
+
     const int defaultId = GetMessageBoxDefault(request.flags);
     defaultButton = kNoWindow;
-    int x = client.right - static_cast<int>(buttons.size()) * (kButtonWidth + kMargin);
+    int buttonX = client.right - static_cast<int>(buttons.size()) * (kButtonWidth + kMargin);
     for (const int id : buttons)
     {
         const WindowHandle button =
             CreateWindowEx(0, kButtonClass, GetButtonText(id),
                            Style::Child | Style::Visible | Style::TabStop |
                                (id == defaultId ? Bs::DefPushButton : Bs::PushButton),
-                           x, client.bottom - kMargin - kButtonHeight, kButtonWidth, kButtonHeight,
-                           box, static_cast<std::uintptr_t>(id), nullptr, nullptr);
+                           buttonX, client.bottom - kMargin - kButtonHeight, kButtonWidth,
+                           kButtonHeight, box, static_cast<std::uintptr_t>(id), nullptr, nullptr);
         if (id == defaultId)
             defaultButton = button;
-        x += kButtonWidth + kMargin;
+        buttonX += kButtonWidth + kMargin;
     }
     return box;
 }

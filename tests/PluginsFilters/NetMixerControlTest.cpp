@@ -280,12 +280,14 @@ TEST_F(NetMixerControlTest, TheAuxSwitchSetsTheOutputBranches)
     EXPECT_EQ(mixer.GetOutputGroup()->GetActiveBranchCount(), 1);
 }
 
-// Bus 1's read-out shows its receive filter's latency in milliseconds, at most a second; a bus
-// made inactive keeps what it showed last.
+// Bus 1's read-out shows its receive filter's latency in milliseconds, at most a second, while a
+// sender is heard; once the sender went it reads 0 and NET LATENCY a dash, although the server
+// keeps what the sender last measured. A bus made inactive keeps what it showed last.
 TEST(NetMixerLatencyReadoutTest, ABusShowsItsReceiveLatencyInMilliseconds)
 {
     Testing::CFakeBusOneBench bench;
     ASSERT_TRUE(bench.WaitForServer());
+    bench.Server().buffer.SetConnected(true);
     const auto readout = [&]
     {
         bench.mixer.UpdateOutputObjects();
@@ -308,6 +310,16 @@ TEST(NetMixerLatencyReadoutTest, ABusShowsItsReceiveLatencyInMilliseconds)
         EXPECT_DOUBLE_EQ(readout(), c.milliseconds);
     }
 
+    bench.Server().networkDelayMs.store(5.0);
+    bench.driver.Process(Testing::CFakeBusOneBench::kBlock);
+    EXPECT_EQ(Testing::BusReadout(bench.mixer, 1, Testing::kNetworkLatencyReadout), 5.0);
+    bench.Server().buffer.SetConnected(false);
+    bench.driver.Process(Testing::CFakeBusOneBench::kBlock);
+    EXPECT_EQ(readout(), 0.0);
+    EXPECT_EQ(Testing::BusReadout(bench.mixer, 1, Testing::kNetworkLatencyReadout), -1.0);
+
+    bench.Server().networkDelayMs.store(-1.0);
+    bench.Server().buffer.SetConnected(true);
     bench.Server().buffer.SetResamplerDelay(2400.0);
     bench.driver.Process(Testing::CFakeBusOneBench::kBlock);
     ASSERT_DOUBLE_EQ(readout(), 50.0);

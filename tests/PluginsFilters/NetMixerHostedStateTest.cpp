@@ -164,9 +164,9 @@ protected:
     Plugin::Testing::CPluginTestHome home;
 };
 
-// "Spillover", and "Limiter" and "Aux Limiter", on by default, keep their values when a preset's
-// state or an undo step is applied and follow the host's saved state; the switches beside them
-// follow all three.
+// "Spillover", and "Master Limiter" and "Aux Limiter", on by default, keep their values when a
+// preset's state or an undo step is applied and follow the host's saved state; the switches beside
+// them follow all three.
 TEST_F(NetMixerHostedStateTest, PresetsAndUndoStepsLeaveTheLockedSwitchesAlone)
 {
     const struct
@@ -175,8 +175,8 @@ TEST_F(NetMixerHostedStateTest, PresetsAndUndoStepsLeaveTheLockedSwitchesAlone)
         double saved;
         bool isLocked;
     } kSwitches[] = {
-        {"Spillover", 1.0, true}, {"Limiter", 0.0, true}, {"Aux Limiter", 0.0, true},
-        {"Multicore", 1.0, false}, {"Mute", 1.0, false}, {"Aux Mute", 1.0, false},
+        {"Spillover", 1.0, true},  {"Master Limiter", 0.0, true}, {"Aux Limiter", 0.0, true},
+        {"Multicore", 1.0, false}, {"Master Mute", 1.0, false},   {"Aux Mute", 1.0, false},
     };
     CHostedStateProduct saved;
     ASSERT_TRUE(saved.IsMade());

@@ -59,6 +59,8 @@ constexpr CSpot kNetworkTab{242, 62};
 // On the network page: the first bus's host to send to and the port it sends to.
 constexpr CSpot kToHost{278, 154};
 constexpr CSpot kSendPort{390, 154};
+// The count of busses, at the top of the network page.
+constexpr CSpot kBusses{38, 110};
 // The zoom list's button in the header.
 constexpr CSpot kZoom{950, 29};
 // The message line at the bottom, where a click does nothing but give the editor the focus
@@ -399,20 +401,22 @@ protected:
 
     // How many windows the window manager shows framed: the host's, and a window of the
     // editor's own once it opens one.
-    int CountFramedWindows()
+    int CountFramedWindows() { return static_cast<int>(FindShownTopWindows().size()); }
+
+    // The top-level X windows the server shows, the pop-ups (menus, tips) left out.
+    std::vector<Window> FindShownTopWindows()
     {
-        int count = 0;
+        std::vector<Window> shown;
         for (const Window top :
              Platform::X11::Testing::GetXChildren(display, DefaultRootWindow(display)))
         {
             XWindowAttributes attributes{};
-            count += XGetWindowAttributes(display, top, &attributes) &&
-                             attributes.map_state == IsViewable && !attributes.override_redirect &&
-                             attributes.width > 1 && attributes.height > 1
-                         ? 1
-                         : 0;
+            if (XGetWindowAttributes(display, top, &attributes) &&
+                attributes.map_state == IsViewable && !attributes.override_redirect &&
+                attributes.width > 1 && attributes.height > 1)
+                shown.push_back(top);
         }
-        return count;
+        return shown;
     }
 
     // The X window holding the server's keyboard focus.
@@ -713,6 +717,54 @@ TEST_F(ProductEditorHostWindowTest, KeysTypedIntoABoxReachItWhereverThePointerIs
         else
             EXPECT_GT(typed, 40) << "what was typed with the pointer beside the editor did not "
                                     "reach the box";
+    }
+}
+
+// The box a double click on a typed value opens is titled with the field's whole name, however
+// long ("BUS 1 SEND PORT", "BUSSES (WITH SELF)"): the box widens to show it. Pictured as
+// typing-box-NAME.png with the screen around it; Escape closes it.
+TEST_F(ProductEditorHostWindowTest, ATypingBoxShowsItsWholeTitle)
+{
+    const struct
+    {
+        const char* name;
+        CSpot field;
+    } cases[] = {{"send-port", kSendPort}, {"busses", kBusses}};
+    MirrenExt::VST3Plugin::Testing::CEditorHostRun run(server.GetName(), CORVEX_PRODUCT_BUNDLE,
+                                                       {"--seconds", "60", "--embed", "tiny"});
+    ASSERT_TRUE(run.WaitForText("editor attached: 1180x720")) << run.log;
+    ASSERT_TRUE(FindWindows()) << run.log;
+    ASSERT_FALSE(WaitForPaintedPicture("typing-box-opened").pixels.empty());
+    CheckTabTakesTheClick(kNetworkTab, "before the typing boxes");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<Window> before = FindShownTopWindows();
+        ClickAt(c.field);
+        ClickAt(c.field);
+        Window box = 0;
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                for (const Window top : FindShownTopWindows())
+                    if (std::find(before.begin(), before.end(), top) == before.end())
+                        box = top;
+                return box != 0;
+            }))
+            << "the double click opened no box for the value";
+        // The box paints its frame and title once shown.
+        usleep(300'000);
+        XWindowAttributes attributes{};
+        ASSERT_TRUE(XGetWindowAttributes(display, box, &attributes));
+        const auto [left, top] = ScreenOrigin(display, box);
+        constexpr int kAround = 40;
+        const CPicture screen = TakePicture(display, DefaultRootWindow(display));
+        KeepPicture(Crop(screen, std::max(0, left - kAround), std::max(0, top - kAround),
+                         attributes.width + 2 * kAround, attributes.height + 2 * kAround),
+                    (std::string("typing-box-") + c.name).c_str());
+        TypeKeys({XK_Escape});
+        EXPECT_TRUE(WaitFor([&] { return FindShownTopWindows() == before; }))
+            << "Escape left the box open";
     }
 }
 

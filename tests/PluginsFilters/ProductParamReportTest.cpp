@@ -1,7 +1,9 @@
 // The product's parameters as a VST3 host reads them: every input and output reports its title,
 // unit, steps, default, conversions and texts exactly as an adapter over its own copy of the
 // description reports them, although the instance's adapters share the descriptions of its core.
-// Every title the host lists has single spaces between its words.
+// Every title the host lists has single spaces between its words, and says what the parameter
+// belongs to.
+#include "Mirren/Audio/Plugin/AudioPluginInternalsParams.h"
 #include "Mirren/Audio/Plugin/MIDICCSettingRecord.h"
 #include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/DataModel/ParamInfo.h"
@@ -21,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace PluginsFilters
@@ -178,6 +182,72 @@ TEST_F(ProductParamReportTest, EveryTitleTheHostListsHasSingleSpacesBetweenWords
             EXPECT_NE(title.back(), ' ');
             EXPECT_EQ(title.find("  "), std::string::npos);
         }
+    }
+}
+
+// The titles of the automation list say what each parameter belongs to (a host keeps automation
+// by id, so titles may change): the master's own controls are the master's, a strip's input
+// channels name their side, each automatable title is one parameter's alone, and the places
+// kept only for the stored forms are neither listed nor automatable.
+TEST_F(ProductParamReportTest, TheAutomationListSaysWhatEachParameterBelongsTo)
+{
+    using Steinberg::Vst::ParameterInfo;
+    auto& controller = plug->GetController();
+    std::map<std::string, Steinberg::int32> flagsByTitle;
+    std::set<std::string> repeated;
+    const int32_t count = controller.getParameterCount();
+    for (int32_t index = 0; index < count; ++index)
+    {
+        Steinberg::Vst::ParameterInfo info{};
+        ASSERT_EQ(controller.getParameterInfo(index, info), kResultOk);
+        const std::string title = Mirren::System::UTF16ToUTF8(Text(info.title));
+        if ((info.flags & ParameterInfo::kCanAutomate) != 0 && flagsByTitle.count(title) != 0)
+            repeated.insert(title);
+        flagsByTitle.emplace(title, info.flags);
+    }
+    EXPECT_TRUE(repeated.empty()) << *repeated.begin();
+
+    const struct
+    {
+        const char* title;
+        bool isListed;
+    } cases[] = {
+        {"Master Mute", true},
+        {"Master Limiter", true},
+        {"Master Spread", true},
+        {"Master Gain", true},
+        {"Aux Mute", true},
+        {"Aux Limiter", true},
+        {"IN1 Left Input", true},
+        {"IN1 Right Input", true},
+        {"IN8 Right Input", true},
+        {"B1 UPnP Redirect", true},
+        {"B7 UPnP Redirect", true},
+        {"IN1 Mute", true},
+        {"Mute", false},
+        {"Limiter", false},
+        {"Spread", false},
+        {"IN1 Input 0", false},
+        {"IN1 Input 1", false},
+        {"B1 uPnP Redirect", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        const auto found = flagsByTitle.find(c.title);
+        ASSERT_EQ(found != flagsByTitle.end(), c.isListed);
+        if (c.isListed)
+        {
+            EXPECT_EQ(found->second, ParameterInfo::kCanAutomate);
+        }
+    }
+    for (const char* reserved :
+         {"IN1 Reserved", "IN8 Reserved", "Self Reserved", "B1 Reserved1", "B7 Reserved1"})
+    {
+        SCOPED_TRACE(reserved);
+        const auto found = flagsByTitle.find(reserved);
+        ASSERT_NE(found, flagsByTitle.end());
+        EXPECT_EQ(found->second, ParameterInfo::kIsReadOnly | ParameterInfo::kIsHidden);
     }
 }
 

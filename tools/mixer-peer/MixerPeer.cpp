@@ -120,7 +120,7 @@ bool CMixerPeer::Prepare(const CNetworkPeerOptions& options, bool isSending, dou
                Set(prefix + "Send", 1.0, errors);
     return Set(prefix + "Rcv Port", options.port, errors) &&
            Set(prefix + "Rcv Buffer", options.receiveBufferFrames, errors) &&
-           Set(prefix + "uPnP Redirect", options.isUPnPOn ? 1.0 : 0.0, errors) &&
+           Set(prefix + "UPnP Redirect", options.isUPnPOn ? 1.0 : 0.0, errors) &&
            Set(prefix + "Drift Comp", options.isDriftCompOn ? 1.0 : 0.0, errors) &&
            Set(prefix + "Receive", 1.0, errors);
 }

@@ -57,7 +57,7 @@ bool CHostedPeer::Prepare(const CNetworkPeerOptions& options, bool isSending, do
                   instance.Set(prefix + "Rcv Port", std::to_string(options.port), errors) &&
                   instance.Set(prefix + "Rcv Buffer",
                                std::to_string(options.receiveBufferFrames), errors) &&
-                  instance.Set(prefix + "uPnP Redirect", options.isUPnPOn ? "1" : "0", errors) &&
+                  instance.Set(prefix + "UPnP Redirect", options.isUPnPOn ? "1" : "0", errors) &&
                   instance.Set(prefix + "Drift Comp", options.isDriftCompOn ? "1" : "0", errors);
     return isSet && instance.Start(kOutputBuses, options.blockSize, sampleRate, errors);
 }

@@ -26,7 +26,7 @@ struct CNetworkPeerOptions
     // The block clock runs this many parts per million fast (above 0) or slow; the plug-in is
     // told the nominal sample rate.
     double clockSkewPpm = 0.0;
-    // The receiver's "uPnP Redirect".
+    // The receiver's "UPnP Redirect".
     bool isUPnPOn = false;
     // The receiver's "Drift Comp"; off, the audio plays exactly as sent (compensation resamples).
     bool isDriftCompOn = true;

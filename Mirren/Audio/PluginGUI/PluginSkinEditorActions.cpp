@@ -397,6 +397,11 @@ double CPluginSkinEditorActions::GetZoomPercent() const
 
 double CPluginSkinEditorActions::GetMaxZoomPercent() const
 {
+    return GetLargestFittingZoomPercent(true);
+}
+
+double CPluginSkinEditorActions::GetLargestFittingZoomPercent(bool isFromWindowPlace) const
+{
     const Platform::WindowHandle window = editor.GetNativeHandle();
     const double zoom = editor.GetSkinChoice().GetShownZoom();
     const Core::C2DRectangle area = editor.GetWindowRectangle();
@@ -407,8 +412,14 @@ double CPluginSkinEditorActions::GetMaxZoomPercent() const
         return kZoomMaxPercent;
     // The editor's size is proportional to the zoom.
     const Platform::CRect surround = Platform::GetSurroundOnDesktop(window);
-    const double roomWidth = info.work.GetWidth() - surround.left - surround.right;
-    const double roomHeight = info.work.GetHeight() - surround.top - surround.bottom;
+    double roomWidth = info.work.GetWidth() - surround.left - surround.right;
+    double roomHeight = info.work.GetHeight() - surround.top - surround.bottom;
+    // A larger editor grows the window to the right and down from where it stands.
+    if (isFromWindowPlace)
+    {
+        roomWidth = std::min<double>(roomWidth, info.work.right - area.x - surround.right);
+        roomHeight = std::min<double>(roomHeight, info.work.bottom - area.y - surround.bottom);
+    }
     const double largest =
         100.0 * zoom * std::min(roomWidth / area.width, roomHeight / area.height);
     return std::clamp(largest, kZoomMinPercent, kZoomMaxPercent);
@@ -416,7 +427,8 @@ double CPluginSkinEditorActions::GetMaxZoomPercent() const
 
 double CPluginSkinEditorActions::GetLargestListedZoomPercent() const
 {
-    const double largest = GetMaxZoomPercent();
+    // By the screen's size alone: where the window stands does not take the user's zoom.
+    const double largest = GetLargestFittingZoomPercent(false);
     // The slack absorbs the rounding of the quotient.
     const double steps = std::floor((largest - kZoomMinPercent) / kZoomStepPercent + 1e-9);
     return std::max(kZoomMinPercent, kZoomMinPercent + steps * kZoomStepPercent);

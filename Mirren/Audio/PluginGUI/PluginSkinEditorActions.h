@@ -72,10 +72,12 @@ public:
     [[nodiscard]] double GetZoomPercent() const;
     // "gui.max_zoom" in percent: the largest zoom at which the editor, with what surrounds it
     // on the desktop (the host's window, the window manager's frame), fits the work area of
-    // its screen; the largest zoom while there is no window, the smallest when none fits.
+    // its screen from where the window stands (it grows to the right and down); the largest
+    // zoom while there is no window, the smallest when none fits.
     [[nodiscard]] double GetMaxZoomPercent() const;
-    // The largest step of the zoom list (70 % to 200 % by 10 %) at or below "gui.max_zoom":
-    // the zoom an editor too large for its screen shows instead of the user's.
+    // The largest step of the zoom list (70 % to 200 % by 10 %) at which the editor fits the
+    // work area of its screen wherever it stood: the zoom an editor too large for its screen
+    // shows instead of the user's.
     [[nodiscard]] double GetLargestListedZoomPercent() const;
     void SetZoomPercent(double percent);
     // "current_preset.modified".
@@ -88,6 +90,9 @@ public:
     void SetRelativePresetPath(const char* path);
 
 private:
+    // The largest zoom in percent at which the editor fits the work area of its screen, with
+    // the room from where the window stands or (false) from the work area's corner.
+    [[nodiscard]] double GetLargestFittingZoomPercent(bool isFromWindowPlace) const;
     // What the actions run. The menus, the preset file dialog and the About box show nothing
     // once the editor's window is going: its invoker, unbound, then runs what was posted to it.
     [[nodiscard]] bool IsWindowStaying() const;

@@ -5,6 +5,7 @@
 #include "Mirren/GUI/Widgets/TextEditBoxBase.h"
 #include "Mirren/System/ThreadInvoker.h"
 
+#include "Platform/Metrics.h"
 #include "Platform/Styles.h"
 #include "Platform/Window.h"
 #include "Platform/WindowTree.h"
@@ -127,6 +128,16 @@ void CSysFineEditDialogBase::FitToEditBox()
     Platform::CRect outer{0, 0, boxSize.width, boxSize.height};
     if (!GUI::AdjustRectForFrame(window, outer, 0))
         return;
+    // A box narrower than its title widens to show all of it: the title names the field.
+    const int titleWidth = Platform::GetWindowWidthForTitle(window);
+    if (titleWidth > outer.GetWidth())
+    {
+        const int frameWidth = outer.GetWidth() - boxSize.width;
+        const Core::C2DSize wider =
+            GUI::PhysicalToLogical(window, Core::C2DSize{titleWidth - frameWidth, boxSize.height});
+        box.SetSize({std::max(wider.width, box.GetSize().width), box.GetSize().height});
+        outer.right = outer.left + titleWidth;
+    }
     Platform::SetWindowPos(window, Platform::kNoWindow, 0, 0, outer.GetWidth(), outer.GetHeight(),
         Platform::Swp::NoMove | Platform::Swp::NoZOrder | Platform::Swp::NoActivate);
 }

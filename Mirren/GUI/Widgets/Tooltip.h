@@ -58,6 +58,8 @@ public:
     // texts) too.
     void RemoveAllAreas(bool free);
     [[nodiscard]] int GetAreaCount() const { return static_cast<int>(areas.size()); }
+    // Whether the widget is one of the areas.
+    [[nodiscard]] bool HasAreaFor(const IWidgetBase* key) const;
 
     // The tooltip of host, a light widget (or a widget inside a windowed one): the host gets an
     // area with the default text unless it has one, and the tip window is made in the windowed
@@ -76,7 +78,6 @@ private:
     bool CreateTooltipWindow(IWidget* host);
     void AttachArea(TTArea& area);
     void DetachArea(TTArea& area, bool free);
-    [[nodiscard]] bool HasAreaFor(const IWidgetBase* key) const;
     // The text an area shows: its own, else the default; null when neither exists.
     [[nodiscard]] TextValue* GetAreaText(const TTArea& area) const;
     void RelayMouseEvent(const IEvent& event);

@@ -1,7 +1,9 @@
 // The framework's message box on the headless desktop, driven from inside its own loop by idle
 // steps and the virtual clock: button sets, Escape and the close box, countdown, disabled delay,
-// close timer, check boxes, Ctrl+C, beeps, pixels, and the choice box shown with it.
+// close timer, check boxes, Ctrl+C, beeps, pixels, a word longer than the box breaking into lines,
+// and the choice box shown with it.
 #include "Mirren/GUI/XMessageBox.h"
+#include "Mirren/GUI/XDialogTemplate.h"
 
 #include "GuiTestSupport.h"
 #include "tests/Support/ImageCompare.h"
@@ -10,6 +12,7 @@
 #include "Mirren/System/Clipboard.h"
 #include "Mirren/System/ClipboardFormats.h"
 #include "Platform/Controls.h"
+#include "Platform/DeviceContext.h"
 #include "Platform/Dialog.h"
 #include "Platform/Focus.h"
 #include "Platform/Headless/Capture.h"
@@ -19,7 +22,9 @@
 #include "Platform/MessageBox.h"
 #include "Platform/MessageQueue.h"
 #include "Platform/Messages.h"
+#include "Platform/Metrics.h"
 #include "Platform/Styles.h"
+#include "Platform/Text.h"
 #include "Platform/WindowClass.h"
 #include "Platform/Window.h"
 #include "Platform/WindowTree.h"
@@ -349,6 +354,43 @@ TEST_F(XMessageBoxTest, TheBoxStandsAtItsPositionOrCentredOnItsOwner)
         EXPECT_NEAR((box.left + box.right) / 2, 600, 1);
         EXPECT_NEAR((box.top + box.bottom) / 2, 450, 1);
     }
+}
+
+// A word longer than the box may be wide (a path without spaces) breaks into lines: every line
+// of the message, as its area lays it out, fits that area, and the box stays on the screen.
+TEST_F(XMessageBoxTest, AWordLongerThanTheBoxBreaksIntoLinesThatFit)
+{
+    const std::string name(150, 'n');
+    const std::string text = "No program on this computer opened the user manual. It is the "
+                             "file:\n\n/home/musician/" +
+                             name + "/" + name + "/manual.pdf";
+    Platform::CRect area;
+    Platform::CRect needed;
+    Platform::CRect box;
+    Platform::Headless::WhenIdle(
+        [&]()
+        {
+            const Platform::WindowHandle message =
+                Platform::GetDlgItem(GetBox(), CXDialogTemplate::kMessageId);
+            Platform::GetClientRect(message, area);
+            needed = {0, 0, area.GetWidth(), 0};
+            const Platform::DcHandle dc = Platform::GetDC(message);
+            const Platform::GdiHandle former =
+                Platform::SelectObject(dc, static_cast<Platform::GdiHandle>(Platform::SendMessage(
+                                               message, Platform::Msg::GetFont, 0, 0)));
+            Platform::DrawText(dc, Platform::GetWindowText(message).c_str(), -1, needed,
+                               Platform::Dt::CalcRect | Platform::Dt::WordBreak |
+                                   Platform::Dt::EditControl);
+            Platform::SelectObject(dc, former);
+            Platform::ReleaseDC(message, dc);
+            Platform::GetWindowRect(GetBox(), box);
+            Click(1);
+        });
+    EXPECT_EQ(Show(text.c_str(), "User Manual", 0x40), 1);
+    EXPECT_LE(needed.GetWidth(), area.GetWidth());
+    EXPECT_LE(needed.GetHeight(), area.GetHeight());
+    EXPECT_GE(box.left, 0);
+    EXPECT_LE(box.right, Platform::GetSystemMetrics(Platform::Sm::CxScreen));
 }
 
 TEST_F(XMessageBoxTest, ACountdownShowsTheSecondsThenPressesTheDefaultButton)

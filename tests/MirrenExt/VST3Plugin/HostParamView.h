@@ -138,10 +138,12 @@ inline std::string FindMisreadValues(const CHostView& host, CVST3Controller& con
     {
         const CVST3ParamAdapter& adapter = inputs.GetAdapter(index);
         const auto found = host.values.find(static_cast<Steinberg::Vst::ParamID>(adapter.GetId()));
+        // A parameter the host may not automate (hidden, read-only) is not the host's to hold.
+        if (found == host.values.end())
+            continue;
         const double own = adapter.ToNormalized(adapter.GetValue());
-        if (found == host.values.end() || std::abs(found->second - own) > 1e-9)
-            misread << adapter.GetInfo().GetName() << ": "
-                    << (found == host.values.end() ? -1.0 : found->second) << ", " << own << "\n";
+        if (std::abs(found->second - own) > 1e-9)
+            misread << adapter.GetInfo().GetName() << ": " << found->second << ", " << own << "\n";
     }
     return misread.str();
 }

@@ -49,8 +49,8 @@ def strip_rows(n):
     p = "IN%d " % n
     channel_texts = ["None"] + ["Channel %d" % c for c in range(1, 5)]
     return ([integer(p + "Channels", 1, 2, 2, "Stereo"),
-             integer(p + "Input 0", -1, 3, 0, channel_texts[0 + 1]),
-             integer(p + "Input 1", -1, 3, 1, channel_texts[1 + 1]),
+             integer(p + "Left Input", -1, 3, 0, channel_texts[0 + 1]),
+             integer(p + "Right Input", -1, 3, 1, channel_texts[1 + 1]),
              trim(p)] + slot_bypasses(p) +
             [boolean(p + "Arm", 0, OFF_ARMED), pan(p), gain(p),
              boolean(p + "Mute"), boolean(p + "Solo"), real(p + "Reserved", 0, 1, 0, "0.00")])
@@ -69,7 +69,7 @@ def bus_rows(b):
              real(p + "Rcv Buffer", 0, 20480, 0, "none"),
              boolean(p + "Drift Comp", 1),
              (p + "Dropouts Reset", "trigger", 0, 1, 0, "0"),
-             boolean(p + "uPnP Redirect"),
+             boolean(p + "UPnP Redirect"),
              integer(p + "Send Clock", 0, 3, 0, "Off"),
              trim(p), boolean(p + "Arm", 0, OFF_ARMED)] + slot_bypasses(p) +
             [pan(p), gain(p), boolean(p + "Mute"), boolean(p + "Solo"),
@@ -87,8 +87,8 @@ def params():
     for b in range(1, 8):
         rows += bus_rows(b)
     rows += slot_bypasses("Master ")
-    rows += [real("Spread", 0, 100, 100, "100"), gain("Master "), boolean("Mute"),
-             boolean("Limiter", 1)]
+    rows += [real("Master Spread", 0, 100, 100, "100"), gain("Master "), boolean("Master Mute"),
+             boolean("Master Limiter", 1)]
     rows += [real("Control %02d" % c, 0, 100, 0, "0.0") for c in range(1, 41)]
     rows += [integer("Aux", 0, 1, 0, "Aux Disabled")] + slot_bypasses("Aux ")
     rows += [real("Aux Spread", 0, 100, 100, "100"), gain("Aux "), boolean("Aux Mute"),

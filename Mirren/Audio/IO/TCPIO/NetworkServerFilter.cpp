@@ -84,6 +84,30 @@ constexpr int kMinMIDIThruEvents = 4096;
     return new DataModel::Objects::CParamValueToText(printfFormat, false, "{value}");
 }
 
+// A signed whole number ("+3", "-3") whose zero carries no sign: a drift that rounds to nothing
+// reads "0", never "-0" or "+0".
+class CSignedWholeText final : public DataModel::Objects::CParamValueToText
+{
+public:
+    CSignedWholeText() : CParamValueToText("%+.0f", false, "{value}") {}
+    CSignedWholeText(const CSignedWholeText& other) : CParamValueToText(other) {}
+
+    void ValueToText(double value, char** text) const override
+    {
+        if (std::fabs(value) < 0.5)
+            zero.ValueToText(0.0, text);
+        else
+            CParamValueToText::ValueToText(value, text);
+    }
+    [[nodiscard]] DataModel::Objects::IParamValueToText* Clone() const override
+    {
+        return new CSignedWholeText(*this);
+    }
+
+private:
+    DataModel::Objects::CParamValueToText zero{"%.0f", false, "{value}"};
+};
+
 [[nodiscard]] DataModel::Objects::IParamValueToText* Words(const char* list)
 {
     return new DataModel::Objects::CEnumToText(list, 0, false);
@@ -169,8 +193,8 @@ void CNetworkServerFilter::DescribeInputsAndOutputs()
     outputs.Add(
         CParamInfo(kParamTypeInteger, 0.0, 101.0, 0.0, "Drop Outs", "", "",
                    new CParamValueToTextWithOffCeiling(101.0, "%.0f", "100+", false, "{value}")));
-    outputs.Add(
-        CParamInfo(kParamTypeReal, -1000.0, 1000.0, 0.0, "Drift", "ppm", "", Format("%+.0f")));
+    outputs.Add(CParamInfo(kParamTypeReal, -1000.0, 1000.0, 0.0, "Drift", "ppm", "",
+                           new CSignedWholeText()));
     outputs.Add(CParamInfo(kParamTypeBoolean, 0.0, 1.0, 0.0, "MIDI Activity", "", "",
                            Words("Inactive;Active")));
     outputs.Add(CParamInfo(kParamTypeInteger, 0.0, 3.0, 0.0, "uPnP Status", "", "",
@@ -406,6 +430,7 @@ void CNetworkServerFilter::ProcessBlock(const CProcessContext& context) noexcept
     dropouts = 0;
     midiActivity = 0.0;
     networkDelayMs = -1.0;
+    isSenderHeard = false;
     bool isPlaying = false;
     if (!isServed)
         RestWithoutServer();
@@ -496,9 +521,13 @@ bool CNetworkServerFilter::PullBlock(IO::TCPIO::AudioServerInterface& activeServ
     if (isDropoutsResetPending.exchange(false))
         buffer.ResetDropouts();
     dropouts = buffer.GetDropouts();
-    networkDelayMs = activeServer.GetNetworkDelay();
+    // The buffer outlives its sender: what the sender last measured stays with the server, and
+    // is shown only while one is connected. The latency still counts it.
+    const double serverDelayMs = activeServer.GetNetworkDelay();
+    isSenderHeard = buffer.IsConnected();
+    networkDelayMs = isSenderHeard ? serverDelayMs : -1.0;
     const double clientDelayMs =
-        activeServer.GetClientDelay() + (networkDelayMs > 0.0 ? networkDelayMs : 0.0);
+        activeServer.GetClientDelay() + (serverDelayMs > 0.0 ? serverDelayMs : 0.0);
     StoreLatency(buffer.ComputeLatency(clientDelayMs));
     externalDelayMs.store(activeServer.GetExternalDelay());
     clockOffsetMs.store(activeServer.GetClockOffset());

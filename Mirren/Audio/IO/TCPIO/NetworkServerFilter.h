@@ -99,6 +99,9 @@ public:
     void UpdateOutputObjects() override;
     // How far the route has come, as of the last UpdateOutputObjects; any thread may read it.
     [[nodiscard]] RouteState GetRouteState() const noexcept { return routeState.load(); }
+    // RT: whether the last block's buffer had a sender connected to it; the measures of a
+    // sender that went are not shown.
+    [[nodiscard]] bool IsSenderHeard() const noexcept { return isSenderHeard; }
 
     [[nodiscard]] const IConstOutputParamsValues& GetOutputParamsValues() const override
     {
@@ -345,6 +348,7 @@ private:
     double midiActivity = 0.0;
     double networkDelayMs = -1.0;
     int dropouts = 0;
+    bool isSenderHeard = false;
     // The audio side's copies of the inputs; "Receive" is read by the start as well.
     bool isLatencyCompensated = false;
     bool isMIDIThru = false;

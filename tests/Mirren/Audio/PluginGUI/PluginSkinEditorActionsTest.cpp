@@ -14,6 +14,7 @@
 #include "Mirren/System/ThreadInvoker.h"
 #include "Platform/Display.h"
 #include "Platform/Headless/Desktop.h"
+#include "Platform/WindowTree.h"
 
 #include "tests/Mirren/Audio/PluginGUI/SkinGUITestSupport.h"
 #include "tests/Mirren/DataModel/SkinModelDoubles.h"
@@ -355,6 +356,43 @@ TEST_F(PluginSkinEditorActionsTest, TheLargestZoomIsTheOneAtWhichTheEditorFitsTh
         ASSERT_NE(largest, nullptr);
         EXPECT_NEAR(largest->GetValue(), c.largest, 1e-6);
         EXPECT_DOUBLE_EQ(largest->GetInfo().GetMax(), 200.0);
+    }
+}
+
+// The zoom list greys by the room from where the window stands: a larger editor grows the window
+// to the right and down, so a window placed low or far right offers less than the screen's size
+// would. Where it stands takes nothing from the zoom the editor shows, which the screen's size
+// alone limits (the largest listed zoom that fits it stays 130 %).
+TEST_F(PluginSkinEditorActionsTest, TheLargestZoomCountsTheRoomFromWhereTheWindowStands)
+{
+    PrepareEditorOn1600x1000();
+    ASSERT_TRUE(OpenInHost());
+    const struct
+    {
+        int x;
+        int y;
+        double largest;
+    } cases[] = {
+        {0, 0, 100.0 * 960 / 720},
+        {100, 400, 100.0 * (960 - 400) / 720},
+        {500, 100, 100.0 * (1600 - 500) / 1180},
+        {900, 0, 70.0},
+        // A window partly above or left of the work area has no more room than the screen.
+        {-300, -200, 100.0 * 960 / 720},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        ASSERT_TRUE(Platform::SetWindowPos(host.GetNativeHandle(), Platform::kNoWindow, c.x, c.y,
+                                           0, 0,
+                                           Platform::Swp::NoSize | Platform::Swp::NoZOrder |
+                                               Platform::Swp::NoActivate));
+        Platform::Headless::Pump();
+        const AppEngine::ISkinModel::ConstParam* const largest = FindConstParam("gui.max_zoom");
+        ASSERT_NE(largest, nullptr);
+        EXPECT_NEAR(largest->GetValue(), c.largest, 1e-6);
+        EXPECT_DOUBLE_EQ(gui.GetEditorActions()->GetLargestListedZoomPercent(), 130.0);
+        EXPECT_DOUBLE_EQ(FindParam("gui.zoom")->GetValue(), 100.0);
     }
 }
 

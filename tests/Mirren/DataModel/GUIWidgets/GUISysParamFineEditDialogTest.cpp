@@ -7,6 +7,7 @@
 #include "Platform/Controls.h"
 #include "Platform/Focus.h"
 #include "Platform/MessageQueue.h"
+#include "Platform/Metrics.h"
 #include "Platform/Window.h"
 #include "tests/Support/DisplayNameMetadata.h"
 #include "tests/Support/FineEditDialogOpening.h"
@@ -93,6 +94,43 @@ TEST(GUISysParamFineEditDialogTest, OpensTitledWithTheTextSelectedInA110By23Box)
         EXPECT_EQ(fixture.param.TakeLog(), Strings{});
         EXPECT_FALSE(fixture.param->IsCaptured());
         fixture.param->GetWritableInfo().SetMetadata(nullptr);
+    }
+}
+
+// A title longer than the box is wide widens the box until the caption shows the whole title;
+// a short one leaves the box at its width. Either way the box fills the client area.
+TEST(GUISysParamFineEditDialogTest, ABoxWidensToShowItsWholeTitle)
+{
+    const struct
+    {
+        const char* title;
+        bool isWidened;
+    } kCases[] = {{"Gain", false}, {"BUS 1 SEND PORT", true}, {"BUSSES (WITH SELF)", true}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.title);
+        SParamDialogFixture fixture;
+        CGUISysParamFineEditDialog dialog(fixture.binding);
+        dialog.SetTitleText(c.title);
+        ASSERT_TRUE(OpenFineEditDialog(dialog, fixture.harness));
+        const Platform::WindowHandle window = dialog.GetNativeHandle();
+        const int titleWidth = Platform::GetWindowWidthForTitle(window);
+        EXPECT_GT(titleWidth, 0);
+        Platform::CRect outer;
+        Platform::GetWindowRect(window, outer);
+        EXPECT_GE(outer.GetWidth(), titleWidth);
+        EXPECT_EQ(dialog.GetEditBox().GetSize().width > 110, c.isWidened);
+        if (c.isWidened)
+        {
+            EXPECT_LE(outer.GetWidth(), titleWidth + 2) << "wider than the title needs";
+        }
+        Platform::CRect client;
+        Platform::GetClientRect(window, client);
+        Platform::CRect boxFrame;
+        Platform::GetWindowRect(dialog.GetEditBox().GetNativeHandle(), boxFrame);
+        EXPECT_EQ(boxFrame.GetWidth(), client.GetWidth());
+        EXPECT_EQ(boxFrame.GetHeight(), client.GetHeight());
+        dialog.Destroy();
     }
 }
 

@@ -7,11 +7,14 @@
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
 #include "Mirren/Core/RefCountString.h"
+#include "Mirren/DataModel/ParamInfo.h"
+#include "Mirren/DataModel/ParamValueToText.h"
 #include "tests/Mirren/Audio/IO/TCPIO/NetworkServerFilterTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace Mirren::Audio::IO::TCPIO
@@ -93,13 +96,15 @@ TEST(NetworkServerFilterTest, WithoutSenderTheOutputsAreSilentAndNotConnected)
     bench.driver.SetParam(kPortParam, 47101);
     bench.driver.SetParam(kReceiveParam, 1.0);
     EXPECT_EQ(bench.Output(kNetworkLatencyOutput), -1.0);
-    // Once the buffer plays, the in-process scope knows its network delay: none.
-    ASSERT_TRUE(bench.ProcessUntil(kNetworkServerFilterBlock,
-                                   [&] { return bench.Output(kNetworkLatencyOutput) == 0.0; }));
-    EXPECT_TRUE(CLocalAppStreamRegistry::GetInstance().HasPort(47101));
+    ASSERT_TRUE(
+        bench.ProcessUntil(kNetworkServerFilterBlock,
+                           [&] { return CLocalAppStreamRegistry::GetInstance().HasPort(47101); }));
     for (int block = 0; block < 5; ++block)
         bench.driver.Process(kNetworkServerFilterBlock);
     EXPECT_EQ(bench.ReceivingFrom(), DSP::Filters::CNetworkServerFilter::kNotConnected);
+    // The buffer is there, but no sender: no network delay to show (a dash).
+    EXPECT_FALSE(bench.filter.IsSenderHeard());
+    EXPECT_EQ(bench.Output(kNetworkLatencyOutput), -1.0);
     for (int channel = 0; channel < 2; ++channel)
         for (int sample = 0; sample < kNetworkServerFilterBlock; ++sample)
             ASSERT_EQ(bench.driver.Output(channel, sample), 0.0f);
@@ -213,7 +218,8 @@ TEST(NetworkServerFilterTest, LatencyDelaysAndClockOffsetFollowTheServer)
     bench.driver.Process(kNetworkServerFilterBlock);
     EXPECT_EQ(bench.Output(kNetworkLatencyOutput), -1.0);
 
-    // Play, so that the buffer has a latency of its own.
+    // A sender plays, so that the buffer has a latency of its own.
+    server.buffer.SetConnected(true);
     DSP::CDynamicAudioStreams streams;
     FillRamp(streams, 2, 1024, 0.0f);
     server.buffer.Push(&streams, 1024, nullptr);
@@ -223,6 +229,7 @@ TEST(NetworkServerFilterTest, LatencyDelaysAndClockOffsetFollowTheServer)
     server.clockOffsetMs.store(-2.5);
     bench.driver.Process(kNetworkServerFilterBlock);
     EXPECT_EQ(bench.Output(kNetworkLatencyOutput), 5.0);
+    EXPECT_TRUE(bench.filter.IsSenderHeard());
     const double expected = server.buffer.ComputeLatency(8.0);
     EXPECT_GT(expected, 0.0);
     const auto& view = bench.filter.GetServerLatency();
@@ -248,6 +255,14 @@ TEST(NetworkServerFilterTest, LatencyDelaysAndClockOffsetFollowTheServer)
         EXPECT_EQ(bench.filter.GetLatency(),
                   testCase.reportsLatency ? static_cast<int32_t>(std::lround(expected)) : 0);
     }
+
+    // The sender goes while the server keeps what it last measured: the network's delay is not
+    // shown (a dash), and the stream's latency, which the host may have been told, stays.
+    server.buffer.SetConnected(false);
+    bench.driver.Process(kNetworkServerFilterBlock);
+    EXPECT_FALSE(bench.filter.IsSenderHeard());
+    EXPECT_EQ(bench.Output(kNetworkLatencyOutput), -1.0);
+    EXPECT_DOUBLE_EQ(view.GetLatency(), expected);
 
     bench.driver.SetParam(kReceiveParam, 0.0);
     ASSERT_TRUE(bench.ProcessUntil(kNetworkServerFilterBlock, [&] { return !view.IsReceiving(); }));
@@ -295,6 +310,32 @@ TEST(NetworkServerFilterTest, BlocksWithoutAServerLeaveNoLatencyBehind)
     EXPECT_EQ(view.GetLatency(), 0.0);
     EXPECT_EQ(bench.filter.GetLatency(), 0);
     EXPECT_EQ(bench.driver.Output(0, 0), 0.0f);
+}
+
+// DRIFT reads signed whole parts per million; a drift that rounds to nothing reads a plain "0",
+// never "-0" or "+0".
+TEST(NetworkServerFilterTest, DriftReadsSignedWholeNumbersWithAPlainZero)
+{
+    DSP::Filters::CNetworkServerFilter filter(2, "VX Corvex");
+    const DataModel::Objects::IParamValueToText* const converter =
+        filter.GetOutputParamsInfo().GetAt(kDriftOutput).GetValueToText();
+    ASSERT_NE(converter, nullptr);
+    const std::unique_ptr<const DataModel::Objects::IParamValueToText> clone(converter->Clone());
+    const struct
+    {
+        double value;
+        const char* text;
+    } cases[] = {{-0.0, "0"}, {0.0, "0"},   {0.4, "0"},        {-0.4, "0"},
+                 {3.0, "+3"}, {-3.0, "-3"}, {1000.0, "+1000"}, {-1000.0, "-1000"}};
+    for (const auto& c : cases)
+        for (const DataModel::Objects::IParamValueToText* text : {converter, clone.get()})
+        {
+            SCOPED_TRACE(c.value);
+            char* written = nullptr;
+            text->ValueToText(c.value, &written);
+            EXPECT_STREQ(written, c.text);
+            delete[] written;
+        }
 }
 
 // Sets the "Nickname" text for the next block of driver.

@@ -1,0 +1,128 @@
+// The product's default skin names every control in a tip: wherever the pointer rests on a
+// control of any page (a greyed one included) or on the preset's name, what takes the pointer
+// there is one of the skin's tip areas or lies inside one.
+#include "tests/PluginsFilters/DefaultSkinEditor.h"
+
+#include "Mirren/AppEngine/GUISkinData.h"
+#include "Mirren/GUI/LightWidget.h"
+#include "Mirren/GUI/LightWidgetSearch.h"
+#include "Mirren/GUI/Widgets/Tooltip.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace PluginsFilters
+{
+namespace
+{
+
+using Mirren::GUI::ILightWidget;
+using Mirren::GUI::Widgets::CTooltipBase;
+using Testing::CDefaultSkinEditor;
+
+class DefaultSkinTipsTest : public Testing::CDefaultSkinTestBase
+{
+};
+
+// Shown together with every widget it lies in.
+bool IsShownInTree(ILightWidget& widget)
+{
+    for (ILightWidget* inside = &widget; inside != nullptr; inside = inside->GetParent())
+        if (!inside->IsShown())
+            return false;
+    return true;
+}
+
+ILightWidget& FindRoot(ILightWidget& widget)
+{
+    ILightWidget* root = &widget;
+    while (root->GetParent() != nullptr)
+        root = root->GetParent();
+    return *root;
+}
+
+// Whether the widget, or one it lies in, is an area of one of the tooltips.
+bool HasTip(ILightWidget* widget, const std::vector<CTooltipBase*>& tooltips)
+{
+    for (ILightWidget* inside = widget; inside != nullptr; inside = inside->GetParent())
+        for (const CTooltipBase* const tooltip : tooltips)
+            if (tooltip->HasAreaFor(inside))
+                return true;
+    return false;
+}
+
+// The places of the shown page where the pointer finds no tip: at the middle of each widget that
+// takes the pointer, or would take it were it not greyed, and at the extra points (of the window
+// the first widget lies in).
+std::vector<std::string> FindPlacesWithoutTip(CDefaultSkinEditor& editor,
+                                              const std::vector<Mirren::Core::C2DPoint>& extra)
+{
+    const Mirren::AppEngine::CGUISkinData& skin =
+        editor.GetEditor().GetGUISkinWidget().GetSkinData();
+    std::vector<CTooltipBase*> tooltips;
+    for (Mirren::GUI::ISystemObjectDestroy* const object : skin.GetOwnedSystemObjects())
+        if (auto* const tooltip = dynamic_cast<CTooltipBase*>(object))
+            tooltips.push_back(tooltip);
+    struct CPlace
+    {
+        ILightWidget* root;
+        Mirren::Core::C2DPoint inWindow;
+    };
+    std::vector<CPlace> places;
+    for (ILightWidget* const widget : skin.GetOwnedLightWidgets())
+    {
+        if (places.empty())
+            for (const Mirren::Core::C2DPoint& point : extra)
+                places.push_back({&FindRoot(*widget), point});
+        // The skin's background (the root and what covers all of it) takes the pointer only for
+        // the editor's menu.
+        ILightWidget& root = FindRoot(*widget);
+        const bool isBackground =
+            widget == &root || (widget->GetSize().width >= root.GetSize().width &&
+                                widget->GetSize().height >= root.GetSize().height);
+        if (isBackground || !widget->IsMouseSensitive() || !IsShownInTree(*widget))
+            continue;
+        const Mirren::Core::C2DPoint at = widget->GetPositionInWindow();
+        const Mirren::Core::C2DSize size = widget->GetSize();
+        places.push_back({&root, {at.x + size.width / 2, at.y + size.height / 2}});
+    }
+    std::vector<std::string> withoutTip;
+    for (const CPlace& place : places)
+    {
+        const Mirren::Core::C2DPoint origin = place.root->GetPositionInWindow();
+        ILightWidget* const target = Mirren::GUI::FindMouseTarget(
+            *place.root, {place.inWindow.x - origin.x, place.inWindow.y - origin.y});
+        // Reaching the background there, the pointer finds no tip.
+        if (target == nullptr || target == place.root || !HasTip(target, tooltips))
+            withoutTip.push_back(std::to_string(place.inWindow.x) + "," +
+                                 std::to_string(place.inWindow.y));
+    }
+    return withoutTip;
+}
+
+// On every page, with Undo and Redo greyed (nothing to take back yet), each control names itself
+// in a tip, and so does the preset's name in the header.
+TEST_F(DefaultSkinTipsTest, EveryControlOfEveryPageHasATip)
+{
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.Open());
+    // The middle of the preset's name in the header.
+    const std::vector<Mirren::Core::C2DPoint> presetName = {{440, 30}};
+    constexpr int kTabsY = 63;
+    constexpr int kTabWidth = 150;
+    for (int page = 0; page < 5; ++page)
+    {
+        SCOPED_TRACE(page);
+        CDefaultSkinEditor::ClickAt(kTabWidth * page + kTabWidth / 2, kTabsY);
+        const std::vector<std::string> places = FindPlacesWithoutTip(editor, presetName);
+        std::string listed;
+        for (const std::string& place : places)
+            listed += " " + place;
+        EXPECT_TRUE(places.empty()) << places.size() << " without a tip, at" << listed;
+    }
+}
+
+} // namespace
+} // namespace PluginsFilters
