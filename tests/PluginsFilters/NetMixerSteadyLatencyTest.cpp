@@ -16,6 +16,7 @@
 #include "tests/Mirren/Audio/IO/TCPIO/TCPIOTestSupport.h"
 #include "tests/MirrenExt/VST3Plugin/RecordingComponentHandler.h"
 #include "tests/Support/EffectTestDriver.h"
+#include "tests/Support/VST3BlockData.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 
@@ -154,14 +155,8 @@ public:
             blockChanges.Add(id, 0, plug->GetController().plainParamToNormalized(id, plain));
         }
         changes.clear();
-        Steinberg::Vst::ProcessData data{};
-        data.processMode = Steinberg::Vst::kRealtime;
-        data.symbolicSampleSize = Steinberg::Vst::kSample32;
-        data.numSamples = frames;
-        data.numInputs = 1;
-        data.inputs = &input;
-        data.numOutputs = 1;
-        data.outputs = &output;
+        Steinberg::Vst::ProcessData data =
+            Mirren::Testing::MakeVST3BlockData(frames, &input, &output);
         data.inputParameterChanges = count > 0 ? &blockChanges : nullptr;
         isProcessed = plug->process(data) == Steinberg::kResultOk && isProcessed;
     }

@@ -16,6 +16,7 @@
 
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
 #include "tests/PluginsFilters/ProductPlugWithoutEditor.h"
+#include "tests/Support/VST3BlockData.h"
 
 #include "public.sdk/source/common/memorystream.h"
 
@@ -133,14 +134,8 @@ protected:
                                  static_cast<double>(sampleTime + index) / kLevelRate));
             }
             sampleTime += blockSize;
-            Steinberg::Vst::ProcessData data{};
-            data.processMode = Steinberg::Vst::kRealtime;
-            data.symbolicSampleSize = Steinberg::Vst::kSample32;
-            data.numSamples = blockSize;
-            data.numInputs = 1;
-            data.inputs = &inputBus;
-            data.numOutputs = 1;
-            data.outputs = &outputBus;
+            Steinberg::Vst::ProcessData data =
+                Mirren::Testing::MakeVST3BlockData(blockSize, &inputBus, &outputBus);
             EXPECT_EQ(plug->process(data), kResultOk);
             float peak = 0.0f;
             for (const auto& channel : outputs)

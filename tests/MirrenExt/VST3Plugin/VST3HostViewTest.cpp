@@ -17,6 +17,7 @@
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
 #include "tests/MirrenExt/VST3Plugin/HostParamView.h"
 #include "tests/MirrenExt/VST3Plugin/VST3TestCore.h"
+#include "tests/Support/VST3BlockData.h"
 #include "Mirren/Audio/VST3Boundary/EventList.h"
 #include "Mirren/Audio/VST3Boundary/ParameterChanges.h"
 
@@ -119,14 +120,8 @@ protected:
         Steinberg::Vst::AudioBusBuffers output{};
         output.numChannels = 2;
         output.channelBuffers32 = out;
-        Steinberg::Vst::ProcessData data{};
-        data.processMode = Steinberg::Vst::kRealtime;
-        data.symbolicSampleSize = Steinberg::Vst::kSample32;
-        data.numSamples = kVST3HostViewBlock;
-        data.numInputs = 1;
-        data.inputs = &input;
-        data.numOutputs = 1;
-        data.outputs = &output;
+        Steinberg::Vst::ProcessData data =
+            Mirren::Testing::MakeVST3BlockData(kVST3HostViewBlock, &input, &output);
         data.inputParameterChanges = changes;
         data.inputEvents = events;
         EXPECT_EQ(plug.process(data), kResultOk);
