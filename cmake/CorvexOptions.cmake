@@ -37,7 +37,11 @@ if(CORVEX_SANITIZE)
         message(FATAL_ERROR "CORVEX_SANITIZE: thread cannot be combined with address")
     endif()
     add_compile_options(-fsanitize=${_corvexSanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=all)
-    add_link_options(-fsanitize=${_corvexSanitizers})
+    # g++ links with --as-needed unless a sanitizer is asked for: the sanitized programs and the
+    # product's module would name every library on their link lines (the packages' pkg-config
+    # lists with theirs, gdk-pixbuf and X11's extensions among them), which a plain build leaves
+    # out as unused. Asked for here, they link what the plain build links.
+    add_link_options(-fsanitize=${_corvexSanitizers} LINKER:--as-needed)
 endif()
 
 # A sanitizer build runs several times slower: the tests' time limits (CTest's and the scripts'
