@@ -37,7 +37,11 @@ if(CORVEX_SANITIZE)
         message(FATAL_ERROR "CORVEX_SANITIZE: thread cannot be combined with address")
     endif()
     add_compile_options(-fsanitize=${_corvexSanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=all)
-    add_link_options(-fsanitize=${_corvexSanitizers})
+    # g++ links with --as-needed unless a sanitizer is asked for: the sanitized programs and the
+    # product's module would name every library on their link lines (the packages' pkg-config
+    # lists with theirs, gdk-pixbuf and X11's extensions among them), which a plain build leaves
+    # out as unused. Asked for here, they link what the plain build links.
+    add_link_options(-fsanitize=${_corvexSanitizers} LINKER:--as-needed)
 endif()
 
 # A sanitizer build runs several times slower: the tests' time limits (CTest's and the scripts'
@@ -56,6 +60,27 @@ set(CORVEX_TEST_OPTIMIZATION "-Og" CACHE STRING
 
 # Warnings apply to our own code only; dependencies are included as system headers.
 set(CORVEX_WARNINGS -Wall -Wextra)
+# A build with the tests (the test command's, CI's) fails on a warning in our own code; the
+# packages' headers come in as system headers, whose warnings the compiler keeps to itself, and
+# the packages' sources compiled here (the VST3 SDK's helpers, the generated recognizers) with
+# their warnings off. The main job's Release build only reports them, so that a newer compiler's
+# new warning does not stop an installation; so do the sanitizer builds, whose instrumentation
+# changes what the compiler's flow analyses see and report.
+if(CORVEX_BUILD_TESTS AND NOT CORVEX_SANITIZE)
+    set(_corvexWarningsAsErrors ON)
+else()
+    set(_corvexWarningsAsErrors OFF)
+endif()
+option(CORVEX_WARNINGS_AS_ERRORS "Fail the build on a warning in the project's own sources"
+    ${_corvexWarningsAsErrors})
+if(CORVEX_WARNINGS_AS_ERRORS)
+    list(APPEND CORVEX_WARNINGS -Werror)
+endif()
+# The thread sanitizer does not follow a stand-alone fence, and g++ says so wherever one is
+# inlined (-Wtsan); ours order only atomic fields, whose accesses it checks each on its own.
+if(CORVEX_SANITIZE MATCHES "thread" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND CORVEX_WARNINGS -Wno-tsan)
+endif()
 # g++ 12 at -O3 (the Release build) reports overlapping copies inside std::string's own
 # concatenation and insertion once they are inlined (GCC bug 105329): a false
 # report on code that does not copy between overlapping ranges, in every file that appends to

@@ -151,6 +151,12 @@ function(mirren_add_test folder)
     target_compile_definitions(${target} PRIVATE
         CORVEX_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
         CORVEX_TEST_FONTS_CONF="${PROJECT_BINARY_DIR}/tests/fonts/fonts.conf")
+    # A sanitizer build's tests wait CORVEX_TIME_FACTOR times as long for a server or a program
+    # they started (tests/Platform/X11/X11TestSupport.h); elsewhere the factor is 1 and left
+    # out, so that the plain build's objects stay those every build folder shares in the cache.
+    if(NOT CORVEX_TIME_FACTOR EQUAL 1)
+        target_compile_definitions(${target} PRIVATE CORVEX_TIME_FACTOR=${CORVEX_TIME_FACTOR})
+    endif()
     # The sanitizers' defaults go before what the caller exported (scripts/sanitize.sh: the
     # suppression files), which the entries keep, and whose later settings win.
     corvex_discover_test_suites(${target} PER_TEST ${ARG_PER_TEST}

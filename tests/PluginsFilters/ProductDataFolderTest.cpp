@@ -71,10 +71,12 @@ TEST(ProductDataFolderTest, TheBundleCarriesWhatTheEditorAndThePresetsLookFor)
 }
 
 // The module in the bundle, and the libraries every program links, whose licences go without
-// saying: the C library and the compiler's C++ runtime.
+// saying: the C library and the compiler's runtime, its C++ library and, in a sanitizer build
+// (never shipped), the sanitizers' libraries.
 const fs::path kProductModule =
     fs::path(CORVEX_PRODUCT_BUNDLE) / "Contents" / "x86_64-linux" / "VX Corvex VST3.so";
-const std::set<std::string> kSystemRuntimePackages = {"libc6", "libstdc++6", "libgcc-s1"};
+const std::set<std::string> kSystemRuntimePackages = {
+    "libc6", "libstdc++6", "libgcc-s1", "libtsan2", "libasan8", "libubsan1", "liblsan0"};
 
 // Whether every program the command line names is on the path.
 bool HasPrograms(const std::vector<std::string>& programs)

@@ -1033,7 +1033,9 @@ TEST_F(ProductEditorHostWindowTest, At150PercentTheEditorKeepsWithinTheWorkArea)
     const std::vector<int> opened = GetScreenRectangle(FindHostFrame());
     ASSERT_EQ(opened.size(), 4u);
     if (opened[0] != 0 || opened[1] != 0)
+    {
         ASSERT_TRUE(MoveHostWindowBy(-opened[0], -opened[1]));
+    }
     ASSERT_TRUE(AddBottomDock(60)) << "the window manager kept the dock in the work area";
     const std::vector<long> work = GetCardinals(DefaultRootWindow(display), "_NET_WORKAREA");
     ASSERT_GE(work.size(), 4u);

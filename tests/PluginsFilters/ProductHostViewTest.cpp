@@ -71,8 +71,10 @@ protected:
     void TearDown() override
     {
         if (editor.has_value() && editor->IsReady())
+        {
             EXPECT_EQ(editor->GetPlug().GetController().setComponentHandler(nullptr),
                       Steinberg::kResultOk);
+        }
         editor.reset();
         host.reset();
         Testing::CDefaultSkinTestBase::TearDown();

@@ -192,10 +192,15 @@ bool Report(CDemoInstances& instances, const CRoutes& routes, const CInputFile& 
     {
         const CRoute& route = routes[index];
         const std::string bus = BusPrefix(route.bus);
-        const std::optional<int64_t> lag = FindLag(reference, MonoOf(heard[index]), maxLag);
         const std::string outputs = kOutputPrefix + bus;
         const std::optional<double> reported = receiver.ReadParameter(outputs + "Latency");
         const std::optional<double> reportedSamples = ToSamples(reported, input.sampleRate);
+        // A tone matches itself a whole number of periods later as well as at its lag: the lag
+        // the bus reports is the route's wherever the sound matches there as well as anywhere.
+        const std::vector<float> mono = MonoOf(heard[index]);
+        const std::optional<int64_t> lag =
+            reportedSamples ? FindLagNear(reference, mono, maxLag, std::llround(*reportedSamples))
+                            : FindLag(reference, mono, maxLag);
         out << "latency " << index + 1 << ": receive filter " << Milliseconds(reported);
         if (reportedSamples)
             out << " (" << std::llround(*reportedSamples) << " samples)";

@@ -43,10 +43,29 @@ void MultiplyConjugate(std::vector<double>& a, const std::vector<double>& b)
         a[k + 1] = p * t - q * s;
     }
 }
-} // namespace
 
-std::optional<int64_t> FindLag(std::span<const float> reference, std::span<const float> output,
-                               int64_t maxLag, int64_t minLag)
+// The cross-correlation of output against reference at every lag of [firstLag, firstLag +
+// values.size()); none when either signal is silent or no lag is in range.
+struct CCorrelation
+{
+    int64_t firstLag = 0;
+    std::vector<double> values;
+
+    [[nodiscard]] double At(int64_t lag) const { return values[static_cast<size_t>(lag - firstLag)]; }
+    [[nodiscard]] int64_t GetLastLag() const
+    {
+        return firstLag + static_cast<int64_t>(values.size()) - 1;
+    }
+    [[nodiscard]] int64_t FindBestLag() const
+    {
+        const auto best = std::max_element(values.begin(), values.end());
+        return firstLag + static_cast<int64_t>(best - values.begin());
+    }
+};
+
+std::optional<CCorrelation> Correlate(std::span<const float> reference,
+                                      std::span<const float> output, int64_t maxLag,
+                                      int64_t minLag)
 {
     const auto referenceFrames =
         std::min<int64_t>(static_cast<int64_t>(reference.size()), kMaxCorrelatedFrames);
@@ -69,20 +88,45 @@ std::optional<int64_t> FindLag(std::span<const float> reference, std::span<const
     transform.Forward(b.data());
     MultiplyConjugate(a, b);
     transform.Inverse(a.data());
-    // A negative lag's correlation lies at the end of the circular result.
-    const auto at = [&a, length](int64_t lag)
-    { return a[static_cast<size_t>(lag < 0 ? length + lag : lag)]; };
     const int64_t firstLag = std::max<int64_t>(minLag, 1 - referenceFrames);
     const int64_t lastLag = std::min<int64_t>(maxLag, outputFrames - 1);
     if (firstLag > lastLag)
         return std::nullopt;
-    int64_t best = firstLag;
-    for (int64_t lag = firstLag + 1; lag <= lastLag; ++lag)
-    {
-        if (at(lag) > at(best))
-            best = lag;
-    }
-    return best;
+    CCorrelation correlation;
+    correlation.firstLag = firstLag;
+    correlation.values.reserve(static_cast<size_t>(lastLag - firstLag + 1));
+    // A negative lag's correlation lies at the end of the circular result.
+    for (int64_t lag = firstLag; lag <= lastLag; ++lag)
+        correlation.values.push_back(a[static_cast<size_t>(lag < 0 ? length + lag : lag)]);
+    return correlation;
+}
+} // namespace
+
+std::optional<int64_t> FindLag(std::span<const float> reference, std::span<const float> output,
+                               int64_t maxLag, int64_t minLag)
+{
+    const std::optional<CCorrelation> correlation = Correlate(reference, output, maxLag, minLag);
+    if (!correlation)
+        return std::nullopt;
+    return correlation->FindBestLag();
+}
+
+std::optional<int64_t> FindLagNear(std::span<const float> reference,
+                                   std::span<const float> output, int64_t maxLag,
+                                   int64_t expectedLag, int64_t minLag)
+{
+    const std::optional<CCorrelation> correlation = Correlate(reference, output, maxLag, minLag);
+    if (!correlation)
+        return std::nullopt;
+    const int64_t best = correlation->FindBestLag();
+    if (expectedLag < correlation->firstLag || expectedLag > correlation->GetLastLag())
+        return best;
+    const double expected = correlation->At(expectedLag);
+    // A peak: no higher than either neighbour inside the range.
+    const bool isPeak =
+        (expectedLag == correlation->firstLag || correlation->At(expectedLag - 1) <= expected) &&
+        (expectedLag == correlation->GetLastLag() || correlation->At(expectedLag + 1) <= expected);
+    return isPeak && expected >= kEqualPeakShare * correlation->At(best) ? expectedLag : best;
 }
 
 float GetPeak(std::span<const float> samples) noexcept

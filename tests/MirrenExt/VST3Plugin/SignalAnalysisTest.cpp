@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -87,6 +88,74 @@ TEST(SignalAnalysisTest, LagAmongNoiseAndAWeakerEcho)
     // A lag beyond the search is not reported as found at its true value.
     EXPECT_NE(FindLag(reference, Delayed(reference, 3000, 1.0f, 60000), 2000),
               std::optional<int64_t>(3000));
+}
+
+// A 440 Hz tone at 48 kHz, whose period of 109.09 samples comes round to a whole sample every
+// 11 periods (1200 samples), fading in over its first 4800 samples as a file may.
+std::vector<float> FadingInTone(size_t frames)
+{
+    constexpr double kPi = 3.14159265358979323846;
+    std::vector<float> samples(frames);
+    for (size_t frame = 0; frame < frames; ++frame)
+        samples[frame] = static_cast<float>(std::min(1.0, static_cast<double>(frame) / 4800.0) *
+                                            0.5 * std::sin(2.0 * kPi * 440.0 *
+                                                           static_cast<double>(frame) / 48000.0));
+    return samples;
+}
+
+// What a route delivers of reference delayed by lag: nothing of its first startLost frames (the
+// route was still connecting), and the capture ends endCut frames before the route's last frame.
+std::vector<float> Route(const std::vector<float>& reference, size_t lag, size_t startLost,
+                         size_t endCut)
+{
+    std::vector<float> output = Delayed(reference, lag, 1.0f, lag + reference.size() - endCut);
+    std::fill_n(output.begin(), lag + startLost, 0.0f);
+    return output;
+}
+
+// A tone matches itself whole periods away about as well as at its lag: where the route's start
+// is lost and the tone fades in, an earlier period even matches best, and the lag the route
+// reports is the one to take. Noise, and a route late by part of a period, match only at their
+// own lag, whatever was expected.
+TEST(SignalAnalysisTest, ExpectedLagAmongEqualPeaks)
+{
+    constexpr size_t kLag = 8192;
+    const std::vector<float> tone = FadingInTone(48000);
+    const std::vector<float> toneHeard = Route(tone, kLag, 2400, 1200);
+    // The fault the expected lag mends: the highest peak is another period's.
+    ASSERT_NE(FindLag(tone, toneHeard, 12000), std::optional<int64_t>(kLag));
+
+    const std::vector<float> noise = Noise(48000, 6);
+    const struct
+    {
+        const char* name;
+        const std::vector<float>& reference;
+        std::vector<float> output;
+        int64_t expectedLag;
+        int64_t lag;
+    } kCases[] = {
+        {"tone on time", tone, toneHeard, kLag, kLag},
+        {"tone a quarter period late", tone, Route(tone, kLag + 27, 2400, 1200), kLag, kLag + 27},
+        {"tone half a period late", tone, Route(tone, kLag + 55, 2400, 1200), kLag, kLag + 55},
+        {"noise on time", noise, Route(noise, kLag, 2400, 1200), kLag, kLag},
+        {"noise a sample late", noise, Route(noise, kLag + 1, 2400, 1200), kLag, kLag + 1},
+        {"noise a tone's whole periods late", noise, Route(noise, kLag + 1200, 2400, 1200), kLag,
+         kLag + 1200},
+        {"noise, the expected lag beyond the search", noise, Route(noise, kLag, 2400, 1200),
+         20000, kLag},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::optional<int64_t> lag = FindLagNear(c.reference, c.output, 12000, c.expectedLag);
+        ASSERT_TRUE(lag.has_value());
+        // Any of the tone's equal peaks is its lag; the late ones must not come out on time.
+        if (&c.reference == &tone && c.lag != kLag)
+            EXPECT_NE(*lag, kLag);
+        else
+            EXPECT_EQ(*lag, c.lag);
+    }
+    EXPECT_FALSE(FindLagNear(noise, std::vector<float>(60000, 0.0f), 12000, kLag).has_value());
 }
 
 TEST(SignalAnalysisTest, NoLagWithoutSignal)

@@ -202,7 +202,9 @@ TEST_F(VST3PlugEditorTest, ZoomedSizesAreAskedOfTheFrameWithinTheWorkAreaLessThe
         const int roomWidth = 1600 - (outer.GetWidth() - client.GetWidth());
         const int roomHeight = 960 - (outer.GetHeight() - client.GetHeight());
         if (hostStyle != Platform::Style::Popup)
+        {
             ASSERT_LT(roomHeight, 960 - 10) << "a frame with a title bar";
+        }
         // The zoom kept from the last session: the size the host reads before attaching is the
         // GUI's, and once the screen is known it is asked again within it.
         zoomed.Resize({1770, 1080});

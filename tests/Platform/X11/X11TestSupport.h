@@ -66,8 +66,14 @@
 namespace Platform::X11::Testing
 {
 
-// How long a test waits for the server before it fails (real time).
+// How long a test waits for the server, or for a program it started, before it fails (real
+// time): CORVEX_TIME_FACTOR times as long in a sanitizer build, whose programs run several
+// times slower (cmake/CorvexTargets.cmake).
+#ifdef CORVEX_TIME_FACTOR
+inline constexpr int kServerWaitMs = 10'000 * CORVEX_TIME_FACTOR;
+#else
 inline constexpr int kServerWaitMs = 10'000;
+#endif
 
 // An Xvfb server of the test process's own.
 class CXvfbServer

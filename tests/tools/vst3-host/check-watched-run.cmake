@@ -2,11 +2,12 @@
 # watch's summary says 0 violations in at least one watched span (a run that marked nothing
 # proves nothing) and the host's output matches every EXPECT pattern.
 #
-#   cmake -DHOST=... -DBUNDLE=... -DWORK=FOLDER [-DINPUT=IN.wav | -DNOISE_SECONDS=N]
+#   cmake -DHOST=... -DBUNDLE=... -DWORK=FOLDER [-DINPUT=IN.wav | -DNOISE_SECONDS=N [-DTONE_HZ=F]]
 #         -P check-watched-run.cmake process|demo [OPTION...] [EXPECT REGEX...]
 #
 # The host runs as HOST BUNDLE COMMAND INPUT FOLDER/output.wav OPTION... --rt-watch. Without
-# INPUT, sox makes FOLDER/input.wav at test time: N seconds of stereo pink noise at 48 kHz.
+# INPUT, sox makes FOLDER/input.wav at test time: N seconds of stereo pink noise at 48 kHz, or
+# of a sine of F Hz.
 
 # The arguments after "-P" and the script's path are the run's.
 include("${CMAKE_CURRENT_LIST_DIR}/script-arguments.cmake")
@@ -20,8 +21,12 @@ endif()
 file(MAKE_DIRECTORY "${WORK}")
 if(NOT INPUT)
     set(INPUT "${WORK}/input.wav")
+    set(sound pinknoise)
+    if(TONE_HZ)
+        set(sound sine ${TONE_HZ})
+    endif()
     execute_process(
-        COMMAND sox -R -n -r 48000 -b 24 -c 2 "${INPUT}" synth ${NOISE_SECONDS} pinknoise gain -12
+        COMMAND sox -R -n -r 48000 -b 24 -c 2 "${INPUT}" synth ${NOISE_SECONDS} ${sound} gain -12
         RESULT_VARIABLE soxResult)
     if(NOT soxResult EQUAL 0)
         message(FATAL_ERROR "sox could not make the input ${INPUT}: ${soxResult}")

@@ -819,7 +819,9 @@ TEST_F(BackgroundProcessingStateTest, MarksNameTheHostBlockOfTheLastSampleTaken)
                 ASSERT_TRUE(marked.PushBlock(source.Next(kBlockLength), callCountOf(block)));
             }
             if (packet == 0 && block != kHeldBlock)
+            {
                 ASSERT_TRUE(take(0));
+            }
         }
         while (packet > 0 && take(packet))
         {
