@@ -54,6 +54,9 @@ constexpr int kSteadyCorrelationWindow = 4096;
 // this soon after a dropout: the read-out follows a new lag a second after the route's re-start.
 constexpr double kSteadyComparisonSeconds = 5.0;
 constexpr double kSteadyAfterDropoutSeconds = 2.0;
+// Sound played after the first before the route counts as settled: the measured delay takes the
+// place of the estimate within it.
+constexpr double kSteadySettleSeconds = 0.5;
 constexpr double kSteadyTwoPi = 6.283185307179586;
 
 // What A's host plays, as a function of time: eight partials that no period short of the run
@@ -281,8 +284,10 @@ public:
     std::vector<float> output;
     // B's first sample with sound, -1 before.
     int64_t firstSound = -1;
-    // How often B's latency moved after the route's first sound, and its values.
+    // How often B's latency moved after the route's first sound, how often after it settled, and
+    // its values.
     int latencyMoves = 0;
+    int settledMoves = 0;
     std::vector<int32_t> latencies;
     // The restarts for a new latency B asked of its host before its first sound.
     int restartsBeforeSound = 0;
@@ -335,6 +340,8 @@ private:
         if (latency != latencies.back())
         {
             ++latencyMoves;
+            if (end - firstSound > static_cast<int64_t>(kSteadySettleSeconds * route.receiverRate))
+                ++settledMoves;
             latencies.push_back(latency);
         }
         // A dropout starts the route again, maybe at another lag: the read-out may follow it.
@@ -409,9 +416,12 @@ TEST(NetMixerSteadyLatencyTest, TheReportedLatencyIsTheLagAndSettles)
         std::ostringstream latencies;
         for (const int32_t latency : route->latencies)
             latencies << ' ' << latency;
-        // One move after the first sound; and one for each re-start after a dropout, which a
-        // busy machine may cause.
-        EXPECT_LE(route->latencyMoves, 1 + route->dropouts)
+        // Two moves after the first sound while the route settles (the sound reaches the host's
+        // latency a timer tick later, and the measured delay replaces the estimate), one after;
+        // and one for each re-start after a dropout, which a busy machine may cause.
+        EXPECT_LE(route->latencyMoves, 2 + route->dropouts)
+            << "the plug-in's latencies:" << latencies.str() << ", dropouts " << route->dropouts;
+        EXPECT_LE(route->settledMoves, 1 + route->dropouts)
             << "the plug-in's latencies:" << latencies.str() << ", dropouts " << route->dropouts;
         // The host heard of the route's latency; after its first sound, of a move at most (the
         // first sound's own latency may reach it a timer tick later).

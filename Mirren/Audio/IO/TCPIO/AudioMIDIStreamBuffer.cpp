@@ -619,7 +619,8 @@ void CAudioMIDIStreamBuffer::MeasureDelay(const CStorage& current, int64_t read,
     // Blocks of another length (or rate) than this side's come from another host's cycle: the
     // clock tells the delay, read on a grid of a fraction of this side's block, so that the
     // clock's jitter between pulls seldom moves it.
-    if (stamp.hostBlockLength != count && !isByPositions)
+    const bool isSawing = stamp.hostBlockLength != count && !isByPositions;
+    if (isSawing)
     {
         const double grid = std::max(count / kDelayGridPerBlock, 1.0);
         exact = std::round(exact / grid) * grid;
@@ -630,7 +631,7 @@ void CAudioMIDIStreamBuffer::MeasureDelay(const CStorage& current, int64_t read,
     const auto delay = static_cast<int64_t>(exact);
     // A re-start after a dropout keeps the delay shown: it moves only when the new one stays
     // more than a block away.
-    const auto shown = static_cast<double>(steadyDelay.Take(delay, count, rate));
+    const auto shown = static_cast<double>(steadyDelay.Take(delay, count, rate, isSawing));
     if (measuredDelay.load(std::memory_order_relaxed) != shown)
         measuredDelay.store(shown, std::memory_order_relaxed);
 }

@@ -16,7 +16,8 @@ void CSteadyDelay::Clear() noexcept
     nextKept = 0;
 }
 
-int64_t CSteadyDelay::Take(int64_t measuredSamples, int blockLength, double sampleRate) noexcept
+int64_t CSteadyDelay::Take(int64_t measuredSamples, int blockLength, double sampleRate,
+                           bool isSawing) noexcept
 {
     if (blockLength < 1 || !(sampleRate > 0.0) || measuredSamples < 0)
         return shownSamples;
@@ -24,7 +25,11 @@ int64_t CSteadyDelay::Take(int64_t measuredSamples, int blockLength, double samp
     const int64_t middle = MiddleOfKept();
     if (shownSamples < 0)
     {
-        shownSamples = middle;
+        // A measurement that saws across blocks of another length shows its first middle once
+        // enough of them stand behind it: one alone may lie anywhere on the saw, and a first
+        // delay shown a block off would take a move, and a restart of the host, to mend.
+        if (!isSawing || keptCount >= kFirstShownMeasures)
+            shownSamples = middle;
         return shownSamples;
     }
     const int64_t difference = middle - shownSamples;

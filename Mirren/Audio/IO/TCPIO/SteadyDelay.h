@@ -11,7 +11,8 @@ namespace Mirren::Audio::IO::TCPIO
 // middle (the median; for an even count, halfway between the two middle ones) of the last
 // kKeptMeasures measurements, so that a measurement that saws
 // across a block of another length than the receiver's, or strays for a block, counts as its
-// middle. The first middle is shown at once; after it, a middle that lies more than the block's
+// middle. The first middle is shown at once, or, for measurements that saw (isSawing), once
+// kFirstShownMeasures of them stand behind it (none is shown before); after it, a middle that lies more than the block's
 // length away from the one shown is a move only once it has stayed away, on the same side, for
 // kHoldSeconds of sound (counted in samples played, not in time), and the middle is shown then.
 // A middle within a block of the shown delay ends a move in the making. So a delay that wanders
@@ -24,13 +25,16 @@ public:
     static constexpr double kHoldSeconds = 1.0;
     // The measurements the middle is taken of.
     static constexpr int kKeptMeasures = 32;
+    // The sawing measurements the first delay shown is the middle of.
+    static constexpr int kFirstShownMeasures = 16;
 
     // RT: nothing shown, no move in the making.
     void Clear() noexcept;
     // RT: one block of blockLength samples at sampleRate played with measuredSamples of delay
     // (0 or more); returns the delay shown from now on. A block length below 1 or a rate that
     // is not positive leaves everything as it is.
-    int64_t Take(int64_t measuredSamples, int blockLength, double sampleRate) noexcept;
+    int64_t Take(int64_t measuredSamples, int blockLength, double sampleRate,
+                 bool isSawing = false) noexcept;
     // RT: the delay shown, -1 while none.
     [[nodiscard]] int64_t GetShown() const noexcept { return shownSamples; }
 

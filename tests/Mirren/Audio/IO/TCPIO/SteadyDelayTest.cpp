@@ -23,7 +23,8 @@ struct CShownRun
     std::vector<int> moves;
 };
 
-CShownRun RunSteady(int blockLength, const std::function<int64_t(int)>& measured)
+CShownRun RunSteady(int blockLength, const std::function<int64_t(int)>& measured,
+                    bool isSawing = false)
 {
     CSteadyDelay steady;
     CShownRun run;
@@ -31,7 +32,7 @@ CShownRun RunSteady(int blockLength, const std::function<int64_t(int)>& measured
     for (int block = 0; block < blocks; ++block)
     {
         const int64_t before = steady.GetShown();
-        const int64_t shown = steady.Take(measured(block), blockLength, kSteadyRate);
+        const int64_t shown = steady.Take(measured(block), blockLength, kSteadyRate, isSawing);
         if (before >= 0 && shown != before)
             run.moves.push_back(block);
         run.finalShown = shown;
@@ -138,6 +139,22 @@ TEST(SteadyDelayTest, TheHoldIsCountedInSamplesAndAClearStartsAfresh)
     steady.Clear();
     EXPECT_EQ(steady.GetShown(), -1);
     EXPECT_EQ(steady.Take(5000, 256, kSteadyRate), 5000);
+}
+
+// Measurements that saw across blocks of another length show nothing until enough of them stand
+// behind the first middle, which is then the saw's own: no move is needed to mend a first delay
+// taken at one end of the saw.
+TEST(SteadyDelayTest, ASawShowsItsMiddleFromTheFirst)
+{
+    const auto saw = [](int b) { return 1024 + 256 * (b % 4); };
+    const CShownRun run = RunSteady(256, saw, true);
+    EXPECT_TRUE(run.moves.empty()) << "moved at block " << run.moves[0];
+    EXPECT_EQ(run.finalShown, 1408);
+    CSteadyDelay steady;
+    for (int block = 0; block + 1 < CSteadyDelay::kFirstShownMeasures; ++block)
+        EXPECT_EQ(steady.Take(saw(block), 256, kSteadyRate, true), -1) << block;
+    EXPECT_EQ(steady.Take(saw(CSteadyDelay::kFirstShownMeasures - 1), 256, kSteadyRate, true),
+              1408);
 }
 
 } // namespace
