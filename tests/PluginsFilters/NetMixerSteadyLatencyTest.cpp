@@ -437,11 +437,14 @@ TEST(NetMixerSteadyLatencyTest, TheReportedLatencyIsTheLagAndSettles)
         EXPECT_LE(route->toldMoves, 1 + route->dropouts)
             << "what A was told:" << toldValues.str() << ", dropouts " << route->dropouts;
         ASSERT_FALSE(route->comparisons.empty()) << "dropouts " << route->dropouts;
+        // The figure shown is held within a block of the middle of the measurements, which blocks
+        // of another length than the receiver's read on a grid of an eighth of its block.
+        const int tolerance = route->route.receiverBlock + route->route.receiverBlock / 8;
         for (const auto& [readout, end] : route->comparisons)
         {
             const int lag = route->FindLag(end);
             // The read-out is in milliseconds: to the nearest sample.
-            EXPECT_LE(std::llabs(std::llround(readout) - lag), route->route.receiverBlock)
+            EXPECT_LE(std::llabs(std::llround(readout) - lag), tolerance)
                 << "read-out " << readout << ", lag " << lag << ", at sample " << end;
         }
     }
