@@ -14,6 +14,7 @@
 #include "MirrenExt/VST3Plugin/VST3ParamsAdapter.h"
 #include "MirrenExt/VST3Plugin/VST3TransportInfo.h"
 #include "Mirren/Audio/VST3Boundary/VST3Utils.h"
+#include "Mirren/System/PerformanceCounter.h"
 
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
@@ -122,6 +123,7 @@ void CVST3Plug::SetScratch(size_t index, int32_t samples) noexcept
 
 Steinberg::tresult PLUGIN_API CVST3Plug::process(Steinberg::Vst::ProcessData& data)
 {
+    const int64_t callCount = Mirren::System::GetSystemPerformanceCounter().GetCount();
     const int32_t samples = data.numSamples;
     // Buffers are sized by the set-up: a block without one, or longer than announced, is
     // answered with silence rather than processed out of bounds.
@@ -167,6 +169,7 @@ Steinberg::tresult PLUGIN_API CVST3Plug::process(Steinberg::Vst::ProcessData& da
     context.midiOutput = &midiOutput;
     context.midiLoopback = &GetMIDILoopBack();
     context.transport = data.processContext != nullptr ? &transport : nullptr;
+    context.callCount = callCount;
     context.offline = data.processMode == Steinberg::Vst::kOffline;
     ProcessCore(context, false);
 

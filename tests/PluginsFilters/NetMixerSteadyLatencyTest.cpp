@@ -437,9 +437,7 @@ TEST(NetMixerSteadyLatencyTest, TheReportedLatencyIsTheLagAndSettles)
         EXPECT_LE(route->toldMoves, 1 + route->dropouts)
             << "what A was told:" << toldValues.str() << ", dropouts " << route->dropouts;
         ASSERT_FALSE(route->comparisons.empty()) << "dropouts " << route->dropouts;
-        // The figure shown is held within a block of the middle of the measurements, which blocks
-        // of another length than the receiver's read on a grid of an eighth of its block.
-        const int tolerance = route->route.receiverBlock + route->route.receiverBlock / 8;
+        const int tolerance = route->route.receiverBlock;
         for (const auto& [readout, end] : route->comparisons)
         {
             const int lag = route->FindLag(end);

@@ -1,5 +1,5 @@
 // The record of one audio block, handed from the plug-in core down to every filter: streams,
-// length, input changes, MIDI, transport and the offline flag.
+// length, input changes, MIDI, transport, when the call began and the offline flag.
 #pragma once
 
 #include "Mirren/Audio/DSP/AudioStreams.h"
@@ -40,6 +40,11 @@ struct CProcessContext
     // Whether the plug-in's output is connected: -1 unknown (counted as connected), 0 or 1.
     // Meters measure only while it is not 0.
     int32_t connected = -1;
+    // When the host's call for this block began, on the system's performance counter; -1 where
+    // whoever made the block did not read it. A filter that times the block (a network sender's
+    // stamp, a receiver's pull) takes it from here, so that the work done before it in the same
+    // call does not count as delay.
+    int64_t callCount = -1;
     bool offline = false;
 };
 

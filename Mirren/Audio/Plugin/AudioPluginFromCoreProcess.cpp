@@ -11,6 +11,7 @@
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
 #include "Mirren/Audio/Plugin/AudioPluginMIDIControl.h"
+#include "Mirren/System/PerformanceCounter.h"
 
 #include <algorithm>
 
@@ -67,6 +68,9 @@ void CAudioPluginFromCore::CAudioProcessor::MapOutputs(const DSP::CProcessContex
 
 void CAudioPluginFromCore::CAudioProcessor::Process(const DSP::CProcessContext& context) noexcept
 {
+    const int64_t callCount = context.callCount >= 0
+                                  ? context.callCount
+                                  : System::GetSystemPerformanceCounter().GetCount();
     const int32_t samples = context.samplesCount;
     const bool fits = samples >= 0 && samples <= std::max(setup.maxBlockSize, 0);
     if (!internals.BeginProcessBlock())
@@ -77,6 +81,7 @@ void CAudioPluginFromCore::CAudioProcessor::Process(const DSP::CProcessContext& 
         return;
     }
     DSP::CProcessContext copy = context;
+    copy.callCount = callCount;
     blockEvents.Clear();
     if (context.midiLoopback == nullptr)
     {

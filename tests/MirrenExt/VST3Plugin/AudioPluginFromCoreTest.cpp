@@ -17,6 +17,7 @@
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/System/Event.h"
+#include "Mirren/System/PerformanceCounter.h"
 #include "MirrenExt/VST3Plugin/VST3Controller.h"
 #include "tests/Mirren/Audio/Plugin/CountingCommand.h"
 #include "tests/MirrenExt/VST3Plugin/VST3PlugFixture.h"
@@ -418,6 +419,25 @@ TEST_F(AudioPluginFromCoreTest, LoopedBackAndCallerEventsReachTheCoreInTimeOrder
     ASSERT_EQ(builtInCore->eventsCount, 2);
     EXPECT_EQ(builtInCore->events[0].GetData()[1], 62);
     EXPECT_EQ(builtInCore->events[1].GetData()[1], 60);
+}
+
+// The core is told when the caller's call began: the caller's own reading where it made one, else
+// the plug-in's, taken as the call begins.
+TEST_F(AudioPluginFromCoreTest, TheCoreIsToldWhenTheCallBegan)
+{
+    InitializeStereo();
+    CCallerStreams outputs(2, kBlock);
+    DSP::CProcessContext context;
+    context.outputs = outputs.vector.get();
+    context.samplesCount = kBlock;
+    const int64_t before = Mirren::System::GetSystemPerformanceCounter().GetCount();
+    Processor().Process(context);
+    const int64_t after = Mirren::System::GetSystemPerformanceCounter().GetCount();
+    EXPECT_GE(builtInCore->lastCallCount, before);
+    EXPECT_LE(builtInCore->lastCallCount, after);
+    context.callCount = 12345;
+    Processor().Process(context);
+    EXPECT_EQ(builtInCore->lastCallCount, 12345);
 }
 
 // The bank and program messages of the current preset go to the caller's MIDI output by their

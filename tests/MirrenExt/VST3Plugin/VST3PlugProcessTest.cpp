@@ -11,6 +11,7 @@
 #include "MirrenExt/VST3Plugin/VST3ParamAdapter.h"
 #include "MirrenExt/VST3Plugin/VST3ParamsAdapter.h"
 #include "Mirren/System/Event.h"
+#include "Mirren/System/PerformanceCounter.h"
 #include "tests/Mirren/Audio/Plugin/LockHolder.h"
 #include "tests/MirrenExt/VST3Plugin/RecordingComponentHandler.h"
 #include "tests/MirrenExt/VST3Plugin/VST3PlugFixture.h"
@@ -78,6 +79,17 @@ protected:
         return std::vector<uint8_t>(event.GetData(), event.GetData() + event.GetSize());
     }
 };
+
+// The core is told when the host's call began: what a network sender stamps its block with.
+TEST_F(VST3PlugProcessTest, TheCoreIsToldWhenTheHostsCallBegan)
+{
+    const int64_t before = Mirren::System::GetSystemPerformanceCounter().GetCount();
+    Steinberg::Vst::ProcessData data = MakeBlock(64);
+    ASSERT_EQ(plug->process(data), Steinberg::kResultOk);
+    const int64_t after = Mirren::System::GetSystemPerformanceCounter().GetCount();
+    EXPECT_GE(core->lastCallCount, before);
+    EXPECT_LE(core->lastCallCount, after);
+}
 
 TEST_F(VST3PlugProcessTest, OnlyTheLastPointOfAQueueSetsTheParameter)
 {

@@ -18,6 +18,7 @@
 #include "Mirren/System/Event.h"
 
 #include <array>
+#include <cstdint>
 #include <atomic>
 
 namespace MirrenExt::VST3Plugin::Testing
@@ -131,6 +132,7 @@ public:
     double transportTempo = 0.0;
     int eventsCount = 0;
     std::array<Mirren::Audio::MIDI::CMIDIEvent, kMaxRecordedEvents> events{};
+    int64_t lastCallCount = -1;
 
 protected:
     void OnInputsChanged(const Mirren::Containers::IConstValueVector<double>& values) noexcept
@@ -172,6 +174,7 @@ protected:
         wasOffline = context.offline;
         hadTransport = context.transport != nullptr;
         transportTempo = hadTransport ? context.transport->GetTempo() : 0.0;
+        lastCallCount = context.callCount;
         eventsCount = context.midiInput != nullptr ? context.midiInput->GetCount() : 0;
         for (int index = 0; index < eventsCount && index < kMaxRecordedEvents; ++index)
             events[static_cast<size_t>(index)] = context.midiInput->GetAt(index);

@@ -435,11 +435,13 @@ void CAudioMIDIStreamBuffer::Advance(CStorage& current, int64_t& read, int fill,
 }
 
 bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
-                                  MIDI::IMIDITarget* midiOutput, int64_t hostPosition) noexcept
+                                  MIDI::IMIDITarget* midiOutput, int64_t hostPosition,
+                                  int64_t callCount) noexcept
 {
     if (count <= 0)
         return false;
-    const int64_t now = System::GetSystemPerformanceCounter().GetCount();
+    const int64_t now =
+        callCount >= 0 ? callCount : System::GetSystemPerformanceCounter().GetCount();
     pullTimes[pullCount % kPullTimes] = now;
     ++pullCount;
     CRealTimeUsePass pass(consumerUse);

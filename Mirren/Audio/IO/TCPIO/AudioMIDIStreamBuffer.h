@@ -88,9 +88,10 @@ public:
     // of the blocks being played, never by how many are queued behind them. True when the block was played from the
     // buffer in full; false while filling, for count below 1, and for a block cut short by an
     // underflow (counted as a dropout). hostPosition is the host's sample position at the start of
-    // the block while its transport plays, -1 otherwise (see CSenderStamp).
+    // the block while its transport plays, -1 otherwise (see CSenderStamp). callCount is when the
+    // host's call for the block began, on the system's performance counter (-1: now).
     bool Pull(DSP::IAudioStreams& outputs, int count, MIDI::IMIDITarget* midiOutput,
-              int64_t hostPosition = -1) noexcept;
+              int64_t hostPosition = -1, int64_t callCount = -1) noexcept;
 
     // RT: the latency the buffer adds, in samples. While it plays a stream whose blocks carry
     // stamps (which the producer pushes only when the sender shares this side's clock), it is

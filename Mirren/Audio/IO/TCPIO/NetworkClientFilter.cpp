@@ -365,7 +365,9 @@ int32_t CNetworkClientFilter::GetLiveLatency() const noexcept
 void CNetworkClientFilter::ProcessBlock(const CProcessContext& context) noexcept
 {
     // When and where the host started this block: the receiver measures its delay from it.
-    const int64_t callCount = System::GetSystemPerformanceCounter().GetCount();
+    const int64_t callCount = context.callCount >= 0
+                                  ? context.callCount
+                                  : System::GetSystemPerformanceCounter().GetCount();
     const int64_t hostPosition = context.transport != nullptr && context.transport->IsPlaying()
                                      ? context.transport->GetProjectTimeSamples()
                                      : -1;

@@ -510,7 +510,8 @@ bool CNetworkServerFilter::PullBlock(IO::TCPIO::AudioServerInterface& activeServ
         const int64_t hostPosition = context.transport != nullptr && context.transport->IsPlaying()
                                          ? context.transport->GetProjectTimeSamples()
                                          : -1;
-        isPlaying = buffer.Pull(*context.outputs, count, midiTarget, hostPosition) &&
+        isPlaying = buffer.Pull(*context.outputs, count, midiTarget, hostPosition,
+                                context.callCount) &&
                     buffer.GetDropouts() == dropoutsBefore;
     }
     midiActivity = buffer.GetMIDIActivity();

@@ -34,9 +34,12 @@ int64_t CSteadyDelay::Take(int64_t measuredSamples, int blockLength, double samp
     }
     const int64_t difference = middle - shownSamples;
     const int side = difference > 0 ? 1 : -1;
-    // Within a block, or away on the other side than the move in the making: a middle that
-    // swings around the shown delay says that the delay heard has not moved.
-    if (std::llabs(difference) <= blockLength)
+    // Within half a block, or away on the other side than the move in the making: a middle that
+    // swings around the shown delay says that the delay heard has not moved. Half a block, so
+    // that the delay shown stays within a block of the one heard with room for the
+    // measurement's own error (its grid, a late wake-up), and a re-start a whole block later is
+    // followed.
+    if (std::llabs(difference) <= blockLength / 2)
     {
         awaySamples = 0.0;
         awaySide = 0;

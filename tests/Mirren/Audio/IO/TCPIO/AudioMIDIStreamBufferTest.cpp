@@ -466,6 +466,41 @@ TEST(AudioMIDIStreamBufferTest, StampsGiveTheDelayPlayedWith)
     }
 }
 
+// The receiver's delay counts from when its host's call for the block began, which the pull is
+// told, not from when the pull runs: a call that began 0.7 of a block after the stamped one rounds
+// to a block later, though the pull runs at once.
+TEST(AudioMIDIStreamBufferTest, TheDelayCountsFromWhenTheHostsCallBegan)
+{
+    const int64_t blockCounts = 480 * System::kPerformanceCountsPerSecond / 48000;
+    const struct
+    {
+        const char* name;
+        double callBlocksAfterStamp;
+        double latency;
+    } kCases[] = {
+        {"the pull's own time", -1.0, 480.0},
+        {"a call that began with the stamped one", 0.0, 480.0},
+        {"a call that began 0.7 of a block later", 0.7, 960.0},
+        {"a call that began 1.2 blocks later", 1.2, 960.0},
+    };
+    for (const auto& c : kCases)
+    {
+        CBufferFixture fixture(1, 4096);
+        fixture.buffer.SetRequestedFill(960);
+        fixture.Push(1, 480);
+        fixture.Push(1, 480);
+        const CSenderStamp stamp = StampOf(0.0, 480, 480);
+        fixture.Push(1, 480, &stamp);
+        const int64_t callCount =
+            c.callBlocksAfterStamp < 0.0
+                ? -1
+                : stamp.callCount + static_cast<int64_t>(c.callBlocksAfterStamp * blockCounts);
+        CBlock out(1, 480);
+        ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 480, nullptr, -1, callCount)) << c.name;
+        EXPECT_DOUBLE_EQ(fixture.buffer.ComputeLatency(0.0), c.latency) << c.name;
+    }
+}
+
 // A host that runs late is not counted in time. Paced by 10 ms with the pull that starts playback
 // 50 ms late, the pulls since the stamped block say how many host blocks have begun since; run
 // back to back, so close that neither the clock nor the pulls could tell which instance ran

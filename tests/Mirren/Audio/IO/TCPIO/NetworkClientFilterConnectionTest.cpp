@@ -6,17 +6,24 @@
 #include "Mirren/Audio/IO/TCPIO/AudioMIDIStreamBuffer.h"
 #include "Mirren/Audio/IO/TCPIO/LightTCPServer.h"
 #include "Mirren/Audio/IO/TCPIO/ThreadedTCPAudioMIDIServer.h"
+#include "Mirren/System/PerformanceCounter.h"
 #include "Platform/Sockets/Socket.h"
 
 #include "tests/Mirren/Audio/IO/TCPIO/NetworkClientFilterTestSupport.h"
 #include "tests/Mirren/Audio/IO/TCPIO/NetworkServerFilterTestSupport.h"
 #include "tests/Mirren/Audio/IO/TCPIO/TCPIOTestSupport.h"
 #include "tests/Mirren/Audio/IO/TCPIO/ScriptedReceiver.h"
+#include "tests/Mirren/Audio/IO/TCPIO/StampedPeer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace Mirren::Audio::IO::TCPIO
 {
@@ -374,6 +381,113 @@ TEST(NetworkClientFilterConnectionTest, AReceiverOnThisMachineSharesTheSendersCl
     bench.driver.SetParam(kSendParam, 1.0);
     EXPECT_TRUE(RunUntil([&] { bench.Process(kNetworkClientFilterConnectionBlock); },
                          [&] { return server.IsSenderClockShared(); }));
+}
+
+constexpr int kCallSenderBlock = 512;
+constexpr int kCallReceiverBlock = 256;
+// The ramp the sender plays: sample i carries i / kCallRampSteps, exact in a float.
+constexpr double kCallRampSteps = 1 << 20;
+
+struct CCallRun
+{
+    double latency = -1.0;
+    // The middle of the lags heard over the run's last half second, -1 without.
+    double heardLag = -1.0;
+};
+
+// A send filter on blocks of 512 whose host's call began callEarlierSamples before the filter ran
+// (the host's other plug-ins, or the filters before it, took that long) streams to a receiver on
+// blocks of 256, paced in real time for 1.5 s. The lag heard at a pull is how long before that
+// pull's host call the sender's host began the call for the sample the pull plays first.
+CCallRun RunWithCallsBegun(int callEarlierSamples)
+{
+    CCallRun run;
+    CStampedReceiver receiver(CSendBench::kRate, 8192, 2048, kCallReceiverBlock);
+    EXPECT_TRUE(receiver.isStarted);
+    CSendBench bench;
+    bench.driver.SetInputSignal(
+        [&bench](int channel, int sample)
+        {
+            return channel == 0 ? static_cast<float>((bench.position + sample) / kCallRampSteps)
+                                : 0.0f;
+        });
+    bench.Initialize(kCallSenderBlock);
+    bench.driver.SetParam(kSendScopeParam, 1.0);
+    bench.driver.SetParam(kSendPortParam, receiver.server.GetListeningPort());
+    bench.driver.SetParam(kSendParam, 1.0);
+    const auto now = [] { return System::GetSystemPerformanceCounter().GetCount(); };
+    const auto earlier = static_cast<int64_t>(callEarlierSamples / CSendBench::kRate *
+                                              System::kPerformanceCountsPerSecond);
+    std::vector<int64_t> callsBegun;
+    const auto send = [&]
+    {
+        callsBegun.push_back(now() - earlier);
+        bench.driver.GetContext().callCount = callsBegun.back();
+        bench.Process(kCallSenderBlock);
+    };
+    EXPECT_TRUE(RunUntil(send, [&] { return receiver.server.IsSenderClockShared(); }));
+    std::vector<std::pair<int64_t, double>> heard;
+    const auto start = std::chrono::steady_clock::now();
+    const auto seconds = [](double value)
+    {
+        return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(value));
+    };
+    int64_t sent = 0;
+    int64_t pulled = 0;
+    while (pulled * kCallReceiverBlock < static_cast<int64_t>(1.5 * CSendBench::kRate))
+    {
+        const double sendAt = static_cast<double>(sent * kCallSenderBlock) / CSendBench::kRate;
+        const double pullAt = static_cast<double>(pulled * kCallReceiverBlock) / CSendBench::kRate;
+        std::this_thread::sleep_until(start + seconds(std::min(sendAt, pullAt)));
+        if (sendAt <= pullAt)
+        {
+            send();
+            ++sent;
+            continue;
+        }
+        const int64_t pullBegun = now();
+        const bool isPlayed = receiver.Pull(-1, pullBegun);
+        ++pulled;
+        const double index = receiver.SampleAt(0) * kCallRampSteps;
+        const auto block = static_cast<size_t>(index / kCallSenderBlock);
+        if (!isPlayed || index <= 0.0 || block >= callsBegun.size())
+            continue;
+        const double begun = static_cast<double>(callsBegun[block]) +
+                             (index - static_cast<double>(block) * kCallSenderBlock) /
+                                 CSendBench::kRate * System::kPerformanceCountsPerSecond;
+        heard.emplace_back(pullBegun, (static_cast<double>(pullBegun) - begun) /
+                                          System::kPerformanceCountsPerSecond * CSendBench::kRate);
+    }
+    run.latency = receiver.Latency();
+    const int64_t judgedFrom = now() - System::kPerformanceCountsPerSecond / 2;
+    std::vector<double> lags;
+    for (const auto& [at, lag] : heard)
+    {
+        if (at >= judgedFrom)
+            lags.push_back(lag);
+    }
+    if (!lags.empty())
+    {
+        std::nth_element(lags.begin(), lags.begin() + static_cast<std::ptrdiff_t>(lags.size() / 2),
+                         lags.end());
+        run.heardLag = lags[lags.size() / 2];
+    }
+    return run;
+}
+
+// The send filter stamps its block with when the host's call began, as the block's context says,
+// not with when the filter itself runs: the work done before it in the same call is part of the
+// delay heard. A receiver that took the filter's own time would read 1536 samples short.
+TEST(NetworkClientFilterConnectionTest, TheStampIsWhenTheHostsCallBegan)
+{
+    for (const int callEarlier : {0, 1536})
+    {
+        SCOPED_TRACE(callEarlier);
+        const CCallRun run = RunWithCallsBegun(callEarlier);
+        ASSERT_GE(run.heardLag, 0.0);
+        EXPECT_NEAR(run.latency, run.heardLag, kCallReceiverBlock);
+    }
 }
 
 } // namespace

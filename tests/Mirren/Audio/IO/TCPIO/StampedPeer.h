@@ -134,10 +134,11 @@ public:
         server.Enable();
     }
 
-    // One host block; true when it played in full.
-    [[nodiscard]] bool Pull(int64_t hostPosition = -1)
+    // One host block, whose host's call began at callCount (-1: now); true when it played in
+    // full.
+    [[nodiscard]] bool Pull(int64_t hostPosition = -1, int64_t callCount = -1)
     {
-        return buffer.Pull(outputs, block, nullptr, hostPosition);
+        return buffer.Pull(outputs, block, nullptr, hostPosition, callCount);
     }
     // The first channel's sample at index of the last pull.
     [[nodiscard]] float SampleAt(int index) const { return data[static_cast<size_t>(index)]; }

@@ -46,7 +46,7 @@ int SteadyHoldBlocks(int blockLength)
     return static_cast<int>((CSteadyDelay::kHoldSeconds * kSteadyRate + blockLength - 1) / blockLength);
 }
 
-TEST(SteadyDelayTest, OnlyAMoveOfMoreThanABlockThatStaysIsShown)
+TEST(SteadyDelayTest, OnlyAMoveOfMoreThanHalfABlockThatStaysIsShown)
 {
     constexpr int kBlock = 256;
     const int hold = SteadyHoldBlocks(kBlock);
@@ -55,9 +55,9 @@ TEST(SteadyDelayTest, OnlyAMoveOfMoreThanABlockThatStaysIsShown)
     // The middle of the kept measurements follows a step once half of them are new: a move
     // shows a hold after that, and not before the hold.
     const int latestMove = step + hold + CSteadyDelay::kKeptMeasures / 2;
-    // Drift of a sample every 20 blocks: the middle lies more than a block away from
-    // 257 * 20 blocks plus half the kept ones on.
-    const int drifted = 257 * 20;
+    // Drift of a sample every 40 blocks: the middle lies more than half a block away from
+    // 129 * 40 blocks plus half the kept ones on.
+    const int drifted = 129 * 40;
     const struct
     {
         const char* name;
@@ -71,7 +71,7 @@ TEST(SteadyDelayTest, OnlyAMoveOfMoreThanABlockThatStaysIsShown)
         int latestMove;
     } kCases[] = {
         {"steady", [](int) { return 1000; }, 1000, 0, false, 0, 0},
-        {"jitter within a block",
+        {"jitter of up to a block either side",
          [](int b) { return b == 0 ? 1000 : 1000 + (b * 97) % 512 - 256; }, 1000, 0, false, 0, 0},
         // Its first measurement is the lowest: the middle of the saw is shown, once, a hold after
         // the kept measurements are the saw's.
@@ -84,8 +84,11 @@ TEST(SteadyDelayTest, OnlyAMoveOfMoreThanABlockThatStaysIsShown)
          [](int b) { return b == 0 ? 1000 : (b % 2 == 0 ? 700 : 1300); }, 1000, 0, false, 0, 0},
         {"a far stray block every 50", [](int b) { return b % 50 == 49 ? 50000 : 1000; }, 1000, 0,
          false, 0, 0},
-        {"a step of exactly a block", [step](int b) { return b < step ? 1000 : 1256; }, 1000, 0,
+        {"a step of half a block", [step](int b) { return b < step ? 1000 : 1128; }, 1000, 0,
          false, 0, 0},
+        // What a re-start that leaves the stream a block later makes.
+        {"a step of a block that stays", [step](int b) { return b < step ? 1000 : 1256; }, 1256,
+         0, true, step + hold - 1, latestMove},
         {"a step of two blocks, back within half a second",
          [step](int b) { return b >= step && b < step + step / 2 ? 1512 : 1000; }, 1000, 0, false,
          0, 0},
@@ -94,8 +97,8 @@ TEST(SteadyDelayTest, OnlyAMoveOfMoreThanABlockThatStaysIsShown)
         {"a step down that stays, with jitter within a block",
          [step](int b) { return b < step ? 3000 : 1000 + (b * 31) % 200; }, 1100, 100, true,
          step + hold - 1, latestMove},
-        {"drift that adds up to more than a block", [](int b) { return 1000 + b / 20; },
-         1000 + (drifted + hold) / 20, 3, true, drifted + hold - 1, drifted + hold + 16},
+        {"drift that adds up to more than half a block", [](int b) { return 1000 + b / 40; },
+         1000 + (drifted + hold) / 40, 3, true, drifted + hold - 1, drifted + hold + 16},
     };
     for (const auto& c : kCases)
     {
