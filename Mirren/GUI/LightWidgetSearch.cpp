@@ -32,9 +32,11 @@ ILightWidget* Search(ILightWidget& widget, const Core::C2DPoint& point, TQualifi
     std::unique_ptr<Containers::IIterator<ILightWidget>> it(widget.GetChildren());
     for (; it && !it->IsDone(); it->Next())
         children.push_back(it->GetCurrent());
+    // Where the point lies first: whether a child is shown asks every widget above it (and the
+    // window), which a search run for each widget a skin adds must not do for every sibling.
     for (auto child = children.rbegin(); child != children.rend(); ++child)
     {
-        if (!(*child)->IsShown() || !ContainsPoint(**child, point))
+        if (!ContainsPoint(**child, point) || !(*child)->IsShown())
             continue;
         const Core::C2DPoint position = (*child)->GetPosition();
         const Core::C2DPoint inside(point.x - position.x, point.y - position.y);
