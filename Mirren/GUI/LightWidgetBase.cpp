@@ -186,7 +186,8 @@ void CLightWidget::SetParent(ILightWidget* newParent, int owned, ILightWidget* a
     if (IInputManager* manager = GetInputManager())
     {
         RegisterDragAndDrop(*manager, true);
-        manager->FocusWidgetUnderMouse();
+        if (LiesUnderMouse())
+            manager->FocusWidgetUnderMouse();
     }
     ApplyWindowScaleFactor(oldWindow);
 }
@@ -383,8 +384,21 @@ Platform::WindowHandle CLightWidget::GetOwnerWindowHandle() const
 
 void CLightWidget::FocusUnderMouse()
 {
-    if (IInputManager* manager = GetInputManager())
+    if (IInputManager* manager = GetInputManager(); manager != nullptr && LiesUnderMouse())
         manager->FocusWidgetUnderMouse();
+}
+
+bool CLightWidget::LiesUnderMouse()
+{
+    IWidget* const window = GetParentWidget();
+    Core::C2DPoint point;
+    if (window == nullptr || !GetCursorPosition(point) ||
+        !ScreenToClientPoint(window->GetNativeHandle(), point))
+        return window != nullptr;
+    const Core::C2DPoint origin = GetPositionInWindow();
+    const Core::C2DSize size = GetSize();
+    return point.x >= origin.x && point.x < origin.x + size.width && point.y >= origin.y &&
+           point.y < origin.y + size.height;
 }
 
 void CLightWidget::SetVisible(bool isVisible)

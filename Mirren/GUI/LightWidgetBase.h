@@ -155,7 +155,14 @@ private:
     static void ForgetSubtreeInput(ILightWidget& widget, IInputManager& manager);
     // Registers (or releases) the widget's drag sources and drop types with a manager.
     void RegisterDragAndDrop(IInputManager& manager, bool isAdded);
+    // Lets an auto-focus widget under the resting mouse take the focus, where this widget lies
+    // under the mouse: a widget added, shown, hidden, enabled or disabled elsewhere changes
+    // nothing there, and a rebuild of the tree with the mouse over it searches the tree only for
+    // the widgets under the mouse, not for each of its widgets.
     void FocusUnderMouse();
+    // Whether the cursor lies within the widget's rectangle in its window (true when the cursor
+    // cannot be read).
+    [[nodiscard]] bool LiesUnderMouse();
     // Gives the subtree's graphics the scale of the native window the widget moved into, when
     // that window is another one than oldWindow.
     void ApplyWindowScaleFactor(IWidget* oldWindow);

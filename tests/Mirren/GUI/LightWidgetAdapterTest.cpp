@@ -304,6 +304,33 @@ TEST_F(LightWidgetAdapterTest, AnAutoFocusWidgetShownUnderTheRestingMouseTakesTh
     EXPECT_TRUE(a.HasFocus());
 }
 
+// What changes away from the resting mouse leaves the focus where the user put it: only a widget
+// under the mouse may hand it to the auto-focus widget there.
+TEST_F(LightWidgetAdapterTest, AWidgetShownAwayFromTheRestingMouseLeavesTheFocusWhereItIs)
+{
+    Add("label", {0, 0, 60, 40}).SetAcceptFocus(false);
+    CBoxWidget& a = Add("a", {10, 10, 20, 20});
+    a.SetAutoFocus(true);
+    CBoxWidget& b = Add("b", {40, 10, 10, 10});
+    CBoxWidget& away = Add("away", {40, 25, 10, 10});
+    away.SetAutoFocus(true);
+    away.SetVisible(false);
+    Platform::SetActiveWindow(topLevel);
+    MoveTo(15, 15);
+    ASSERT_TRUE(adapter->IsMouseOver());
+    b.SetFocus(true);
+    Platform::Headless::Pump();
+    ASSERT_TRUE(b.HasFocus());
+
+    away.SetVisible(true);
+    away.SetEnabled(false);
+    away.SetEnabled(true);
+    Platform::Headless::Pump();
+
+    EXPECT_TRUE(b.HasFocus());
+    EXPECT_FALSE(a.HasFocus());
+}
+
 TEST_F(LightWidgetAdapterTest, TheWindowPaintsTheTreeAtItsOrigin)
 {
     auto* white = new CColorWidget({255, 255, 255}, {60, 40});

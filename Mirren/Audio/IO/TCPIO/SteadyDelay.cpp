@@ -34,12 +34,13 @@ int64_t CSteadyDelay::Take(int64_t measuredSamples, int blockLength, double samp
     }
     const int64_t difference = middle - shownSamples;
     const int side = difference > 0 ? 1 : -1;
-    // Within half a block, or away on the other side than the move in the making: a middle that
-    // swings around the shown delay says that the delay heard has not moved. Half a block, so
-    // that the delay shown stays within a block of the one heard with room for the
-    // measurement's own error (its grid, a late wake-up), and a re-start a whole block later is
-    // followed.
-    if (std::llabs(difference) <= blockLength / 2)
+    // Within three quarters of a block, or away on the other side than the move in the making: a
+    // middle that swings around the shown delay says that the delay heard has not moved. Less
+    // than a block, so that a re-start a whole block later is followed and the delay shown stays
+    // within a block of the one heard; a quarter of a block (two steps of the measurement's grid)
+    // less, so that the measurement's own error (its grid, late wake-ups on a busy machine) moves
+    // nothing.
+    if (std::llabs(difference) <= blockLength * 3 / 4)
     {
         awaySamples = 0.0;
         awaySide = 0;

@@ -1,6 +1,6 @@
 // The delay a stream is reported to play with, held steady against the block-to-block jitter of
-// its measurement: it moves only when the delay heard moves by more than half a block and stays
-// moved.
+// its measurement: it moves only when the delay heard moves by more than three quarters of a block
+// and stays moved.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +14,9 @@ namespace Mirren::Audio::IO::TCPIO
 // across a block of another length than the receiver's, or strays for a block, counts as its
 // middle. The first middle is shown at once, or, for measurements that saw (isSawing), once
 // kFirstShownMeasures of them stand behind it (none is shown before); after it, a middle that lies
-// more than half the block's length away from the one shown is a move only once it has stayed
+// more than three quarters of the block's length away from the one shown is a move only once it has stayed
 // away, on the same side, for kHoldSeconds of sound (counted in samples played, not in time), and
-// the middle is shown then. A middle within half a block of the shown delay ends a move in the
+// the middle is shown then. A middle within three quarters of a block of the shown delay ends a move in the
 // making. So a delay that wanders by a few samples (two clocks that drift apart), jitters within a
 // block (a late wake-up of either side) or swings for a moment is never passed on; a re-buffering
 // that leaves the stream a block or more later is, once, and the delay shown stays within a block

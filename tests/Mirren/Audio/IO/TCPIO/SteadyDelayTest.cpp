@@ -46,7 +46,7 @@ int SteadyHoldBlocks(int blockLength)
     return static_cast<int>((CSteadyDelay::kHoldSeconds * kSteadyRate + blockLength - 1) / blockLength);
 }
 
-TEST(SteadyDelayTest, OnlyAMoveOfMoreThanHalfABlockThatStaysIsShown)
+TEST(SteadyDelayTest, OnlyAMoveOfMoreThanThreeQuartersOfABlockThatStaysIsShown)
 {
     constexpr int kBlock = 256;
     const int hold = SteadyHoldBlocks(kBlock);
@@ -55,9 +55,9 @@ TEST(SteadyDelayTest, OnlyAMoveOfMoreThanHalfABlockThatStaysIsShown)
     // The middle of the kept measurements follows a step once half of them are new: a move
     // shows a hold after that, and not before the hold.
     const int latestMove = step + hold + CSteadyDelay::kKeptMeasures / 2;
-    // Drift of a sample every 40 blocks: the middle lies more than half a block away from
-    // 129 * 40 blocks plus half the kept ones on.
-    const int drifted = 129 * 40;
+    // Drift of a sample every 25 blocks: the middle lies more than three quarters of a block
+    // away from 193 * 25 blocks plus half the kept ones on.
+    const int drifted = 193 * 25;
     const struct
     {
         const char* name;
@@ -84,8 +84,9 @@ TEST(SteadyDelayTest, OnlyAMoveOfMoreThanHalfABlockThatStaysIsShown)
          [](int b) { return b == 0 ? 1000 : (b % 2 == 0 ? 700 : 1300); }, 1000, 0, false, 0, 0},
         {"a far stray block every 50", [](int b) { return b % 50 == 49 ? 50000 : 1000; }, 1000, 0,
          false, 0, 0},
-        {"a step of half a block", [step](int b) { return b < step ? 1000 : 1128; }, 1000, 0,
-         false, 0, 0},
+        // What a busy machine's late wake-ups make of the measurement for a while.
+        {"a step of three quarters of a block", [step](int b) { return b < step ? 1000 : 1192; },
+         1000, 0, false, 0, 0},
         // What a re-start that leaves the stream a block later makes.
         {"a step of a block that stays", [step](int b) { return b < step ? 1000 : 1256; }, 1256,
          0, true, step + hold - 1, latestMove},
@@ -97,8 +98,9 @@ TEST(SteadyDelayTest, OnlyAMoveOfMoreThanHalfABlockThatStaysIsShown)
         {"a step down that stays, with jitter within a block",
          [step](int b) { return b < step ? 3000 : 1000 + (b * 31) % 200; }, 1100, 100, true,
          step + hold - 1, latestMove},
-        {"drift that adds up to more than half a block", [](int b) { return 1000 + b / 40; },
-         1000 + (drifted + hold) / 40, 3, true, drifted + hold - 1, drifted + hold + 16},
+        {"drift that adds up to more than three quarters of a block",
+         [](int b) { return 1000 + b / 25; }, 1000 + (drifted + hold) / 25, 3, true,
+         drifted + hold - 1, drifted + hold + 16},
     };
     for (const auto& c : kCases)
     {
