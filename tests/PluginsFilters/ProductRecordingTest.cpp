@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace PluginsFilters
@@ -89,23 +91,36 @@ TEST(ProductRecordingTest, EveryArmedChainWritesOneFilePerTakeTheHostRecords)
                                 " --record 0.5-1.5 --record 2-2.75";
     ASSERT_EQ(RunCommand(command, log), 0) << ReadText(log);
 
-    // Each chain's takes by the name they end with, in the order they were recorded (the second
-    // take of a second gets "-1").
+    // Each chain's takes by the name they end with, in the order they were recorded: by the
+    // second each started in, then by the number a take started in the same second as an
+    // earlier one gets ("-1"). The host renders faster than real time, so the two takes may
+    // start in one second of the clock or in two.
     const std::string recordings = home.Documents() + "/Halvern Audio/Halvern's Corvex/Recordings";
-    std::map<std::string, std::vector<std::string>> takes;
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> ordered;
     std::error_code error;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(recordings, error))
     {
         if (!entry.is_regular_file())
             continue;
-        // "YYYY-MM-DD HH-MM-SS " then the chain's file name, then "-1" on a second take.
-        std::string name = entry.path().stem().string().substr(20);
-        const bool isSecond = name.size() > 2 && name.compare(name.size() - 2, 2, "-1") == 0;
-        if (isSecond)
+        // "YYYY-MM-DD HH-MM-SS " then the chain's file name, then "-1" on a second take of the
+        // same second.
+        const std::string stem = entry.path().stem().string();
+        std::string name = stem.substr(20);
+        const bool isNumbered = name.size() > 2 && name.compare(name.size() - 2, 2, "-1") == 0;
+        if (isNumbered)
             name.resize(name.size() - 2);
-        auto& files = takes[name];
-        files.resize(2);
-        files[isSecond ? 1 : 0] = entry.path().string();
+        ordered[name].emplace_back(stem.substr(0, 19) + (isNumbered ? "1" : "0"),
+                                   entry.path().string());
+    }
+    std::map<std::string, std::vector<std::string>> takes;
+    for (auto& [chain, files] : ordered)
+    {
+        std::sort(files.begin(), files.end());
+        auto& paths = takes[chain];
+        for (const auto& [order, path] : files)
+            paths.push_back(path);
+        EXPECT_EQ(paths.size(), 2u) << chain;
+        paths.resize(2);
     }
     ASSERT_FALSE(error) << error.message();
     std::vector<std::string> chains;
