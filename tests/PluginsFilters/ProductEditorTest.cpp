@@ -318,6 +318,33 @@ void PressKey(Display* display, KeySym symbol)
 }
 
 // Whether the log holds text, read again until it does or the time is up.
+// Each step of a test that drives the editor waits for what the one before it shows, however
+// slowly a loaded machine answers: the page painted, the Network tab lit, the typing box open.
+bool WaitForEditorStep(const std::function<bool()>& isDone)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!isDone() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return isDone();
+}
+
+int CountShownTopWindows(Display* display)
+{
+    int count = 0;
+    for (const Window top : Platform::X11::Testing::GetXChildren(display, DefaultRootWindow(display)))
+    {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, top, &attributes) != 0 &&
+            attributes.map_state == IsViewable)
+            ++count;
+    }
+    return count;
+}
+
+// The lit tab's line under the NETWORK tab, in the skin's accent colour; the left one lies under
+// the INPUTS tab, the first page shown.
+constexpr std::uint32_t kEditorAccent = 0x4FA3D9;
+
 bool WaitForLogText(const std::string& log, const std::string& text, std::chrono::seconds limit)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -359,11 +386,20 @@ TEST_F(ProductEditorTest, ATypedValueReachesTheHostAsEditsThatEnd)
     {
         const auto [x, y] = ScreenOrigin(display, window);
         // The Network page's tab, then a double click on bus 1's send PORT.
+        EXPECT_TRUE(WaitForEditorStep([&] {
+            return Platform::X11::Testing::ReadWindowPixel(display, window, 92, 76) ==
+                   kEditorAccent;
+        })) << "the editor was not painted";
         ClickOnScreen(display, x + 225, y + 63);
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        EXPECT_TRUE(WaitForEditorStep([&] {
+            return Platform::X11::Testing::ReadWindowPixel(display, window, 242, 76) ==
+                   kEditorAccent;
+        })) << "the Network page was not shown";
+        const int shown = CountShownTopWindows(display);
         ClickOnScreen(display, x + 383, y + 155);
         ClickOnScreen(display, x + 383, y + 155);
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        EXPECT_TRUE(WaitForEditorStep([&] { return CountShownTopWindows(display) > shown; }))
+            << "no box to type into opened";
         for (const KeySym digit : {XK_9, XK_0, XK_0, XK_0})
             PressKey(display, digit);
         PressKey(display, XK_Return);
@@ -437,45 +473,21 @@ TEST_F(ProductEditorTest, APortTypedAfterOneClickAndATapOnResetReachTheHost)
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (isAttached && window == 0 && std::chrono::steady_clock::now() < end)
         window = FindShownHostWindow(display);
-    // Each step waits for what the one before it shows, however slowly a loaded machine
-    // answers: the page painted, the Network tab lit, the typing box open.
-    const auto waitFor = [](const std::function<bool()>& isDone)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!isDone() && std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return isDone();
-    };
-    const auto countShownWindows = [display]
-    {
-        int count = 0;
-        for (const Window top :
-             Platform::X11::Testing::GetXChildren(display, DefaultRootWindow(display)))
-        {
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(display, top, &attributes) != 0 &&
-                attributes.map_state == IsViewable)
-                ++count;
-        }
-        return count;
-    };
-    // The lit tab's line under the NETWORK tab, in the skin's accent colour.
-    constexpr std::uint32_t kAccent = 0x4FA3D9;
     bool isPortEdited = false;
     bool isResetEdited = false;
     if (window != 0)
     {
         const auto [x, y] = ScreenOrigin(display, window);
-        EXPECT_TRUE(waitFor([&] {
-            return Platform::X11::Testing::ReadWindowPixel(display, window, 92, 76) == kAccent;
+        EXPECT_TRUE(WaitForEditorStep([&] {
+            return Platform::X11::Testing::ReadWindowPixel(display, window, 92, 76) == kEditorAccent;
         })) << "the editor was not painted";
         ClickOnScreen(display, x + 225, y + 63);
-        EXPECT_TRUE(waitFor([&] {
-            return Platform::X11::Testing::ReadWindowPixel(display, window, 242, 76) == kAccent;
+        EXPECT_TRUE(WaitForEditorStep([&] {
+            return Platform::X11::Testing::ReadWindowPixel(display, window, 242, 76) == kEditorAccent;
         })) << "the Network page was not shown";
-        const int shown = countShownWindows();
+        const int shown = CountShownTopWindows(display);
         ClickOnScreen(display, x + 391, y + 155);
-        EXPECT_TRUE(waitFor([&] { return countShownWindows() > shown; }))
+        EXPECT_TRUE(WaitForEditorStep([&] { return CountShownTopWindows(display) > shown; }))
             << "no box to type into opened";
         for (const KeySym digit : {XK_9, XK_1, XK_2, XK_3})
             PressKey(display, digit);
