@@ -14,6 +14,7 @@
 // the names on lit buttons stand out from their fill; the routes panel lists the busses that run.
 #include "tests/PluginsFilters/DefaultSkinEditor.h"
 
+#include "Mirren/Core/ScopedLock.h"
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
 #include "Mirren/AppEngine/GUISkinData.h"
 #include "Mirren/DataModel/GUIWidgets/TextControlGraphics.h"
@@ -1123,7 +1124,11 @@ TEST_F(DefaultSkinTest, TheNetworkPageShowsTheLatencyTheBusPlaysWith)
         changes.emplace_back(busParam(7), buffer);
         play(0.5 + buffer / rate);
         const double latency = mixer->GetReceiveFilter(0)->GetServerLatency().GetLatency();
-        mixer->GetReceiveFilter(0)->UpdateOutputObjects();
+        {
+            // Beside the plug-in's timer, which updates the outputs under this lock.
+            const Mirren::Core::CScopedLock lock(&editor.GetPlug().GetOutputsLock());
+            mixer->GetReceiveFilter(0)->UpdateOutputObjects();
+        }
         // Never less than the buffer less a block; the rest is what is on its way.
         EXPECT_GE(latency, buffer - CDefaultSkinEditor::kBlockSamples);
         EXPECT_LE(latency, buffer + 4 * CDefaultSkinEditor::kBlockSamples);

@@ -5,6 +5,7 @@
 // host boxes; the wheel turns what is under the pointer wherever the keyboard's focus is.
 #include "tests/PluginsFilters/DefaultSkinEditor.h"
 
+#include "Mirren/Core/ScopedLock.h"
 #include "Mirren/AppEngine/GUISkinData.h"
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
@@ -274,8 +275,12 @@ TEST_F(DefaultSkinUndoTest, TheRouteGoesWhereTheHostBoxAndTheSavedStateSayAfterU
             {
                 receiver.Process(CDefaultSkinEditor::kBlockSamples);
                 EXPECT_TRUE(editor.ProcessBlock());
-                mixer->GetSendFilter(0)->UpdateOutputObjects();
-                shown = mixer->GetSendFilter(0)->GetOutputStringsValues().GetAt(0);
+                {
+                    // Beside the plug-in's timer, which updates the outputs under this lock.
+                    const Mirren::Core::CScopedLock lock(&editor.GetPlug().GetOutputsLock());
+                    mixer->GetSendFilter(0)->UpdateOutputObjects();
+                    shown = mixer->GetSendFilter(0)->GetOutputStringsValues().GetAt(0);
+                }
                 if (shown == text && std::chrono::steady_clock::now() >= start + atLeast)
                     break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -7,6 +7,7 @@
 // which the route plays again at a lag of its own).
 #include "PluginsFilters/NetMixerPlugin.h"
 
+#include "Mirren/Core/ScopedLock.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsParams.h"
 #include "Mirren/Audio/VST3Boundary/ParameterChanges.h"
 #include "MirrenExt/VST3Plugin/VST3Controller.h"
@@ -306,10 +307,11 @@ public:
     // within kSteadyAfterDropoutSeconds of a dropout.
     std::vector<std::pair<double, int64_t>> comparisons;
 
-    // On the hosts' main thread, where a host's timer reads a plug-in's outputs and the plug-in
-    // updates them: the dropouts B counted, and the read-out where the audio thread asked for one.
+    // On the hosts' main thread, under the lock the plug-in's own timer updates its outputs
+    // under: the dropouts B counted, and the read-out where the audio thread asked for one.
     void ServeReadouts()
     {
+        const Mirren::Core::CScopedLock lock(&b.plug->GetOutputsLock());
         // A dropout starts the route again, maybe at another lag: the read-out may follow it.
         const auto dropoutsNow =
             static_cast<int>(Testing::BusReadout(b.Mixer(), 1, Testing::kDropOutsReadout));
