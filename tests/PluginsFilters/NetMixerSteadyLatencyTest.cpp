@@ -7,9 +7,9 @@
 // which the route plays again at a lag of its own).
 #include "PluginsFilters/NetMixerPlugin.h"
 
-#include "Mirren/Core/ScopedLock.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsParams.h"
 #include "Mirren/Audio/VST3Boundary/ParameterChanges.h"
+#include "Mirren/Core/ScopedLock.h"
 #include "MirrenExt/VST3Plugin/VST3Controller.h"
 #include "MirrenExt/VST3Plugin/VST3Plug.h"
 #include "NetMixerTestSupport.h"
@@ -296,34 +296,13 @@ public:
     // was first told, and its values.
     int toldMoves = 0;
     std::vector<double> told;
-    // Dropouts B's bus counted, and B's output length when the last one was seen (-1 without).
+    // Dropouts B's bus counted, and B's output length at the last one (-1 without).
     int dropouts = 0;
     int64_t lastDropout = -1;
-    // B's output length, and where a comparison is due (-1: none), for the main thread.
-    std::atomic<int64_t> produced{0};
-    std::atomic<int64_t> compareDue{-1};
     // Per comparison: the read-out, in B's samples, and the end of B's output it was read at
     // (the lag is found after the run, so that the search never holds up the blocks). None
     // within kSteadyAfterDropoutSeconds of a dropout.
     std::vector<std::pair<double, int64_t>> comparisons;
-
-    // On the hosts' main thread, under the lock the plug-in's own timer updates its outputs
-    // under: the dropouts B counted, and the read-out where the audio thread asked for one.
-    void ServeReadouts()
-    {
-        const Mirren::Core::CScopedLock lock(&b.plug->GetOutputsLock());
-        // A dropout starts the route again, maybe at another lag: the read-out may follow it.
-        const auto dropoutsNow =
-            static_cast<int>(Testing::BusReadout(b.Mixer(), 1, Testing::kDropOutsReadout));
-        if (dropoutsNow != dropouts)
-        {
-            dropouts = dropoutsNow;
-            lastDropout = produced.load();
-        }
-        const int64_t end = compareDue.exchange(-1);
-        if (end >= 0)
-            Compare(end);
-    }
 
 private:
     void ReadTold()
@@ -345,7 +324,6 @@ private:
             output.push_back(b.Output(sample));
         const auto latency = static_cast<int32_t>(b.plug->getLatencySamples());
         const auto end = static_cast<int64_t>(output.size());
-        produced.store(end);
         if (firstSound < 0)
         {
             for (int sample = 0; sample < route.receiverBlock && firstSound < 0; ++sample)
@@ -367,16 +345,25 @@ private:
                 ++settledMoves;
             latencies.push_back(latency);
         }
-        const auto played = end - firstSound;
+        // Read as the plug-in's own timer reads the outputs, under its outputs lock.
+        const Mirren::Core::CScopedLock lock(&b.plug->GetOutputsLock());
+        // A dropout starts the route again, maybe at another lag: the read-out may follow it.
+        const auto dropoutsNow =
+            static_cast<int>(Testing::BusReadout(b.Mixer(), 1, Testing::kDropOutsReadout));
+        if (dropoutsNow != dropouts)
+        {
+            dropouts = dropoutsNow;
+            lastDropout = static_cast<int64_t>(output.size());
+        }
+        const auto played = static_cast<int64_t>(output.size()) - firstSound;
         const auto period = static_cast<int64_t>(kSteadyComparisonSeconds * route.receiverRate);
         if (played / period != (played - route.receiverBlock) / period)
-            compareDue.store(end);
+            Compare();
     }
 
-    // The read-out against the lag heard up to end, B's output length when it was asked for.
-    void Compare(int64_t end)
+    void Compare()
     {
-        if (lastDropout >= 0 && static_cast<double>(end - lastDropout) <
+        if (lastDropout >= 0 && static_cast<double>(output.size() - lastDropout) <
                                     kSteadyAfterDropoutSeconds * route.receiverRate)
             return;
         CNetMixer& mixer = b.Mixer();
@@ -384,7 +371,7 @@ private:
         mixer.DispatchOutputUpdate();
         const double readout =
             mixer.GetOutputParamsValues().GetAt(0) * route.receiverRate / 1000.0;
-        comparisons.emplace_back(readout, end);
+        comparisons.emplace_back(readout, static_cast<int64_t>(output.size()));
     }
 };
 
@@ -417,18 +404,12 @@ TEST(NetMixerSteadyLatencyTest, TheReportedLatencyIsTheLagAndSettles)
     {
         std::this_thread::sleep_for(kSteadyTimerPeriod);
         for (const auto& route : routes)
-        {
             route->b.ServeTimer();
-            route->ServeReadouts();
-        }
     }
     for (std::thread& thread : threads)
         thread.join();
     for (const auto& route : routes)
-    {
         route->b.ServeTimer();
-        route->ServeReadouts();
-    }
     for (const auto& route : routes)
     {
         SCOPED_TRACE(route->route.name);
