@@ -2,8 +2,9 @@
 // no run loop and calls the edit controller only to hand on the blocks' output changes on its
 // main thread (and to read again when asked to restart): A's bus 1 sends over loopback to B's bus
 // 1, B compensating its latency. Run 20 times, each run fresh: in every run each host holds its
-// plug-in's latency within a second of the plug-in's change, and B's latency is the lag heard
-// within one of B's blocks.
+// plug-in's latency within a second of the plug-in's change, B's latency is the lag heard within
+// one of B's blocks, and B's host shows it in "OUT:B1 Latency", though the output changes never
+// reach its own copy of the values.
 #include "PluginsFilters/NetMixerPlugin.h"
 
 #include "Mirren/Audio/VST3Boundary/ParameterChanges.h"
@@ -161,6 +162,24 @@ public:
     void PassOutputsOn() { host->TakeBlockOutputs(outputChanges); }
 
     [[nodiscard]] float Output(int sample) const { return outputPointers[0][sample]; }
+    // Main thread: the plain value of the parameter titled title as the host holds it (the
+    // parameter's own conversion); -1 when there is none.
+    [[nodiscard]] double HostShows(const std::u16string& title)
+    {
+        MirrenExt::VST3Plugin::CVST3Controller& controller = plug->GetController();
+        const int inputsCount = controller.GetInputAdapters().GetAdaptersCount();
+        MirrenExt::VST3Plugin::CConstVST3ParamsAdapter& outputs = controller.GetOutputAdapters();
+        for (int index = 0; index < outputs.GetAdaptersCount(); ++index)
+        {
+            const auto id = static_cast<Steinberg::Vst::ParamID>(inputsCount + index);
+            Steinberg::Vst::ParameterInfo info{};
+            if (controller.getParameterInfo(static_cast<Steinberg::int32>(id), info) ==
+                    Steinberg::kResultOk &&
+                std::u16string(reinterpret_cast<const char16_t*>(info.title)) == title)
+                return outputs.GetAdapter(index).ToPlain(host->values[id]);
+        }
+        return -1.0;
+    }
 
     MirrenExt::VST3Plugin::CVST3Plug* plug = nullptr;
     std::optional<CViewlessHost> host;
@@ -399,6 +418,8 @@ TEST(NetMixerViewlessLatencyTest, EachHostHoldsItsPluginsLatencyAndItIsTheLagHea
         EXPECT_GT(latency, 0) << played.DescribeLatencies();
         EXPECT_EQ(played.b.host->latency.load(), latency) << played.DescribeLatencies();
         EXPECT_EQ(played.FindLateLatencies(), "") << played.DescribeLatencies();
+        EXPECT_NEAR(played.b.HostShows(u"OUT:B1 Latency"), latency / CViewlessRun::kRate * 1000.0,
+                    0.05);
         const int lag = played.FindLag();
         EXPECT_LE(std::abs(lag - latency), route.receiverBlock)
             << "lag " << lag << ", " << played.DescribeLatencies();
