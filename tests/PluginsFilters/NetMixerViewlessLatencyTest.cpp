@@ -114,14 +114,13 @@ public:
         input.channelBuffers32 = inputPointers;
         output.numChannels = 2;
         output.channelBuffers32 = outputPointers;
-        const bool isStarted =
-            plug->setupProcessing(setup) == Steinberg::kResultOk &&
-            plug->activateBus(Steinberg::Vst::kAudio, Steinberg::Vst::kInput, 0, true) ==
-                Steinberg::kResultOk &&
-            plug->activateBus(Steinberg::Vst::kAudio, Steinberg::Vst::kOutput, 0, true) ==
-                Steinberg::kResultOk &&
-            plug->setActive(true) == Steinberg::kResultOk &&
-            plug->setProcessing(true) == Steinberg::kResultOk;
+        const bool isStarted = plug->setupProcessing(setup) == Steinberg::kResultOk &&
+                               plug->activateBus(Steinberg::Vst::kAudio, Steinberg::Vst::kInput, 0,
+                                                 true) == Steinberg::kResultOk &&
+                               plug->activateBus(Steinberg::Vst::kAudio, Steinberg::Vst::kOutput, 0,
+                                                 true) == Steinberg::kResultOk &&
+                               plug->setActive(true) == Steinberg::kResultOk &&
+                               plug->setProcessing(true) == Steinberg::kResultOk;
         // As hosts do once the plug-in is active.
         host->ReadLatency();
         return isStarted;
@@ -133,9 +132,9 @@ public:
     {
         // The mixer's parameter i is the plug-in's i + 1, after "Bypass".
         const int id = mixerParam + 1;
-        changes.emplace_back(static_cast<Steinberg::Vst::ParamID>(id),
-                             plug->GetController().GetInputAdapters().GetAdapter(id).ToNormalized(
-                                 plain));
+        changes.emplace_back(
+            static_cast<Steinberg::Vst::ParamID>(id),
+            plug->GetController().GetInputAdapters().GetAdapter(id).ToNormalized(plain));
     }
 
     // Audio thread: one block, its input from signal (sample index within the block, channel),
@@ -256,8 +255,8 @@ public:
         std::vector<double> reference(static_cast<size_t>(kViewlessWindow + kViewlessMaxLag));
         const int64_t first = last - kViewlessWindow - kViewlessMaxLag;
         for (size_t index = 0; index < reference.size(); ++index)
-            reference[index] = ViewlessSound(
-                static_cast<double>(first + static_cast<int64_t>(index)) / kRate);
+            reference[index] =
+                ViewlessSound(static_cast<double>(first + static_cast<int64_t>(index)) / kRate);
         int bestLag = -1;
         double best = 0.0;
         for (int lag = 0; lag <= kViewlessMaxLag; ++lag)
@@ -346,8 +345,7 @@ private:
                             std::chrono::duration<double>(std::min(sentTime, heardTime))));
             if (sentTime <= heardTime)
             {
-                a.Process(route.senderBlock,
-                          [sent](int sample, int)
+                a.Process(route.senderBlock, [sent](int sample, int)
                           { return static_cast<float>(ViewlessSound((sent + sample) / kRate)); });
                 a.PassOutputsOn();
                 sent += route.senderBlock;

@@ -1,9 +1,12 @@
 // A host that never opens the editor, offers no run loop and calls the edit controller only to
 // hand on the blocks' output changes (and to read again after a restart) still hears of every
-// change the plug-in asks of it within a few blocks: its latency, and the read-outs it keeps in
-// a copy of its own, which it reads again a few times a second at most, and only after a change.
+// change the plug-in asks of it within a few blocks: its latency, a value the plug-in changes
+// itself, and the read-outs it keeps in a copy of its own, which it reads again a few times a
+// second at most, and only after a change.
 #include "MirrenExt/VST3Plugin/VST3Plug.h"
 
+#include "Mirren/Audio/Plugin/MIDICCSetting.h"
+#include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/Audio/VST3Boundary/ParameterChanges.h"
 #include "MirrenExt/VST3Plugin/VST3Controller.h"
 
@@ -23,7 +26,8 @@ namespace
 using Mirren::Audio::VST3Boundary::CParameterChanges;
 using Steinberg::Vst::ParamID;
 
-// 0 "Bypass", 1 "Gain", then the output "Level" (0..10).
+// 0 "Bypass", 1 "Gain" (0..2), then the output "Level" (0..10).
+constexpr ParamID kMainThreadCallGain = 1;
 constexpr ParamID kMainThreadCallLevel = 2;
 // More than the blocks between two reports of the call (2048 samples) and the one that answers.
 constexpr int kMainThreadCallBlocks = 32;
@@ -60,10 +64,11 @@ protected:
 
     // One block on the host's audio thread, then what the host's main thread does before the
     // next: the block's output changes handed on.
-    void Run()
+    void Run(CParameterChanges* inputs = nullptr)
     {
         outputs.Clear();
         Steinberg::Vst::ProcessData data = MakeBlock(kMaxBlock);
+        data.inputParameterChanges = inputs;
         data.outputParameterChanges = &outputs;
         Steinberg::tresult result = Steinberg::kResultFalse;
         std::thread audio(
@@ -111,6 +116,37 @@ TEST_F(VST3PlugMainThreadCallTest, EveryLatencyReachesTheHostWithinAFewBlocks)
     EXPECT_GE(host->latencyRestarts.load(), 5);
 }
 
+TEST_F(VST3PlugMainThreadCallTest, AValueThePlugInChangesItselfReachesTheHostWithinAFewBlocks)
+{
+    // Controller 74 moves "Gain" over its whole range.
+    Mirren::Audio::Plugin::IMIDICCSetting& setting =
+        plug->GetMIDIController().GetInputSettings().GetAt(kMainThreadCallGain);
+    setting.SetType(Mirren::Audio::Plugin::kMIDICCTypeCC);
+    setting.SetChannel(0);
+    setting.SetNumber(74);
+    setting.SetMin(0.0);
+    setting.SetMax(2.0);
+    setting.SetMIDIEnabled(true);
+    const auto controller74 =
+        static_cast<ParamID>(plug->GetController().GetControllerBaseId() + 74);
+    for (const int value : {127, 20, 100})
+    {
+        SCOPED_TRACE(value);
+        CParameterChanges move;
+        ASSERT_TRUE(move.Add(controller74, 0, value / 127.0));
+        Run(&move);
+        const double moved = plug->GetController()
+                                 .GetInputAdapters()
+                                 .GetAdapter(static_cast<int>(kMainThreadCallGain))
+                                 .GetNormalized();
+        EXPECT_NEAR(moved, value / 127.0, 1e-9);
+        for (int blocks = 0;
+             blocks < kMainThreadCallBlocks && host->values[kMainThreadCallGain] != moved; ++blocks)
+            Run();
+        EXPECT_EQ(host->values[kMainThreadCallGain], moved);
+    }
+}
+
 TEST_F(VST3PlugMainThreadCallTest, AHostThatKeepsItsOwnCopyReadsTheReadOutsAFewTimesASecond)
 {
     constexpr auto kChanging = std::chrono::milliseconds(1200);
@@ -129,8 +165,8 @@ TEST_F(VST3PlugMainThreadCallTest, AHostThatKeepsItsOwnCopyReadsTheReadOutsAFewT
     const auto elapsed = std::chrono::steady_clock::now() - start;
     const int restarts = host->valuesRestarts.load() - restartsBefore;
     // One per period at most, the first at once.
-    const auto allowed = 1 + elapsed / std::chrono::milliseconds(
-                                           CVST3Controller::kOutputsRereadPeriodMs);
+    const auto allowed =
+        1 + elapsed / std::chrono::milliseconds(CVST3Controller::kOutputsRereadPeriodMs);
     EXPECT_GE(restarts, 1);
     EXPECT_LE(restarts, allowed);
 
