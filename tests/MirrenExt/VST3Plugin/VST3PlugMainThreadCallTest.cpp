@@ -151,6 +151,7 @@ TEST_F(VST3PlugMainThreadCallTest, AHostThatKeepsItsOwnCopyReadsTheReadOutsAFewT
 {
     constexpr auto kChanging = std::chrono::milliseconds(1200);
     constexpr auto kPace = std::chrono::milliseconds(5);
+    constexpr auto kPeriod = std::chrono::milliseconds(CVST3Controller::kOutputsRereadPeriodMs);
     // A read-out that changes with every block, for a while.
     const int restartsBefore = host->valuesRestarts.load();
     const auto start = std::chrono::steady_clock::now();
@@ -164,9 +165,8 @@ TEST_F(VST3PlugMainThreadCallTest, AHostThatKeepsItsOwnCopyReadsTheReadOutsAFewT
     }
     const auto elapsed = std::chrono::steady_clock::now() - start;
     const int restarts = host->valuesRestarts.load() - restartsBefore;
-    // One per period at most, the first at once.
-    const auto allowed =
-        1 + elapsed / std::chrono::milliseconds(CVST3Controller::kOutputsRereadPeriodMs);
+    // One per period at most, the first at once (and one more for the clock's rounding).
+    const auto allowed = 2 + elapsed / kPeriod;
     EXPECT_GE(restarts, 1);
     EXPECT_LE(restarts, allowed);
 
@@ -180,15 +180,19 @@ TEST_F(VST3PlugMainThreadCallTest, AHostThatKeepsItsOwnCopyReadsTheReadOutsAFewT
     }
     EXPECT_DOUBLE_EQ(host->values[kMainThreadCallLevel], level / 10.0);
 
-    // Nothing changes: nothing is read again.
-    const int settled = host->valuesRestarts.load();
-    const auto quiet = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - quiet <
-           std::chrono::milliseconds(3 * CVST3Controller::kOutputsRereadPeriodMs))
+    // Nothing changes: once what was owed is read (within a period), nothing is read again.
+    const auto runFor = [&](std::chrono::steady_clock::duration span)
     {
-        Run();
-        std::this_thread::sleep_for(kPace);
-    }
+        const auto from = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - from < span)
+        {
+            Run();
+            std::this_thread::sleep_for(kPace);
+        }
+    };
+    runFor(2 * kPeriod);
+    const int settled = host->valuesRestarts.load();
+    runFor(3 * kPeriod);
     EXPECT_EQ(host->valuesRestarts.load(), settled);
 }
 
