@@ -218,9 +218,9 @@ private:
     void ReportToHost(Steinberg::Vst::IParameterChanges* outputs, int32_t samples) noexcept;
     // RT: while work waits for the host's main thread and no run loop serves it (the queue, a
     // latency or values the host has yet to hear of, a request MIDI made; the tick posts the
-    // read-outs' reading), the block reports
-    // the controller's main-thread call parameter, again about every 50 ms while it waits; the
-    // host hands the value on to the edit controller on its main thread (OnHostCalled).
+    // read-outs' reading), the block reports the controller's main-thread call parameter, again
+    // about every 50 ms while it waits; the host hands the value on to the edit controller on
+    // its main thread (OnHostCalled).
     void ReportMainThreadCall(Steinberg::Vst::IParameterChanges& outputs, int32_t samples)
         noexcept;
     void SendOutputMIDI(bool hasOutputs) noexcept;
