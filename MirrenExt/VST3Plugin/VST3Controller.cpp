@@ -18,6 +18,7 @@
 #include "MirrenExt/VST3Plugin/VST3Text.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -39,6 +40,13 @@ template<class Interface>
 bool MatchesIid(const Steinberg::TUID iid)
 {
     return Steinberg::FUnknownPrivate::iidEqual(iid, Interface::iid);
+}
+
+int64_t NowMs() noexcept
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 int32_t GetStepCount(const Objects::IConstParamInfo& description)
@@ -78,6 +86,8 @@ CVST3Controller::CVST3Controller(Mirren::Audio::Plugin::CAudioPluginInternalsBas
                                  &inputAdapters->GetRevision());
     programChangeBaseId = inputsCount + outputsCount + 1;
     controllerBaseId = inputsCount + outputsCount + 1 + kMIDIChannels;
+    mainThreadCallId = inputsCount + outputsCount + kExtraParams;
+    lastValuesRereadMs.store(NowMs() - kOutputsRereadPeriodMs);
 }
 
 CVST3Controller::~CVST3Controller() = default;
@@ -169,7 +179,7 @@ CVST3ParamAdapter* CVST3Controller::FindOwnAdapter(Steinberg::Vst::ParamID id) c
 
 Steinberg::int32 PLUGIN_API CVST3Controller::getParameterCount()
 {
-    return GetOwnParamsCount() + kExtraParams;
+    return GetOwnParamsCount() + kExtraParams + kMainThreadCallParams;
 }
 
 tresult PLUGIN_API CVST3Controller::getParameterInfo(Steinberg::int32 paramIndex,
@@ -180,7 +190,7 @@ tresult PLUGIN_API CVST3Controller::getParameterInfo(Steinberg::int32 paramIndex
         info.id = static_cast<Steinberg::Vst::ParamID>(paramIndex);
         info.flags = Steinberg::Vst::ParameterInfo::kCanAutomate;
         const int32_t own = GetOwnParamsCount();
-        if (paramIndex < 0 || paramIndex >= own + kExtraParams)
+        if (paramIndex < 0 || paramIndex >= own + kExtraParams + kMainThreadCallParams)
             return kResultFalse;
         if (paramIndex < own)
             FillParameterInfo(paramIndex, info);
@@ -238,6 +248,15 @@ void CVST3Controller::FillExtraParameterInfo(int32_t extra,
         CopyToString128("Factory Preset", info.title);
         CopyToString128("Preset", info.shortTitle);
         info.flags = ParameterInfo::kIsProgramChange;
+        return;
+    }
+    if (extra == kExtraParams)
+    {
+        // Nobody's to list, set or automate: its changes only bring the host's main thread.
+        CopyToString128("Host Sync", info.title);
+        CopyToString128("Sync", info.shortTitle);
+        info.stepCount = 1;
+        info.flags = ParameterInfo::kIsReadOnly | ParameterInfo::kIsHidden;
         return;
     }
     if (extra <= kMIDIChannels)
@@ -331,6 +350,8 @@ Steinberg::Vst::ParamValue PLUGIN_API CVST3Controller::getParamNormalized(
         return programChangeValues[static_cast<size_t>(extra - 1)];
     if (extra > kMIDIChannels && extra < kExtraParams)
         return controllerValues[static_cast<size_t>(extra - 1 - kMIDIChannels)];
+    if (extra == kExtraParams)
+        return mainThreadCallValue.load();
     return 0.0;
 }
 
@@ -357,7 +378,9 @@ tresult PLUGIN_API CVST3Controller::setParamNormalized(Steinberg::Vst::ParamID i
             programChangeValues[static_cast<size_t>(extra - 1)] = value;
         else if (extra > kMIDIChannels && extra < kExtraParams)
             controllerValues[static_cast<size_t>(extra - 1 - kMIDIChannels)] = value;
-        else if (extra >= kExtraParams)
+        else if (extra == kExtraParams)
+            mainThreadCallValue.store(value);
+        else if (extra > kExtraParams)
             return kResultFalse;
         if (hostCalledCommand != nullptr)
             hostCalledCommand->Execute();
@@ -432,14 +455,19 @@ void CVST3Controller::TakeOutputValues(
     const Mirren::Containers::IConstValueVector<double>& values) noexcept
 {
     const int count = std::min(values.GetCount(), outputAdapters->GetAdaptersCount());
+    bool isChanged = false;
     for (int index = 0; index < count; ++index)
     {
         CVST3ParamAdapter& adapter = outputAdapters->GetAdapter(index);
+        const double value = values.GetAt(index);
+        isChanged = isChanged || adapter.GetValue() != value;
         if (adapter.IsCaptured())
-            adapter.SetValue(values.GetAt(index));
+            adapter.SetValue(value);
         else
-            adapter.SetPlainFromPlugin(values.GetAt(index));
+            adapter.SetPlainFromPlugin(value);
     }
+    if (isChanged)
+        isOutputsRereadOwed.store(true);
 }
 
 void CVST3Controller::ReportOwedValues(Steinberg::Vst::IParameterChanges& outputs) noexcept
@@ -457,8 +485,28 @@ void CVST3Controller::RefreshParams()
         // Before the host reads: a value changed while it reads is owed again.
         inputAdapters->ForgetOwedValues();
         outputAdapters->ForgetOwedValues();
-        componentHandler->restartComponent(Steinberg::Vst::kParamValuesChanged);
+        RestartForValues();
     }
+}
+
+bool CVST3Controller::IsOutputsRereadDue() const noexcept
+{
+    return isOutputsRereadOwed.load() &&
+           NowMs() - lastValuesRereadMs.load() >= kOutputsRereadPeriodMs;
+}
+
+void CVST3Controller::RereadOutputs()
+{
+    if (isOutputsRereadOwed.load() && componentHandler != nullptr)
+        RestartForValues();
+}
+
+void CVST3Controller::RestartForValues()
+{
+    // Before the host reads: a read-out changed while it reads is owed again.
+    isOutputsRereadOwed.store(false);
+    lastValuesRereadMs.store(NowMs());
+    componentHandler->restartComponent(Steinberg::Vst::kParamValuesChanged);
 }
 
 void CVST3Controller::ReapplyHostValues()

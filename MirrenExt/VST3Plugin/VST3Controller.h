@@ -55,6 +55,11 @@ public:
     static constexpr int32_t kControllerParams = kMIDIChannels * kControllersPerChannel;
     // The program parameter, the program change parameters and the controller parameters.
     static constexpr int32_t kExtraParams = 1 + kMIDIChannels + kControllerParams;
+    // After them, last in the list, the hidden read-only parameter through which the blocks
+    // call the host's main thread (GetMainThreadCallId).
+    static constexpr int32_t kMainThreadCallParams = 1;
+    // The host reads every value again for changed read-outs at most this often.
+    static constexpr int64_t kOutputsRereadPeriodMs = 250;
     // The ASCII letters f a c t.
     static constexpr Steinberg::Vst::ProgramListID kFactoryListId = 0x66616374;
     static constexpr int32_t kUnitsCount = 1 + kMIDIChannels;
@@ -153,6 +158,11 @@ public:
     [[nodiscard]] CConstVST3ParamsAdapter& GetOutputAdapters() noexcept { return *outputAdapters; }
     [[nodiscard]] int32_t GetProgramChangeBaseId() const noexcept { return programChangeBaseId; }
     [[nodiscard]] int32_t GetControllerBaseId() const noexcept { return controllerBaseId; }
+    // RT: the id of the parameter the blocks report as an output change while work waits for
+    // the host's main thread: hosts hand the output changes to the edit controller
+    // (setParamNormalized) on that thread, where the work is then done. Each report is another
+    // value than the last, so that a host that hands on only changed values hands on every one.
+    [[nodiscard]] int32_t GetMainThreadCallId() const noexcept { return mainThreadCallId; }
     // RT: the value of input parameter 0, "Bypass", is above 0.5.
     [[nodiscard]] bool IsBypassed() const noexcept;
     // Asks the host to restart for a latency change (kLatencyChanged) or for new parameter
@@ -170,6 +180,14 @@ public:
     // the host to read every value again (kParamValuesChanged) after values were replaced as
     // a whole. Main thread.
     void RefreshParams();
+    // Any thread, not RT: a read-out changed in a block since the host last read every value,
+    // and the last reading is kOutputsRereadPeriodMs old. A host that keeps its own copy of the
+    // values takes the blocks' output changes for the edit controller only, and reads the
+    // read-outs only when asked to read every value (kParamValuesChanged).
+    [[nodiscard]] bool IsOutputsRereadDue() const noexcept;
+    // Main thread: asks the host to read every value again when a read-out changed since the
+    // last reading.
+    void RereadOutputs();
     // The values the host set (setParamNormalized) before the first set-up, kept until then:
     // ReapplyHostValues puts them back over the initial state that set-up loads, so that a host
     // that sets values and then activates hears them; ForgetHostValues ends the keeping. A
@@ -194,6 +212,9 @@ private:
     [[nodiscard]] CVST3ParamAdapter* FindOwnAdapter(Steinberg::Vst::ParamID id) const;
     void OnOutputsRefreshed();
     void OnDirty();
+    // Main thread: the host is asked to read every value again (kParamValuesChanged), the
+    // read-outs included.
+    void RestartForValues();
 
     std::atomic<int32_t> refCount{1};
     Steinberg::FUnknown* component = nullptr;
@@ -208,6 +229,13 @@ private:
     bool isKeepingHostValues = true;
     int32_t programChangeBaseId = 0;
     int32_t controllerBaseId = 0;
+    int32_t mainThreadCallId = 0;
+    // The value the host last handed on for the main-thread call parameter.
+    std::atomic<double> mainThreadCallValue{0.0};
+    // A read-out changed since the host last read every value; when it last did, in
+    // milliseconds of the steady clock (a period before the construction at first).
+    std::atomic<bool> isOutputsRereadOwed{false};
+    std::atomic<int64_t> lastValuesRereadMs{0};
     Mirren::Audio::Plugin::IThreadUpdateNotifier& notifier;
     Mirren::Audio::Plugin::CAudioPluginInternalsBase& internals;
     std::unique_ptr<CVST3ParamsAdapter> inputAdapters;

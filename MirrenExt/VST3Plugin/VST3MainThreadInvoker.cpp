@@ -39,6 +39,7 @@ bool CVST3MainThreadInvoker::UseRunLoopOf(Steinberg::FUnknown* source)
         return false;
     }
     runLoop = found;
+    isLoopServed.store(true);
     return true;
 }
 
@@ -48,6 +49,7 @@ void CVST3MainThreadInvoker::Detach()
     borrowers = 0;
     if (runLoop == nullptr)
         return;
+    isLoopServed.store(false);
     runLoop->unregisterTimer(this);
     runLoop->release();
     runLoop = nullptr;
@@ -74,6 +76,7 @@ void CVST3MainThreadInvoker::ReturnRunLoop()
         return;
     // Nothing posted stays behind for want of a loop.
     RunPending();
+    isLoopServed.store(false);
     runLoop->unregisterTimer(this);
     runLoop->release();
     runLoop = nullptr;
@@ -92,6 +95,7 @@ void CVST3MainThreadInvoker::RunPending()
                 return;
             next = queue.front();
             queue.pop_front();
+            pendingCount.store(static_cast<int>(queue.size()));
         }
         // Run outside the lock: a command may post again.
         next.command->Execute();
@@ -116,6 +120,7 @@ bool CVST3MainThreadInvoker::Post(Mirren::Core::ICommand* command, bool takeOwne
         return false;
     const std::lock_guard<std::mutex> guard(queueLock);
     queue.push_back({command, takeOwnership});
+    pendingCount.store(static_cast<int>(queue.size()));
     return true;
 }
 

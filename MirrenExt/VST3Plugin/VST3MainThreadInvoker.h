@@ -1,7 +1,8 @@
 // The host's main thread as a thread invoker. A Linux host has no hidden window to post to: the
 // thread that enters the plug-in for set-up and controller calls is the main thread, and the work
 // posted to it runs from a timer on the host's run loop when the host offers one, otherwise at
-// the next call the host makes into the plug-in on that thread.
+// the next call the host makes into the plug-in on that thread (which the processor's blocks
+// bring about while work waits: CVST3Plug::ReportMainThreadCall).
 #pragma once
 
 #include "Mirren/System/ThreadInvoker.h"
@@ -50,6 +51,10 @@ public:
     void ReturnRunLoop();
     [[nodiscard]] bool IsAttached() const noexcept { return isAttached.load(); }
     [[nodiscard]] bool HasRunLoop() const noexcept { return runLoop != nullptr; }
+    // RT, any thread: a run loop (the invoker's own or a view's) serves the queue.
+    [[nodiscard]] bool IsServedByRunLoop() const noexcept { return isLoopServed.load(); }
+    // RT, any thread: something posted waits to run.
+    [[nodiscard]] bool HasPending() const noexcept { return pendingCount.load() > 0; }
     // Runs what was posted, in order, when called on the main thread; elsewhere does nothing.
     void RunPending();
 
@@ -81,6 +86,10 @@ private:
     std::deque<CPosted> queue;
     std::atomic<std::thread::id> mainThread{};
     std::atomic<bool> isAttached{false};
+    // The queue's length, changed under queueLock, read without it.
+    std::atomic<int> pendingCount{0};
+    // runLoop is set, for the threads that may not read it.
+    std::atomic<bool> isLoopServed{false};
     Steinberg::Linux::IRunLoop* runLoop = nullptr;
     // The views that borrowed runLoop; 0 when it is the invoker's own (or there is none).
     int borrowers = 0;

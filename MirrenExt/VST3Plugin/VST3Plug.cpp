@@ -507,6 +507,13 @@ void CVST3Plug::RefreshParams()
     controller->RefreshParams();
 }
 
+void CVST3Plug::RereadOutputs()
+{
+    // Cleared first: a read-out that changes meanwhile is posted again.
+    outputsRereadQueued.store(false);
+    controller->RereadOutputs();
+}
+
 void CVST3Plug::PostToMainThread(Mirren::Core::ICommand& command)
 {
     if (!invoker.Post(&command, false))
@@ -527,6 +534,9 @@ void CVST3Plug::OnTimer()
     if (GetOptions().hostRequestsOnMainThread && GetMIDIControl().HasPendingRequests() &&
         !hostRequestsQueued.exchange(true))
         PostToMainThread(hostRequestsCommand);
+    // After the values: a reading of every value they bring counts for the read-outs too.
+    if (controller->IsOutputsRereadDue() && !outputsRereadQueued.exchange(true))
+        PostToMainThread(rereadOutputsCommand);
 }
 
 void CVST3Plug::RunHostRequests()
@@ -547,6 +557,8 @@ void CVST3Plug::OnHostCalled()
     isServingHostCall = true;
     try
     {
+        // Posted now rather than at the next tick: the host's call may be the last for a while.
+        OnTimer();
         ServeMainThread();
         if (GetOptions().hostRequestsOnMainThread && GetMIDIControl().HasPendingRequests())
             RunHostRequests();

@@ -188,6 +188,7 @@ private:
     void RestartForLatency();
     void RestartForTitles();
     void RefreshParams();
+    void RereadOutputs();
     // Main thread: the program changes and preset steps MIDI asked for load their presets, and
     // the host reads the values they replaced before the command returns.
     void RunHostRequests() override;
@@ -195,7 +196,8 @@ private:
     // before the call returns.
     void TellHostOfReplacedValues();
     // The host set a value through the edit controller, on its main thread: what waits for
-    // that thread (the queue, the program changes and preset steps MIDI asked for) is done.
+    // that thread (what the 20 ms tick would post, the queue, the program changes and preset
+    // steps MIDI asked for) is done.
     void OnHostCalled();
     void PostToMainThread(Mirren::Core::ICommand& command);
     void ServeMainThread();
@@ -214,6 +216,13 @@ private:
     // for the main thread, the parameter that brought it, which the host hands on to the edit
     // controller on that thread.
     void ReportToHost(Steinberg::Vst::IParameterChanges* outputs, int32_t samples) noexcept;
+    // RT: while work waits for the host's main thread and no run loop serves it (the queue, a
+    // latency or values the host has yet to hear of, a request MIDI made; the tick posts the
+    // read-outs' reading), the block reports the controller's main-thread call parameter, again
+    // about every 50 ms while it waits; the host hands the value on to the edit controller on
+    // its main thread (OnHostCalled).
+    void ReportMainThreadCall(Steinberg::Vst::IParameterChanges& outputs, int32_t samples)
+        noexcept;
     void SendOutputMIDI(bool hasOutputs) noexcept;
     void MapInputs(const Steinberg::Vst::ProcessData& data) noexcept;
     void MapOutputs(const Steinberg::Vst::ProcessData& data) noexcept;
@@ -247,6 +256,10 @@ private:
     int64_t requestCarrierId = -1;
     double requestCarrierValue = 0.0;
     int32_t requestSamplesWaited = -1;
+    // Audio thread: the samples since the main-thread call parameter was last reported (-1:
+    // nothing waits), and the value reported then.
+    int32_t callSamplesWaited = -1;
+    double callValue = 0.0;
     // One reference held; released last.
     CVST3Controller* controller = nullptr;
     CVST3BusStates inputBuses;
@@ -262,6 +275,8 @@ private:
     // hostRequestsCommand waits in the main thread's queue: it is posted once, however long
     // the host takes to serve the queue.
     std::atomic<bool> hostRequestsQueued{false};
+    // rereadOutputsCommand waits in the main thread's queue.
+    std::atomic<bool> outputsRereadQueued{false};
     std::vector<std::vector<float>> scratchOutputs;
     Mirren::Core::TCommand<CVST3Plug> refreshLatencyCommand{this,
                                                             &CVST3Plug::RefreshLatencyAndTail};
@@ -269,6 +284,7 @@ private:
     Mirren::Core::TCommand<CVST3Plug> restartLatencyCommand{this, &CVST3Plug::RestartForLatency};
     Mirren::Core::TCommand<CVST3Plug> restartTitlesCommand{this, &CVST3Plug::RestartForTitles};
     Mirren::Core::TCommand<CVST3Plug> refreshParamsCommand{this, &CVST3Plug::RefreshParams};
+    Mirren::Core::TCommand<CVST3Plug> rereadOutputsCommand{this, &CVST3Plug::RereadOutputs};
     Mirren::Core::TCommand<CVST3Plug> reconfigureCommand{this, &CVST3Plug::ResizeStreams};
     Mirren::Core::TCommand<CVST3Plug> hostRequestsCommand{this, &CVST3Plug::RunHostRequests};
     Mirren::Core::TCommand<CVST3Plug> hostCalledCommand{this, &CVST3Plug::OnHostCalled};

@@ -262,6 +262,7 @@ void CVST3Plug::ReportToHost(Steinberg::Vst::IParameterChanges* outputs, int32_t
     if (outputs == nullptr)
         return;
     controller->ReportOwedValues(*outputs);
+    ReportMainThreadCall(*outputs, samples);
     if (!GetOptions().hostRequestsOnMainThread || !GetMIDIControl().HasPendingRequests())
     {
         requestSamplesWaited = -1;
@@ -279,6 +280,34 @@ void CVST3Plug::ReportToHost(Steinberg::Vst::IParameterChanges* outputs, int32_t
     if (Steinberg::Vst::IParamValueQueue* queue =
             outputs->addParameterData(static_cast<Steinberg::Vst::ParamID>(requestCarrierId), index))
         static_cast<void>(queue->addPoint(0, requestCarrierValue, index));
+}
+
+void CVST3Plug::ReportMainThreadCall(Steinberg::Vst::IParameterChanges& outputs,
+                                     int32_t samples) noexcept
+{
+    const bool isWaiting =
+        !invoker.IsServedByRunLoop() &&
+        (invoker.HasPending() || latencyChanged.load() || updatePending.load() ||
+         (GetOptions().hostRequestsOnMainThread && GetMIDIControl().HasPendingRequests()));
+    if (!isWaiting)
+    {
+        callSamplesWaited = -1;
+        return;
+    }
+    if (callSamplesWaited >= 0 && callSamplesWaited < kRequestReportSamples)
+    {
+        callSamplesWaited += samples;
+        return;
+    }
+    Steinberg::int32 index = 0;
+    Steinberg::Vst::IParamValueQueue* queue = outputs.addParameterData(
+        static_cast<Steinberg::Vst::ParamID>(controller->GetMainThreadCallId()), index);
+    // A full list: the next block tries again.
+    const double value = callValue > 0.5 ? 0.0 : 1.0;
+    if (queue == nullptr || queue->addPoint(0, value, index) != Steinberg::kResultOk)
+        return;
+    callValue = value;
+    callSamplesWaited = 0;
 }
 
 void CVST3Plug::SendOutputMIDI(bool hasOutputs) noexcept

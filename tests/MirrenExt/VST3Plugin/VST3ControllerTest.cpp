@@ -91,7 +91,7 @@ TEST_F(VST3ControllerTest, ParameterIdsRunFromTheInputsToTheMIDIControllers)
     CVST3Controller& controller = Controller();
     ASSERT_EQ(plug->GetInputParamsInfo().GetCount(), 10);
     ASSERT_EQ(plug->GetOutputParamsInfo().GetCount(), 3);
-    EXPECT_EQ(controller.getParameterCount(), 2110);
+    EXPECT_EQ(controller.getParameterCount(), 2111);
     EXPECT_EQ(controller.GetProgramChangeBaseId(), 14);
     EXPECT_EQ(controller.GetControllerBaseId(), 30);
     const struct
@@ -120,6 +120,9 @@ TEST_F(VST3ControllerTest, ParameterIdsRunFromTheInputsToTheMIDIControllers)
         {30, u"MIDI Controller", u"MIDI Ctrl", 0, 0, 0, 0.0},
         {289, u"MIDI Controller", u"MIDI Ctrl", 0, 0, 0, 0.0},
         {2109, u"MIDI Controller", u"MIDI Ctrl", 0, 0, 0, 0.0},
+        // Last, hidden and read-only (kIsReadOnly, kIsHidden): the blocks' call for the host's
+        // main thread.
+        {2110, u"Host Sync", u"Sync", 1, 0x12, 0, 0.0},
     };
     for (const auto& c : kCases)
     {
@@ -140,7 +143,7 @@ TEST_F(VST3ControllerTest, ParameterIdsRunFromTheInputsToTheMIDIControllers)
     ASSERT_EQ(controller.getParameterInfo(5, info), kResultOk);
     EXPECT_LE(Text(info.shortTitle).size(), 8u);
     EXPECT_EQ(Text(info.title), u"A rather long parameter name");
-    EXPECT_EQ(controller.getParameterInfo(2110, info), kResultFalse);
+    EXPECT_EQ(controller.getParameterInfo(2111, info), kResultFalse);
     EXPECT_EQ(controller.getParameterInfo(-1, info), kResultFalse);
 }
 

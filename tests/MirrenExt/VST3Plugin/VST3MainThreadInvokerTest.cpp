@@ -103,6 +103,7 @@ TEST(VST3MainThreadInvokerTest, PostedWorkRunsOnTheMainThreadInOrder)
     CVST3MainThreadInvoker invoker;
     invoker.Attach(nullptr);
     EXPECT_FALSE(invoker.HasRunLoop());
+    EXPECT_FALSE(invoker.IsServedByRunLoop());
     std::string text;
     CLetterCommand first(text, 'a');
     int destroyed = 0;
@@ -113,11 +114,14 @@ TEST(VST3MainThreadInvokerTest, PostedWorkRunsOnTheMainThreadInOrder)
         // Only the main thread serves the queue; waiting from here would never end.
         invoker.RunPending();
         EXPECT_FALSE(invoker.InvokeAndWait(&first, false));
+        // What waits is seen from any thread (the audio thread asks).
+        EXPECT_TRUE(invoker.HasPending());
     });
     other.join();
     EXPECT_TRUE(text.empty());
     invoker.RunPending();
     EXPECT_EQ(text, "ab");
+    EXPECT_FALSE(invoker.HasPending());
     EXPECT_EQ(first.ranOn, std::this_thread::get_id());
     EXPECT_EQ(destroyed, 1);
     // On the main thread a synchronous call runs at once.
@@ -134,6 +138,7 @@ TEST(VST3MainThreadInvokerTest, HostRunLoopServesTheQueue)
         CVST3MainThreadInvoker invoker;
         invoker.Attach(&context);
         ASSERT_TRUE(invoker.HasRunLoop());
+        EXPECT_TRUE(invoker.IsServedByRunLoop());
         ASSERT_NE(context.timer, nullptr);
         EXPECT_EQ(context.period, CVST3MainThreadInvoker::kTimerPeriodMs);
         EXPECT_TRUE(invoker.Post(new CLetterCommand(text, 'x', &destroyed), true));
@@ -142,6 +147,7 @@ TEST(VST3MainThreadInvokerTest, HostRunLoopServesTheQueue)
         // Work left in the queue goes with the invoker, unrun.
         EXPECT_TRUE(invoker.Post(new CLetterCommand(text, 'y', &destroyed), true));
         invoker.Detach();
+        EXPECT_FALSE(invoker.IsServedByRunLoop());
         EXPECT_EQ(context.timer, nullptr);
         EXPECT_EQ(context.refs, 1);
         // Nothing would serve it now.
@@ -150,6 +156,35 @@ TEST(VST3MainThreadInvokerTest, HostRunLoopServesTheQueue)
     }
     EXPECT_EQ(text, "x");
     EXPECT_EQ(destroyed, 2);
+}
+
+// Views lend the run loop of their frame: it serves the queue while one is attached, and the
+// last to go serves what is left and gives it back, after which the blocks must bring the host
+// to call.
+TEST(VST3MainThreadInvokerTest, AViewsRunLoopServesTheQueueWhileAViewHoldsIt)
+{
+    CRunLoopContext frame;
+    std::string text;
+    CLetterCommand first(text, 'a');
+    CLetterCommand second(text, 'b');
+    CVST3MainThreadInvoker invoker;
+    invoker.Attach(nullptr);
+    ASSERT_TRUE(invoker.BorrowRunLoop(&frame));
+    EXPECT_TRUE(invoker.BorrowRunLoop(&frame));
+    EXPECT_TRUE(invoker.IsServedByRunLoop());
+    ASSERT_NE(frame.timer, nullptr);
+    EXPECT_TRUE(invoker.Post(&first, false));
+    frame.timer->onTimer();
+    EXPECT_EQ(text, "a");
+    invoker.ReturnRunLoop();
+    EXPECT_TRUE(invoker.IsServedByRunLoop());
+    EXPECT_TRUE(invoker.Post(&second, false));
+    invoker.ReturnRunLoop();
+    EXPECT_EQ(text, "ab");
+    EXPECT_FALSE(invoker.IsServedByRunLoop());
+    EXPECT_FALSE(invoker.HasPending());
+    EXPECT_EQ(frame.timer, nullptr);
+    EXPECT_EQ(frame.refs, 1);
 }
 
 } // namespace

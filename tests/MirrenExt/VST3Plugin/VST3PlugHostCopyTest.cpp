@@ -99,11 +99,14 @@ protected:
     {
         Run(&outs, changes, samples);
     }
-    static std::set<ParamID> IdsOf(CParameterChanges& changes)
+    // The values reported, without the call for the main thread, which comes whenever work
+    // waits there (the plug-in's timer thread posts some at any moment).
+    std::set<ParamID> IdsOf(CParameterChanges& changes)
     {
         std::set<ParamID> ids;
         for (Steinberg::int32 index = 0; index < changes.getParameterCount(); ++index)
             ids.insert(changes.getParameterData(index)->getParameterId());
+        ids.erase(static_cast<ParamID>(plug->GetController().GetMainThreadCallId()));
         return ids;
     }
     CVST3ParamAdapter& Gain() { return plug->GetController().GetInputAdapters().GetAdapter(1); }
