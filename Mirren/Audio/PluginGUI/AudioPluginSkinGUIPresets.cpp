@@ -132,27 +132,34 @@ bool CAudioPluginSkinGUI::LoadPresetFile(const char* path, const char* context)
     return RunPresetLoad([&] { return presets->LoadPresetFile(path, context); });
 }
 
+// The steps are recorded outside the editor's lock: writing the state takes the plug-in's
+// locks, which a load on another thread may hold while it waits for the editor's.
 void CAudioPluginSkinGUI::BeginStateLoad()
 {
-    const Core::CScopedLock guard(&lock);
-    // The editor's own preset commands bracket their loads themselves; a load on another
-    // thread while the window exists records its step on the GUI thread (EndStateLoad).
-    if (isLoadingPreset || (HasWindow() && !skinWidget.GetThreadInvoker().IsInvokerThread()))
-        return;
-    isStateLoadBracketed = true;
+    {
+        const Core::CScopedLock guard(&lock);
+        // The editor's own preset commands bracket their loads themselves; a load on another
+        // thread while the window exists records its step on the GUI thread (EndStateLoad).
+        if (isLoadingPreset || (HasWindow() && !skinWidget.GetThreadInvoker().IsInvokerThread()))
+            return;
+        isStateLoadBracketed = true;
+    }
     BeginLoadBracket();
 }
 
 void CAudioPluginSkinGUI::EndStateLoad()
 {
-    const Core::CScopedLock guard(&lock);
-    if (isStateLoadBracketed)
+    bool isBracketed = false;
     {
+        const Core::CScopedLock guard(&lock);
+        isBracketed = isStateLoadBracketed;
         isStateLoadBracketed = false;
-        EndLoadBracket();
-        return;
+        if (!isBracketed && isLoadingPreset)
+            return;
     }
-    if (!isLoadingPreset)
+    if (isBracketed)
+        EndLoadBracket();
+    else
         RequestHistoryStep();
 }
 
