@@ -96,7 +96,9 @@ bool CVST3ParamAdapter::IsReportedValue(double normalized) const noexcept
 {
     for (const std::atomic<double>& value : reported)
     {
-        if (value.load(std::memory_order_relaxed) == normalized)
+        // A host that keeps its copy in single precision gives it back rounded to that.
+        const double sent = value.load(std::memory_order_relaxed);
+        if (sent == normalized || static_cast<double>(static_cast<float>(sent)) == normalized)
             return true;
     }
     return false;

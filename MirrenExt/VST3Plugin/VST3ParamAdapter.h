@@ -104,7 +104,8 @@ public:
     void ForgetHostCopyOwed() noexcept { hostCopyOwed.store(false); }
     // RT: the normalised value a block's output changes handed the host. A host passes them on
     // to the edit controller later, on its main thread, where IsReportedValue tells such a late
-    // copy of the plug-in's own value from a value the host sets.
+    // copy of the plug-in's own value, also rounded to single precision, from a value the host
+    // sets.
     void NoteReported(double normalized) noexcept;
     [[nodiscard]] bool IsReportedValue(double normalized) const noexcept;
     // Delivers the owed gestures, value and events; see CVST3ParamsAdapter::RefreshHost. Main

@@ -18,12 +18,18 @@ public:
 };
 
 // The GUI object attached to the internals: its own entry "GUI", and the two calls that bracket
-// a state load, in this order.
+// a state read, in this order. A load of the user's (a preset by any road, a host's state, a
+// pasted preset) is bracketed once more, outside those two, by BeginStateLoad and EndStateLoad
+// on the reading thread: the GUI keeps its undo history and the preset's changed mark with it.
+// Undo and redo steps, the initial state and a state the host hands before the first set-up
+// (a session being restored) are no such load.
 class IAudioPluginStateGUI : public virtual Serialization::ISerializable
 {
 public:
     virtual void DeactivateModel() = 0;
     virtual void ReactivateModel() = 0;
+    virtual void BeginStateLoad() {}
+    virtual void EndStateLoad() {}
     virtual ~IAudioPluginStateGUI() {}
 };
 

@@ -256,6 +256,21 @@ void CAudioPluginStateSerializer::Read(Serialization::IReadDataStream& stream)
     const auto* attributes = stream.GetAttributes();
     const bool isPreset = IsStateContext(attributes, kContextPreset);
     const bool isInit = IsStateContext(attributes, kContextInit);
+    IAudioPluginStateGUI* const loadGUI =
+        isInit || IsStateContext(attributes, kContextUndo) || internals.initialStateDue.load()
+            ? nullptr
+            : internals.stateGUI;
+    if (loadGUI != nullptr)
+        loadGUI->BeginStateLoad();
+    ReadState(stream, isPreset, isInit);
+    if (loadGUI != nullptr)
+        loadGUI->EndStateLoad();
+}
+
+void CAudioPluginStateSerializer::ReadState(Serialization::IReadDataStream& stream, bool isPreset,
+                                            bool isInit)
+{
+    const auto* attributes = stream.GetAttributes();
     internals.stateLoading.store(true);
     internals.midiTables->ForgetSentControls();
     IAudioPluginStateGUI* gui = internals.stateGUI;

@@ -43,6 +43,8 @@ private:
     [[nodiscard]] bool WriteMIDIControllerEntries(Serialization::IWriteDataStream& stream) const;
     [[nodiscard]] bool WriteInputValues(Serialization::IWriteDataStream& stream) const;
     void WriteNavigationEntries(Serialization::IWriteDataStream& stream) const;
+    // The state read itself, inside the GUI's bracket of a load (Read).
+    void ReadState(Serialization::IReadDataStream& stream, bool isPreset, bool isInit);
     void ReadIOConfiguration(Serialization::IReadDataStream& stream);
     void ReadMIDIControllerEntries(Serialization::IReadDataStream& stream);
     void ReadNavigationEntries(Serialization::IReadDataStream& stream);

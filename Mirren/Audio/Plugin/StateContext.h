@@ -12,6 +12,8 @@ namespace Mirren::Audio::Plugin
 inline constexpr char kContextAttribute[] = "ApplicativeContext";
 inline constexpr char kContextPreset[] = "Preset";
 inline constexpr char kContextInit[] = "Init";
+// The undo history's snapshots.
+inline constexpr char kContextUndo[] = "Undo";
 // Set by a hosting plug-in that loads a preset into this one: the MIDI set-up stays.
 inline constexpr char kHostControllerLockedAttribute[] = "host_controller_locked";
 

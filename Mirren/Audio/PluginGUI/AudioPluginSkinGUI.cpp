@@ -548,23 +548,6 @@ Serialization::ISerializable& CAudioPluginSkinGUI::GetSkinState()
 
 // Presets and the modified state
 
-bool CAudioPluginSkinGUI::LoadPresetFile(const char* path, const char* context)
-{
-    IPresetsManager* const presets = connections.presetsManager;
-    if (presets == nullptr)
-        return false;
-    SetModified(false);
-    isLoadingPreset = true;
-    Core::ICapture& capture = skinWidget.GetSkinData();
-    capture.BeginCapture();
-    const bool isLoaded = presets->LoadPresetFile(path, context);
-    changeNotification.Execute();
-    savedChangeCount = skinWidget.GetChangeCount();
-    capture.EndCapture();
-    isLoadingPreset = false;
-    return isLoaded;
-}
-
 void CAudioPluginSkinGUI::SetSkinFile(const char* path)
 {
     const char* const text = path != nullptr ? path : "";

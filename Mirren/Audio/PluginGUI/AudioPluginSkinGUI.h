@@ -111,6 +111,12 @@ public:
     }
     void DeactivateModel() override;
     void ReactivateModel() override;
+    // A load by any road (a preset, the host's state, a pasted preset) is one undo step, as the
+    // editor's own preset commands make it: the state before it and the state it loaded are
+    // recorded, on the GUI thread (from another thread while the window exists, only the
+    // loaded state, posted there).
+    void BeginStateLoad() override;
+    void EndStateLoad() override;
 
     // The GUI settings record and the skin's state.
     [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& stream) const override;
@@ -382,6 +388,11 @@ private:
     // "Revert" is enabled while the current preset has a file that still exists and was changed
     // since it was loaded; its event is notified when that changes.
     void UpdateRevertEnabled();
+    // The bracket of a load: the undo steps before and after it, the loading guard that keeps
+    // the load from marking the preset, and the change count saved with it.
+    void BeginLoadBracket();
+    void EndLoadBracket();
+    // A preset load in that bracket: the preset is unmarked.
     template<typename Load>
     bool RunPresetLoad(Load&& load);
     void ShowPresetError(const char* message, const char* caption);
@@ -454,6 +465,8 @@ private:
     bool isReadingPostedState = false;
     bool isHostedEditor = false;
     bool isLoadingPreset = false;
+    // Set while a load that BeginStateLoad bracketed runs.
+    bool isStateLoadBracketed = false;
     // The enabled states of "Save" and "Revert" as the last refresh left them.
     bool isSaveEnabled = false;
     bool isRevertEnabled = false;

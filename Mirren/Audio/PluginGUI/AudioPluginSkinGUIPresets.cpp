@@ -5,6 +5,7 @@
 #include "Mirren/Audio/Plugin/PresetsManager.h"
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
 #include "Mirren/Core/Capture.h"
+#include "Mirren/Core/ScopedLock.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/GUI/Dialogs/FileOpenDialog.h"
 #include "Mirren/GUI/Dialogs/FileSaveDialog.h"
@@ -15,6 +16,7 @@
 #include "Mirren/System/FileSystem.h"
 #include "Mirren/System/FolderList.h"
 #include "Mirren/System/Path.h"
+#include "Mirren/System/ThreadInvoker.h"
 
 #include <memory>
 
@@ -91,18 +93,74 @@ void CAudioPluginSkinGUI::ClearModified()
         SetModified(false);
 }
 
+void CAudioPluginSkinGUI::BeginLoadBracket()
+{
+    // The state before the load, its mark included, is the step Undo goes back to: recorded
+    // now, also where nothing recorded it yet (the editor never opened, or changes that came
+    // from the host or MIDI).
+    RecordHistoryStep();
+    isLoadingPreset = true;
+    skinWidget.GetSkinData().BeginCapture();
+}
+
+void CAudioPluginSkinGUI::EndLoadBracket()
+{
+    changeNotification.Execute();
+    savedChangeCount = skinWidget.GetChangeCount();
+    skinWidget.GetSkinData().EndCapture();
+    isLoadingPreset = false;
+    // The loaded state is the step, also where no skin counted the load's changes (the editor
+    // closed); nothing is added when the capture's end recorded it already.
+    RecordHistoryStep();
+}
+
 template<typename Load>
 bool CAudioPluginSkinGUI::RunPresetLoad(Load&& load)
 {
-    isLoadingPreset = true;
-    Core::ICapture& capture = skinWidget.GetSkinData();
-    capture.BeginCapture();
+    BeginLoadBracket();
+    ClearModified();
     const bool isLoaded = load();
-    changeNotification.Execute();
-    savedChangeCount = skinWidget.GetChangeCount();
-    capture.EndCapture();
-    isLoadingPreset = false;
+    EndLoadBracket();
     return isLoaded;
+}
+
+bool CAudioPluginSkinGUI::LoadPresetFile(const char* path, const char* context)
+{
+    IPresetsManager* const presets = connections.presetsManager;
+    if (presets == nullptr)
+        return false;
+    return RunPresetLoad([&] { return presets->LoadPresetFile(path, context); });
+}
+
+// The steps are recorded outside the editor's lock: writing the state takes the plug-in's
+// locks, which a load on another thread may hold while it waits for the editor's.
+void CAudioPluginSkinGUI::BeginStateLoad()
+{
+    {
+        const Core::CScopedLock guard(&lock);
+        // The editor's own preset commands bracket their loads themselves; a load on another
+        // thread while the window exists records its step on the GUI thread (EndStateLoad).
+        if (isLoadingPreset || (HasWindow() && !skinWidget.GetThreadInvoker().IsInvokerThread()))
+            return;
+        isStateLoadBracketed = true;
+    }
+    BeginLoadBracket();
+}
+
+void CAudioPluginSkinGUI::EndStateLoad()
+{
+    bool isBracketed = false;
+    {
+        const Core::CScopedLock guard(&lock);
+        isBracketed = isStateLoadBracketed;
+        isStateLoadBracketed = false;
+        if (!isBracketed && isLoadingPreset)
+            return;
+    }
+    if (isBracketed)
+        EndLoadBracket();
+    else
+        RequestHistoryStep();
 }
 
 void CAudioPluginSkinGUI::ShowPresetError(const char* message, const char* caption)
@@ -167,7 +225,6 @@ void CAudioPluginSkinGUI::RevertCurrentPreset()
     IPresetsManager* const presets = connections.presetsManager;
     if (presets == nullptr || absolutePresetPath.IsEmpty())
         return;
-    ClearModified();
     const Core::CCharString path = absolutePresetPath;
     if (!RunPresetLoad([&] { return presets->LoadPresetFile(path.c_str(), nullptr); }))
         ShowPresetError(kCouldNotLoadPreset, kLoadPresetErrorCaption);
@@ -239,7 +296,6 @@ void CAudioPluginSkinGUI::SelectNextPreset()
     IPresetsManager* const presets = connections.presetsManager;
     if (presets == nullptr)
         return;
-    ClearModified();
     static_cast<void>(RunPresetLoad([presets] {
         presets->SelectNextPreset();
         return true;
@@ -251,7 +307,6 @@ void CAudioPluginSkinGUI::SelectPreviousPreset()
     IPresetsManager* const presets = connections.presetsManager;
     if (presets == nullptr)
         return;
-    ClearModified();
     static_cast<void>(RunPresetLoad([presets] {
         presets->SelectPreviousPreset();
         return true;
@@ -262,7 +317,6 @@ void CAudioPluginSkinGUI::LoadPresetItem(IPreset* preset)
 {
     if (preset == nullptr)
         return;
-    ClearModified();
     static_cast<void>(RunPresetLoad([preset] { return preset->Load(); }));
 }
 

@@ -1,5 +1,5 @@
-// MIDI learn: while enabled, each new controller message turns a setting into a control-change
-// assignment on that message's channel and controller number.
+// MIDI learn: while enabled, each new controller message turns a setting into a switched-on
+// control-change assignment on that message's channel and controller number.
 #pragma once
 
 #include "Mirren/Audio/Plugin/MIDICCMessage.h"
@@ -48,8 +48,9 @@ public:
 
 private:
     // The setting's own setters notify only what changes: learning the assignment it already
-    // has tells nobody anything. Channel, switch, curve and range are left as they are, except
-    // that the channel becomes the message's (1 to 16, never "any").
+    // has tells nobody anything. What was learned is switched on, so that it works at once; curve
+    // and range are left as they are, and the channel becomes the message's (1 to 16, never
+    // "any").
     void OnMessageChanged()
     {
         if (!isEnabled)
@@ -59,6 +60,7 @@ private:
         setting.SetType(0);
         setting.SetNumber(values.number);
         setting.SetChannel(values.channel);
+        setting.SetMIDIEnabled(true);
         if (learnOnce)
             SetEnabled(false);
     }

@@ -34,6 +34,16 @@ bool IsPresetContext(const Containers::IConstNamedAttributes* attributes)
     return context != nullptr && std::strcmp(context, "Preset") == 0;
 }
 
+// A preset file's stream, the default preset's included.
+bool IsPresetFileContext(const Containers::IConstNamedAttributes* attributes)
+{
+    if (attributes == nullptr)
+        return false;
+    const char* context = attributes->GetValue(DataModel::kApplicativeContextAttribute);
+    return context != nullptr &&
+           (std::strcmp(context, "Preset") == 0 || std::strcmp(context, "Init") == 0);
+}
+
 void AssignOwnedText(Core::CCharString& target, char* text)
 {
     const std::unique_ptr<char[]> owned(text);
@@ -327,7 +337,14 @@ bool CPluginSkinChoice::DeSerializeGUIState(Serialization::IReadDataStream& stre
     }
     if (isUsingDefaultSkin)
         GetGlobalSkinPath(skinFile);
-    if (version > 0 || isIncremental)
+    if (IsPresetFileContext(stream.GetAttributes()))
+    {
+        // A preset's file holds the preset as it is: loaded, it is unchanged, whatever mark it
+        // was saved with (a save writes the mark it clears once the file is written).
+        if (host.IsModified())
+            host.SetModified(false);
+    }
+    else if (version > 0 || isIncremental)
     {
         bool isChanged = host.IsModified();
         if (!stream.ReadBool("changedSincePresetLoaded", isChanged))

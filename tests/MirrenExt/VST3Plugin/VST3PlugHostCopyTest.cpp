@@ -2,7 +2,7 @@
 // its audio thread while its main thread is never served (no editor, no run loop): a value MIDI control moves and a read-out
 // that changes reach it as the block's output changes, once per change; a value the host set
 // itself is not sent back; a value a block reported and the host hands on late to the edit
-// controller moves nothing back; a full list leaves the rest to the next blocks.
+// controller, exact or in single precision, moves nothing back; a full list leaves the rest to the next blocks.
 #include "MirrenExt/VST3Plugin/VST3Plug.h"
 
 #include "Mirren/Audio/Plugin/MIDICCSetting.h"
@@ -153,6 +153,30 @@ TEST_F(VST3PlugHostCopyTest, AReportedValueHandedOnLateMovesNothingBack)
     host->TakeOutputs(outputs);
     EXPECT_EQ(host->values[kHostCopyGain], Gain().GetNormalized());
     EXPECT_NEAR(Gain().GetValue(), 2.0 * 32 / 127.0, 1e-9);
+}
+
+// A host that keeps its copies in single precision hands the reported value back rounded: that
+// is still the plug-in's own value, late, and moves nothing back either.
+TEST_F(VST3PlugHostCopyTest, AReportedValueHandedOnInSinglePrecisionMovesNothingBack)
+{
+    CParameterChanges first;
+    Run(first, {{kHostCopyControllerBase + kHostCopyNumber, 50 / 127.0}});
+    const double reported = Gain().GetNormalized();
+    ASSERT_NE(static_cast<double>(static_cast<float>(reported)), reported);
+    Run(outputs, {{kHostCopyControllerBase + kHostCopyNumber, 90 / 127.0}});
+    for (CParameterChanges* block : {&first, &outputs})
+    {
+        Steinberg::Vst::IParamValueQueue* queue = block->getParameterData(0);
+        ASSERT_NE(queue, nullptr);
+        ASSERT_EQ(queue->getParameterId(), kHostCopyGain);
+        Steinberg::int32 offset = 0;
+        Steinberg::Vst::ParamValue value = 0.0;
+        ASSERT_EQ(queue->getPoint(0, offset, value), Steinberg::kResultOk);
+        ASSERT_EQ(plug->GetController().setParamNormalized(
+                      kHostCopyGain, static_cast<double>(static_cast<float>(value))),
+                  Steinberg::kResultOk);
+        EXPECT_NEAR(Gain().GetValue(), 2.0 * 90 / 127.0, 1e-12);
+    }
 }
 
 TEST_F(VST3PlugHostCopyTest, AReadOutReachesTheHostOncePerChangeAndTheHostCannotSetIt)

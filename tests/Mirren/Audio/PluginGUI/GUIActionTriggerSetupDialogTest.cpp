@@ -115,7 +115,8 @@ TEST_F(GUIActionTriggerSetupDialogTest, TitleColumnsAndValuesAreTheTriggers)
     EXPECT_EQ(CMIDISetupDesk::FindValue(*dialog, "curve"), nullptr);
 }
 
-TEST_F(GUIActionTriggerSetupDialogTest, LearningSetsTheAssignmentAndLeavesTheSwitch)
+// What was learned works at once: "Enable MIDI" is ticked, whether it was before or not.
+TEST_F(GUIActionTriggerSetupDialogTest, LearningSetsTheAssignmentAndSwitchesItOn)
 {
     for (const bool isEnabled : {false, true})
     {
@@ -128,7 +129,9 @@ TEST_F(GUIActionTriggerSetupDialogTest, LearningSetsTheAssignmentAndLeavesTheSwi
         EXPECT_EQ(setting.GetNumber(), 64);
         EXPECT_EQ(setting.GetChannel(), 1);
         EXPECT_EQ(setting.GetType(), 0);
-        EXPECT_EQ(setting.IsMIDIEnabled(), isEnabled);
+        EXPECT_TRUE(setting.IsMIDIEnabled());
+        EXPECT_TRUE(
+            Platform::Headless::GetControlSnapshot(Native(kTriggerSetupMIDIBox).handle).isChecked);
         EXPECT_EQ(Platform::GetWindowText(Native(kTriggerSetupNumber).handle), "64");
         EXPECT_EQ(Platform::GetWindowText(Native(kTriggerSetupChannel).handle), "1");
         dialog->Destroy();

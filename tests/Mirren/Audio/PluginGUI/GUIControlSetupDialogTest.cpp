@@ -233,7 +233,8 @@ TEST_F(GUIControlSetupDialogTest, LearnFollowsControllersUntilPressedAgainOrClos
     EXPECT_EQ(TextOf(kControlSetupNumber), "20");
     EXPECT_EQ(TextOf(kControlSetupChannel), "3");
     EXPECT_EQ(setting.GetType(), 0);
-    EXPECT_FALSE(setting.IsMIDIEnabled());
+    // What was learned works at once.
+    EXPECT_TRUE(setting.IsMIDIEnabled());
     EXPECT_TRUE(IsLearnDown());
     desk.SendController(4, 21, 64);
     EXPECT_EQ(setting.GetNumber(), 21);
@@ -254,7 +255,7 @@ TEST_F(GUIControlSetupDialogTest, LearnFollowsControllersUntilPressedAgainOrClos
     EXPECT_EQ(setting.GetNumber(), 21);
     Open();
     EXPECT_FALSE(IsLearnDown());
-    EXPECT_FALSE(setting.IsMIDIEnabled());
+    EXPECT_EQ(setting.GetNumber(), 21);
 }
 
 // Each gesture, "Learn" included, is one bracket of the owner's capture with one changed

@@ -1,4 +1,4 @@
-// MIDI learn: once or on, ignored while disabled, enabled without effect until the next message,
+// MIDI learn: once or on, what was learned switched on, ignored while disabled, enabled without effect until the next message,
 // notifications of the learner and of the setting, and removal on deletion.
 #include "Mirren/Audio/PluginGUI/MIDILearner.h"
 
@@ -56,8 +56,8 @@ TEST(MIDILearnerTest, LearnOnceTakesTheFirstMessageAndStops)
     EXPECT_EQ(setting.GetChannel(), 3);
     EXPECT_FALSE(learner.IsEnabled());
     EXPECT_EQ(enableChanged.Take(), 1);
-    // Nothing else of the setting moves.
-    EXPECT_FALSE(setting.IsMIDIEnabled());
+    // What was learned works at once; nothing else of the setting moves.
+    EXPECT_TRUE(setting.IsMIDIEnabled());
     EXPECT_EQ(setting.GetCurve(), 3);
     EXPECT_EQ(setting.GetMin(), -1.0);
 
@@ -79,6 +79,7 @@ TEST(MIDILearnerTest, LearnOnFollowsEveryMessage)
     LearnerSendMessage(message, 2, 11);
     EXPECT_EQ(trigger.GetNumber(), 11);
     EXPECT_EQ(trigger.GetChannel(), 2);
+    EXPECT_TRUE(trigger.IsMIDIEnabled());
     EXPECT_TRUE(learner.IsEnabled());
 }
 
@@ -114,6 +115,7 @@ TEST(MIDILearnerTest, LearningTheAssignmentAlreadyThereNotifiesNothing)
     CMIDICCSetting setting;
     setting.SetChannel(9);
     setting.SetNumber(12);
+    setting.SetMIDIEnabled(true);
     CMIDILearner learner(message, setting, false);
     learner.SetEnabled(true);
     CLearnerCountingCommand changed;
