@@ -133,11 +133,13 @@ void CGUISkinData::RemoveCaptureSource(Core::IConstCapture* capture)
 {
     if (capture == nullptr)
         return;
-    const bool wasSource =
-        std::find(captureSources.begin(), captureSources.end(), capture) != captureSources.end();
+    // Each registration hooked a listener and counts a begin of the source once.
+    const auto registrations = std::count(captureSources.begin(), captureSources.end(), capture);
     EraseEveryGUISkinDataEntry(captureSources, capture);
     UnhookCaptureSource(*capture);
-    if (wasSource)
+    for (auto registration = registrations; registration > 1; --registration)
+        UnhookCaptureSource(*capture);
+    for (auto registration = registrations; registration > 0; --registration)
         DropShareOf(*capture);
 }
 
@@ -322,8 +324,11 @@ void CGUISkinData::Disconnect()
         if (capture != nullptr)
             UnhookCaptureSource(*capture);
     }
-    for (const Core::IConstCapture* capture : DistinctGUISkinDataEntries(sources))
-        DropShareOf(*capture);
+    for (const Core::IConstCapture* capture : sources)
+    {
+        if (capture != nullptr)
+            DropShareOf(*capture);
+    }
     if (parentOpenList != nullptr)
     {
         parentOpenList->RemoveChildList(&openList);
