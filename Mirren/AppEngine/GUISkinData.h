@@ -100,9 +100,10 @@ public:
     // skins; the objects stay.
     void DestroySystemObjects();
     // Unhooks the capture sources (a source still captured gives up its share of the skin's
-    // capture, so that a gesture whose owner is gone never holds the skin) and the parent open list, empties the open list, clears the
-    // model, stops being alive, takes the top-level cells out of their group, the owned light
-    // widgets out of their parents, and disconnects and deletes the connections.
+    // capture, so that a gesture whose owner is gone never holds the skin) and the parent open
+    // list, empties the open list, clears the model, stops being alive, takes the top-level cells
+    // out of their group, the owned light widgets out of their parents, and disconnects and
+    // deletes the connections.
     void Disconnect() override;
     // Destroys the native objects, disconnects, and deletes everything the books hold (the last
     // registered first), removing the table rows from their table and the skin's font files.

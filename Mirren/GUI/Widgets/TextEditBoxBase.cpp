@@ -206,8 +206,9 @@ void CTextEditBoxBase::HandleMessage(INativeEvent& event)
         CWidget::HandleMessage(event);
         return;
     case Platform::Msg::Destroy:
-        // Gone with the focus (its window closed around it): the gesture the focus began ends;
-        // what was typed and not yet taken stays untaken, as when the edit is left with Escape.
+        // Gone with the focus (its window closed around it, so no loss of focus comes): the
+        // gesture the focus began ends; what was typed and not yet written is not written, as
+        // closing a window is not the user's leaving the box.
         isFocusClickPending = false;
         isModified = false;
         EndFocusGesture();
