@@ -28,8 +28,11 @@ std::vector<T*> DistinctGUISkinDataEntries(const std::vector<T*>& list)
 {
     std::vector<T*> distinct;
     for (T* const entry : list)
-        if (entry != nullptr && std::find(distinct.begin(), distinct.end(), entry) == distinct.end())
+    {
+        if (entry != nullptr &&
+            std::find(distinct.begin(), distinct.end(), entry) == distinct.end())
             distinct.push_back(entry);
+    }
     return distinct;
 }
 

@@ -1,8 +1,9 @@
 // The product's editor with the default skin on the headless desktop, closed by its host in the
 // middle of what a musician does: with the keyboard's focus in a text box, a box open to type a
 // value into, a fader held, a menu open, a wheel's turn still counting. Whatever was going on
-// ends with the window; the editor opened again records changes as before, and Undo and Redo
-// take them back and give them again, however often it is closed and opened.
+// ends with the window (the host hears the end of every edit it heard begin); the editor opened
+// again records changes as before, and Undo and Redo take them back and give them again,
+// however often it is closed and opened.
 #include "tests/PluginsFilters/DefaultSkinEditor.h"
 
 #include "Mirren/AppEngine/GUISkinData.h"
