@@ -22,6 +22,20 @@ void EraseEveryGUISkinDataEntry(std::vector<T*>& list, const T* entry)
     list.erase(std::remove(list.begin(), list.end(), entry), list.end());
 }
 
+// The entries that are not null, each once, in the list's order.
+template<class T>
+std::vector<T*> DistinctGUISkinDataEntries(const std::vector<T*>& list)
+{
+    std::vector<T*> distinct;
+    for (T* const entry : list)
+    {
+        if (entry != nullptr &&
+            std::find(distinct.begin(), distinct.end(), entry) == distinct.end())
+            distinct.push_back(entry);
+    }
+    return distinct;
+}
+
 // Deletes the entries, the last registered first, and empties the list.
 template<class T>
 void DeleteGUISkinDataEntriesBackwards(std::vector<T*>& list)
@@ -112,12 +126,40 @@ void CGUISkinData::UnhookCaptureSource(Core::IConstCapture& capture)
     capture.GetEndCaptureEvent().RemoveListener(sourceEndListener);
 }
 
+void CGUISkinData::DropShareOf(const Core::IConstCapture& capture)
+{
+    if (capture.IsCaptured())
+        EndCapture();
+}
+
 void CGUISkinData::RemoveCaptureSource(Core::IConstCapture* capture)
 {
     if (capture == nullptr)
         return;
+    // Each registration hooked a listener and counts a begin of the source once.
+    const auto registrations = std::count(captureSources.begin(), captureSources.end(), capture);
     EraseEveryGUISkinDataEntry(captureSources, capture);
     UnhookCaptureSource(*capture);
+    for (auto registration = registrations; registration > 1; --registration)
+        UnhookCaptureSource(*capture);
+    for (auto registration = registrations; registration > 0; --registration)
+        DropShareOf(*capture);
+}
+
+void CGUISkinData::EndOpenCaptures()
+{
+    // Ending a source runs listeners that may change the list: a copy, each source once.
+    for (Core::IConstCapture* const capture : DistinctGUISkinDataEntries(captureSources))
+    {
+        if (std::find(captureSources.begin(), captureSources.end(), capture) ==
+                captureSources.end() ||
+            !capture->IsCaptured())
+            continue;
+        if (auto* const child = dynamic_cast<CGUISkinData*>(capture))
+            child->EndOpenCaptures();
+        else if (auto* const control = dynamic_cast<Core::ICapture*>(capture))
+            control->EndCapture();
+    }
 }
 
 void CGUISkinData::AddBeginCaptureSource(Core::IConstCapture* capture)
@@ -278,12 +320,18 @@ void CGUISkinData::DisconnectConnections()
 
 void CGUISkinData::Disconnect()
 {
-    for (Core::IConstCapture* capture : captureSources)
+    std::vector<Core::IConstCapture*> sources;
+    sources.swap(captureSources);
+    for (Core::IConstCapture* capture : sources)
     {
         if (capture != nullptr)
             UnhookCaptureSource(*capture);
     }
-    captureSources.clear();
+    for (const Core::IConstCapture* capture : sources)
+    {
+        if (capture != nullptr)
+            DropShareOf(*capture);
+    }
     if (parentOpenList != nullptr)
     {
         parentOpenList->RemoveChildList(&openList);

@@ -89,14 +89,21 @@ public:
     [[nodiscard]] Core::IEventProvider& GetEndCaptureEvent() override { return endCaptureEvent; }
     [[nodiscard]] bool IsCaptured() const override { return captureCount > 0; }
 
+    // Ends the gestures the capture sources still hold, as the skin stops: each captured source
+    // that is a capture of its own (a control) is ended once, a child skin ends its sources in
+    // turn; the skin is left captured only by begins made on it directly.
+    void EndOpenCaptures();
+
     // The host starts (true) and stops (false) the skin.
     void SetAlive(bool isAlive);
     // Destroys the native windows of the owned windows and widgets, then those of the child
     // skins; the objects stay.
     void DestroySystemObjects();
-    // Unhooks the capture sources and the parent open list, empties the open list, clears the
-    // model, stops being alive, takes the top-level cells out of their group, the owned light
-    // widgets out of their parents, and disconnects and deletes the connections.
+    // Unhooks the capture sources (a source still captured gives up its share of the skin's
+    // capture, so that a gesture whose owner is gone never holds the skin) and the parent open
+    // list, empties the open list, clears the model, stops being alive, takes the top-level cells
+    // out of their group, the owned light widgets out of their parents, and disconnects and
+    // deletes the connections.
     void Disconnect() override;
     // Destroys the native objects, disconnects, and deletes everything the books hold (the last
     // registered first), removing the table rows from their table and the skin's font files.
@@ -117,6 +124,8 @@ public:
 private:
     void OnParentAliveChanged();
     void UnhookCaptureSource(Core::IConstCapture& capture);
+    // The skin's capture without the share of a source let go while it was captured.
+    void DropShareOf(const Core::IConstCapture& capture);
     void DetachTopLevelCells();
     void DetachLightWidgets();
     void DisconnectConnections();

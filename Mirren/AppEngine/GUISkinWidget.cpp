@@ -296,6 +296,10 @@ void CGUISkinWidget::Stop()
 {
     if (!skinData.IsAlive())
         return;
+    // What the user was doing ends with the skin (a text box's focus, a drag, a wheel's turn
+    // waiting for its timer): its controls end their gestures while the window still exists, so
+    // that the host hears each edit's end and a change made in it is recorded as a step.
+    skinData.EndOpenCaptures();
     ISkinModel& model = *skinData.GetSkinModel();
     if (GetNativeHandle() != Platform::kNoWindow)
     {

@@ -58,7 +58,8 @@ public:
     virtual void AddConnection(Core::IDisconnect* connection) = 0;
     // A capture whose gestures count as gestures of the skin: both of the operations below.
     virtual void AddCaptureSource(Core::IConstCapture* capture) = 0;
-    // Forgets every registration of capture and stops listening to it.
+    // Forgets every registration of capture and stops listening to it; a gesture of capture
+    // still in progress no longer holds the skin.
     virtual void RemoveCaptureSource(Core::IConstCapture* capture) = 0;
     // Records capture and listens to the beginning of its gestures.
     virtual void AddBeginCaptureSource(Core::IConstCapture* capture) = 0;

@@ -83,6 +83,7 @@ CTextEditBoxBase::CTextEditBoxBase(DataModel::TICaptureValue<const char*>* value
 
 CTextEditBoxBase::~CTextEditBoxBase()
 {
+    EndFocusGesture();
     if (textValue != nullptr)
         textValue->GetValueChangedEvent().RemoveListener(valueListener);
     DeleteBrush();
@@ -141,6 +142,15 @@ void CTextEditBoxBase::RememberFocusText()
                                                                          : "";
 }
 
+void CTextEditBoxBase::EndFocusGesture()
+{
+    if (!isFocusGestureOpen)
+        return;
+    isFocusGestureOpen = false;
+    if (textValue != nullptr)
+        textValue->EndCapture();
+}
+
 void CTextEditBoxBase::CancelEdit()
 {
     isModified = false;
@@ -162,8 +172,11 @@ void CTextEditBoxBase::HandleMessage(INativeEvent& event)
     {
     case Platform::Msg::SetFocus:
         RememberFocusText();
-        if (textValue != nullptr && writeGesture == nullptr)
+        if (textValue != nullptr && writeGesture == nullptr && !isFocusGestureOpen)
+        {
+            isFocusGestureOpen = true;
             textValue->BeginCapture();
+        }
         CWidget::HandleMessage(event);
         event.SetResult(0);
         if (selectsOnFocus)
@@ -189,8 +202,16 @@ void CTextEditBoxBase::HandleMessage(INativeEvent& event)
     case Platform::Msg::KillFocus:
         isFocusClickPending = false;
         WritePending();
-        if (textValue != nullptr && writeGesture == nullptr)
-            textValue->EndCapture();
+        EndFocusGesture();
+        CWidget::HandleMessage(event);
+        return;
+    case Platform::Msg::Destroy:
+        // Gone with the focus (its window closed around it, so no loss of focus comes): the
+        // gesture the focus began ends; what was typed and not yet written is not written, as
+        // closing a window is not the user's leaving the box.
+        isFocusClickPending = false;
+        isModified = false;
+        EndFocusGesture();
         CWidget::HandleMessage(event);
         return;
     case Platform::Msg::Paint:
@@ -242,7 +263,7 @@ void CTextEditBoxBase::HandleCharacter(INativeEvent& event)
         WritePending();
         // What Enter took stays: Escape takes back only what is typed after it.
         RememberFocusText();
-        if (textValue != nullptr && writeGesture == nullptr)
+        if (isFocusGestureOpen)
         {
             textValue->EndCapture();
             textValue->BeginCapture();

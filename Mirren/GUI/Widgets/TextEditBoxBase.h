@@ -1,8 +1,8 @@
 // The single-line system edit control ("Edit") as a widget bound to a writable text value: it
 // shows the value's text and writes the edited text back on Enter, on focus loss or, with
 // change-on-type, on every change. The focus brackets one gesture on the value, unless each write
-// is made a gesture of its own. Where asked, Escape takes back what was typed since the box took
-// the focus.
+// is made a gesture of its own; a box destroyed with the focus ends that gesture. Where asked,
+// Escape takes back what was typed since the box took the focus.
 #pragma once
 
 #include "Mirren/Core/Capture.h"
@@ -92,6 +92,8 @@ public:
 private:
     // The pending edit, if any, goes into the value.
     void WritePending();
+    // Ends the gesture the focus began on the value, when one is open.
+    void EndFocusGesture();
     // The value's text becomes the one an edit is taken back to; no write since.
     void RememberFocusText();
     // text into the value, inside a gesture of its own when the box has a write gesture.
@@ -123,6 +125,8 @@ private:
     // into the value since.
     std::string focusText;
     bool isWrittenSinceFocus = false;
+    // Set while the focus holds a gesture open on the value (null write gesture only).
+    bool isFocusGestureOpen = false;
     Graphics::CRGBColor textColor;
     Graphics::CRGBColor backgroundColor;
     Graphics::CRGBColor editBackgroundColor;

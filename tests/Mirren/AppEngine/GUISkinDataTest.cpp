@@ -136,6 +136,98 @@ TEST_F(GUISkinDataTest, CaptureSourcesCountUntilRemovedOrDisconnected)
     leftToDisconnect.EndCapture();
 }
 
+// A source let go while it is captured (removed, or unhooked by Disconnect as the skin unloads)
+// takes its share of the skin's capture along: the skin's gesture ends once the others' have,
+// and a new gesture begins and ends as before. A source that never ends cannot hold the skin.
+TEST_F(GUISkinDataTest, ASourceLetGoWhileCapturedNoLongerHoldsTheSkin)
+{
+    for (const bool isRemoved : {true, false})
+    {
+        SCOPED_TRACE(isRemoved ? "removed" : "disconnected");
+        Core::CCapture leftOpen;
+        Core::CCapture other;
+        auto skin = MakeSkinData();
+        CSkinDataCountingCommand ends;
+        skin->GetEndCaptureEvent().AddListener(ends);
+        skin->AddCaptureSource(&leftOpen);
+        skin->AddCaptureSource(&leftOpen);
+        skin->AddCaptureSource(&other);
+        leftOpen.BeginCapture();
+        other.BeginCapture();
+        if (isRemoved)
+            skin->RemoveCaptureSource(&leftOpen);
+        else
+            skin->Disconnect();
+        if (isRemoved)
+        {
+            EXPECT_TRUE(skin->IsCaptured()) << "the other source's gesture goes on";
+            EXPECT_EQ(ends.count, 0);
+            other.EndCapture();
+        }
+        EXPECT_FALSE(skin->IsCaptured());
+        EXPECT_EQ(ends.count, 1);
+        // Its own begins on the skin hold it as before.
+        skin->BeginCapture();
+        EXPECT_TRUE(skin->IsCaptured());
+        skin->EndCapture();
+        EXPECT_FALSE(skin->IsCaptured());
+        EXPECT_EQ(ends.count, 2);
+        leftOpen.EndCapture();
+        if (!isRemoved)
+            other.EndCapture();
+        EXPECT_EQ(ends.count, 2) << "the sources' late ends reach the skin no more";
+        skin->GetEndCaptureEvent().RemoveListener(ends);
+        skin->Disconnect();
+    }
+}
+
+// Ending the open captures ends each captured source that is a capture of its own, and a child
+// skin's sources through the child; a begin made on the skin itself stays until its own end.
+TEST_F(GUISkinDataTest, EndingOpenCapturesEndsTheSourcesAndTheChildSkinsSources)
+{
+    auto skin = MakeSkinData();
+    auto child = MakeSkinData(skin.get());
+    skin->AddCaptureSource(child.get());
+    CSkinDataCountingCommand ends;
+    skin->GetEndCaptureEvent().AddListener(ends);
+    Core::CCapture control;
+    Core::CCapture idle;
+    Core::CCapture inChild;
+    skin->AddCaptureSource(&control);
+    skin->AddCaptureSource(&idle);
+    child->AddCaptureSource(&inChild);
+    control.BeginCapture();
+    inChild.BeginCapture();
+    CSkinDataCountingCommand controlEnds;
+    CSkinDataCountingCommand idleEnds;
+    control.GetEndCaptureEvent().AddListener(controlEnds);
+    idle.GetEndCaptureEvent().AddListener(idleEnds);
+
+    skin->EndOpenCaptures();
+    EXPECT_FALSE(control.IsCaptured());
+    EXPECT_FALSE(inChild.IsCaptured());
+    EXPECT_FALSE(child->IsCaptured());
+    EXPECT_FALSE(skin->IsCaptured());
+    EXPECT_EQ(controlEnds.count, 1);
+    EXPECT_EQ(idleEnds.count, 0) << "a source not captured is left alone";
+    EXPECT_EQ(ends.count, 1);
+
+    skin->BeginCapture();
+    control.BeginCapture();
+    skin->EndOpenCaptures();
+    EXPECT_FALSE(control.IsCaptured());
+    EXPECT_TRUE(skin->IsCaptured()) << "a begin on the skin itself waits for its end";
+    skin->EndCapture();
+    EXPECT_FALSE(skin->IsCaptured());
+    EXPECT_EQ(ends.count, 2);
+
+    control.GetEndCaptureEvent().RemoveListener(controlEnds);
+    idle.GetEndCaptureEvent().RemoveListener(idleEnds);
+    skin->GetEndCaptureEvent().RemoveListener(ends);
+    child->Disconnect();
+    skin->Disconnect();
+}
+
 TEST_F(GUISkinDataTest, AChildIsAliveOnlyWithItsParentAndFollowsIt)
 {
     System::CMutexThreadInvoker guiInvoker;

@@ -244,6 +244,34 @@ TEST_F(GUISkinWidgetTest, GesturesRecordAStepOnlyWhenTheyChangedSomething)
     widget.gestureEndedEvent.RemoveListener(ended);
 }
 
+// The window going in the middle of a control's gesture (the editor closed while a text box
+// has the focus, say) ends that gesture as the skin stops: the change made in it is one step,
+// and the skin, whose window comes again, records the next gesture as before.
+TEST_F(GUISkinWidgetTest, AGestureInProgressEndsWhenTheWindowGoes)
+{
+    ASSERT_TRUE(Show());
+    ASSERT_TRUE(widget.Load(kSkinWidgetGainSkin, 1.0, false));
+    CSkinWidgetTestHistory history;
+    widget.gestureFilter = &history;
+    Core::CCapture control;
+    widget.GetSkinData().AddCaptureSource(&control);
+
+    control.BeginCapture();
+    GetGain()->SetValue(5.0);
+    widget.Destroy();
+    EXPECT_FALSE(control.IsCaptured());
+    EXPECT_FALSE(widget.GetSkinData().IsCaptured());
+    EXPECT_EQ(history.steps, 1);
+
+    ASSERT_TRUE(widget.CreateInWindow(&window));
+    control.BeginCapture();
+    GetGain()->SetValue(6.0);
+    control.EndCapture();
+    EXPECT_EQ(history.steps, 2);
+    widget.GetSkinData().RemoveCaptureSource(&control);
+    widget.gestureFilter = nullptr;
+}
+
 // Priority 0 to 1 moves the model timers to the threaded timer, still enabled; back to 0 stops it.
 TEST_F(GUISkinWidgetTest, RefreshPriorityMovesTheTimersToTheThreadedTimer)
 {

@@ -275,6 +275,69 @@ TEST_F(TextEditBoxBaseTest, AnEditWithoutAKeyIsWrittenWhenTheFocusLeaves)
     EXPECT_EQ(probe.TakeLog(), (Strings{"write pasted", "end"}));
 }
 
+// A box whose window goes while it has the focus (the window around it closed: no focus message
+// comes) ends the gesture the focus began, once, and takes nothing of what was typed and not
+// yet written; given the focus again in a new window, it begins and ends a gesture as before.
+TEST_F(TextEditBoxBaseTest, ABoxDestroyedWithTheFocusEndsItsGesture)
+{
+    struct CDestroyCase
+    {
+        const char* name;
+        bool isTyped;
+        bool isTaken;
+    };
+    const CDestroyCase cases[] = {
+        {"focus only", false, false},
+        {"typed and taken with Return", true, true},
+        {"typed and not taken", true, false},
+    };
+    ASSERT_TRUE(harness.IsShown());
+    box.SetChangeOnType(false);
+    for (const CDestroyCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        probe.SetFromElsewhere("start");
+        ASSERT_TRUE(CreateBox());
+        harness.Click(kEditBoxInside);
+        ASSERT_EQ(Platform::GetFocus(), BoxWindow());
+        if (c.isTyped)
+        {
+            box.SelectAll();
+            TypeTranslated("ab");
+        }
+        if (c.isTaken)
+            PressKeyTranslated(Platform::Vk::Return);
+        static_cast<void>(probe.TakeLog());
+        ASSERT_TRUE(Platform::DestroyWindow(BoxWindow()));
+        EXPECT_EQ(probe.TakeLog(), Strings{"end"});
+        EXPECT_STREQ(probe.GetValue(), c.isTaken ? "ab" : "start");
+
+        ASSERT_TRUE(CreateBox());
+        harness.Click(kEditBoxInside);
+        EXPECT_EQ(probe.TakeLog(), Strings{"begin"});
+        Platform::SetFocus(harness.GetAdapter().GetNativeHandle());
+        EXPECT_EQ(probe.TakeLog(), Strings{"end"});
+        ASSERT_TRUE(Platform::DestroyWindow(BoxWindow()));
+        EXPECT_EQ(probe.TakeLog(), Strings{}) << "no focus, no gesture to end";
+    }
+}
+
+// The box taken apart while it has the focus ends the focus's gesture too.
+TEST_F(TextEditBoxBaseTest, ABoxDeletedWithTheFocusEndsItsGesture)
+{
+    ASSERT_TRUE(harness.IsShown());
+    CTextValueProbe value{"start"};
+    {
+        CTextEditBoxBase focused(&value);
+        focused.SetPosition(kEditBoxPlace);
+        ASSERT_TRUE(focused.CreateInParent(&harness.GetAdapter()));
+        harness.Click(kEditBoxInside);
+        ASSERT_EQ(Platform::GetFocus(), focused.GetNativeHandle());
+        EXPECT_EQ(value.TakeLog(), Strings{"begin"});
+    }
+    EXPECT_EQ(value.TakeLog(), Strings{"end"});
+}
+
 TEST_F(TextEditBoxBaseTest, AValueShownAlreadyLeavesTheCaretAndSelection)
 {
     ASSERT_TRUE(harness.IsShown());
