@@ -5,6 +5,7 @@
 // its mark included, and Redo the preset again.
 #include "tests/PluginsFilters/DefaultSkinEditor.h"
 
+#include "Mirren/Audio/Plugin/AudioPluginDataPath.h"
 #include "Mirren/Audio/Plugin/AudioPluginPresets.h"
 #include "Mirren/Audio/Plugin/AudioPluginStaticSettings.h"
 #include "Mirren/Audio/Plugin/MIDIController.h"
