@@ -1,9 +1,12 @@
-// The product's default skin names every control in a tip: wherever the pointer rests on a
-// control of any page (a greyed one included) or on the preset's name, what takes the pointer
-// there is one of the skin's tip areas or lies inside one.
+// The product's default skin names every control and every read-out in a tip: wherever the
+// pointer rests on a control of any page (a greyed one included), on a read-out or on the
+// preset's name, what takes the pointer there is one of the skin's tip areas or lies inside one.
 #include "tests/PluginsFilters/DefaultSkinEditor.h"
 
 #include "Mirren/AppEngine/GUISkinData.h"
+#include "Mirren/DataModel/GUIWidgets/GUIImageParamLinearMeter.h"
+#include "Mirren/DataModel/GUIWidgets/GUIImageParamMeter.h"
+#include "Mirren/DataModel/GUIWidgets/GUIParamTextWidget.h"
 #include "Mirren/GUI/LightWidget.h"
 #include "Mirren/GUI/LightWidgetSearch.h"
 #include "Mirren/GUI/Widgets/Tooltip.h"
@@ -53,9 +56,18 @@ bool HasTip(ILightWidget* widget, const std::vector<CTooltipBase*>& tooltips)
     return false;
 }
 
+// Whether the widget shows a value of the model: a parameter's text, a level bar or a lamp.
+bool IsReadOut(ILightWidget* widget)
+{
+    using namespace Mirren::DataModel::GUIWidgets;
+    return dynamic_cast<CGUIParamTextWidget*>(widget) != nullptr ||
+           dynamic_cast<CGUIImageParamLinearMeter*>(widget) != nullptr ||
+           dynamic_cast<CGUIImageParamMeter*>(widget) != nullptr;
+}
+
 // The places of the shown page where the pointer finds no tip: at the middle of each widget that
-// takes the pointer, or would take it were it not greyed, and at the extra points (of the window
-// the first widget lies in).
+// takes the pointer, or would take it were it not greyed, and of each read-out, and at the extra
+// points (of the window the first widget lies in).
 std::vector<std::string> FindPlacesWithoutTip(CDefaultSkinEditor& editor,
                                               const std::vector<Mirren::Core::C2DPoint>& extra)
 {
@@ -82,7 +94,8 @@ std::vector<std::string> FindPlacesWithoutTip(CDefaultSkinEditor& editor,
         const bool isBackground =
             widget == &root || (widget->GetSize().width >= root.GetSize().width &&
                                 widget->GetSize().height >= root.GetSize().height);
-        if (isBackground || !widget->IsMouseSensitive() || !IsShownInTree(*widget))
+        if (isBackground || !(widget->IsMouseSensitive() || IsReadOut(widget)) ||
+            !IsShownInTree(*widget))
             continue;
         const Mirren::Core::C2DPoint at = widget->GetPositionInWindow();
         const Mirren::Core::C2DSize size = widget->GetSize();
@@ -102,9 +115,10 @@ std::vector<std::string> FindPlacesWithoutTip(CDefaultSkinEditor& editor,
     return withoutTip;
 }
 
-// On every page, with Undo and Redo greyed (nothing to take back yet), each control names itself
-// in a tip, and so does the preset's name in the header.
-TEST_F(DefaultSkinTipsTest, EveryControlOfEveryPageHasATip)
+// On every page, with Undo and Redo greyed (nothing to take back yet), each control and each
+// read-out (values, level meters, lamps) names itself in a tip, and so does the preset's name in
+// the header.
+TEST_F(DefaultSkinTipsTest, EveryControlAndReadOutOfEveryPageHasATip)
 {
     CDefaultSkinEditor editor(home);
     ASSERT_TRUE(editor.Open());

@@ -468,7 +468,9 @@ bool CNetworkClientFilter::QueueBlock(const CProcessContext& context, int64_t ca
     clockOffsetSamples.store(offset * sampleRate);
     const bool isQueued = queue.PushBlock(copy, callCount, hostPosition);
     midiBuffer.Clear();
-    StoreLatency(receiverLatencyMs.load() * 0.001 * sampleRate);
+    // Nobody plays late what no receiver takes: between a lost connection and the next
+    // handshake the latency is 0, as with "Send" off.
+    StoreLatency(isConnected.load() ? receiverLatencyMs.load() * 0.001 * sampleRate : 0.0);
     return isQueued;
 }
 
