@@ -56,13 +56,18 @@ bool HasTip(ILightWidget* widget, const std::vector<CTooltipBase*>& tooltips)
     return false;
 }
 
-// Whether the widget shows a value of the model: a parameter's text, a level bar or a lamp.
-bool IsReadOut(ILightWidget* widget)
+// What kind of read-out the widget is, when it shows a value of the model: a parameter's text
+// ("value"), a level bar ("bar") or a lamp ("lamp"); null for any other widget.
+const char* GetReadOutKind(ILightWidget* widget)
 {
     using namespace Mirren::DataModel::GUIWidgets;
-    return dynamic_cast<CGUIParamTextWidget*>(widget) != nullptr ||
-           dynamic_cast<CGUIImageParamLinearMeter*>(widget) != nullptr ||
-           dynamic_cast<CGUIImageParamMeter*>(widget) != nullptr;
+    if (dynamic_cast<CGUIParamTextWidget*>(widget) != nullptr)
+        return "value";
+    if (dynamic_cast<CGUIImageParamLinearMeter*>(widget) != nullptr)
+        return "bar";
+    if (dynamic_cast<CGUIImageParamMeter*>(widget) != nullptr)
+        return "lamp";
+    return nullptr;
 }
 
 // The places of the shown page where the pointer finds no tip: at the middle of each widget that
@@ -81,25 +86,28 @@ std::vector<std::string> FindPlacesWithoutTip(CDefaultSkinEditor& editor,
     {
         ILightWidget* root;
         Mirren::Core::C2DPoint inWindow;
+        const char* kind;
     };
     std::vector<CPlace> places;
     for (ILightWidget* const widget : skin.GetOwnedLightWidgets())
     {
         if (places.empty())
             for (const Mirren::Core::C2DPoint& point : extra)
-                places.push_back({&FindRoot(*widget), point});
+                places.push_back({&FindRoot(*widget), point, "point"});
         // The skin's background (the root and what covers all of it) takes the pointer only for
         // the editor's menu.
         ILightWidget& root = FindRoot(*widget);
         const bool isBackground =
             widget == &root || (widget->GetSize().width >= root.GetSize().width &&
                                 widget->GetSize().height >= root.GetSize().height);
-        if (isBackground || !(widget->IsMouseSensitive() || IsReadOut(widget)) ||
+        const char* const readOut = GetReadOutKind(widget);
+        if (isBackground || !(widget->IsMouseSensitive() || readOut != nullptr) ||
             !IsShownInTree(*widget))
             continue;
         const Mirren::Core::C2DPoint at = widget->GetPositionInWindow();
         const Mirren::Core::C2DSize size = widget->GetSize();
-        places.push_back({&root, {at.x + size.width / 2, at.y + size.height / 2}});
+        places.push_back({&root, {at.x + size.width / 2, at.y + size.height / 2},
+                          readOut != nullptr ? readOut : "control"});
     }
     std::vector<std::string> withoutTip;
     for (const CPlace& place : places)
@@ -110,7 +118,7 @@ std::vector<std::string> FindPlacesWithoutTip(CDefaultSkinEditor& editor,
         // Reaching the background there, the pointer finds no tip.
         if (target == nullptr || target == place.root || !HasTip(target, tooltips))
             withoutTip.push_back(std::to_string(place.inWindow.x) + "," +
-                                 std::to_string(place.inWindow.y));
+                                 std::to_string(place.inWindow.y) + " (" + place.kind + ")");
     }
     return withoutTip;
 }
