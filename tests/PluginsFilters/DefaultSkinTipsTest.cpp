@@ -1,6 +1,7 @@
 // The product's default skin names every control and every read-out in a tip: wherever the
 // pointer rests on a control of any page (a greyed one included), on a read-out or on the
-// preset's name, what takes the pointer there is one of the skin's tip areas or lies inside one.
+// preset's name, what takes the pointer there is one of the skin's tip areas or lies inside one;
+// and resting on an empty place shows no control's tip.
 #include "tests/PluginsFilters/DefaultSkinEditor.h"
 
 #include "Mirren/AppEngine/GUISkinData.h"
@@ -10,6 +11,9 @@
 #include "Mirren/GUI/LightWidget.h"
 #include "Mirren/GUI/LightWidgetSearch.h"
 #include "Mirren/GUI/Widgets/Tooltip.h"
+#include "Platform/Headless/Input.h"
+#include "Platform/Window.h"
+#include "tests/Support/HeadlessEditorHost.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +147,76 @@ TEST_F(DefaultSkinTipsTest, EveryControlAndReadOutOfEveryPageHasATip)
         for (const std::string& place : places)
             listed += " " + place;
         EXPECT_TRUE(places.empty()) << places.size() << " without a tip, at" << listed;
+    }
+}
+
+// The texts of the skin's tips showing now, each between brackets.
+std::string ShownTips(CDefaultSkinEditor& editor)
+{
+    std::string shown;
+    for (Mirren::GUI::ISystemObjectDestroy* const object :
+         editor.GetEditor().GetGUISkinWidget().GetSkinData().GetOwnedSystemObjects())
+        if (auto* const tooltip = dynamic_cast<CTooltipBase*>(object))
+            if (Platform::IsWindowVisible(tooltip->GetNativeHandle()))
+                shown += "[" + Platform::GetWindowText(tooltip->GetNativeHandle()) + "]";
+    return shown;
+}
+
+// The pointer comes to the point and rests there, with a few small moves as a hand makes, for
+// longer than a tip waits.
+void RestAt(int x, int y)
+{
+    Platform::Headless::MouseMove(x, y);
+    Platform::Headless::MouseMove(x + 2, y);
+    Platform::Headless::MouseMove(x + 3, y + 1);
+    Corvex::Testing::AdvanceEditorTime(20);
+}
+
+// Resting on an empty place of the editor shows no control's tip, whichever way the pointer
+// came there after a control's tip showed: straight, through a place outside the editor, after
+// resting on the empty place once already, or after a click into NICKNAME (a text box, a window
+// of its own inside the editor). The empty place has no tip of its own.
+TEST_F(DefaultSkinTipsTest, RestingOnAnEmptyPlaceShowsNoControlsTip)
+{
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.Open());
+    // ABOUT in the header, NICKNAME's box, the status line at the bottom (left of its hint) and a
+    // place off the editor.
+    constexpr int kAboutX = 840;
+    constexpr int kAboutY = 23;
+    constexpr int kNicknameX = 288;
+    constexpr int kNicknameY = 29;
+    constexpr int kEmptyX = 450;
+    constexpr int kEmptyY = 708;
+    constexpr int kOutsideX = 1500;
+    constexpr int kOutsideY = 900;
+    const struct
+    {
+        const char* road;
+        std::vector<Mirren::Core::C2DPoint> restsBefore;
+        bool isNicknameClicked;
+    } kCases[] = {
+        {"straight", {}, false},
+        {"through outside", {{kOutsideX, kOutsideY}}, false},
+        {"empty place, outside, back", {{kEmptyX, kEmptyY}, {kOutsideX, kOutsideY}}, false},
+        {"a click into NICKNAME", {}, true},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.road);
+        RestAt(kAboutX, kAboutY);
+        ASSERT_EQ(ShownTips(editor), "[About VX Corvex]");
+        if (c.isNicknameClicked)
+        {
+            RestAt(kNicknameX, kNicknameY);
+            CDefaultSkinEditor::ClickAt(kNicknameX, kNicknameY);
+        }
+        for (const Mirren::Core::C2DPoint& rest : c.restsBefore)
+            RestAt(rest.x, rest.y);
+        RestAt(kEmptyX, kEmptyY);
+        EXPECT_EQ(ShownTips(editor), "");
+        // Out of the box again, for the next road.
+        CDefaultSkinEditor::ClickAt(kEmptyX, kEmptyY);
     }
 }
 
