@@ -424,7 +424,8 @@ bool CNetworkClientFilter::PushInProcess(const CProcessContext& context, int64_t
     const IO::TCPIO::CSenderStamp stamp{callCount, context.samplesCount, context.samplesCount,
                                         hostPosition};
     buffer->Push(context.inputs, context.samplesCount, context.midiInput, &stamp);
-    StoreLatency(buffer->ComputeLatency(0.0));
+    // As over TCP: no receiver on the buffer, no latency.
+    StoreLatency(buffer->IsConnected() ? buffer->ComputeLatency(0.0) : 0.0);
     clockOffsetSamples.store(0.0);
     return true;
 }
