@@ -110,7 +110,8 @@ std::vector<std::string> FindPlacesWithoutTip(CDefaultSkinEditor& editor,
             continue;
         const Mirren::Core::C2DPoint at = widget->GetPositionInWindow();
         const Mirren::Core::C2DSize size = widget->GetSize();
-        places.push_back({&root, {at.x + size.width / 2, at.y + size.height / 2},
+        places.push_back({&root,
+                          {at.x + size.width / 2, at.y + size.height / 2},
                           readOut != nullptr ? readOut : "control"});
     }
     std::vector<std::string> withoutTip;

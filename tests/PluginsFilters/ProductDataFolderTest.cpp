@@ -423,8 +423,9 @@ TEST_F(ProductFactoryPresetsTest, EachPresetSetsWhatItsNameSays)
             const std::string name = infos.GetAt(param).GetName();
             if (name.rfind("Macro ", 0) == 0)
             {
-                EXPECT_STREQ(Mirren::DataModel::ReadDisplayName(inputs->GetAt(param).GetInfo()).c_str(),
-                             name.c_str());
+                EXPECT_STREQ(
+                    Mirren::DataModel::ReadDisplayName(inputs->GetAt(param).GetInfo()).c_str(),
+                    name.c_str());
             }
         }
     }
@@ -435,12 +436,9 @@ TEST_F(ProductFactoryPresetsTest, EachPresetSetsWhatItsNameSays)
 // order; a number past a bank's last preset loads nothing.
 TEST_F(ProductFactoryPresetsTest, ProgramNumbersPickThePresetsInBankOrder)
 {
-    const char* const kFactory[] = {"Mix of Four Tracks",
-                                    "Track 1 to the Mix",
-                                    "Track 2 to the Mix",
-                                    "Track 3 to the Mix",
-                                    "Track 4 to the Mix",
-                                    "Receive from Another Computer",
+    const char* const kFactory[] = {"Mix of Four Tracks",      "Track 1 to the Mix",
+                                    "Track 2 to the Mix",      "Track 3 to the Mix",
+                                    "Track 4 to the Mix",      "Receive from Another Computer",
                                     "Send to Another Computer"};
     const std::filesystem::path user(config.GetFilePaths().GetUserPresetsFolderPath());
     std::filesystem::create_directories(user);
