@@ -229,6 +229,8 @@ inline constexpr int kDelayMs = 500;
 inline constexpr MessageId Activate = 0x0401;
 // lParam the CMessage to watch.
 inline constexpr MessageId RelayEvent = 0x0407;
+// Hides a showing tip (the next one waits for the delay again); the activation stays as it was.
+inline constexpr MessageId Pop = 0x041C;
 // lParam the widest a tip may be, in pixels (-1: no limit, one line); answers the former one.
 // With a limit, the text breaks at its own line ends.
 inline constexpr MessageId SetMaxTipWidth = 0x0418;

@@ -201,12 +201,11 @@ LResult RelayProcedure(WindowHandle window, MessageId id, WParam wParam, LParam 
         }
     }
     // A tool that goes takes its tip along: it would stay over whatever comes there next. A
-    // pointer that leaves it closes the tip too: no move of the tool's tells that it left.
+    // pointer that leaves it closes the tip too: no move of the tool's tells that it left. The
+    // tooltip's activation is its owner's: one the owner deactivated (the pointer left every
+    // area it has there) stays inactive, so that the pointer coming back shows no stale text.
     if ((id == Msg::Destroy || id == Msg::MouseLeave) && IsWindow(relay->tooltip))
-    {
-        SendMessage(relay->tooltip, Ttm::Activate, 0, 0);
-        SendMessage(relay->tooltip, Ttm::Activate, 1, 0);
-    }
+        SendMessage(relay->tooltip, Ttm::Pop, 0, 0);
     if (id == Msg::NcDestroy)
         delete static_cast<CRelay*>(RemoveProp(window, kRelayProperty));
     return CallWindowProc(former, window, id, wParam, lParam);
@@ -343,6 +342,10 @@ LResult TooltipProcedure(WindowHandle window, MessageId id, WParam wParam, LPara
         // A deliberate hide: the next tip waits for the delay again.
         state->isShowPending = false;
         state->isActive = false;
+        HideTip(window, *state);
+        return 0;
+    case Ttm::Pop:
+        state->isShowPending = false;
         HideTip(window, *state);
         return 0;
     case Ttm::RelayEvent:

@@ -102,7 +102,7 @@ public:
         kFirstBusReadoutOutput + kNetworkBussesCount * kBusReadoutsCount;
     // Then each network bus's send latency, bus b's at kFirstSendLatencyOutput + b - 1 ("B1 Send
     // Latency"): how late the receiver plays what the bus sends, in milliseconds as the receiver
-    // reports it (0 to 1000); 0 while the bus does not send or does not run.
+    // reports it (0 to 1000); 0 while the bus does not send, does not run or has no receiver.
     static constexpr int32_t kFirstSendLatencyOutput =
         kFirstRouteStateOutput + 2 * kNetworkBussesCount;
     // Then, per chain (strips, Self, busses, master, aux, by chain index), whether its recorder

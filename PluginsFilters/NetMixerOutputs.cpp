@@ -60,7 +60,7 @@ void AddLimiter(CAggregateFilter& chain, int32_t channels, const char* switchNam
 CParamInfo MakeMacroControl(int32_t control)
 {
     char name[16];
-    std::snprintf(name, sizeof(name), "Control %02d", static_cast<int>(control));
+    std::snprintf(name, sizeof(name), "Macro %02d", static_cast<int>(control));
     CMTSharedMetadata metadata;
     const CStringInfo displayName("Display Name", nullptr, name);
     (void)metadata.AddString("display_name", &displayName);
@@ -100,7 +100,7 @@ void CNetMixer::BuildOutputGroup(CBuildContext& build)
     (void)group->AddLastFilterMappings(nullptr, nullptr);
     build.outputGroupMasterProperties = group->GetInputCustomPropertiesInfo().GetCount();
     const int32_t auxParam =
-        AddOwnParam(*group, MakeEnumParam("Aux", kParamTypeInteger, 0.0, 1.0, 0.0,
+        AddOwnParam(*group, MakeEnumParam("Aux Output", kParamTypeInteger, 0.0, 1.0, 0.0,
                                           "Aux Disabled;Aux Enabled", &build.lockedOff));
     // The MIDI endpoint's entry: routes name the mixer itself there.
     slotList.push_back(nullptr);

@@ -231,6 +231,35 @@ TEST_F(CTooltipTest, ATipShowsOnlyWhileThePointerIsOverItsTool)
     EXPECT_TRUE(IsShowing());
 }
 
+// The pointer leaving the tool hides a showing tip and leaves the activation to the tooltip's
+// owner: an active tooltip shows again after the delay when the pointer comes back, one its
+// owner deactivated stays hidden there.
+TEST_F(CTooltipTest, LeavingTheToolHidesTheTipAndKeepsTheActivation)
+{
+    for (const bool isActive : {true, false})
+    {
+        SCOPED_TRACE(isActive);
+        SendMessage(tooltip, Ttm::Activate, 1, 0);
+        MoveOverTool(10);
+        Wait(Ttm::kDelayMs);
+        ASSERT_TRUE(IsShowing());
+        if (!isActive)
+            SendMessage(tooltip, Ttm::Activate, 0, 0);
+        MoveBesideTool();
+        // The tool learns of the pointer's leaving from its tracking, on the clock.
+        Wait(Ttm::kDelayMs * 2);
+        EXPECT_FALSE(IsShowing());
+        MoveOverTool(12);
+        MoveOverTool(14);
+        Wait(Ttm::kDelayMs - 1);
+        EXPECT_FALSE(IsShowing()) << "the next tip waits for the delay";
+        Wait(1);
+        EXPECT_EQ(IsShowing(), isActive);
+        MoveBesideTool();
+        Wait(Ttm::kDelayMs * 2);
+    }
+}
+
 // A tooltip made under a pointer at rest over its tool (a window laid out again under it) shows
 // nothing for the moves its tool hears while the pointer stays there (the crossing of the new
 // window); the first move of the pointer's own shows the tip after the delay.

@@ -1,12 +1,19 @@
-// The product's default skin names every control in a tip: wherever the pointer rests on a
-// control of any page (a greyed one included) or on the preset's name, what takes the pointer
-// there is one of the skin's tip areas or lies inside one.
+// The product's default skin names every control and every read-out in a tip: wherever the
+// pointer rests on a control of any page (a greyed one included), on a read-out or on the
+// preset's name, what takes the pointer there is one of the skin's tip areas or lies inside one;
+// and resting on an empty place shows no control's tip.
 #include "tests/PluginsFilters/DefaultSkinEditor.h"
 
 #include "Mirren/AppEngine/GUISkinData.h"
+#include "Mirren/DataModel/GUIWidgets/GUIImageParamLinearMeter.h"
+#include "Mirren/DataModel/GUIWidgets/GUIImageParamMeter.h"
+#include "Mirren/DataModel/GUIWidgets/GUIParamTextWidget.h"
 #include "Mirren/GUI/LightWidget.h"
 #include "Mirren/GUI/LightWidgetSearch.h"
 #include "Mirren/GUI/Widgets/Tooltip.h"
+#include "Platform/Headless/Input.h"
+#include "Platform/Window.h"
+#include "tests/Support/HeadlessEditorHost.h"
 
 #include <gtest/gtest.h>
 
@@ -53,9 +60,23 @@ bool HasTip(ILightWidget* widget, const std::vector<CTooltipBase*>& tooltips)
     return false;
 }
 
+// What kind of read-out the widget is, when it shows a value of the model: a parameter's text
+// ("value"), a level bar ("bar") or a lamp ("lamp"); null for any other widget.
+const char* GetReadOutKind(ILightWidget* widget)
+{
+    using namespace Mirren::DataModel::GUIWidgets;
+    if (dynamic_cast<CGUIParamTextWidget*>(widget) != nullptr)
+        return "value";
+    if (dynamic_cast<CGUIImageParamLinearMeter*>(widget) != nullptr)
+        return "bar";
+    if (dynamic_cast<CGUIImageParamMeter*>(widget) != nullptr)
+        return "lamp";
+    return nullptr;
+}
+
 // The places of the shown page where the pointer finds no tip: at the middle of each widget that
-// takes the pointer, or would take it were it not greyed, and at the extra points (of the window
-// the first widget lies in).
+// takes the pointer, or would take it were it not greyed, and of each read-out, and at the extra
+// points (of the window the first widget lies in).
 std::vector<std::string> FindPlacesWithoutTip(CDefaultSkinEditor& editor,
                                               const std::vector<Mirren::Core::C2DPoint>& extra)
 {
@@ -69,24 +90,29 @@ std::vector<std::string> FindPlacesWithoutTip(CDefaultSkinEditor& editor,
     {
         ILightWidget* root;
         Mirren::Core::C2DPoint inWindow;
+        const char* kind;
     };
     std::vector<CPlace> places;
     for (ILightWidget* const widget : skin.GetOwnedLightWidgets())
     {
         if (places.empty())
             for (const Mirren::Core::C2DPoint& point : extra)
-                places.push_back({&FindRoot(*widget), point});
+                places.push_back({&FindRoot(*widget), point, "point"});
         // The skin's background (the root and what covers all of it) takes the pointer only for
         // the editor's menu.
         ILightWidget& root = FindRoot(*widget);
         const bool isBackground =
             widget == &root || (widget->GetSize().width >= root.GetSize().width &&
                                 widget->GetSize().height >= root.GetSize().height);
-        if (isBackground || !widget->IsMouseSensitive() || !IsShownInTree(*widget))
+        const char* const readOut = GetReadOutKind(widget);
+        if (isBackground || !(widget->IsMouseSensitive() || readOut != nullptr) ||
+            !IsShownInTree(*widget))
             continue;
         const Mirren::Core::C2DPoint at = widget->GetPositionInWindow();
         const Mirren::Core::C2DSize size = widget->GetSize();
-        places.push_back({&root, {at.x + size.width / 2, at.y + size.height / 2}});
+        places.push_back({&root,
+                          {at.x + size.width / 2, at.y + size.height / 2},
+                          readOut != nullptr ? readOut : "control"});
     }
     std::vector<std::string> withoutTip;
     for (const CPlace& place : places)
@@ -97,14 +123,15 @@ std::vector<std::string> FindPlacesWithoutTip(CDefaultSkinEditor& editor,
         // Reaching the background there, the pointer finds no tip.
         if (target == nullptr || target == place.root || !HasTip(target, tooltips))
             withoutTip.push_back(std::to_string(place.inWindow.x) + "," +
-                                 std::to_string(place.inWindow.y));
+                                 std::to_string(place.inWindow.y) + " (" + place.kind + ")");
     }
     return withoutTip;
 }
 
-// On every page, with Undo and Redo greyed (nothing to take back yet), each control names itself
-// in a tip, and so does the preset's name in the header.
-TEST_F(DefaultSkinTipsTest, EveryControlOfEveryPageHasATip)
+// On every page, with Undo and Redo greyed (nothing to take back yet), each control and each
+// read-out (values, level meters, lamps) names itself in a tip, and so does the preset's name in
+// the header.
+TEST_F(DefaultSkinTipsTest, EveryControlAndReadOutOfEveryPageHasATip)
 {
     CDefaultSkinEditor editor(home);
     ASSERT_TRUE(editor.Open());
@@ -121,6 +148,76 @@ TEST_F(DefaultSkinTipsTest, EveryControlOfEveryPageHasATip)
         for (const std::string& place : places)
             listed += " " + place;
         EXPECT_TRUE(places.empty()) << places.size() << " without a tip, at" << listed;
+    }
+}
+
+// The texts of the skin's tips showing now, each between brackets.
+std::string ShownTips(CDefaultSkinEditor& editor)
+{
+    std::string shown;
+    for (Mirren::GUI::ISystemObjectDestroy* const object :
+         editor.GetEditor().GetGUISkinWidget().GetSkinData().GetOwnedSystemObjects())
+        if (auto* const tooltip = dynamic_cast<CTooltipBase*>(object))
+            if (Platform::IsWindowVisible(tooltip->GetNativeHandle()))
+                shown += "[" + Platform::GetWindowText(tooltip->GetNativeHandle()) + "]";
+    return shown;
+}
+
+// The pointer comes to the point and rests there, with a few small moves as a hand makes, for
+// longer than a tip waits.
+void RestAt(int x, int y)
+{
+    Platform::Headless::MouseMove(x, y);
+    Platform::Headless::MouseMove(x + 2, y);
+    Platform::Headless::MouseMove(x + 3, y + 1);
+    Corvex::Testing::AdvanceEditorTime(20);
+}
+
+// Resting on an empty place of the editor shows no control's tip, whichever way the pointer
+// came there after a control's tip showed: straight, through a place outside the editor, after
+// resting on the empty place once already, or after a click into NICKNAME (a text box, a window
+// of its own inside the editor). The empty place has no tip of its own.
+TEST_F(DefaultSkinTipsTest, RestingOnAnEmptyPlaceShowsNoControlsTip)
+{
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.Open());
+    // ABOUT in the header, NICKNAME's box, the status line at the bottom (left of its hint) and a
+    // place off the editor.
+    constexpr int kAboutX = 840;
+    constexpr int kAboutY = 23;
+    constexpr int kNicknameX = 288;
+    constexpr int kNicknameY = 29;
+    constexpr int kEmptyX = 450;
+    constexpr int kEmptyY = 708;
+    constexpr int kOutsideX = 1500;
+    constexpr int kOutsideY = 900;
+    const struct
+    {
+        const char* road;
+        std::vector<Mirren::Core::C2DPoint> restsBefore;
+        bool isNicknameClicked;
+    } kCases[] = {
+        {"straight", {}, false},
+        {"through outside", {{kOutsideX, kOutsideY}}, false},
+        {"empty place, outside, back", {{kEmptyX, kEmptyY}, {kOutsideX, kOutsideY}}, false},
+        {"a click into NICKNAME", {}, true},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.road);
+        RestAt(kAboutX, kAboutY);
+        ASSERT_EQ(ShownTips(editor), "[About VX Corvex]");
+        if (c.isNicknameClicked)
+        {
+            RestAt(kNicknameX, kNicknameY);
+            CDefaultSkinEditor::ClickAt(kNicknameX, kNicknameY);
+        }
+        for (const Mirren::Core::C2DPoint& rest : c.restsBefore)
+            RestAt(rest.x, rest.y);
+        RestAt(kEmptyX, kEmptyY);
+        EXPECT_EQ(ShownTips(editor), "");
+        // Out of the box again, for the next road.
+        CDefaultSkinEditor::ClickAt(kEmptyX, kEmptyY);
     }
 }
 

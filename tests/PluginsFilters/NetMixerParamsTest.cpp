@@ -160,9 +160,10 @@ TEST_F(NetMixerParamsTest, SpotChecksOfTheFixedIndices)
     } kCases[] = {
         {347, "IN1->Me"},     {348, "IN1->Others"},   {362, "IN8->Others"}, {363, "B1->Master"},
         {378, "B8->Aux"},     {379, "Master Clock"},  {381, "IN1 Timing"},  {388, "IN8 Timing"},
-        {337, "Aux"},         {293, "Master Spread"}, {342, "Aux Spread"},  {295, "Master Mute"},
+        {337, "Aux Output"},  {293, "Master Spread"}, {342, "Aux Spread"},  {295, "Master Mute"},
         {344, "Aux Mute"},    {14, "IN1 Mute"},       {15, "IN1 Solo"},     {133, "B1 Receive"},
         {134, "B1 Rcv Port"}, {124, "Self Solo"},     {127, "Busses"},      {380, "Latency Comp"},
+        {297, "Macro 01"},    {336, "Macro 40"},
     };
     for (const auto& c : kCases)
     {

@@ -416,7 +416,50 @@ TEST_F(ProductFactoryPresetsTest, EachPresetSetsWhatItsNameSays)
         ASSERT_TRUE(presets.GetAt(index).Load());
         for (const auto& [param, value] : c.values)
             EXPECT_EQ(ValueOf(param), value) << param;
+        // The macros keep the names the MACROS page and the host's list show.
+        const auto& infos = internals->GetInputParamsInfo();
+        for (int param = 0; param < infos.GetCount(); ++param)
+        {
+            const std::string name = infos.GetAt(param).GetName();
+            if (name.rfind("Macro ", 0) == 0)
+            {
+                EXPECT_STREQ(
+                    Mirren::DataModel::ReadDisplayName(inputs->GetAt(param).GetInfo()).c_str(),
+                    name.c_str());
+            }
+        }
     }
+}
+
+// A MIDI program change's number picks the preset as the README and the manual tell: in bank 0
+// the factory presets in the order of the menu, from 0; in bank 1 the user's presets in name
+// order; a number past a bank's last preset loads nothing.
+TEST_F(ProductFactoryPresetsTest, ProgramNumbersPickThePresetsInBankOrder)
+{
+    const char* const kFactory[] = {"Mix of Four Tracks",      "Track 1 to the Mix",
+                                    "Track 2 to the Mix",      "Track 3 to the Mix",
+                                    "Track 4 to the Mix",      "Receive from Another Computer",
+                                    "Send to Another Computer"};
+    const std::filesystem::path user(config.GetFilePaths().GetUserPresetsFolderPath());
+    std::filesystem::create_directories(user);
+    const std::filesystem::path source =
+        kDataFolder / "Presets" / "One Computer" / "Mix of Four Tracks.preset";
+    for (const char* name : {"Zither", "Alto"})
+        std::filesystem::copy_file(source, user / (std::string(name) + ".preset"));
+    auto& presets = internals->GetPresets();
+    presets.RefreshPresets();
+    for (int program = 0; program < 7; ++program)
+    {
+        SCOPED_TRACE(program);
+        ASSERT_TRUE(presets.SelectPresetInBank(0, program));
+        EXPECT_STREQ(presets.GetCurrentPresetName().c_str(), kFactory[program]);
+    }
+    EXPECT_FALSE(presets.SelectPresetInBank(0, 7));
+    ASSERT_TRUE(presets.SelectPresetInBank(1, 0));
+    EXPECT_STREQ(presets.GetCurrentPresetName().c_str(), "Alto");
+    ASSERT_TRUE(presets.SelectPresetInBank(1, 1));
+    EXPECT_STREQ(presets.GetCurrentPresetName().c_str(), "Zither");
+    EXPECT_FALSE(presets.SelectPresetInBank(1, 2));
 }
 
 // Who the instance is and where it sends survive every factory preset, which carries neither and

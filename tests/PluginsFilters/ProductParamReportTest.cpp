@@ -187,8 +187,9 @@ TEST_F(ProductParamReportTest, EveryTitleTheHostListsHasSingleSpacesBetweenWords
 
 // The titles of the automation list say what each parameter belongs to (a host keeps automation
 // by id, so titles may change): the master's own controls are the master's, a strip's input
-// channels name their side, each automatable title is one parameter's alone, and the places
-// kept only for the stored forms are neither listed nor automatable.
+// channels name their side, the aux's switch is the aux output's and the macros are the MACROS
+// page's, each automatable title is one parameter's alone, and the places kept only for the
+// stored forms are neither listed nor automatable.
 TEST_F(ProductParamReportTest, TheAutomationListSaysWhatEachParameterBelongsTo)
 {
     using Steinberg::Vst::ParameterInfo;
@@ -218,6 +219,9 @@ TEST_F(ProductParamReportTest, TheAutomationListSaysWhatEachParameterBelongsTo)
         {"Master Gain", true},
         {"Aux Mute", true},
         {"Aux Limiter", true},
+        {"Aux Output", true},
+        {"Macro 01", true},
+        {"Macro 40", true},
         {"IN1 Left Input", true},
         {"IN1 Right Input", true},
         {"IN8 Right Input", true},
@@ -230,6 +234,8 @@ TEST_F(ProductParamReportTest, TheAutomationListSaysWhatEachParameterBelongsTo)
         {"IN1 Input 0", false},
         {"IN1 Input 1", false},
         {"B1 uPnP Redirect", false},
+        {"Aux", false},
+        {"Control 01", false},
     };
     for (const auto& c : cases)
     {

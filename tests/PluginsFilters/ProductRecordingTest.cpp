@@ -86,7 +86,7 @@ TEST(ProductRecordingTest, EveryArmedChainWritesOneFilePerTakeTheHostRecords)
     const std::string command = Quote(CORVEX_VST3_HOST) + " " + Quote(CORVEX_PRODUCT_BUNDLE) +
                                 " process " + Quote(input) + " " + Quote(home / "out.wav") +
                                 " --block " + std::to_string(kRecordingBlock) +
-                                " --all-buses --set 'Aux=Aux Enabled' --param 12=1 --param 117=1"
+                                " --all-buses --set 'Aux Output=Aux Enabled' --param 12=1 --param 117=1"
                                 " --param 142=1 --param 347=1 --param 26=1"
                                 " --record 0.5-1.5 --record 2-2.75";
     ASSERT_EQ(RunCommand(command, log), 0) << ReadText(log);

@@ -101,7 +101,7 @@ bool CDemoSetUp::SetUpSender(CHostedInstance& sender, const CRoute& route,
 bool CDemoSetUp::SetUpReceiver(CHostedInstance& receiver, std::ostream& errors) const
 {
     bool isSet = receiver.Set("Busses", std::to_string(1 + routes.size()), errors) &&
-                 receiver.Set("Aux", "1", errors);
+                 receiver.Set("Aux Output", "1", errors);
     for (const CRoute& route : routes)
     {
         const std::string bus = BusPrefix(route.bus);

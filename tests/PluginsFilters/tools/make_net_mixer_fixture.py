@@ -89,8 +89,8 @@ def params():
     rows += slot_bypasses("Master ")
     rows += [real("Master Spread", 0, 100, 100, "100"), gain("Master "), boolean("Master Mute"),
              boolean("Master Limiter", 1)]
-    rows += [real("Control %02d" % c, 0, 100, 0, "0.0") for c in range(1, 41)]
-    rows += [integer("Aux", 0, 1, 0, "Aux Disabled")] + slot_bypasses("Aux ")
+    rows += [real("Macro %02d" % c, 0, 100, 0, "0.0") for c in range(1, 41)]
+    rows += [integer("Aux Output", 0, 1, 0, "Aux Disabled")] + slot_bypasses("Aux ")
     rows += [real("Aux Spread", 0, 100, 100, "100"), gain("Aux "), boolean("Aux Mute"),
              boolean("Aux Limiter", 1), boolean("Aux Arm", 0, OFF_ARMED)]
     for n in range(1, 9):

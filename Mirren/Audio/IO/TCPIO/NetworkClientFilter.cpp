@@ -424,7 +424,8 @@ bool CNetworkClientFilter::PushInProcess(const CProcessContext& context, int64_t
     const IO::TCPIO::CSenderStamp stamp{callCount, context.samplesCount, context.samplesCount,
                                         hostPosition};
     buffer->Push(context.inputs, context.samplesCount, context.midiInput, &stamp);
-    StoreLatency(buffer->ComputeLatency(0.0));
+    // As over TCP: no receiver on the buffer, no latency.
+    StoreLatency(buffer->IsConnected() ? buffer->ComputeLatency(0.0) : 0.0);
     clockOffsetSamples.store(0.0);
     return true;
 }
@@ -468,7 +469,9 @@ bool CNetworkClientFilter::QueueBlock(const CProcessContext& context, int64_t ca
     clockOffsetSamples.store(offset * sampleRate);
     const bool isQueued = queue.PushBlock(copy, callCount, hostPosition);
     midiBuffer.Clear();
-    StoreLatency(receiverLatencyMs.load() * 0.001 * sampleRate);
+    // Nobody plays late what no receiver takes: between a lost connection and the next
+    // handshake the latency is 0, as with "Send" off.
+    StoreLatency(isConnected.load() ? receiverLatencyMs.load() * 0.001 * sampleRate : 0.0);
     return isQueued;
 }
 

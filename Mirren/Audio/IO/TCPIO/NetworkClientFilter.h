@@ -128,7 +128,7 @@ public:
     void SetSynced(bool isSyncedNow) noexcept { isSynced.store(isSyncedNow); }
     [[nodiscard]] double GetExternalDelay() const noexcept { return externalDelaySamples.load(); }
     [[nodiscard]] bool IsSynced() const noexcept { return isSynced.load(); }
-    // RT: the latency of the last block, in samples.
+    // RT: the latency of the last block, in samples; 0 while no receiver is connected.
     [[nodiscard]] double GetLatencySamples() const noexcept { return latencySamples.load(); }
     // Not RT, before the blocks: a counter raised whenever GetLatencySamples takes another
     // value, so that a reader keeping it reads it again only after a move; null for none.

@@ -235,6 +235,8 @@ void CNetworkClientFilter::AttachInProcess()
 void CNetworkClientFilter::DropConnection()
 {
     isConnected.store(false);
+    // The next receiver reports its own latency; until then there is none.
+    receiverLatencyMs.store(0.0);
     connection->Close();
 }
 

@@ -146,6 +146,34 @@ TEST_F(TooltipTest, RestingOutsideEveryAreaShowsNoTip)
     harness.MoveTo({500, 500});
 }
 
+// The pointer leaves a widget for a place outside every area, then leaves the window (or goes
+// into a window inside it, as into a text box) and comes back to that place: resting there
+// shows no tip, neither with the text of the widget left nor with any other.
+TEST_F(TooltipTest, ComingBackIntoTheWindowOutsideEveryAreaShowsNoTip)
+{
+    ASSERT_TRUE(harness.IsShown());
+    CTooltipBase tooltip(new DataModel::CCaptureText("Gain"), 0, true);
+    ASSERT_TRUE(CreateShared(tooltip));
+    for (const Core::C2DPoint left : {kOverGain, kOverPan})
+    {
+        HoverUntilShown(left);
+        ASSERT_TRUE(IsTipShown(tooltip));
+        harness.MoveTo(kOverNothing);
+        harness.MoveTo({500, 500});
+        // The window learns of the pointer's leaving from its tracking, on the clock.
+        harness.AdvanceClock(2 * kTipDelayMs);
+        harness.MoveTo(kOverNothing);
+        harness.MoveTo({kOverNothing.x + 3, kOverNothing.y});
+        harness.MoveTo({kOverNothing.x + 6, kOverNothing.y + 1});
+        harness.AdvanceClock(2 * kTipDelayMs);
+        EXPECT_FALSE(IsTipShown(tooltip)) << "no stale \"" << TipText(tooltip) << "\"";
+    }
+    HoverUntilShown(kOverPan);
+    EXPECT_TRUE(IsTipShown(tooltip)) << "an area shows its tip again";
+    EXPECT_EQ(TipText(tooltip), "Pan");
+    harness.MoveTo({500, 500});
+}
+
 // A skin's one tooltip: the windowed host's own area tells what the background is, and each
 // widget's area its own text. Resting over the background after a widget shows the
 // background's text, never the widget's.

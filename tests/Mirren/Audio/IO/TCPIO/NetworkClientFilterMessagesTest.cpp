@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace Mirren::Audio::IO::TCPIO
 {
@@ -326,6 +327,39 @@ TEST(NetworkClientFilterMessagesTest, TheReceiversLatencyFeedsTheLatencyAndTheCl
     EXPECT_EQ(bench.filter.GetLatency(), 0);
     bench.filter.SetPairedReceiver(nullptr);
     bench.driver.GetContext().transport = nullptr;
+}
+
+// A receiver that goes leaves no latency behind: while the sender tries again, nothing plays
+// what it sends late, so the latency and what it reports with "Latency Comp" are 0; the next
+// receiver's report counts from its first reply.
+TEST(NetworkClientFilterMessagesTest, TheLatencyIsZeroOnceTheReceiverIsGone)
+{
+    auto receiver = std::make_unique<CScriptedReceiver>(2, 2);
+    receiver->SetLatencyMs(10.0);
+    CSendBench bench;
+    StartTCP(bench, receiver->GetPort());
+    bench.driver.SetParam(kSendLatencyCompParam, 1.0);
+    ASSERT_TRUE(RunUntil([&] { bench.Process(kNetworkClientFilterMessagesBlock); },
+                         [&] { return bench.filter.GetLatencySamples() == 480.0; }));
+    EXPECT_EQ(bench.filter.GetLatency(), 480);
+    receiver.reset();
+    ASSERT_TRUE(RunUntil([&] { bench.Process(kNetworkClientFilterMessagesBlock); },
+                         [&] { return bench.SendingTo() == CNetworkClientFilter::kConnecting; }))
+        << bench.SendingTo();
+    // Attempt after attempt, one per block: the latency stays 0 through them.
+    for (int block = 0; block < 20; ++block)
+    {
+        bench.Process(kNetworkClientFilterMessagesBlock);
+        ASSERT_EQ(bench.filter.GetLatencySamples(), 0.0) << "block " << block;
+        ASSERT_EQ(bench.filter.GetLatency(), 0);
+    }
+
+    CScriptedReceiver next(2, 2);
+    next.SetLatencyMs(5.0);
+    bench.driver.SetParam(kSendPortParam, next.GetPort());
+    ASSERT_TRUE(RunUntil([&] { bench.Process(kNetworkClientFilterMessagesBlock); },
+                         [&] { return bench.filter.GetLatencySamples() == 240.0; }));
+    EXPECT_EQ(bench.filter.GetLatency(), 240);
 }
 
 TEST(NetworkClientFilterMessagesTest, TheClockStartsAfreshOnlyAfterItWasTurnedOff)

@@ -253,5 +253,38 @@ TEST(NetworkFiltersLatencyTest, SenderIsLiveWhileItCompensatesAndSends)
     EXPECT_EQ(kept.Read(), Rounded(pair.sender.filter.GetLatencySamples()));
 }
 
+// A sender whose receiver goes (its "Receive" turned off) has no latency from then on, in this
+// process as over TCP on this computer, while it waits for a receiver again.
+TEST(NetworkFiltersLatencyTest, SenderLatencyIsZeroOnceItsReceiverIsGone)
+{
+    const struct
+    {
+        int scope;
+        int port;
+        const char* shown;
+    } kCases[] = {
+        {0, 47245, DSP::Filters::CNetworkClientFilter::kNotConnected},
+        {1, 47247, DSP::Filters::CNetworkClientFilter::kConnecting},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.scope);
+        CLocalPair pair(c.port, c.scope);
+        pair.receiver.driver.SetParam(kBufferParam, 1024.0);
+        pair.sender.driver.SetParam(kSendLatencyCompParam, 1.0);
+        const auto block = [&] { pair.Block(); };
+        ASSERT_TRUE(RunUntil(block, [&] { return pair.sender.filter.GetLatencySamples() > 0.0; }));
+        pair.receiver.driver.SetParam(kReceiveParam, 0.0);
+        ASSERT_TRUE(RunUntil(block, [&] { return pair.sender.SendingTo() == c.shown; }))
+            << pair.sender.SendingTo();
+        for (int count = 0; count < 10; ++count)
+        {
+            block();
+            ASSERT_EQ(pair.sender.filter.GetLatencySamples(), 0.0) << "block " << count;
+            ASSERT_EQ(pair.sender.filter.GetLatency(), 0);
+        }
+    }
+}
+
 } // namespace
 } // namespace Mirren::Audio::IO::TCPIO
