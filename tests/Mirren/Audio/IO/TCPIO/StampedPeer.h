@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace Mirren::Audio::IO::TCPIO::Testing
@@ -50,14 +51,27 @@ public:
         return System::GetSystemPerformanceCounter().GetCount() + clockOffsetNs;
     }
 
-    // Connect at version 2, naming identity when given, and the Ping with the peer's clock.
-    [[nodiscard]] bool Connect(const std::optional<CClockIdentity>& identity)
+    // Connect at version 2, naming identity when given, and pingHold after the reply the Ping
+    // with the peer's clock; with isPinged false, no Ping.
+    [[nodiscard]] bool Connect(const std::optional<CClockIdentity>& identity,
+                               std::chrono::nanoseconds pingHold = {}, bool isPinged = true)
     {
         Serialization::CMemDataObject record;
         std::vector<uint8_t> answer;
         if (!BuildConnectMessage(record, "stamped", identity ? &*identity : nullptr) ||
             !Send(record) || !client.ReceiveFrame(answer, 1))
             return false;
+        if (!isPinged)
+            return true;
+        if (pingHold.count() > 0)
+            std::this_thread::sleep_for(pingHold);
+        return BuildPingMessage(record, Now()) && Send(record) && ReadUntilPingReply();
+    }
+
+    // A Ping with the peer's clock now, whenever it comes.
+    [[nodiscard]] bool PingWithClock()
+    {
+        Serialization::CMemDataObject record;
         return BuildPingMessage(record, Now()) && Send(record) && ReadUntilPingReply();
     }
 

@@ -57,6 +57,17 @@ struct CRoute
     bool hasPositions = false;
 };
 
+// What a lying peer says beside its audio: the round trip and queued audio of its first Stream,
+// a Ping held back after the Connect reply, or no Ping until it has streamed for a while and
+// then one with its clock.
+struct CLies
+{
+    double delayMs = 0.1;
+    double clientDelayMs = 0.0;
+    std::chrono::nanoseconds pingHold{0};
+    std::chrono::nanoseconds pingAfterStreaming{0};
+};
+
 [[nodiscard]] int64_t Now()
 {
     return System::GetSystemPerformanceCounter().GetCount();
@@ -93,7 +104,7 @@ struct CRunResult
 // The lag heard at a pull is how long ago, on this machine's clock, the sender processed the
 // sample the pull plays first (sample i of a host block processed at T counts as processed at
 // T + i / rate on both sides).
-CRunResult RunRoute(const CRoute& route)
+CRunResult RunRoute(const CRoute& route, const CLies& lies = {})
 {
     CRunResult result;
     Testing::CStampedReceiver receiver(kReceiverRate, kReceiverCapacity, kRequestedFill,
@@ -101,8 +112,13 @@ CRunResult RunRoute(const CRoute& route)
     EXPECT_TRUE(receiver.isStarted);
     receiver.server.SetDriftCompensation(route.isDriftCompensated);
     CStampedPeer peer(receiver.server.GetListeningPort(), route.clockOffsetNs);
-    EXPECT_TRUE(peer.Connect(route.identity));
-    EXPECT_TRUE(peer.Sync());
+    const bool isPingLate = lies.pingAfterStreaming.count() > 0;
+    EXPECT_TRUE(peer.Connect(route.identity, lies.pingHold, !isPingLate));
+    if (!isPingLate)
+    {
+        EXPECT_TRUE(peer.Sync());
+    }
+    bool isLatePingSent = false;
 
     std::vector<int64_t> processedAt;
     struct CHeard
@@ -142,11 +158,16 @@ CRunResult RunRoute(const CRoute& route)
             std::optional<double> queuedMs;
             if (sent == 0)
             {
-                roundTripMs = 0.1;
-                queuedMs = 0.0;
+                roundTripMs = lies.delayMs;
+                queuedMs = lies.clientDelayMs;
             }
             EXPECT_TRUE(peer.SendBlock(*block, stamp, roundTripMs, queuedMs));
             ++sent;
+            if (isPingLate && !isLatePingSent && due - start >= lies.pingAfterStreaming)
+            {
+                isLatePingSent = true;
+                EXPECT_TRUE(peer.PingWithClock());
+            }
             continue;
         }
         const int64_t pullAt = Now();
@@ -220,6 +241,57 @@ TEST(ThreadedTCPAudioMIDIServerLatencyTest, LatencyReadsTheLagHeard)
         ASSERT_GE(result.heardLag, 0.0);
         EXPECT_EQ(result.isClockShared, route.isClockShared);
         EXPECT_NEAR(result.latency, result.heardLag, route.receiverBlock)
+            << "heard " << result.heardLag << ", dropouts " << result.dropouts;
+    }
+}
+
+// Peers that lie in what they say beside their audio: a round trip or queued audio as long as
+// the buffer holds, a Ping held back after the Connect reply with a clock reading older than
+// the reply (a clock running behind this machine's by less than the wait), a clock claimed by a
+// Ping after streaming, the token of another process with its host's positions. The latency stays
+// within a block of the lag heard, as for an honest peer, and the audio plays.
+TEST(ThreadedTCPAudioMIDIServerLatencyTest, APeerCannotLieTheLatencyAway)
+{
+    using namespace std::chrono_literals;
+    const CClockIdentity own = Testing::OwnClockIdentity();
+    const CClockIdentity otherProcess{own.clock, "another process"};
+    const double bufferMs = kReceiverCapacity * 1000.0 / kReceiverRate;
+    const int64_t behind = -System::kPerformanceCountsPerSecond / 5;
+    struct CLyingPeer
+    {
+        CRoute route;
+        CLies lies;
+    };
+    const CLyingPeer kPeers[] = {
+        {{"a round trip as long as the buffer, no clock named", 48000.0, 480, 256, false,
+          std::nullopt, 0, false},
+         {bufferMs, 0.0}},
+        {{"queued audio as long as the buffer, no clock named", 48000.0, 480, 256, false,
+          std::nullopt, 0, false},
+         {0.1, bufferMs}},
+        {{"both as long as the buffer, on this machine's clock", 48000.0, 480, 256, false, own, 0,
+          true},
+         {bufferMs, bufferMs}},
+        {{"a Ping held back 300 ms with a clock 200 ms behind", 48000.0, 480, 256, false, own,
+          behind, false},
+         {0.1, 0.0, 300ms}},
+        {{"a clock 200 ms behind claimed after 300 ms of streaming", 48000.0, 480, 256, false, own,
+          behind, false},
+         {0.1, 0.0, 0ns, 300ms}},
+        {{"another process's token with its host's positions", 48000.0, 480, 256, false,
+          otherProcess, 0, true, true},
+         {}},
+    };
+    for (const CLyingPeer& peer : kPeers)
+    {
+        SCOPED_TRACE(peer.route.name);
+        CRunResult result = RunRoute(peer.route, peer.lies);
+        for (int run = 1; run < kRunsWithDropouts && result.dropouts > 0; ++run)
+            result = RunRoute(peer.route, peer.lies);
+        ASSERT_GT(result.playedPulls, 0) << "the audio did not play";
+        ASSERT_GE(result.heardLag, 0.0);
+        EXPECT_EQ(result.isClockShared, peer.route.isClockShared);
+        EXPECT_NEAR(result.latency, result.heardLag, peer.route.receiverBlock)
             << "heard " << result.heardLag << ", dropouts " << result.dropouts;
     }
 }
