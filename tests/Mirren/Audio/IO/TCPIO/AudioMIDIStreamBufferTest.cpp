@@ -577,6 +577,72 @@ TEST(AudioMIDIStreamBufferTest, TheDelayShownHoldsUntilAReset)
     EXPECT_EQ(fixture.buffer.ComputeLatency(0.0), 720.0);
 }
 
+// One thread runs both hosts' blocks in the order they are due, as a host's audio threads on one
+// machine do, and a machine loaded four times over lets it run for 3 ms of every 12: what fell
+// due meanwhile runs back to back when it runs again. The sound's lag does not move (each side
+// still plays its samples in order, nothing runs dry); nor may the delay shown, which reads as
+// on an idle machine. 48 kHz, the sender's host blocks of 480 against the receiver's 256
+// (measured by the clock), requested fill 4096, 8 s of blocks.
+TEST(AudioMIDIStreamBufferTest, AThreadOnABusyMachineDoesNotMoveTheDelayShown)
+{
+    constexpr int64_t kSecond = System::kPerformanceCountsPerSecond;
+    constexpr int64_t kBase = int64_t{1000} * kSecond;
+    constexpr int64_t kPeriod = 12 * kSecond / 1000;
+    constexpr int64_t kRunning = 3 * kSecond / 1000;
+    constexpr int kSenderBlock = 480;
+    constexpr int kReceiverBlock = 256;
+    const auto run = [&](bool isBusy)
+    {
+        CBufferFixture fixture(1, 16384);
+        fixture.buffer.SetRequestedFill(4096);
+        CBlock out(1, kReceiverBlock);
+        std::vector<double> shown;
+        int64_t sent = 0;
+        int64_t pulled = 0;
+        int64_t clock = kBase;
+        while (pulled * kReceiverBlock < 8 * 48000)
+        {
+            // Due at the start of its block; the receiver's 3 ms after the sender's start.
+            const int64_t sendDue = kBase + sent * kSenderBlock * kSecond / 48000;
+            const int64_t pullDue =
+                kBase + 3 * kSecond / 1000 + pulled * kReceiverBlock * kSecond / 48000;
+            const bool isSend = sendDue <= pullDue;
+            // A block runs when due, or after the one before it when the thread is behind, and
+            // on a busy machine only while the thread has its core.
+            clock = std::max(isSend ? sendDue : pullDue, clock + kSecond / 50000);
+            if (isBusy && (clock - kBase) % kPeriod >= kRunning)
+                clock += kPeriod - (clock - kBase) % kPeriod;
+            if (isSend)
+            {
+                const CSenderStamp stamp{clock, kSenderBlock, kSenderBlock, -1};
+                fixture.Push(1, kSenderBlock, &stamp);
+                ++sent;
+                continue;
+            }
+            const bool isPlayed =
+                fixture.buffer.Pull(out.Streams(), kReceiverBlock, nullptr, -1, clock);
+            ++pulled;
+            if (pulled * kReceiverBlock > 48000)
+            {
+                EXPECT_TRUE(isPlayed) << "pull " << pulled;
+                shown.push_back(fixture.buffer.GetMeasuredDelay());
+            }
+        }
+        EXPECT_EQ(fixture.buffer.GetDropouts(), 0);
+        return shown;
+    };
+    const std::vector<double> idle = run(false);
+    ASSERT_FALSE(idle.empty());
+    ASSERT_GE(idle.front(), 0.0);
+    const std::vector<double> busy = run(true);
+    ASSERT_EQ(busy.size(), idle.size());
+    // Within a step of the clock's grid (an eighth of the receiver's block) of the idle figure,
+    // and never moved.
+    EXPECT_NEAR(busy.front(), idle.front(), kReceiverBlock / 8);
+    for (size_t index = 0; index < busy.size(); ++index)
+        ASSERT_EQ(busy[index], busy.front()) << "moved at pull " << index << " of the busy run";
+}
+
 // What stamps measured belongs to their stream: after a reset, or once the producer says a new
 // stream begins (a new connection), blocks without stamps read the formula again, however
 // recent the last stamp was. 48 kHz, blocks of 480, requested fill 960.
