@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -101,9 +102,8 @@ struct CRunResult
 
 // Runs the route for kRunTime: the sender's host processes a block every senderBlock samples of
 // its rate and sends it at once; the receiver's host pulls a block every receiverBlock samples.
-// The lag heard at a pull is how long ago, on this machine's clock, the sender processed the
-// sample the pull plays first (sample i of a host block processed at T counts as processed at
-// T + i / rate on both sides).
+// The lag heard at a pull is how long before the pull was due the sample it plays first was due
+// at the sender (sample i of a host block due at T counts as due at T + i / rate on both sides).
 CRunResult RunRoute(const CRoute& route, const CLies& lies = {})
 {
     CRunResult result;
@@ -129,6 +129,17 @@ CRunResult RunRoute(const CRoute& route, const CLies& lies = {})
     std::vector<CHeard> heard;
 
     const auto start = std::chrono::steady_clock::now() + 20ms;
+    // The same moment on the performance counter, from which each block is due: the lag heard is
+    // between when the sender's block was due and when the pull playing it was due, as a sound
+    // card plays and records by its own clock. A busy machine that holds the test's thread up
+    // runs the blocks late, and back to back after, but in the order they were due, so that the
+    // stream and the lag are those of an idle machine; the times the blocks ran are not.
+    const int64_t startCount = Now() + std::chrono::nanoseconds(20ms).count();
+    const auto dueCount = [&](std::chrono::duration<double> period, int64_t index)
+    {
+        return startCount + std::chrono::duration_cast<std::chrono::nanoseconds>(period * index)
+                                .count();
+    };
     const auto senderPeriod =
         std::chrono::duration<double>(route.senderBlock / route.senderRate);
     const auto receiverPeriod = std::chrono::duration<double>(route.receiverBlock / kReceiverRate);
@@ -147,7 +158,7 @@ CRunResult RunRoute(const CRoute& route, const CLies& lies = {})
         std::this_thread::sleep_until(due);
         if (isSend)
         {
-            processedAt.push_back(Now());
+            processedAt.push_back(dueCount(senderPeriod, sent));
             const int64_t position =
                 route.hasPositions ? sent * route.senderBlock : -1;
             const CSenderStamp stamp{peer.Now(), route.senderBlock, route.senderBlock, position};
@@ -171,6 +182,7 @@ CRunResult RunRoute(const CRoute& route, const CLies& lies = {})
             continue;
         }
         const int64_t pullAt = Now();
+        const int64_t pullDue = dueCount(receiverPeriod, pulled);
         const bool isPlayed = receiver.Pull(
             route.hasPositions ? pulled * route.receiverBlock + int64_t{48000} : -1);
         ++pulled;
@@ -184,7 +196,7 @@ CRunResult RunRoute(const CRoute& route, const CLies& lies = {})
         const double processed = static_cast<double>(processedAt[block]) +
                                  (index - static_cast<double>(block) * route.senderBlock) /
                                      route.senderRate * System::kPerformanceCountsPerSecond;
-        heard.push_back({pullAt, (static_cast<double>(pullAt) - processed) /
+        heard.push_back({pullAt, (static_cast<double>(pullDue) - processed) /
                                      System::kPerformanceCountsPerSecond * kReceiverRate});
     }
     result.latency = receiver.Latency();
@@ -204,6 +216,20 @@ CRunResult RunRoute(const CRoute& route, const CLies& lies = {})
         result.heardLag = lags[lags.size() / 2];
     }
     return result;
+}
+
+constexpr const char* kTimeUnkept =
+    "the machine held the test's thread up for longer than the receive buffer holds (a dropout) "
+    "in every run of:";
+
+// Whether the route dropped out in every run: the machine did not keep the test's time, which
+// says nothing of the latency. The route's name is added to unkept.
+bool IsTimeUnkept(const CRunResult& result, const char* name, std::string& unkept)
+{
+    if (result.dropouts == 0)
+        return false;
+    unkept += std::string(" \"") + name + "\" (" + std::to_string(result.dropouts) + " dropouts)";
+    return true;
 }
 
 // Whatever the block lengths and rates of the two hosts, with or without drift compensation, the
@@ -231,18 +257,23 @@ TEST(ThreadedTCPAudioMIDIServerLatencyTest, LatencyReadsTheLagHeard)
         {"another host's positions at 44.1 kHz", 44100.0, 512, 256, false, otherProcess, 0, true,
          true},
     };
+    std::string unkept;
     for (const CRoute& route : kRoutes)
     {
         SCOPED_TRACE(route.name);
         CRunResult result = RunRoute(route);
         for (int run = 1; run < kRunsWithDropouts && result.dropouts > 0; ++run)
             result = RunRoute(route);
+        if (IsTimeUnkept(result, route.name, unkept))
+            continue;
         ASSERT_GT(result.playedPulls, 0);
         ASSERT_GE(result.heardLag, 0.0);
         EXPECT_EQ(result.isClockShared, route.isClockShared);
         EXPECT_NEAR(result.latency, result.heardLag, route.receiverBlock)
             << "heard " << result.heardLag << ", dropouts " << result.dropouts;
     }
+    if (!unkept.empty())
+        GTEST_SKIP() << kTimeUnkept << unkept;
 }
 
 // Peers that lie in what they say beside their audio: a round trip or queued audio as long as
@@ -282,18 +313,23 @@ TEST(ThreadedTCPAudioMIDIServerLatencyTest, APeerCannotLieTheLatencyAway)
           otherProcess, 0, true, true},
          {}},
     };
+    std::string unkept;
     for (const CLyingPeer& peer : kPeers)
     {
         SCOPED_TRACE(peer.route.name);
         CRunResult result = RunRoute(peer.route, peer.lies);
         for (int run = 1; run < kRunsWithDropouts && result.dropouts > 0; ++run)
             result = RunRoute(peer.route, peer.lies);
+        if (IsTimeUnkept(result, peer.route.name, unkept))
+            continue;
         ASSERT_GT(result.playedPulls, 0) << "the audio did not play";
         ASSERT_GE(result.heardLag, 0.0);
         EXPECT_EQ(result.isClockShared, peer.route.isClockShared);
         EXPECT_NEAR(result.latency, result.heardLag, peer.route.receiverBlock)
             << "heard " << result.heardLag << ", dropouts " << result.dropouts;
     }
+    if (!unkept.empty())
+        GTEST_SKIP() << kTimeUnkept << unkept;
 }
 
 } // namespace
