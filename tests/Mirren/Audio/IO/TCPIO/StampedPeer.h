@@ -58,14 +58,19 @@ public:
     {
         Serialization::CMemDataObject record;
         std::vector<uint8_t> answer;
-        if (!BuildConnectMessage(record, "stamped", identity ? &*identity : nullptr) ||
-            !Send(record) || !client.ReceiveFrame(answer, 1))
+        if (!BuildConnectMessage(record, "stamped", identity ? &*identity : nullptr))
+            return false;
+        const auto connected = std::chrono::steady_clock::now();
+        if (!Send(record) || !client.ReceiveFrame(answer, 1))
             return false;
         if (!isPinged)
             return true;
         if (pingHold.count() > 0)
             std::this_thread::sleep_for(pingHold);
-        return BuildPingMessage(record, Now()) && Send(record) && ReadUntilPingReply();
+        if (!BuildPingMessage(record, Now()) || !Send(record) || !ReadUntilPingReply())
+            return false;
+        handshakeTime = std::chrono::steady_clock::now() - connected - pingHold;
+        return true;
     }
 
     // A Ping with the peer's clock now, whenever it comes.
@@ -99,6 +104,10 @@ public:
 
     // Every "serverLatency" told so far, in ms.
     std::vector<double> toldLatenciesMs;
+    // How long the Connect's exchange took beyond what the peer chose to wait: from the Connect
+    // sent to the Ping's answer, less the Ping held back. An idle machine takes well under a millisecond;
+    // a busy one that holds the peer's thread up lengthens the receiver's own round trip so.
+    std::chrono::steady_clock::duration handshakeTime{};
 
 private:
     [[nodiscard]] bool Send(const Serialization::CMemDataObject& record)

@@ -32,7 +32,8 @@ using Testing::CStampedPeer;
 constexpr double kReceiverRate = 48000.0;
 // As the receive filter configures its buffer, and a "Rcv Buffer" of four of the longest blocks,
 // so that no route drops out unless the machine stalls the test; a run with a dropout restarts
-// the buffer at another delay, and is run again (a few times at most).
+// the buffer at another delay, and is run again (a few times at most), as is one whose connection
+// the machine held up.
 constexpr int kReceiverCapacity = 40960;
 constexpr int kRequestedFill = 4096;
 constexpr int kRunsWithDropouts = 3;
@@ -93,6 +94,11 @@ struct CLies
 
 struct CRunResult
 {
+    // The Connect's exchange beyond the Ping held back (see CStampedPeer::handshakeTime), and
+    // whether half of it stands in the latency: the receiver stamps the blocks itself, and the
+    // peer's round trip is no shorter.
+    std::chrono::steady_clock::duration handshakeTime{};
+    bool isHandshakeCounted = false;
     double latency = -1.0;
     double heardLag = -1.0;
     bool isClockShared = false;
@@ -114,6 +120,7 @@ CRunResult RunRoute(const CRoute& route, const CLies& lies = {})
     CStampedPeer peer(receiver.server.GetListeningPort(), route.clockOffsetNs);
     const bool isPingLate = lies.pingAfterStreaming.count() > 0;
     EXPECT_TRUE(peer.Connect(route.identity, lies.pingHold, !isPingLate));
+    result.handshakeTime = peer.handshakeTime;
     if (!isPingLate)
     {
         EXPECT_TRUE(peer.Sync());
@@ -201,6 +208,9 @@ CRunResult RunRoute(const CRoute& route, const CLies& lies = {})
     }
     result.latency = receiver.Latency();
     result.isClockShared = receiver.server.IsSenderClockShared();
+    result.isHandshakeCounted =
+        !result.isClockShared &&
+        std::chrono::duration<double, std::milli>(peer.handshakeTime).count() < lies.delayMs;
     result.dropouts = receiver.buffer.GetDropouts();
     const int64_t judgedFrom =
         Now() - std::chrono::duration_cast<std::chrono::nanoseconds>(kJudgedTime).count();
@@ -219,16 +229,33 @@ CRunResult RunRoute(const CRoute& route, const CLies& lies = {})
 }
 
 constexpr const char* kTimeUnkept =
-    "the machine held the test's thread up for longer than the receive buffer holds (a dropout) "
-    "in every run of:";
+    "the machine held the test's thread up, for longer than the receive buffer holds (a dropout) "
+    "or at the connection (its exchange stretching the receiver's own round trip), in every run "
+    "of:";
+// A Connect's exchange longer than this was held up by the machine (on loopback it takes well
+// under a millisecond): half of it stands in the receiver's arrival stamps where the peer's round
+// trip is no shorter, and more than half a 256-sample block at 48 kHz would leave the latency
+// too little of the block the test allows it for its own measure.
+constexpr auto kLongestHandshake = 5ms;
 
-// Whether the route dropped out in every run: the machine did not keep the test's time, which
+// Whether the run was held up by the machine: a dropout, or a Connect's exchange beyond
+// kLongestHandshake where it counts.
+bool IsHeldUp(const CRunResult& result)
+{
+    return result.dropouts > 0 ||
+           (result.isHandshakeCounted && result.handshakeTime > kLongestHandshake);
+}
+
+// Whether the route was held up in every run: the machine did not keep the test's time, which
 // says nothing of the latency. The route's name is added to unkept.
 bool IsTimeUnkept(const CRunResult& result, const char* name, std::string& unkept)
 {
-    if (result.dropouts == 0)
+    if (!IsHeldUp(result))
         return false;
-    unkept += std::string(" \"") + name + "\" (" + std::to_string(result.dropouts) + " dropouts)";
+    const double handshakeMs =
+        std::chrono::duration<double, std::milli>(result.handshakeTime).count();
+    unkept += std::string(" \"") + name + "\" (" + std::to_string(result.dropouts) +
+              " dropouts, the Connect's exchange " + std::to_string(handshakeMs) + " ms)";
     return true;
 }
 
@@ -262,7 +289,7 @@ TEST(ThreadedTCPAudioMIDIServerLatencyTest, LatencyReadsTheLagHeard)
     {
         SCOPED_TRACE(route.name);
         CRunResult result = RunRoute(route);
-        for (int run = 1; run < kRunsWithDropouts && result.dropouts > 0; ++run)
+        for (int run = 1; run < kRunsWithDropouts && IsHeldUp(result); ++run)
             result = RunRoute(route);
         if (IsTimeUnkept(result, route.name, unkept))
             continue;
@@ -318,7 +345,7 @@ TEST(ThreadedTCPAudioMIDIServerLatencyTest, APeerCannotLieTheLatencyAway)
     {
         SCOPED_TRACE(peer.route.name);
         CRunResult result = RunRoute(peer.route, peer.lies);
-        for (int run = 1; run < kRunsWithDropouts && result.dropouts > 0; ++run)
+        for (int run = 1; run < kRunsWithDropouts && IsHeldUp(result); ++run)
             result = RunRoute(peer.route, peer.lies);
         if (IsTimeUnkept(result, peer.route.name, unkept))
             continue;
