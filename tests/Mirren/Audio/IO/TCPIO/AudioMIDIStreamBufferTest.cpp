@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -641,6 +642,87 @@ TEST(AudioMIDIStreamBufferTest, AThreadOnABusyMachineDoesNotMoveTheDelayShown)
     EXPECT_NEAR(busy.front(), idle.front(), kReceiverBlock / 8);
     for (size_t index = 0; index < busy.size(); ++index)
         ASSERT_EQ(busy[index], busy.front()) << "moved at pull " << index << " of the busy run";
+}
+
+// A link that stalls for longer than the buffer holds makes a dropout; its blocks then arrive
+// at once, and playing starts again from the newest: as late as before, within a block. Where the
+// lag heard after the re-start is where it was, the delay shown stays; and it reads the lag within
+// a block throughout. 48 kHz, requested fill 2048, the link held for 150 ms from the second
+// second; the sender's host blocks of 480 or 512 against the receiver's 256 or 512.
+TEST(AudioMIDIStreamBufferTest, ADropoutThatLeavesTheLagMovesNoFigure)
+{
+    constexpr int64_t kSecond = System::kPerformanceCountsPerSecond;
+    constexpr int64_t kBase = int64_t{1000} * kSecond;
+    const struct
+    {
+        int senderBlock;
+        int receiverBlock;
+    } kCases[] = {{480, 256}, {512, 512}, {512, 256}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(std::to_string(c.senderBlock) + " against " + std::to_string(c.receiverBlock));
+        CBufferFixture fixture(1, 16384);
+        fixture.buffer.SetRequestedFill(2048);
+        CBlock out(1, c.receiverBlock);
+        int64_t sent = 0;
+        int64_t pulled = 0;
+        std::vector<CSenderStamp> held;
+        const int64_t stallFrom = kBase + kSecond;
+        const int64_t stallTo = stallFrom + 150 * kSecond / 1000;
+        double heardBefore = -1.0;
+        double shownBefore = -1.0;
+        double heardAfter = -1.0;
+        std::vector<double> shownAfter;
+        while (pulled * c.receiverBlock < 5 * 48000)
+        {
+            const int64_t sendDue = kBase + sent * c.senderBlock * kSecond / 48000;
+            const int64_t pullDue =
+                kBase + 2 * kSecond / 1000 + pulled * c.receiverBlock * kSecond / 48000;
+            if (sendDue <= pullDue)
+            {
+                held.push_back({sendDue, c.senderBlock, c.senderBlock, -1});
+                ++sent;
+                // The link delivers at once, except while it stalls; then all it held.
+                if (sendDue < stallFrom || sendDue >= stallTo)
+                {
+                    for (const CSenderStamp& stamp : held)
+                        fixture.Push(1, c.senderBlock, &stamp);
+                    held.clear();
+                }
+                continue;
+            }
+            const bool isPlayed =
+                fixture.buffer.Pull(out.Streams(), c.receiverBlock, nullptr, -1, pullDue);
+            ++pulled;
+            if (!isPlayed)
+                continue;
+            // The sample played first was due at the sender at kBase + its number / rate.
+            const double heard =
+                static_cast<double>(pullDue - kBase) * 48000.0 / kSecond - out.At(0, 0);
+            const double shown = fixture.buffer.ComputeLatency(0.0);
+            if (pullDue < stallFrom)
+            {
+                heardBefore = heard;
+                shownBefore = shown;
+            }
+            else if (pullDue > stallTo + kSecond)
+            {
+                heardAfter = heard;
+                shownAfter.push_back(shown);
+            }
+        }
+        ASSERT_GE(fixture.buffer.GetDropouts(), 1);
+        ASSERT_GE(heardBefore, 0.0);
+        ASSERT_FALSE(shownAfter.empty());
+        EXPECT_NEAR(shownBefore, heardBefore, c.receiverBlock);
+        for (const double shown : shownAfter)
+            ASSERT_NEAR(shown, heardAfter, c.receiverBlock) << "heard before " << heardBefore;
+        if (std::abs(heardAfter - heardBefore) < c.receiverBlock / 2.0)
+        {
+            EXPECT_EQ(shownAfter.back(), shownBefore)
+                << "heard " << heardBefore << " before, " << heardAfter << " after";
+        }
+    }
 }
 
 // What stamps measured belongs to their stream: after a reset, or once the producer says a new
