@@ -288,8 +288,8 @@ void CNetworkClientFilter::ConnectToReceiver()
                                              System::GetProcessIdentity()};
     const bool isOpen = connection->EnsureConnected();
     const bool isReceiverLocal = isOpen && connection->IsPeerOnThisMachine();
-    if (isOpen &&
-        IO::TCPIO::BuildConnectMessage(record, nickname.c_str(), isReceiverLocal ? &identity : nullptr))
+    if (isOpen && IO::TCPIO::BuildConnectMessage(record, nickname.c_str(),
+                                                 isReceiverLocal ? &identity : nullptr))
     {
         const Clock::time_point start = Clock::now();
         isUnanswered = true;

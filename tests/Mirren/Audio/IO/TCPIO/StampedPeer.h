@@ -105,8 +105,9 @@ public:
     // Every "serverLatency" told so far, in ms.
     std::vector<double> toldLatenciesMs;
     // How long the Connect's exchange took beyond what the peer chose to wait: from the Connect
-    // sent to the Ping's answer, less the Ping held back. An idle machine takes well under a millisecond;
-    // a busy one that holds the peer's thread up lengthens the receiver's own round trip so.
+    // sent to the Ping's answer, less the Ping held back. An idle machine takes well under a
+    // millisecond; a busy one that holds the peer's thread up lengthens the receiver's own round
+    // trip so.
     std::chrono::steady_clock::duration handshakeTime{};
 
 private:

@@ -144,8 +144,8 @@ CRunResult RunRoute(const CRoute& route, const CLies& lies = {})
     const int64_t startCount = Now() + std::chrono::nanoseconds(20ms).count();
     const auto dueCount = [&](std::chrono::duration<double> period, int64_t index)
     {
-        return startCount + std::chrono::duration_cast<std::chrono::nanoseconds>(period * index)
-                                .count();
+        return startCount +
+               std::chrono::duration_cast<std::chrono::nanoseconds>(period * index).count();
     };
     const auto senderPeriod =
         std::chrono::duration<double>(route.senderBlock / route.senderRate);
