@@ -4,7 +4,9 @@
 
 #include "Platform/Sockets/WakeEvent.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <ifaddrs.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -270,6 +273,48 @@ void RunLookup(CLookup& lookup) noexcept
     return socket;
 }
 
+// An IPv4 address mapped into IPv6 (::ffff:a.b.c.d) as the IPv4 one; others unchanged.
+void UnmapAddress(sockaddr_storage& address) noexcept
+{
+    if (address.ss_family != AF_INET6)
+        return;
+    const auto& six = reinterpret_cast<const sockaddr_in6&>(address);
+    if (!IN6_IS_ADDR_V4MAPPED(&six.sin6_addr))
+        return;
+    sockaddr_in four{};
+    four.sin_family = AF_INET;
+    four.sin_port = six.sin6_port;
+    std::memcpy(&four.sin_addr, six.sin6_addr.s6_addr + 12, sizeof(four.sin_addr));
+    address = sockaddr_storage{};
+    std::memcpy(&address, &four, sizeof(four));
+}
+
+[[nodiscard]] bool IsLoopback(const sockaddr_storage& address) noexcept
+{
+    if (address.ss_family == AF_INET)
+    {
+        const auto& four = reinterpret_cast<const sockaddr_in&>(address);
+        return (ntohl(four.sin_addr.s_addr) >> 24) == 127;
+    }
+    if (address.ss_family == AF_INET6)
+        return IN6_IS_ADDR_LOOPBACK(&reinterpret_cast<const sockaddr_in6&>(address).sin6_addr);
+    return false;
+}
+
+[[nodiscard]] bool IsSameHostAddress(const sockaddr_storage& address,
+                                     const sockaddr* other) noexcept
+{
+    if (other == nullptr || other->sa_family != address.ss_family)
+        return false;
+    if (address.ss_family == AF_INET)
+        return reinterpret_cast<const sockaddr_in&>(address).sin_addr.s_addr ==
+               reinterpret_cast<const sockaddr_in*>(other)->sin_addr.s_addr;
+    if (address.ss_family == AF_INET6)
+        return IN6_ARE_ADDR_EQUAL(&reinterpret_cast<const sockaddr_in6&>(address).sin6_addr,
+                                  &reinterpret_cast<const sockaddr_in6*>(other)->sin6_addr);
+    return false;
+}
+
 } // namespace
 
 void SetDefaultSocketOptions(int socket) noexcept
@@ -411,6 +456,25 @@ SocketStatus WriteSocket(int socket, const void* data, size_t size, Timeout time
         return (sent < 0 && (errno == EPIPE || errno == ECONNRESET)) ? SocketStatus::Closed
                                                                      : SocketStatus::Failed;
     }
+}
+
+bool IsPeerOnThisMachine(int socket) noexcept
+{
+    sockaddr_storage peer{};
+    socklen_t length = sizeof(peer);
+    if (getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+        return false;
+    UnmapAddress(peer);
+    if (IsLoopback(peer))
+        return true;
+    ifaddrs* interfaces = nullptr;
+    if (getifaddrs(&interfaces) != 0)
+        return false;
+    bool isOwn = false;
+    for (const ifaddrs* entry = interfaces; entry != nullptr && !isOwn; entry = entry->ifa_next)
+        isOwn = IsSameHostAddress(peer, entry->ifa_addr);
+    freeifaddrs(interfaces);
+    return isOwn;
 }
 
 SocketStatus AcceptSocket(int listeningSocket, int& accepted)

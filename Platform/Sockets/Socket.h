@@ -85,6 +85,10 @@ enum class SocketFailure
 [[nodiscard]] SocketStatus WriteSocket(int socket, const void* data, size_t size, Timeout timeout,
                                        const CWakeEvent* wake, size_t& transferred);
 
+// Whether the peer of a connected socket is this machine: a loopback address, or an address of
+// one of this machine's network interfaces (of the socket's network namespace). False on error.
+[[nodiscard]] bool IsPeerOnThisMachine(int socket) noexcept;
+
 // Accepts one pending connection of a listening socket: Done with the new socket; Interrupted when
 // none is pending any more or the process is out of descriptors (after a 1 ms pause), so the
 // caller polls again; Failed for any other error.

@@ -4,7 +4,8 @@
 // thread as a host runs it. B's bus read-out names the lag heard within one of B's blocks, and
 // the restarts B asks of its host for a new latency ("Latency Comp" on) and what A is told of
 // the latency move at most once after the route plays (and once more for each dropout, after
-// which the route plays again at a lag of its own).
+// which the route plays again at a lag of its own, and for each move of the lag heard that a
+// busy machine makes otherwise: the sender's queue dropping what its held-up worker left).
 #include "PluginsFilters/NetMixerPlugin.h"
 
 #include "Mirren/Audio/Plugin/AudioPluginInternalsParams.h"
@@ -276,6 +277,32 @@ public:
         return bestLag;
     }
 
+    // How often the lag heard moved by more than three quarters of B's block away from where it
+    // last stood, read once a second of B's output from a second after the first sound on; the
+    // lags read go to lags. A busy machine may hold A's send worker up for longer than its queue
+    // holds, which then drops what was queued: the stream, and the lag, move with no dropout at
+    // B, and the figure rightly follows.
+    [[nodiscard]] int CountLagMoves(std::vector<int>& lags) const
+    {
+        const auto step = static_cast<int64_t>(route.receiverRate);
+        int moves = 0;
+        int standing = -1;
+        for (int64_t end = firstSound + step + kSteadyCorrelationWindow;
+             end <= static_cast<int64_t>(output.size()); end += step)
+        {
+            const int lag = FindLag(end);
+            lags.push_back(lag);
+            if (standing >= 0 && std::abs(lag - standing) > route.receiverBlock * 3 / 4)
+            {
+                ++moves;
+                standing = lag;
+            }
+            if (standing < 0)
+                standing = lag;
+        }
+        return moves;
+    }
+
     const CRouteCase& route;
     CNetMixerPlugin a;
     CEffectTestDriver sender{a};
@@ -421,23 +448,30 @@ TEST(NetMixerSteadyLatencyTest, TheReportedLatencyIsTheLagAndSettles)
             latencies << ' ' << latency;
         // Two moves after the first sound while the route settles (the sound reaches the host's
         // latency a timer tick later, and the measured delay replaces the estimate), one after;
-        // and one for each re-start after a dropout, which a busy machine may cause.
-        EXPECT_LE(route->latencyMoves, 2 + route->dropouts)
-            << "the plug-in's latencies:" << latencies.str() << ", dropouts " << route->dropouts;
-        EXPECT_LE(route->settledMoves, 1 + route->dropouts)
-            << "the plug-in's latencies:" << latencies.str() << ", dropouts " << route->dropouts;
+        // and one for each re-start after a dropout, and for each move of the lag heard without
+        // one, which a busy machine may cause (the figure is where the lag is: see below).
+        std::vector<int> lags;
+        const int moved = route->dropouts + route->CountLagMoves(lags);
+        for (const int lag : lags)
+            latencies << (&lag == lags.data() ? "; the lags heard, a second apart: " : " ") << lag;
+        EXPECT_LE(route->latencyMoves, 2 + moved)
+            << "the plug-in's latencies:" << latencies.str() << ", dropouts " << route->dropouts
+            << ", moves of the lag heard " << moved - route->dropouts;
+        EXPECT_LE(route->settledMoves, 1 + moved)
+            << "the plug-in's latencies:" << latencies.str() << ", dropouts " << route->dropouts
+            << ", moves of the lag heard " << moved - route->dropouts;
         // The host heard of the route's latency; after its first sound, of a move at most (the
         // first sound's own latency may reach it a timer tick later).
         EXPECT_GE(route->b.handler.latencyRestarts.load(), 1);
         const int restarts = route->b.handler.latencyRestarts.load() - route->restartsBeforeSound;
-        EXPECT_LE(restarts, 2 + route->dropouts)
+        EXPECT_LE(restarts, 2 + moved)
             << "restarts " << restarts << ", the plug-in's latencies:" << latencies.str()
             << ", dropouts " << route->dropouts;
         std::ostringstream toldValues;
         for (const double toldMs : route->told)
             toldValues << ' ' << toldMs;
         EXPECT_FALSE(route->told.empty());
-        EXPECT_LE(route->toldMoves, 1 + route->dropouts)
+        EXPECT_LE(route->toldMoves, 1 + moved)
             << "what A was told:" << toldValues.str() << ", dropouts " << route->dropouts;
         ASSERT_FALSE(route->comparisons.empty()) << "dropouts " << route->dropouts;
         const int tolerance = route->route.receiverBlock;

@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -85,6 +91,53 @@ std::pair<SocketStatus, Clock::duration> RaiseDuring(CWakeEvent& wake, Wait&& wa
         ADD_FAILURE() << "the wait did not end after the wake-up";
     const SocketStatus status = result.get();
     return {status, Clock::now() - raisedAt};
+}
+
+// The first IPv4 address of this machine's interfaces that is not a loopback one; empty where
+// it has none (a network namespace with only its loopback interface).
+[[nodiscard]] std::string OwnInterfaceAddress()
+{
+    ifaddrs* interfaces = nullptr;
+    if (getifaddrs(&interfaces) != 0)
+        return "";
+    std::string found;
+    for (const ifaddrs* entry = interfaces; entry != nullptr && found.empty();
+         entry = entry->ifa_next)
+    {
+        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET ||
+            (entry->ifa_flags & IFF_LOOPBACK) != 0)
+            continue;
+        char text[INET_ADDRSTRLEN] = {};
+        const auto& address = *reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+        if (inet_ntop(AF_INET, &address.sin_addr, text, sizeof(text)) != nullptr)
+            found = text;
+    }
+    freeifaddrs(interfaces);
+    return found;
+}
+
+// Both ends of a connection over a loopback address, or to an address of one of this machine's
+// interfaces, are on this machine; a socket that is not connected is not. (A peer on another
+// machine is the network namespace tests' to show: NetworkNamespacesClockFields.)
+TEST(SocketTest, APeerOnThisMachineIsKnownAsSuch)
+{
+    std::vector<std::string> hosts = {"127.0.0.1"};
+    if (HasIPv6Loopback())
+        hosts.push_back("::1");
+    const std::string own = OwnInterfaceAddress();
+    if (!own.empty())
+        hosts.push_back(own);
+    for (const std::string& host : hosts)
+    {
+        SCOPED_TRACE(host);
+        const CConnectedPair pair(host.c_str());
+        ASSERT_TRUE(pair.IsConnected());
+        EXPECT_TRUE(IsPeerOnThisMachine(pair.client.socket));
+        EXPECT_TRUE(IsPeerOnThisMachine(pair.server.socket));
+    }
+    const CScopedSocket listener(CreateListeningSocket("127.0.0.1", 0, 0, nullptr));
+    EXPECT_FALSE(IsPeerOnThisMachine(listener.socket));
+    EXPECT_FALSE(IsPeerOnThisMachine(kInvalidSocket));
 }
 
 TEST(SocketTest, WakeUpEndsBlockedAcceptWaitAndRead)

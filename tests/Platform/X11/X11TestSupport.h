@@ -88,8 +88,41 @@ public:
     static bool IsInstalled() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
 
     // Starts the server with a screen of that size (WIDTHxHEIGHTxDEPTH); false (with the reason)
-    // when it did not come up in time.
+    // when it did not come up in time. Xvfb picks the first display whose lock it can take; two
+    // servers starting at one moment may both pick the same one, and the loser ends ("server
+    // already running"): a server that ended without a number is started again, a few times.
     bool Start(std::string& reason, const char* screen = "1024x768x24")
+    {
+        constexpr int kAttempts = 5;
+        for (int attempt = 0; attempt < kAttempts; ++attempt)
+        {
+            bool isEnded = false;
+            if (StartOnce(reason, screen, isEnded))
+                return true;
+            if (!isEnded)
+                return false;
+            reason = "Xvfb ended " + std::to_string(attempt + 1) +
+                     " times without a display number (each display it tried was taken)";
+        }
+        return false;
+    }
+
+    void Stop()
+    {
+        if (pid <= 0)
+            return;
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+    }
+
+    [[nodiscard]] const std::string& GetName() const { return name; }
+
+private:
+    // One server; isEnded tells that it ended before it gave a display number, which a start
+    // beside another server's may make.
+    bool StartOnce(std::string& reason, const char* screen, bool& isEnded)
     {
         int ends[2];
         if (pipe(ends) != 0)
@@ -130,8 +163,12 @@ public:
                                   .count();
             pollfd polled{ends[0], POLLIN, 0};
             char byte = 0;
-            if (left <= 0 || poll(&polled, 1, static_cast<int>(left)) <= 0 ||
-                read(ends[0], &byte, 1) != 1)
+            if (left <= 0 || poll(&polled, 1, static_cast<int>(left)) <= 0)
+                break;
+            const ssize_t count = read(ends[0], &byte, 1);
+            // The pipe's end closed unwritten: the server has ended.
+            isEnded = count == 0;
+            if (count != 1)
                 break;
             number.push_back(byte);
         }
@@ -147,19 +184,6 @@ public:
         return true;
     }
 
-    void Stop()
-    {
-        if (pid <= 0)
-            return;
-        kill(pid, SIGTERM);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        pid = -1;
-    }
-
-    [[nodiscard]] const std::string& GetName() const { return name; }
-
-private:
     pid_t pid = -1;
     std::string name;
 };

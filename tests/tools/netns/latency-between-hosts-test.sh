@@ -3,7 +3,7 @@
 # audio really has: the receiver listens in host B, the sender in host A sends to B's address,
 # directly or through the fault relay in host B holding every byte DELAY_MS in each direction.
 # The reported latency ("B1 Latency") and the measured one agree within a block, and "Network
-# Latency" (half the round trip the sender measured when it connected) is the link's: known and
+# Latency" (half the round trip measured when the sender connected) is the link's: known and
 # small on the veth pair, DELAY_MS more through the relay.
 #
 #   latency-between-hosts-test.sh PEER HOST BUNDLE RELAY WORK PORT DELAY_MS

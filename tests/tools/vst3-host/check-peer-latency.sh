@@ -15,7 +15,8 @@
 # milliseconds later than the start's did, on a busy machine, misses the receiver's block it
 # came just before at the start: the level then shows a block less while the audio's lag stays.
 #
-# "Network Latency" is half the round trip the sender measured when it connected: known, and at
+# "Network Latency" is half the round trip the receiver measured when the sender connected (from
+# its Connect reply to the sender's Ping), or the sender's own where shorter: known, and at
 # least the one-way delay CORVEX_LINK_DELAY_MS (ms; 0 by default) that a relay adds to the link,
 # and at most networkSlackMs more: the link's own trip (well under a millisecond on loopback or a
 # veth pair) and the receiving server thread's answer to the sender's ping, which a busy machine

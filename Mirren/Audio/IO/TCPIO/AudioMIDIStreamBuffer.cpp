@@ -294,6 +294,8 @@ void CAudioMIDIStreamBuffer::ApplyReset() noexcept
     playTarget = 0;
     effectiveTarget.store(0);
     steadyDelay.Clear();
+    pullSchedule.Clear();
+    stampSchedule.Clear();
     measuredDelay.store(-1.0, std::memory_order_relaxed);
     terms = CLatencyTerms();
     terms.sampleRate = pendingSampleRate.load();
@@ -349,6 +351,8 @@ void CAudioMIDIStreamBuffer::StartPlaying(CStorage& current, int64_t write, int6
     const int64_t stopCount = System::GetSystemPerformanceCounter().GetCount();
     const int excess = fill - target;
     isPlaying = true;
+    // The read position starts afresh: so does the schedule of the pulls.
+    pullSchedule.Clear();
     // Only the newest target samples stay: the latency returns to the target after a burst.
     current.playable.Advance(static_cast<double>(write - target - read));
     read = write - target;
@@ -579,6 +583,7 @@ void CAudioMIDIStreamBuffer::MeasureDelay(const CStorage& current, int64_t read,
     if (end <= stampFloor.load())
     {
         steadyDelay.Clear();
+        stampSchedule.Clear();
         measuredDelay.store(-1.0, std::memory_order_relaxed);
         return;
     }
@@ -590,16 +595,27 @@ void CAudioMIDIStreamBuffer::MeasureDelay(const CStorage& current, int64_t read,
                                   System::kPerformanceCountsPerSecond * rate;
     if (elapsedSamples < kEarliestStampBlocks * blockLength)
         return;
+    // Both sides on their schedules: the stamped block's start was due at the sender's start plus
+    // its position, this pull at this side's start plus the read position. What the clock says
+    // of the time between them is read from the two schedules, so that a thread of either side
+    // held up by a busy machine, and the blocks it then runs back to back, leave it as it is.
+    const double countsPerSample = System::kPerformanceCountsPerSecond / rate;
+    const double stampedStart = static_cast<double>(end) - stamp.samplesOfHostBlock;
+    pullSchedule.Take(static_cast<double>(now) - static_cast<double>(read) * countsPerSample);
+    stampSchedule.Take(static_cast<double>(stamp.callCount) - stampedStart * countsPerSample);
+    const double scheduledSamples =
+        (pullSchedule.GetStart() - stampSchedule.GetStart()) / countsPerSample +
+        static_cast<double>(read) - stampedStart;
     // The sender's host has gone on this far since the stamped block began: counted by the pulls
     // since, when its blocks are as long as this side's (they come in one host's cycle), else by
     // the clock.
     const int64_t counted =
         stamp.hostBlockLength == count ? CountHostBlocksSince(stamp.callCount) : -1;
-    double sinceStamped = elapsedSamples;
+    double sinceStamped = scheduledSamples;
     if (counted >= 0)
         sinceStamped = static_cast<double>(counted) * blockLength;
     else if (stamp.hostBlockLength == count)
-        sinceStamped = std::round(elapsedSamples / blockLength) * blockLength;
+        sinceStamped = std::round(scheduledSamples / blockLength) * blockLength;
     // In one playing host both sides have the host's positions, which say it exactly: the
     // receiver's must run on by its blocks, and the two must agree with the clock within what
     // the buffer holds (the producer passes positions only from a sender in this process).

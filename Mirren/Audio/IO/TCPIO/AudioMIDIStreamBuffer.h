@@ -5,6 +5,7 @@
 
 #include "Mirren/Audio/DSP/AudioStreams.h"
 #include "Mirren/Audio/IO/TCPIO/RealTimeUse.h"
+#include "Mirren/Audio/IO/TCPIO/ScheduleLine.h"
 #include "Mirren/Audio/IO/TCPIO/SenderStamp.h"
 #include "Mirren/Audio/IO/TCPIO/SteadyDelay.h"
 #include "Mirren/Core/CharString.h"
@@ -269,6 +270,10 @@ private:
     std::atomic<int> currentTerms{0};
     // The delay shown since the last reset, published as measuredDelay (-1 without one).
     CSteadyDelay steadyDelay;
+    // The schedules of this side's pulls (since playing last started) and of the sender's stamped
+    // blocks (since the stream's first stamp), through which the clock tells the delay.
+    CScheduleLine pullSchedule;
+    CScheduleLine stampSchedule;
     // When the last kPullTimes pulls began (performance counter), the newest at pullCount - 1.
     static constexpr int kPullTimes = 64;
     int64_t pullTimes[kPullTimes] = {};

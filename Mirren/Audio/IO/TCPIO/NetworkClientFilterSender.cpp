@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 
 namespace Mirren::Audio::DSP::Filters
 {
@@ -283,10 +284,14 @@ void CNetworkClientFilter::ConnectToReceiver()
     // Taken and left unanswered: the connection closed or stayed silent before any reply.
     bool isUnanswered = false;
     // The receiver takes this side's stamps only when it reads the same clock (see the Ping).
+    // Only a receiver on this machine can: no other is told this machine's boot, this process or
+    // its clock, which another could claim as its own against a receiver here.
     const IO::TCPIO::CClockIdentity identity{System::GetPerformanceCounterIdentity(),
                                              System::GetProcessIdentity()};
-    if (IO::TCPIO::BuildConnectMessage(record, nickname.c_str(), &identity) &&
-        connection->EnsureConnected())
+    const bool isOpen = connection->EnsureConnected();
+    const bool isReceiverLocal = isOpen && connection->IsPeerOnThisMachine();
+    if (isOpen && IO::TCPIO::BuildConnectMessage(record, nickname.c_str(),
+                                                 isReceiverLocal ? &identity : nullptr))
     {
         const Clock::time_point start = Clock::now();
         isUnanswered = true;
@@ -324,7 +329,9 @@ void CNetworkClientFilter::ConnectToReceiver()
         const Clock::time_point start = Clock::now();
         // The clock as read after the Connect reply came: on the receiver's clock it lies within
         // the round trip.
-        const int64_t clockCount = System::GetSystemPerformanceCounter().GetCount();
+        std::optional<int64_t> clockCount;
+        if (isReceiverLocal)
+            clockCount = System::GetSystemPerformanceCounter().GetCount();
         if (IO::TCPIO::BuildPingMessage(record, clockCount) && SendRecord(record) &&
             connection->ReceiveFrame(reply, 1) &&
             IO::TCPIO::IsPingReply(reply.data(), reply.size()))

@@ -48,6 +48,12 @@ public:
     [[nodiscard]] bool HasData();
     void Close() noexcept;
     [[nodiscard]] bool IsOpen() const noexcept { return socket != Platform::Sockets::kInvalidSocket; }
+    // Whether the open socket leads to this machine (a loopback address or one of its own);
+    // false without one.
+    [[nodiscard]] bool IsPeerOnThisMachine() const noexcept
+    {
+        return IsOpen() && Platform::Sockets::IsPeerOnThisMachine(socket);
+    }
 
     // Ends the current wait and fails every later one at once, until cleared: a stopping sender
     // never waits out a connect or read timeout.

@@ -43,7 +43,8 @@ struct ThreadedTCPAudioMIDIServer::CConnectionState
     bool hasDeliveredAudio = false;
 
     // The clock check of this connection: the Connect named this machine's clock (and maybe this
-    // process), and the counter as its reply went out; the Ping that follows decides.
+    // process), and the counter as its reply went out, until the next message: only a Ping
+    // that comes next decides, and measures this side's round trip.
     bool isClockClaimed = false;
     bool isProcessClaimed = false;
     int64_t connectReplyCount = -1;
@@ -51,8 +52,13 @@ struct ThreadedTCPAudioMIDIServer::CConnectionState
     // in this process's host.
     bool isClockShared = false;
     bool isSameProcess = false;
+    // This side's own round trip, from the Connect reply written to the Ping's arrival, in ms;
+    // -1 until measured. The sender's "dly", its own round trip of the Ping, may shorten it,
+    // never lengthen it.
+    double ownRoundTripMs = -1.0;
+    double peerRoundTripMs = -1.0;
 
-    // A new connection, or a new Connect on one, starts with no clock shared.
+    // A new connection, or a new Connect on one, starts with no clock shared and no round trip.
     void ForgetClock() noexcept
     {
         isClockClaimed = false;
@@ -60,6 +66,19 @@ struct ThreadedTCPAudioMIDIServer::CConnectionState
         connectReplyCount = -1;
         isClockShared = false;
         isSameProcess = false;
+        ownRoundTripMs = -1.0;
+        peerRoundTripMs = -1.0;
+    }
+
+    // Half the round trip the transit of a block is taken as: this side's own, or the sender's
+    // where shorter; -1 without one of this side's.
+    [[nodiscard]] double TransitMs() const noexcept
+    {
+        if (ownRoundTripMs < 0.0)
+            return -1.0;
+        const double roundTrip =
+            peerRoundTripMs >= 0.0 ? std::min(ownRoundTripMs, peerRoundTripMs) : ownRoundTripMs;
+        return roundTrip * 0.5;
     }
 };
 
@@ -204,6 +223,8 @@ bool ThreadedTCPAudioMIDIServer::HandleConnection(INetworkByteStream& stream)
     state->deliveredChannels = -1;
     state->ForgetClock();
     isSenderClockShared.store(false);
+    networkDelayMs.store(-1.0);
+    clientDelayMs.store(0.0);
     // Nor does the stamp of an earlier peer: what this one plays is measured from its own.
     buffer->ForgetStamp();
     try
@@ -254,6 +275,8 @@ bool ThreadedTCPAudioMIDIServer::HandleMessage(INetworkByteStream& stream,
         buffer->SetConnected(true);
         return true;
     case NetworkMessageType::Flush:
+        // The Ping must follow the Connect reply: a clock claimed later proves nothing.
+        connection.connectReplyCount = -1;
         buffer->Flush();
         return true;
     case NetworkMessageType::Stream:
@@ -314,15 +337,23 @@ void ThreadedTCPAudioMIDIServer::CheckClock()
 {
     CConnectionState& connection = *state;
     const int64_t replyCount = connection.connectReplyCount;
-    // One check per Connect: the first Ping after it.
+    // One check per Connect: the Ping that comes next after it.
     connection.connectReplyCount = -1;
-    if (!connection.isClockClaimed || replyCount < 0)
+    if (replyCount < 0)
+        return;
+    const int64_t now = System::GetSystemPerformanceCounter().GetCount();
+    connection.ownRoundTripMs = static_cast<double>(std::max<int64_t>(now - replyCount, 0)) *
+                                1000.0 / System::kPerformanceCountsPerSecond;
+    networkDelayMs.store(connection.TransitMs());
+    if (!connection.isClockClaimed)
         return;
     const std::optional<int64_t> senderCount = ReadPingClockCount(connection.record);
-    const int64_t now = System::GetSystemPerformanceCounter().GetCount();
-    // On one clock the sender's reading lies between this side's reply and the Ping's arrival;
-    // a clock apart by more than that round trip cannot place it there.
-    connection.isClockShared = senderCount && *senderCount >= replyCount && *senderCount <= now;
+    // On one clock the sender's reading lies between this side's reply and the Ping's arrival,
+    // and, as the sender reads it just before it pings, within one round trip on this machine
+    // of the arrival, however long the sender waited before it pinged: a clock apart by more
+    // cannot place it there.
+    const int64_t earliest = std::max(replyCount, now - kClockProofCounts);
+    connection.isClockShared = senderCount && *senderCount >= earliest && *senderCount <= now;
     connection.isSameProcess = connection.isClockShared && connection.isProcessClaimed;
     isSenderClockShared.store(connection.isClockShared);
 }
@@ -359,6 +390,8 @@ bool ThreadedTCPAudioMIDIServer::HandleStream(INetworkByteStream& stream)
                            connection.decodeScratch))
         return false;
     const CStreamMessage& message = connection.message;
+    // The Ping must follow the Connect reply: a clock claimed after streaming proves nothing.
+    connection.connectReplyCount = -1;
     buffer->SetConnected(true);
     if (message.sendName)
     {
@@ -371,9 +404,15 @@ bool ThreadedTCPAudioMIDIServer::HandleStream(INetworkByteStream& stream)
     }
     if (message.client && buffer->GetClientName() != message.client->c_str())
         buffer->SetClientName(message.client->c_str());
+    // The sender's round trip may only shorten this side's own: alone it proves nothing.
     if (message.delayMs && IsDelayUsable(*message.delayMs))
-        networkDelayMs.store(*message.delayMs * 0.5);
-    if (message.clientDelayMs && IsDelayUsable(*message.clientDelayMs))
+    {
+        connection.peerRoundTripMs = *message.delayMs;
+        networkDelayMs.store(connection.TransitMs());
+    }
+    // The audio the sender held before sending counts only from a sender shown to be on this
+    // machine, which its stamps measure anyway; anyone else's is a claim nothing here checks.
+    if (message.clientDelayMs && connection.isClockShared && IsDelayUsable(*message.clientDelayMs))
         clientDelayMs.store(*message.clientDelayMs);
     if (message.synced)
         isSynced.store(*message.synced);

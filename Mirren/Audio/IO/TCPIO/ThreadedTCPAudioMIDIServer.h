@@ -6,6 +6,7 @@
 #include "Mirren/Audio/IO/TCPIO/AudioServerInterface.h"
 #include "Mirren/Audio/IO/TCPIO/LightTCPServer.h"
 #include "Mirren/Audio/IO/TCPIO/SenderStamp.h"
+#include "Mirren/System/PerformanceCounter.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -46,6 +47,10 @@ public:
     // A streaming sender delivers a block every few milliseconds; one whose host stopped
     // reconnects with its next block.
     static constexpr std::chrono::milliseconds kIdleLimit{2000};
+    // A sender's clock reading proves a shared clock only when its Ping arrives within this time
+    // of it: a round trip on one machine, with room for a busy machine's late wake-up. A clock
+    // that differs by more is never taken, however long its owner waited before it pinged.
+    static constexpr int64_t kClockProofCounts = System::kPerformanceCountsPerSecond / 200;
 
     // port 0 listens on a port the system chooses (see GetListeningPort).
     ThreadedTCPAudioMIDIServer(std::string host, int port, double sampleRate);
@@ -63,6 +68,8 @@ public:
     [[nodiscard]] double GetDriftFactor() const override;
     void SetDriftCompensation(bool isCompensated) override { isDriftCompensated.store(isCompensated); }
     void SetResamplingQuality(int quality) override;
+    // Half this side's own round trip at the connection (or the sender's, where shorter); -1
+    // until measured.
     [[nodiscard]] double GetNetworkDelay() const override { return networkDelayMs.load(); }
     [[nodiscard]] double GetClientDelay() const override { return clientDelayMs.load(); }
     [[nodiscard]] double GetExternalDelay() const override { return externalDelayMs.load(); }
@@ -102,7 +109,8 @@ private:
     void CheckClock();
     // A peer's "dly" or "cdly" the latency may take: not negative, not beyond the buffer.
     [[nodiscard]] bool IsDelayUsable(double delayMs) const;
-    // What this side knows alone of a block of samples arriving now: sent half a round trip ago.
+    // What this side knows alone of a block of samples arriving now: sent half of its own round
+    // trip ago.
     [[nodiscard]] CSenderStamp ArrivalStamp(int samples) const;
     // The stamp in samples of this side's rate; false when it cannot be carried so.
     [[nodiscard]] static bool ScaleStamp(CSenderStamp& stamp, double ratio);

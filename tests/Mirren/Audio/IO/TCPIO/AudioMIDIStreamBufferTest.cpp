@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -575,6 +576,153 @@ TEST(AudioMIDIStreamBufferTest, TheDelayShownHoldsUntilAReset)
     fixture.Push(1, 480);
     ASSERT_TRUE(block(240));
     EXPECT_EQ(fixture.buffer.ComputeLatency(0.0), 720.0);
+}
+
+// One thread runs both hosts' blocks in the order they are due, as a host's audio threads on one
+// machine do, and a machine loaded four times over lets it run for 3 ms of every 12: what fell
+// due meanwhile runs back to back when it runs again. The sound's lag does not move (each side
+// still plays its samples in order, nothing runs dry); nor may the delay shown, which reads as
+// on an idle machine. 48 kHz, the sender's host blocks of 480 against the receiver's 256
+// (measured by the clock), requested fill 4096, 8 s of blocks.
+TEST(AudioMIDIStreamBufferTest, AThreadOnABusyMachineDoesNotMoveTheDelayShown)
+{
+    constexpr int64_t kSecond = System::kPerformanceCountsPerSecond;
+    constexpr int64_t kBase = int64_t{1000} * kSecond;
+    constexpr int64_t kPeriod = 12 * kSecond / 1000;
+    constexpr int64_t kRunning = 3 * kSecond / 1000;
+    constexpr int kSenderBlock = 480;
+    constexpr int kReceiverBlock = 256;
+    const auto run = [&](bool isBusy)
+    {
+        CBufferFixture fixture(1, 16384);
+        fixture.buffer.SetRequestedFill(4096);
+        CBlock out(1, kReceiverBlock);
+        std::vector<double> shown;
+        int64_t sent = 0;
+        int64_t pulled = 0;
+        int64_t clock = kBase;
+        while (pulled * kReceiverBlock < 8 * 48000)
+        {
+            // Due at the start of its block; the receiver's 3 ms after the sender's start.
+            const int64_t sendDue = kBase + sent * kSenderBlock * kSecond / 48000;
+            const int64_t pullDue =
+                kBase + 3 * kSecond / 1000 + pulled * kReceiverBlock * kSecond / 48000;
+            const bool isSend = sendDue <= pullDue;
+            // A block runs when due, or after the one before it when the thread is behind, and
+            // on a busy machine only while the thread has its core.
+            clock = std::max(isSend ? sendDue : pullDue, clock + kSecond / 50000);
+            if (isBusy && (clock - kBase) % kPeriod >= kRunning)
+                clock += kPeriod - (clock - kBase) % kPeriod;
+            if (isSend)
+            {
+                const CSenderStamp stamp{clock, kSenderBlock, kSenderBlock, -1};
+                fixture.Push(1, kSenderBlock, &stamp);
+                ++sent;
+                continue;
+            }
+            const bool isPlayed =
+                fixture.buffer.Pull(out.Streams(), kReceiverBlock, nullptr, -1, clock);
+            ++pulled;
+            if (pulled * kReceiverBlock > 48000)
+            {
+                EXPECT_TRUE(isPlayed) << "pull " << pulled;
+                shown.push_back(fixture.buffer.GetMeasuredDelay());
+            }
+        }
+        EXPECT_EQ(fixture.buffer.GetDropouts(), 0);
+        return shown;
+    };
+    const std::vector<double> idle = run(false);
+    ASSERT_FALSE(idle.empty());
+    ASSERT_GE(idle.front(), 0.0);
+    const std::vector<double> busy = run(true);
+    ASSERT_EQ(busy.size(), idle.size());
+    // Within a step of the clock's grid (an eighth of the receiver's block) of the idle figure,
+    // and never moved.
+    EXPECT_NEAR(busy.front(), idle.front(), kReceiverBlock / 8);
+    for (size_t index = 0; index < busy.size(); ++index)
+        ASSERT_EQ(busy[index], busy.front()) << "moved at pull " << index << " of the busy run";
+}
+
+// A link that stalls for longer than the buffer holds makes a dropout; its blocks then arrive
+// at once, and playing starts again from the newest: as late as before, within a block. Where the
+// lag heard after the re-start is where it was, the delay shown stays; and it reads the lag within
+// a block throughout. 48 kHz, requested fill 2048, the link held for 150 ms from the second
+// second; the sender's host blocks of 480 or 512 against the receiver's 256 or 512.
+TEST(AudioMIDIStreamBufferTest, ADropoutThatLeavesTheLagMovesNoFigure)
+{
+    constexpr int64_t kSecond = System::kPerformanceCountsPerSecond;
+    constexpr int64_t kBase = int64_t{1000} * kSecond;
+    const struct
+    {
+        int senderBlock;
+        int receiverBlock;
+    } kCases[] = {{480, 256}, {512, 512}, {512, 256}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(std::to_string(c.senderBlock) + " against " + std::to_string(c.receiverBlock));
+        CBufferFixture fixture(1, 16384);
+        fixture.buffer.SetRequestedFill(2048);
+        CBlock out(1, c.receiverBlock);
+        int64_t sent = 0;
+        int64_t pulled = 0;
+        std::vector<CSenderStamp> held;
+        const int64_t stallFrom = kBase + kSecond;
+        const int64_t stallTo = stallFrom + 150 * kSecond / 1000;
+        double heardBefore = -1.0;
+        double shownBefore = -1.0;
+        double heardAfter = -1.0;
+        std::vector<double> shownAfter;
+        while (pulled * c.receiverBlock < 5 * 48000)
+        {
+            const int64_t sendDue = kBase + sent * c.senderBlock * kSecond / 48000;
+            const int64_t pullDue =
+                kBase + 2 * kSecond / 1000 + pulled * c.receiverBlock * kSecond / 48000;
+            if (sendDue <= pullDue)
+            {
+                held.push_back({sendDue, c.senderBlock, c.senderBlock, -1});
+                ++sent;
+                // The link delivers at once, except while it stalls; then all it held.
+                if (sendDue < stallFrom || sendDue >= stallTo)
+                {
+                    for (const CSenderStamp& stamp : held)
+                        fixture.Push(1, c.senderBlock, &stamp);
+                    held.clear();
+                }
+                continue;
+            }
+            const bool isPlayed =
+                fixture.buffer.Pull(out.Streams(), c.receiverBlock, nullptr, -1, pullDue);
+            ++pulled;
+            if (!isPlayed)
+                continue;
+            // The sample played first was due at the sender at kBase + its number / rate.
+            const double heard =
+                static_cast<double>(pullDue - kBase) * 48000.0 / kSecond - out.At(0, 0);
+            const double shown = fixture.buffer.ComputeLatency(0.0);
+            if (pullDue < stallFrom)
+            {
+                heardBefore = heard;
+                shownBefore = shown;
+            }
+            else if (pullDue > stallTo + kSecond)
+            {
+                heardAfter = heard;
+                shownAfter.push_back(shown);
+            }
+        }
+        ASSERT_GE(fixture.buffer.GetDropouts(), 1);
+        ASSERT_GE(heardBefore, 0.0);
+        ASSERT_FALSE(shownAfter.empty());
+        EXPECT_NEAR(shownBefore, heardBefore, c.receiverBlock);
+        for (const double shown : shownAfter)
+            ASSERT_NEAR(shown, heardAfter, c.receiverBlock) << "heard before " << heardBefore;
+        if (std::abs(heardAfter - heardBefore) < c.receiverBlock / 2.0)
+        {
+            EXPECT_EQ(shownAfter.back(), shownBefore)
+                << "heard " << heardBefore << " before, " << heardAfter << " after";
+        }
+    }
 }
 
 // What stamps measured belongs to their stream: after a reset, or once the producer says a new

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace Mirren::Audio::IO::TCPIO::Testing
@@ -50,14 +51,32 @@ public:
         return System::GetSystemPerformanceCounter().GetCount() + clockOffsetNs;
     }
 
-    // Connect at version 2, naming identity when given, and the Ping with the peer's clock.
-    [[nodiscard]] bool Connect(const std::optional<CClockIdentity>& identity)
+    // Connect at version 2, naming identity when given, and pingHold after the reply the Ping
+    // with the peer's clock; with isPinged false, no Ping.
+    [[nodiscard]] bool Connect(const std::optional<CClockIdentity>& identity,
+                               std::chrono::nanoseconds pingHold = {}, bool isPinged = true)
     {
         Serialization::CMemDataObject record;
         std::vector<uint8_t> answer;
-        if (!BuildConnectMessage(record, "stamped", identity ? &*identity : nullptr) ||
-            !Send(record) || !client.ReceiveFrame(answer, 1))
+        if (!BuildConnectMessage(record, "stamped", identity ? &*identity : nullptr))
             return false;
+        const auto connected = std::chrono::steady_clock::now();
+        if (!Send(record) || !client.ReceiveFrame(answer, 1))
+            return false;
+        if (!isPinged)
+            return true;
+        if (pingHold.count() > 0)
+            std::this_thread::sleep_for(pingHold);
+        if (!BuildPingMessage(record, Now()) || !Send(record) || !ReadUntilPingReply())
+            return false;
+        handshakeTime = std::chrono::steady_clock::now() - connected - pingHold;
+        return true;
+    }
+
+    // A Ping with the peer's clock now, whenever it comes.
+    [[nodiscard]] bool PingWithClock()
+    {
+        Serialization::CMemDataObject record;
         return BuildPingMessage(record, Now()) && Send(record) && ReadUntilPingReply();
     }
 
@@ -85,6 +104,11 @@ public:
 
     // Every "serverLatency" told so far, in ms.
     std::vector<double> toldLatenciesMs;
+    // How long the Connect's exchange took beyond what the peer chose to wait: from the Connect
+    // sent to the Ping's answer, less the Ping held back. An idle machine takes well under a
+    // millisecond; a busy one that holds the peer's thread up lengthens the receiver's own round
+    // trip so.
+    std::chrono::steady_clock::duration handshakeTime{};
 
 private:
     [[nodiscard]] bool Send(const Serialization::CMemDataObject& record)

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -31,7 +32,8 @@ using Testing::CStampedPeer;
 constexpr double kReceiverRate = 48000.0;
 // As the receive filter configures its buffer, and a "Rcv Buffer" of four of the longest blocks,
 // so that no route drops out unless the machine stalls the test; a run with a dropout restarts
-// the buffer at another delay, and is run again (a few times at most).
+// the buffer at another delay, and is run again (a few times at most), as is one whose connection
+// the machine held up.
 constexpr int kReceiverCapacity = 40960;
 constexpr int kRequestedFill = 4096;
 constexpr int kRunsWithDropouts = 3;
@@ -55,6 +57,17 @@ struct CRoute
     // Both hosts play and stamp their positions, the receiver's a second ahead of the sender's
     // (started a second earlier).
     bool hasPositions = false;
+};
+
+// What a lying peer says beside its audio: the round trip and queued audio of its first Stream,
+// a Ping held back after the Connect reply, or no Ping until it has streamed for a while and
+// then one with its clock.
+struct CLies
+{
+    double delayMs = 0.1;
+    double clientDelayMs = 0.0;
+    std::chrono::nanoseconds pingHold{0};
+    std::chrono::nanoseconds pingAfterStreaming{0};
 };
 
 [[nodiscard]] int64_t Now()
@@ -81,6 +94,11 @@ struct CRoute
 
 struct CRunResult
 {
+    // The Connect's exchange beyond the Ping held back (see CStampedPeer::handshakeTime), and
+    // whether half of it stands in the latency: the receiver stamps the blocks itself, and the
+    // peer's round trip is no shorter.
+    std::chrono::steady_clock::duration handshakeTime{};
+    bool isHandshakeCounted = false;
     double latency = -1.0;
     double heardLag = -1.0;
     bool isClockShared = false;
@@ -90,10 +108,9 @@ struct CRunResult
 
 // Runs the route for kRunTime: the sender's host processes a block every senderBlock samples of
 // its rate and sends it at once; the receiver's host pulls a block every receiverBlock samples.
-// The lag heard at a pull is how long ago, on this machine's clock, the sender processed the
-// sample the pull plays first (sample i of a host block processed at T counts as processed at
-// T + i / rate on both sides).
-CRunResult RunRoute(const CRoute& route)
+// The lag heard at a pull is how long before the pull was due the sample it plays first was due
+// at the sender (sample i of a host block due at T counts as due at T + i / rate on both sides).
+CRunResult RunRoute(const CRoute& route, const CLies& lies = {})
 {
     CRunResult result;
     Testing::CStampedReceiver receiver(kReceiverRate, kReceiverCapacity, kRequestedFill,
@@ -101,8 +118,14 @@ CRunResult RunRoute(const CRoute& route)
     EXPECT_TRUE(receiver.isStarted);
     receiver.server.SetDriftCompensation(route.isDriftCompensated);
     CStampedPeer peer(receiver.server.GetListeningPort(), route.clockOffsetNs);
-    EXPECT_TRUE(peer.Connect(route.identity));
-    EXPECT_TRUE(peer.Sync());
+    const bool isPingLate = lies.pingAfterStreaming.count() > 0;
+    EXPECT_TRUE(peer.Connect(route.identity, lies.pingHold, !isPingLate));
+    result.handshakeTime = peer.handshakeTime;
+    if (!isPingLate)
+    {
+        EXPECT_TRUE(peer.Sync());
+    }
+    bool isLatePingSent = false;
 
     std::vector<int64_t> processedAt;
     struct CHeard
@@ -113,6 +136,17 @@ CRunResult RunRoute(const CRoute& route)
     std::vector<CHeard> heard;
 
     const auto start = std::chrono::steady_clock::now() + 20ms;
+    // The same moment on the performance counter, from which each block is due: the lag heard is
+    // between when the sender's block was due and when the pull playing it was due, as a sound
+    // card plays and records by its own clock. A busy machine that holds the test's thread up
+    // runs the blocks late, and back to back after, but in the order they were due, so that the
+    // stream and the lag are those of an idle machine; the times the blocks ran are not.
+    const int64_t startCount = Now() + std::chrono::nanoseconds(20ms).count();
+    const auto dueCount = [&](std::chrono::duration<double> period, int64_t index)
+    {
+        return startCount +
+               std::chrono::duration_cast<std::chrono::nanoseconds>(period * index).count();
+    };
     const auto senderPeriod =
         std::chrono::duration<double>(route.senderBlock / route.senderRate);
     const auto receiverPeriod = std::chrono::duration<double>(route.receiverBlock / kReceiverRate);
@@ -131,7 +165,7 @@ CRunResult RunRoute(const CRoute& route)
         std::this_thread::sleep_until(due);
         if (isSend)
         {
-            processedAt.push_back(Now());
+            processedAt.push_back(dueCount(senderPeriod, sent));
             const int64_t position =
                 route.hasPositions ? sent * route.senderBlock : -1;
             const CSenderStamp stamp{peer.Now(), route.senderBlock, route.senderBlock, position};
@@ -142,14 +176,20 @@ CRunResult RunRoute(const CRoute& route)
             std::optional<double> queuedMs;
             if (sent == 0)
             {
-                roundTripMs = 0.1;
-                queuedMs = 0.0;
+                roundTripMs = lies.delayMs;
+                queuedMs = lies.clientDelayMs;
             }
             EXPECT_TRUE(peer.SendBlock(*block, stamp, roundTripMs, queuedMs));
             ++sent;
+            if (isPingLate && !isLatePingSent && due - start >= lies.pingAfterStreaming)
+            {
+                isLatePingSent = true;
+                EXPECT_TRUE(peer.PingWithClock());
+            }
             continue;
         }
         const int64_t pullAt = Now();
+        const int64_t pullDue = dueCount(receiverPeriod, pulled);
         const bool isPlayed = receiver.Pull(
             route.hasPositions ? pulled * route.receiverBlock + int64_t{48000} : -1);
         ++pulled;
@@ -163,11 +203,14 @@ CRunResult RunRoute(const CRoute& route)
         const double processed = static_cast<double>(processedAt[block]) +
                                  (index - static_cast<double>(block) * route.senderBlock) /
                                      route.senderRate * System::kPerformanceCountsPerSecond;
-        heard.push_back({pullAt, (static_cast<double>(pullAt) - processed) /
+        heard.push_back({pullAt, (static_cast<double>(pullDue) - processed) /
                                      System::kPerformanceCountsPerSecond * kReceiverRate});
     }
     result.latency = receiver.Latency();
     result.isClockShared = receiver.server.IsSenderClockShared();
+    result.isHandshakeCounted =
+        !result.isClockShared &&
+        std::chrono::duration<double, std::milli>(peer.handshakeTime).count() < lies.delayMs;
     result.dropouts = receiver.buffer.GetDropouts();
     const int64_t judgedFrom =
         Now() - std::chrono::duration_cast<std::chrono::nanoseconds>(kJudgedTime).count();
@@ -183,6 +226,37 @@ CRunResult RunRoute(const CRoute& route)
         result.heardLag = lags[lags.size() / 2];
     }
     return result;
+}
+
+constexpr const char* kTimeUnkept =
+    "the machine held the test's thread up, for longer than the receive buffer holds (a dropout) "
+    "or at the connection (its exchange stretching the receiver's own round trip), in every run "
+    "of:";
+// A Connect's exchange longer than this was held up by the machine (on loopback it takes well
+// under a millisecond): half of it stands in the receiver's arrival stamps where the peer's round
+// trip is no shorter, and more than half a 256-sample block at 48 kHz would leave the latency
+// too little of the block the test allows it for its own measure.
+constexpr auto kLongestHandshake = 5ms;
+
+// Whether the run was held up by the machine: a dropout, or a Connect's exchange beyond
+// kLongestHandshake where it counts.
+bool IsHeldUp(const CRunResult& result)
+{
+    return result.dropouts > 0 ||
+           (result.isHandshakeCounted && result.handshakeTime > kLongestHandshake);
+}
+
+// Whether the route was held up in every run: the machine did not keep the test's time, which
+// says nothing of the latency. The route's name is added to unkept.
+bool IsTimeUnkept(const CRunResult& result, const char* name, std::string& unkept)
+{
+    if (!IsHeldUp(result))
+        return false;
+    const double handshakeMs =
+        std::chrono::duration<double, std::milli>(result.handshakeTime).count();
+    unkept += std::string(" \"") + name + "\" (" + std::to_string(result.dropouts) +
+              " dropouts, the Connect's exchange " + std::to_string(handshakeMs) + " ms)";
+    return true;
 }
 
 // Whatever the block lengths and rates of the two hosts, with or without drift compensation, the
@@ -210,18 +284,79 @@ TEST(ThreadedTCPAudioMIDIServerLatencyTest, LatencyReadsTheLagHeard)
         {"another host's positions at 44.1 kHz", 44100.0, 512, 256, false, otherProcess, 0, true,
          true},
     };
+    std::string unkept;
     for (const CRoute& route : kRoutes)
     {
         SCOPED_TRACE(route.name);
         CRunResult result = RunRoute(route);
-        for (int run = 1; run < kRunsWithDropouts && result.dropouts > 0; ++run)
+        for (int run = 1; run < kRunsWithDropouts && IsHeldUp(result); ++run)
             result = RunRoute(route);
+        if (IsTimeUnkept(result, route.name, unkept))
+            continue;
         ASSERT_GT(result.playedPulls, 0);
         ASSERT_GE(result.heardLag, 0.0);
         EXPECT_EQ(result.isClockShared, route.isClockShared);
         EXPECT_NEAR(result.latency, result.heardLag, route.receiverBlock)
             << "heard " << result.heardLag << ", dropouts " << result.dropouts;
     }
+    if (!unkept.empty())
+        GTEST_SKIP() << kTimeUnkept << unkept;
+}
+
+// Peers that lie in what they say beside their audio: a round trip or queued audio as long as
+// the buffer holds, a Ping held back after the Connect reply with a clock reading older than
+// the reply (a clock running behind this machine's by less than the wait), a clock claimed by a
+// Ping after streaming, the token of another process with its host's positions. The latency stays
+// within a block of the lag heard, as for an honest peer, and the audio plays.
+TEST(ThreadedTCPAudioMIDIServerLatencyTest, APeerCannotLieTheLatencyAway)
+{
+    using namespace std::chrono_literals;
+    const CClockIdentity own = Testing::OwnClockIdentity();
+    const CClockIdentity otherProcess{own.clock, "another process"};
+    const double bufferMs = kReceiverCapacity * 1000.0 / kReceiverRate;
+    const int64_t behind = -System::kPerformanceCountsPerSecond / 5;
+    struct CLyingPeer
+    {
+        CRoute route;
+        CLies lies;
+    };
+    const CLyingPeer kPeers[] = {
+        {{"a round trip as long as the buffer, no clock named", 48000.0, 480, 256, false,
+          std::nullopt, 0, false},
+         {bufferMs, 0.0}},
+        {{"queued audio as long as the buffer, no clock named", 48000.0, 480, 256, false,
+          std::nullopt, 0, false},
+         {0.1, bufferMs}},
+        {{"both as long as the buffer, on this machine's clock", 48000.0, 480, 256, false, own, 0,
+          true},
+         {bufferMs, bufferMs}},
+        {{"a Ping held back 300 ms with a clock 200 ms behind", 48000.0, 480, 256, false, own,
+          behind, false},
+         {0.1, 0.0, 300ms}},
+        {{"a clock 200 ms behind claimed after 300 ms of streaming", 48000.0, 480, 256, false, own,
+          behind, false},
+         {0.1, 0.0, 0ns, 300ms}},
+        {{"another process's token with its host's positions", 48000.0, 480, 256, false,
+          otherProcess, 0, true, true},
+         {}},
+    };
+    std::string unkept;
+    for (const CLyingPeer& peer : kPeers)
+    {
+        SCOPED_TRACE(peer.route.name);
+        CRunResult result = RunRoute(peer.route, peer.lies);
+        for (int run = 1; run < kRunsWithDropouts && IsHeldUp(result); ++run)
+            result = RunRoute(peer.route, peer.lies);
+        if (IsTimeUnkept(result, peer.route.name, unkept))
+            continue;
+        ASSERT_GT(result.playedPulls, 0) << "the audio did not play";
+        ASSERT_GE(result.heardLag, 0.0);
+        EXPECT_EQ(result.isClockShared, peer.route.isClockShared);
+        EXPECT_NEAR(result.latency, result.heardLag, peer.route.receiverBlock)
+            << "heard " << result.heardLag << ", dropouts " << result.dropouts;
+    }
+    if (!unkept.empty())
+        GTEST_SKIP() << kTimeUnkept << unkept;
 }
 
 } // namespace

@@ -302,8 +302,10 @@ TEST_F(ThreadedTCPAudioMIDIServerTest, StreamsFillTheBufferAndConnectResetsIt)
         ASSERT_TRUE(Send(*client, StreamRecord(*clip)));
     CAudioMIDIStreamBuffer& buffer = *server->GetStreamBuffer();
     ASSERT_TRUE(WaitFor([&] { return buffer.GetFill() == 4 * 256; }));
-    EXPECT_DOUBLE_EQ(server->GetNetworkDelay(), 2.0);
-    EXPECT_DOUBLE_EQ(server->GetClientDelay(), 2.0);
+    // Without a Ping the server measured no round trip of its own: the sender's 4 ms alone say
+    // nothing; nor does its queued audio without a clock shown to be this machine's.
+    EXPECT_DOUBLE_EQ(server->GetNetworkDelay(), -1.0);
+    EXPECT_DOUBLE_EQ(server->GetClientDelay(), 0.0);
     EXPECT_FALSE(server->HasResampler());
 
     Serialization::CMemDataObject flush;
@@ -320,6 +322,41 @@ TEST_F(ThreadedTCPAudioMIDIServerTest, StreamsFillTheBufferAndConnectResetsIt)
     EXPECT_EQ(buffer.GetFill(), 0);
     EXPECT_DOUBLE_EQ(server->GetNetworkDelay(), -1.0);
     EXPECT_DOUBLE_EQ(server->GetClientDelay(), 0.0);
+}
+
+// The transit a block is taken to have had is half the server's own round trip, from its
+// Connect reply to the Ping's arrival, which the sender's "dly" may shorten but never lengthen;
+// a Ping that comes after a Stream measures nothing.
+TEST_F(ThreadedTCPAudioMIDIServerTest, TheTransitIsHalfTheServersOwnRoundTrip)
+{
+    server->Enable();
+    auto clip = Testing::MakeClip(2, 256, kThreadedTCPAudioMIDIServerRate);
+    CAudioMIDIStreamBuffer& buffer = *server->GetStreamBuffer();
+    CConnectReply connectReply;
+    auto client = MakeClient();
+    ASSERT_TRUE(Connect(*client, 0, connectReply));
+    // A sender that waits 40 ms before its Ping: the server's round trip is at least as long.
+    std::this_thread::sleep_for(40ms);
+    ASSERT_TRUE(Ping(*client));
+    EXPECT_GE(server->GetNetworkDelay(), 20.0);
+    // The sender's 4 ms are shorter: half of them.
+    ASSERT_TRUE(Send(*client, StreamRecord(*clip)));
+    ASSERT_TRUE(WaitFor([&] { return buffer.GetFill() == 256; }));
+    EXPECT_DOUBLE_EQ(server->GetNetworkDelay(), 2.0);
+
+    // Its Ping at once: the shorter of the two, the server's own on an idle machine.
+    ASSERT_TRUE(Connect(*client, 0, connectReply));
+    ASSERT_TRUE(Ping(*client));
+    ASSERT_TRUE(Send(*client, StreamRecord(*clip)));
+    ASSERT_TRUE(WaitFor([&] { return buffer.GetFill() == 256; }));
+    EXPECT_GE(server->GetNetworkDelay(), 0.0);
+    EXPECT_LE(server->GetNetworkDelay(), 2.0);
+
+    // A Stream first: the Ping after it measures nothing.
+    ASSERT_TRUE(Connect(*client, 0, connectReply));
+    ASSERT_TRUE(Send(*client, StreamRecord(*clip)));
+    ASSERT_TRUE(Ping(*client));
+    EXPECT_DOUBLE_EQ(server->GetNetworkDelay(), -1.0);
 }
 
 TEST_F(ThreadedTCPAudioMIDIServerTest, OtherRatesGetOneResamplerReplacedWhenQualityChanges)
