@@ -30,6 +30,7 @@
 #include "tests/Support/TestFonts.h"
 #include "tests/Support/TranslatedKeys.h"
 
+#include "pluginterfaces/base/funknown.h"
 #include "public.sdk/source/common/memorystream.h"
 
 #include <cairo.h>
@@ -56,11 +57,13 @@ inline std::filesystem::path GetStagedSkinsFolder()
 // One instance of the product with the default skin in its editor, on the headless desktop as
 // the editor view drives it on the host's UI thread. The caller resets the desktop around it.
 // Every message box the editor shows is recorded (and answered with OK); the skin widget
-// reports every message of a load, information included, in such a box.
+// reports every message of a load, information included, in such a box. The host's context, if
+// any, is what the host gives initialize; it outlives the instance.
 class CDefaultSkinEditor
 {
 public:
-    explicit CDefaultSkinEditor(const Mirren::Audio::Plugin::Testing::CPluginTestHome& home)
+    explicit CDefaultSkinEditor(const Mirren::Audio::Plugin::Testing::CPluginTestHome& home,
+                                Steinberg::FUnknown* hostContext = nullptr)
     {
         if (!home.IsReady())
             return;
@@ -72,7 +75,7 @@ public:
         PluginsFilters::RegisterProductCustomWidgets(*editor);
         params.gui = editor;
         plug = new MirrenExt::VST3Plugin::CVST3Plug(params);
-        if (plug->initialize(nullptr) != Steinberg::kResultOk)
+        if (plug->initialize(hostContext) != Steinberg::kResultOk)
             return;
         const std::string skin = (GetStagedSkinsFolder() / "default.xml").string();
         editor->GetSkinChoice().SetSkinFilePath(skin.c_str());
