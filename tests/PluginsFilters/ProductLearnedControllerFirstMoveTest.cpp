@@ -114,8 +114,7 @@ public:
         NoteThread();
         return Steinberg::kResultOk;
     }
-    Steinberg::tresult PLUGIN_API performEdit(ParamID id,
-                                              Steinberg::Vst::ParamValue value) override
+    Steinberg::tresult PLUGIN_API performEdit(ParamID id, Steinberg::Vst::ParamValue value) override
     {
         NoteThread();
         const std::lock_guard<std::mutex> guard(lock);
@@ -158,8 +157,7 @@ public:
             const std::lock_guard<std::mutex> guard(lock);
             sent.swap(edits);
         }
-        Mirren::Audio::VST3Boundary::CParameterChanges inputs(static_cast<int>(sent.size()) + 1,
-                                                              1);
+        Mirren::Audio::VST3Boundary::CParameterChanges inputs(static_cast<int>(sent.size()) + 1, 1);
         for (const auto& [id, value] : sent)
             if (!inputs.Add(id, 0, value))
                 return false;
@@ -243,7 +241,7 @@ struct SFirstMoveCase
     bool isEchoed;
 };
 
-const SFirstMoveCase kFirstMoveCases[] = {
+constexpr SFirstMoveCase kFirstMoveCases[] = {
     {"restored before set-up, moved in the first block", true, 0, false},
     {"restored before set-up, moved blocks later", true, 3, false},
     {"restored after set-up, moved in the first block", false, 0, false},
