@@ -61,6 +61,9 @@ KEYWORDS = {'static_cast', 'dynamic_cast', 'const_cast', 'reinterpret_cast', 'th
 # (class, name).
 TYPED_NAME = re.compile(r'\b([A-Za-z_]\w*)\s*(?:<[^;{}()]*>)?\s*(?:const\s*)?[*&]+\s*'
                         r'(?:const\s+)?([A-Za-z_]\w*)')
+# A type alias: (alias, the class it names, templates' arguments left out).
+ALIAS = re.compile(r'\busing\s+([A-Za-z_]\w*)\s*=\s*(?:typename\s+)?(?:const\s+)?'
+                   r'(?:[A-Za-z_]\w*\s*::\s*)*([A-Za-z_]\w*)')
 # A class declared only.
 CLASS_DECLARATION = re.compile(r'\b(?:class|struct|union)\s+([A-Za-z_]\w*)\s*;')
 NAMESPACE = re.compile(r'\bnamespace\s+([A-Za-z_][\w:]*)')
@@ -170,6 +173,8 @@ class Tree:
             typed = {}
             for kind, name in TYPED_NAME.findall(text):
                 typed.setdefault(kind, set()).add(name)
+            for alias, kind in ALIAS.findall(text):
+                typed.setdefault(kind, set()).add(alias)
             tree, system = [], []
             for kind, name in INCLUDE.findall(raw):
                 found = self.resolve(name, os.path.dirname(path) if kind == '"' else None)
@@ -202,8 +207,8 @@ class Tree:
             if not any(name in self.std_c_names.get(header, ()) for header in system):
                 return True
         # A class that its own includes only declare and that the sources before it define is
-        # needed whole where the source reaches its members: through a name declared as a
-        # pointer or reference to it.
+        # needed whole where the source reaches its members: where it names the class, an alias
+        # of it, or a name declared as a pointer or reference to it.
         declared = set(self.read(source)[4])
         defined = set(self.read(source)[3])
         for path in reached:
@@ -213,12 +218,15 @@ class Tree:
                       if any(name in self.read(path)[3] for path in brought_files)}
         if not incomplete:
             return False
+        source_identifiers = self.read(source)[2]
+        if incomplete & source_identifiers:
+            return True
         typed = set()
         for path in reached | {source}:
             kinds = self.read(path)[5]
             for name in incomplete:
                 typed.update(kinds.get(name, ()))
-        return bool(typed & self.read(source)[2])
+        return bool(typed & source_identifiers)
 
     def used_names(self, source):
         """The names a source may take from its includes (USED_NAME), its directives, the
