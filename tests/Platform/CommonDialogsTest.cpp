@@ -5,6 +5,9 @@
 #include "Platform/GlobalMemory.h"
 #include "Platform/Headless/Dialogs.h"
 #include "Platform/MessageBox.h"
+#include "Platform/MessageQueue.h"
+#include "Platform/Messages.h"
+#include "Platform/Styles.h"
 #include "WindowTestSupport.h"
 
 #include <gtest/gtest.h>

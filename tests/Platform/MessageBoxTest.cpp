@@ -3,9 +3,11 @@
 #include "Platform/Dialog.h"
 #include "Platform/Dpi.h"
 #include "Platform/Drawing.h"
+#include "Platform/GdiFlags.h"
 #include "Platform/Headless/Dialogs.h"
 #include "Platform/Icon.h"
 #include "Platform/MessageBox.h"
+#include "Platform/Styles.h"
 #include "GdiTestSupport.h"
 #include "WindowTestSupport.h"
 

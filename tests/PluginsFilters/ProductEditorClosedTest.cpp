@@ -7,6 +7,7 @@
 // bus in "OUT:B1 Latency", as the mixer itself shows it.
 #include "tests/PluginsFilters/DefaultSkinEditor.h"
 
+#include "Mirren/Audio/Plugin/AudioPluginDataPath.h"
 #include "Mirren/Audio/Plugin/AudioPluginPresets.h"
 #include "Mirren/Audio/Plugin/AudioPluginStaticSettings.h"
 #include "Mirren/Audio/Plugin/MIDICCSetting.h"

@@ -39,11 +39,12 @@ unsigned CMp3FrameDecoder::DecodeFrame(const uint8_t* bytes, size_t byteCount, f
     bool isFound = false;
     if (lastHeader[0] != 0 && byteCount > kMp3HeaderBytes && Mp3HeadersMatch(lastHeader, bytes))
     {
+        // A frame that starts where the one before it ended, with a header that matches it,
+        // needs no further confirmation: it is taken when it lies wholly in the bytes, whatever
+        // follows it, so that the last frame of a stream with a tag or other bytes after it is
+        // delivered. What follows is searched at the next call.
         frameBytes = GetMp3FrameBytes(ParseMp3Header(bytes), static_cast<unsigned>(freeFormatBytes));
-        isFound = frameBytes > kMp3HeaderBytes &&
-                  (frameBytes == byteCount ||
-                   (frameBytes + kMp3HeaderBytes <= byteCount &&
-                    Mp3HeadersMatch(bytes, bytes + frameBytes)));
+        isFound = frameBytes > kMp3HeaderBytes && frameBytes <= byteCount;
     }
     if (!isFound && !FindFrame(bytes, byteCount, offset, frameBytes))
     {

@@ -15,6 +15,7 @@
 #include "Mirren/Audio/Plugin/AudioCustomPropInitFactory.h"
 #include "Mirren/Audio/Plugin/AudioPluginConnections.h"
 #include "Mirren/Audio/Plugin/MIDIControlTables.h"
+#include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
 #include "Mirren/Audio/Plugin/ParamSlopeLimits.h"
 #include "Mirren/Audio/Plugin/PluginCpuMeter.h"
 #include "Mirren/Core/ScopedLock.h"
@@ -22,6 +23,7 @@
 #include "Mirren/DataModel/DynamicPropertyValue.h"
 #include "Mirren/DataModel/MetadataKeys.h"
 #include "Mirren/DataModel/MetadataReaders.h"
+#include "Mirren/Runtime/NamedObjectsFactory.h"
 #include "Mirren/System/MessageLoop.h"
 
 #include <cmath>

@@ -4,6 +4,7 @@
 #include "Mirren/Audio/Plugin/AudioPluginStateObjects.h"
 #include "Mirren/DataModel/MetadataReaders.h"
 #include "Mirren/DataModel/ObjectInfo.h"
+#include "Mirren/Runtime/NamedObjectsFactory.h"
 
 #include <cstring>
 

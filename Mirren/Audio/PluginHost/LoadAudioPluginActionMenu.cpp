@@ -153,13 +153,14 @@ void CLoadAudioPluginAction::BuildSlotMenu(GUI::IMenu& menu)
     {
         const char* const editorText =
             loaded ? (editorControl.IsEditorShown() ? "Hide Editor" : "Show Editor") : "More Info";
+        // Without a plug-in the toggle opens nothing and writes 0 to the show-editor
+        // parameter, so that a restored "shown" state no longer lights the editor button; the
+        // box then explains why nothing opened.
         AddCommandItem(menu, editorText,
-                       [this, loaded]
+                       [this]
                        {
-                           if (loaded)
-                               editorControl.ToggleEditor();
-                           else
-                               ShowLoadError();
+                           editorControl.ToggleEditor();
+                           ShowLoadError();
                        });
         if (!loaded && value.GetInterface(kVSTSlotValueClassId) != nullptr)
             AddCommandItem(menu, "Relocate...", [this] { RelocateVSTPlugin(); });

@@ -1,6 +1,7 @@
 // Typed lookups in a skin model's objects with their kind words, and the three deferred
 // connect commands: required and optional bindings, by-reference bindings, and names handed
 // over with the object.
+#include "Mirren/DataModel/Action.h"
 #include "Mirren/DataModel/CaptureString.h"
 #include "Mirren/DataModel/Collection.h"
 #include "Mirren/DataModel/ConstantToCaptureParamAdapter.h"

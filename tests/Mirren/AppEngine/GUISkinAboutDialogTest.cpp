@@ -5,6 +5,7 @@
 
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/DataModel/Action.h"
+#include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/DataModel/ProductInfo.h"
 #include "Platform/Headless/Capture.h"
 #include "Platform/Headless/Desktop.h"

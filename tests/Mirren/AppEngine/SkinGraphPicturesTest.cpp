@@ -5,6 +5,7 @@
 
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
 #include "Mirren/AppEngine/SkinModel.h"
+#include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/Runtime/TypedObjectLookup.h"
 #include "Platform/Headless/Desktop.h"
 #include "tests/Support/ImageCompare.h"

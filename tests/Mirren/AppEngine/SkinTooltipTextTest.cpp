@@ -4,6 +4,7 @@
 
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
 #include "Mirren/AppEngine/SkinModel.h"
+#include "Mirren/DataModel/CaptureObject.h"
 #include "Platform/Controls.h"
 #include "Platform/Headless/Desktop.h"
 #include "Platform/Headless/Input.h"

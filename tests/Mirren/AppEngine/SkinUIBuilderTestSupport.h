@@ -15,6 +15,7 @@
 #include "Mirren/DataModel/ParamValueToText.h"
 #include "Mirren/GUI/ResourcesManager.h"
 #include "Mirren/GUI/SharedCursor.h"
+#include "Mirren/GUI/Widget.h"
 #include "Mirren/System/MutexThreadInvoker.h"
 #include "tests/Mirren/System/InvokerTestSupport.h"
 

@@ -3,6 +3,7 @@
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/Containers/Iterator.h"
 #include "Mirren/DataModel/Action.h"
+#include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/Graphics/ColorDrawer.h"
 #include "Mirren/GUI/TopLevelWindow.h"
 #include "Platform/Headless/Desktop.h"

@@ -6,6 +6,7 @@
 #include "Mirren/AppEngine/SkinUIElementsHandler.h"
 
 #include "Mirren/DataModel/CaptureParam.h"
+#include "Mirren/DataModel/CaptureString.h"
 #include "Mirren/DataModel/Controls/ParamViewerConfig.h"
 #include "Mirren/DataModel/GUIWidgets/GUIImageParamDropDownList.h"
 #include "Mirren/DataModel/GUIWidgets/GUIInvisibleParamDropDownList.h"

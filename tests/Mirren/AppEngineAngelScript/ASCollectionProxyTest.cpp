@@ -4,6 +4,7 @@
 
 #include "tests/Mirren/AppEngineAngelScript/ASAppScriptEngineTestModel.h"
 
+#include <angelscript/scripthandle.h>
 #include <gtest/gtest.h>
 
 

@@ -10,6 +10,7 @@
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
 #include "Mirren/AppEngine/GUISkinWidget.h"
 #include "Mirren/AppEngine/SkinModel.h"
+#include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/GUI/TopLevelWindow.h"
 #include "Mirren/System/TimerSerializer.h"
 #include "Platform/Headless/Capture.h"

@@ -8,6 +8,7 @@
 #include "Mirren/GUI/FrameWindow.h"
 
 #include "Platform/Keyboard.h"
+#include "Platform/MessageQueue.h"
 #include "Platform/Messages.h"
 #include "Platform/Window.h"
 

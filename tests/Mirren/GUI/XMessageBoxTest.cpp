@@ -15,6 +15,7 @@
 #include "Platform/DeviceContext.h"
 #include "Platform/Dialog.h"
 #include "Platform/Focus.h"
+#include "Platform/GdiFlags.h"
 #include "Platform/Headless/Capture.h"
 #include "Platform/Headless/Dialogs.h"
 #include "Platform/Headless/Input.h"

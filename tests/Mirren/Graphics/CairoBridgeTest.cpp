@@ -2,6 +2,7 @@
 // origins and clip regions carried both ways, detaching, and native drawing mixed with cairo's.
 #include "Mirren/Graphics/AdaptedCairoSurface.h"
 
+#include "Mirren/Graphics/Bitmap.h"
 #include "Mirren/Graphics/BitmapFunctions.h"
 #include "Mirren/Graphics/CairoBridge.h"
 #include "Mirren/Graphics/GdiState.h"

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <barrier>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>

@@ -133,23 +133,49 @@ TEST_F(CMp3Robustness, LargeLeadingTagLosesAtMostTheFirstFrames)
     EXPECT_EQ(Tail(decoded.samples, 20000), Tail(reference.samples, 20000));
 }
 
-// A tag after the last frame breaks its confirmation: that frame is dropped, nothing else.
-TEST_F(CMp3Robustness, TrailingTagsDropOnlyTheLastFrame)
+// Whatever follows the last frame (a tag, junk, the start of a cut frame), that frame is
+// delivered: the stream decodes to exactly the samples it decodes to alone, read through the
+// callback or from memory.
+TEST_F(CMp3Robustness, BytesAfterTheLastFrameKeepIt)
 {
     std::vector<uint8_t> id3v1 = {'T', 'A', 'G'};
     id3v1.resize(128, ' ');
     std::vector<uint8_t> ape = {'A', 'P', 'E', 'T', 'A', 'G', 'E', 'X', 0xD0, 0x07};
     ape.resize(32 + 40, 0);
-    for (const auto& tag : {id3v1, ape})
+    const std::vector<uint8_t> cutFrame(plain.begin(), plain.begin() + 300);
+    const struct
     {
+        const char* name;
+        std::vector<uint8_t> trailer;
+    } cases[] = {
+        {"ID3v1 tag", id3v1},
+        {"APE tag", ape},
+        {"junk", RandomBytes(5000, 13)},
+        {"junk larger than the read buffer", RandomBytes(100000, 17)},
+        {"three bytes", {0xFF, 0xFB, 0x90}},
+        {"one byte", {0x00}},
+        {"the start of a frame", cutFrame},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
         std::vector<uint8_t> bytes = plain;
-        bytes.insert(bytes.end(), tag.begin(), tag.end());
+        bytes.insert(bytes.end(), c.trailer.begin(), c.trailer.end());
 
         const CMp3Decoded decoded = DecodeMp3Bytes(bytes);
 
         ASSERT_TRUE(decoded.isInitialised);
-        EXPECT_EQ(decoded.frames + kFrameSamples, reference.frames);
-        EXPECT_EQ(decoded.samples, Head(reference.samples, decoded.samples.size()));
+        EXPECT_EQ(decoded.frames, reference.frames);
+        EXPECT_EQ(decoded.samples, reference.samples);
+
+        CMp3Decoder fromMemory;
+        ASSERT_TRUE(fromMemory.InitMemory(bytes.data(), bytes.size()));
+        std::vector<float> samples((reference.frames + 4 * kFrameSamples) * 2);
+        const uint64_t frames = fromMemory.ReadFramesFloat(reference.frames + 4 * kFrameSamples,
+                                                           samples.data());
+        EXPECT_EQ(frames, reference.frames);
+        samples.resize(static_cast<size_t>(frames) * 2);
+        EXPECT_EQ(samples, reference.samples);
     }
 }
 

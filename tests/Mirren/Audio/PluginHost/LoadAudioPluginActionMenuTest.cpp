@@ -116,6 +116,21 @@ TEST_F(LoadAudioPluginActionMenuTest, AMissingPluginOffersMoreInfoAndAGreyedBypa
     ASSERT_EQ(skin.boxes.size(), 1U) << "More Info shows the load error again";
 }
 
+// A restored state may say the editor is shown although the plug-in is missing: More Info clears
+// it, so the skin's editor button goes out, and still explains the failure.
+TEST_F(LoadAudioPluginActionMenuTest, MoreInfoWritesZeroToTheShowEditorParameter)
+{
+    DataModel::Objects::CCaptureParam* const show = skin.AddParam("show", 1.0);
+    skin.SetSlot(*MakeSlotValue(nullptr, "Reverb"));
+    auto action = skin.MakeAction(
+        {{"plugin_property_id", "slot"}, {"plugin_show_editor_param_id", "show"}});
+    ASSERT_EQ(show->GetValue(), 1.0);
+    RunMenu(*action, {"More Info"});
+    EXPECT_EQ(show->GetValue(), 0.0);
+    EXPECT_EQ(skin.boxes.size(), 1U);
+    EXPECT_EQ(action->GetEditorControl().GetWindow(), nullptr) << "nothing opens without a plug-in";
+}
+
 // Cut and Copy need something in the slot, Center Editor a plug-in that loaded (its editor).
 TEST_F(LoadAudioPluginActionMenuTest, ClipboardAndEditorItemsFollowWhatTheSlotHolds)
 {

@@ -10,6 +10,7 @@
 #include "Platform/Messages.h"
 #include "Platform/Styles.h"
 #include "Platform/Window.h"
+#include "Platform/WindowTree.h"
 #include "tests/Support/TestFonts.h"
 #include "tests/Support/TextValueProbe.h"
 

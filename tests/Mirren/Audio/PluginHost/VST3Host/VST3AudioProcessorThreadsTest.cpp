@@ -13,6 +13,8 @@
 #include "PluginDouble.h"
 #include "ProcessorTestSupport.h"
 
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
