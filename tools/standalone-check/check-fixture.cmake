@@ -14,7 +14,7 @@ file(WRITE "${WORK}/compile_commands.json" "[\n{\n  \"directory\": \"${WORK}\",\
 separate_arguments(batchCommand UNIX_COMMAND "${command}")
 execute_process(COMMAND ${batchCommand} RESULT_VARIABLE batchResult ERROR_VARIABLE batchErrors)
 execute_process(
-    COMMAND "${PYTHON}" "${SCRIPT}" "${WORK}/compile_commands.json" --jobs 2
+    COMMAND "${PYTHON}" "${SCRIPT}" "${WORK}/compile_commands.json" --jobs 2 --cache=
     RESULT_VARIABLE result
     OUTPUT_VARIABLE output
     ERROR_VARIABLE errors)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks that every source compiles on its own, outside the batch it is compiled in.
 
-    check.py COMPILE_COMMANDS [--all] [--jobs N]
+    check.py COMPILE_COMMANDS [--all] [--jobs N] [--root SOURCE BUILD] [--cache FOLDER]
 
 COMPILE_COMMANDS is the build's compile_commands.json. The build compiles most sources in
 batches (a unity build): a batch file includes its sources one after the other, so that a source
@@ -20,10 +20,17 @@ A flagged source that compiles alone passes. With --all every batched source is 
 
 It fails, naming each source with the compiler's first lines of errors, when one does not
 compile on its own.
+
+A source that passed is remembered in the cache folder (by default corvex/standalone-check in the
+user's cache folder; --cache '' remembers nothing), under a digest of the compiler's version, its
+command with the clone's source and build folders (--root) written as names, and the text of the
+source and of every file of the tree it reaches: a clone on a machine that checked the same
+sources before compiles only what changed, as the compiler cache spares it the build.
 """
 
 import argparse
 import concurrent.futures
+import hashlib
 import json
 import os
 import re
@@ -309,7 +316,41 @@ def suspects(batches, jobs):
             before_files.update(reached)
             before_files.add(source)
             before_system.update(system)
-    return flagged
+    return flagged, reaches
+
+
+class PassCache:
+    """The sources that compiled on their own before, by a digest of all that decides it."""
+
+    def __init__(self, folder, compiler, root):
+        self.folder = folder
+        self.root = root
+        result = subprocess.run([compiler, '--version'], stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, text=True, check=False)
+        self.compiler = result.stdout
+        if folder:
+            os.makedirs(folder, exist_ok=True)
+
+    def relative(self, text):
+        source, build = self.root
+        return text.replace(build, '<build>').replace(source, '<source>') if source else text
+
+    def key(self, check, reached):
+        digest = hashlib.sha256(self.compiler.encode())
+        digest.update('\0'.join(map(self.relative, check[2])).encode())
+        for path in [check[1]] + sorted(reached, key=self.relative):
+            digest.update(b'\0' + self.relative(path).encode() + b'\0')
+            with open(path, 'rb') as file:
+                digest.update(file.read())
+        return digest.hexdigest()
+
+    def has(self, key):
+        return bool(self.folder) and os.path.exists(os.path.join(self.folder, key))
+
+    def add(self, key):
+        if self.folder:
+            with open(os.path.join(self.folder, key), 'w', encoding='utf-8'):
+                pass
 
 
 def compile_alone(check):
@@ -325,6 +366,11 @@ def main():
     parser.add_argument('--all', action='store_true',
                         help='compile every batched source alone, not only the suspects')
     parser.add_argument('--jobs', type=int, default=os.cpu_count() or 1)
+    parser.add_argument('--root', nargs=2, metavar=('SOURCE', 'BUILD'), default=('', ''),
+                        help="the clone's source and build folders, left out of the digests")
+    cache_home = os.environ.get('XDG_CACHE_HOME') or os.path.expanduser('~/.cache')
+    parser.add_argument('--cache', default=os.path.join(cache_home, 'corvex', 'standalone-check'),
+                        help="where passes are remembered ('' for nowhere)")
     options = parser.parse_args()
     jobs = max(1, options.jobs)
     batches = commands(options.compile_commands)
@@ -332,17 +378,25 @@ def main():
     if not checks:
         print(f'{options.compile_commands}: no batched sources found', file=sys.stderr)
         return 1
-    compiled = checks if options.all else suspects(batches, jobs)
+    compiled, reaches = (checks, None) if options.all else suspects(batches, jobs)
+    cache = PassCache(options.cache, checks[0][2][0], options.root)
+    keys = {}
+    if reaches is not None:
+        keys = {check[1]: cache.key(check, reaches[check[1]][0]) for check in compiled}
+    remembered = [check for check in compiled if check[1] in keys and cache.has(keys[check[1]])]
+    compiled = [check for check in compiled if check not in remembered]
     failed = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
         for source, status, output in pool.map(compile_alone, compiled):
+            if status == 0 and source in keys:
+                cache.add(keys[source])
             if status != 0:
                 failed.append(source)
                 lines = output.splitlines()
                 print(f'{source}: does not compile on its own', file=sys.stderr)
                 print('\n'.join('    ' + line for line in lines[:ERROR_LINES]), file=sys.stderr)
     print(f'{len(checks)} batched sources read, {len(compiled)} compiled on their own, '
-          f'{len(failed)} failed')
+          f'{len(failed)} failed, {len(remembered)} passed before')
     return 1 if failed else 0
 
 

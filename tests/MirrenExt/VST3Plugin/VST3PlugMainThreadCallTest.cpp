@@ -9,6 +9,7 @@
 #include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/Audio/VST3Boundary/ParameterChanges.h"
 #include "MirrenExt/VST3Plugin/VST3Controller.h"
+#include "MirrenExt/VST3Plugin/VST3ParamsAdapter.h"
 
 #include "tests/MirrenExt/VST3Plugin/VST3PlugFixture.h"
 #include "tests/MirrenExt/VST3Plugin/ViewlessHost.h"
