@@ -208,9 +208,13 @@ CRunResult RunRoute(const CRoute& route, const CLies& lies = {})
     }
     result.latency = receiver.Latency();
     result.isClockShared = receiver.server.IsSenderClockShared();
+    // An exchange the machine held up counts where it stands in the arrival stamps, and where
+    // it kept an honest sender's clock from being shown shared (the proof allows a round trip on
+    // one machine).
     result.isHandshakeCounted =
         !result.isClockShared &&
-        std::chrono::duration<double, std::milli>(peer.handshakeTime).count() < lies.delayMs;
+        (route.isClockShared ||
+         std::chrono::duration<double, std::milli>(peer.handshakeTime).count() < lies.delayMs);
     result.dropouts = receiver.buffer.GetDropouts();
     const int64_t judgedFrom =
         Now() - std::chrono::duration_cast<std::chrono::nanoseconds>(kJudgedTime).count();
@@ -230,8 +234,8 @@ CRunResult RunRoute(const CRoute& route, const CLies& lies = {})
 
 constexpr const char* kTimeUnkept =
     "the machine held the test's thread up, for longer than the receive buffer holds (a dropout) "
-    "or at the connection (its exchange stretching the receiver's own round trip), in every run "
-    "of:";
+    "or at the connection (its exchange stretching the receiver's own round trip, or outlasting "
+    "the proof of a shared clock), in every run of:";
 // A Connect's exchange longer than this was held up by the machine (on loopback it takes well
 // under a millisecond): half of it stands in the receiver's arrival stamps where the peer's round
 // trip is no shorter, and more than half a 256-sample block at 48 kHz would leave the latency
