@@ -5,6 +5,7 @@
 // again records changes as before, and Undo and Redo take them back and give them again,
 // however often it is closed and opened.
 #include "tests/PluginsFilters/DefaultSkinEditor.h"
+#include "tests/PluginsFilters/DefaultSkinPlaces.h"
 
 #include "Mirren/AppEngine/GUISkinData.h"
 #include "Mirren/AppEngine/SkinModel.h"
@@ -27,21 +28,14 @@ namespace DefaultSkinClosingTestLocal
 {
 
 using Testing::CDefaultSkinEditor;
+using Testing::kBusOneHostBox;
+using Testing::kBusOnePortField;
+using Testing::kNicknameBox;
+using Testing::kPresetsButton;
+using Testing::kTabsY;
+using Testing::TabX;
 
-// The tabs' row and the middle of tab k (the pages are numbered from 0).
-constexpr int kTabsY = 63;
-int TabX(int page)
-{
-    constexpr int kTabWidth = 150;
-    return kTabWidth * page + kTabWidth / 2;
-}
-
-// The header's PRESETS button and NICKNAME box; bus 1's TO HOST box and send PORT field on the
-// Network page (page 1); IN1's TRIM knob and fader on the Inputs page (page 0).
-constexpr Mirren::Core::C2DPoint kPresetsButton{696, 24};
-constexpr Mirren::Core::C2DPoint kNicknameBox{280, 29};
-constexpr Mirren::Core::C2DPoint kBusOneHostBox{270, 155};
-constexpr Mirren::Core::C2DPoint kBusOnePortField{391, 155};
+// IN1's TRIM knob and fader on the Inputs page (page 0).
 constexpr Mirren::Core::C2DPoint kTrimKnob{40, 238};
 constexpr const char* kFader = "dsp.input14";
 constexpr int kFaderX = 60;

@@ -4,6 +4,7 @@
 // changed and is an undo step of its own; Escape takes back what was typed into the nickname and
 // host boxes; the wheel turns what is under the pointer wherever the keyboard's focus is.
 #include "tests/PluginsFilters/DefaultSkinEditor.h"
+#include "tests/PluginsFilters/DefaultSkinPlaces.h"
 
 #include "Mirren/Core/ScopedLock.h"
 #include "Mirren/AppEngine/GUISkinData.h"
@@ -35,24 +36,16 @@ namespace DefaultSkinUndoTestLocal
 {
 
 using Testing::CDefaultSkinEditor;
+using Testing::kBusOneHostBox;
+using Testing::kBusOnePortField;
+using Testing::kNicknameBox;
+using Testing::kPresetsButton;
+using Testing::kTabsY;
+using Testing::TabX;
 
-// The tabs' row and the middle of tab k (the pages are numbered from 0).
-constexpr int kTabsY = 63;
-int TabX(int page)
-{
-    constexpr int kTabWidth = 150;
-    return kTabWidth * page + kTabWidth / 2;
-}
-
-// The header's PRESETS button.
-constexpr Mirren::Core::C2DPoint kPresetsButton{696, 24};
-// The NICKNAME box in the header and bus 1's TO HOST box on the Network page (page 1), and the
-// mixer's strings they show.
-constexpr Mirren::Core::C2DPoint kNicknameBox{280, 29};
-constexpr Mirren::Core::C2DPoint kBusOneHostBox{270, 155};
-// Bus 1's SEND switch and PORT field beside its TO HOST box.
+// Bus 1's SEND switch beside its TO HOST box, and the mixer's strings the NICKNAME and TO HOST
+// boxes show.
 constexpr Mirren::Core::C2DPoint kBusOneSend{155, 155};
-constexpr Mirren::Core::C2DPoint kBusOnePortField{391, 155};
 constexpr int kNickname = 9;
 constexpr int kBusOneHost = 10;
 // IN1's fader (the plug-in's parameter 14) on the Inputs page, and a drag that moves it.

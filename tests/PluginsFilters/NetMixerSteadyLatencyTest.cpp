@@ -17,6 +17,7 @@
 #include "PluginsFilters/ProductPlugin.h"
 #include "tests/Mirren/Audio/IO/TCPIO/TCPIOTestSupport.h"
 #include "tests/MirrenExt/VST3Plugin/RecordingComponentHandler.h"
+#include "tests/PluginsFilters/StereoProductBlocks.h"
 #include "tests/Support/EffectTestDriver.h"
 #include "tests/Support/VST3BlockData.h"
 
@@ -121,28 +122,8 @@ public:
 
     [[nodiscard]] bool Start(int maxBlock, double rate)
     {
-        Steinberg::Vst::SpeakerArrangement stereo = Steinberg::Vst::SpeakerArr::kStereo;
-        static_cast<void>(plug->setBusArrangements(&stereo, 1, &stereo, 1));
-        Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32,
-                                           maxBlock, rate};
-        for (std::vector<float>& channel : channels)
-            channel.assign(static_cast<size_t>(maxBlock), 0.0f);
-        for (size_t channel = 0; channel < 2; ++channel)
-        {
-            inputPointers[channel] = channels[channel].data();
-            outputPointers[channel] = channels[channel + 2].data();
-        }
-        input.numChannels = 2;
-        input.channelBuffers32 = inputPointers;
-        output.numChannels = 2;
-        output.channelBuffers32 = outputPointers;
-        return isInitialized && plug->setupProcessing(setup) == Steinberg::kResultOk &&
-               plug->activateBus(Steinberg::Vst::kAudio, Steinberg::Vst::kInput, 0, true) ==
-                   Steinberg::kResultOk &&
-               plug->activateBus(Steinberg::Vst::kAudio, Steinberg::Vst::kOutput, 0, true) ==
-                   Steinberg::kResultOk &&
-               plug->setActive(true) == Steinberg::kResultOk &&
-               plug->setProcessing(true) == Steinberg::kResultOk;
+        buffers.Prepare(maxBlock);
+        return isInitialized && Testing::StartStereoPlug(*plug, maxBlock, rate);
     }
 
     // The value the next block hands the plug-in for the mixer's parameter of that index.
@@ -161,7 +142,7 @@ public:
         }
         changes.clear();
         Steinberg::Vst::ProcessData data =
-            Mirren::Testing::MakeVST3BlockData(frames, &input, &output);
+            Mirren::Testing::MakeVST3BlockData(frames, &buffers.input, &buffers.output);
         data.inputParameterChanges = count > 0 ? &blockChanges : nullptr;
         isProcessed = plug->process(data) == Steinberg::kResultOk && isProcessed;
     }
@@ -173,7 +154,7 @@ public:
         plug->GetMainThreadInvoker().RunPending();
     }
 
-    [[nodiscard]] float Output(int sample) const { return outputPointers[0][sample]; }
+    [[nodiscard]] float Output(int sample) const { return buffers.outputPointers[0][sample]; }
     [[nodiscard]] CNetMixer& Mixer() const { return *dynamic_cast<CNetMixer*>(plug->GetCore()); }
 
     MirrenExt::VST3Plugin::CVST3Plug* plug = nullptr;
@@ -183,11 +164,7 @@ public:
 
 private:
     std::vector<std::pair<int, double>> changes;
-    std::vector<float> channels[4];
-    float* inputPointers[2] = {};
-    float* outputPointers[2] = {};
-    Steinberg::Vst::AudioBusBuffers input{};
-    Steinberg::Vst::AudioBusBuffers output{};
+    Testing::CStereoBlockBuffers buffers;
 };
 
 struct CRouteCase

@@ -15,6 +15,7 @@
 #include "ProductPlugWithoutEditor.h"
 #include "tests/Mirren/Audio/IO/TCPIO/TCPIOTestSupport.h"
 #include "tests/MirrenExt/VST3Plugin/ViewlessHost.h"
+#include "tests/PluginsFilters/StereoProductBlocks.h"
 #include "tests/Support/VST3BlockData.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -99,28 +100,8 @@ public:
     {
         if (plug == nullptr)
             return false;
-        Steinberg::Vst::SpeakerArrangement stereo = Steinberg::Vst::SpeakerArr::kStereo;
-        static_cast<void>(plug->setBusArrangements(&stereo, 1, &stereo, 1));
-        Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32,
-                                           maxBlock, rate};
-        for (std::vector<float>& channel : channels)
-            channel.assign(static_cast<size_t>(maxBlock), 0.0f);
-        for (size_t channel = 0; channel < 2; ++channel)
-        {
-            inputPointers[channel] = channels[channel].data();
-            outputPointers[channel] = channels[channel + 2].data();
-        }
-        input.numChannels = 2;
-        input.channelBuffers32 = inputPointers;
-        output.numChannels = 2;
-        output.channelBuffers32 = outputPointers;
-        const bool isStarted = plug->setupProcessing(setup) == Steinberg::kResultOk &&
-                               plug->activateBus(Steinberg::Vst::kAudio, Steinberg::Vst::kInput, 0,
-                                                 true) == Steinberg::kResultOk &&
-                               plug->activateBus(Steinberg::Vst::kAudio, Steinberg::Vst::kOutput, 0,
-                                                 true) == Steinberg::kResultOk &&
-                               plug->setActive(true) == Steinberg::kResultOk &&
-                               plug->setProcessing(true) == Steinberg::kResultOk;
+        buffers.Prepare(maxBlock);
+        const bool isStarted = Testing::StartStereoPlug(*plug, maxBlock, rate);
         // As hosts do once the plug-in is active.
         host->ReadLatency();
         return isStarted;
@@ -144,7 +125,7 @@ public:
         for (int channel = 0; channel < 2; ++channel)
         {
             for (int sample = 0; sample < frames; ++sample)
-                inputPointers[channel][sample] = signal ? signal(sample, channel) : 0.0f;
+                buffers.inputPointers[channel][sample] = signal ? signal(sample, channel) : 0.0f;
         }
         inputChanges.Clear();
         for (const auto& [id, value] : changes)
@@ -152,7 +133,7 @@ public:
         changes.clear();
         outputChanges.Clear();
         Steinberg::Vst::ProcessData data =
-            Mirren::Testing::MakeVST3BlockData(frames, &input, &output);
+            Mirren::Testing::MakeVST3BlockData(frames, &buffers.input, &buffers.output);
         data.inputParameterChanges = &inputChanges;
         data.outputParameterChanges = &outputChanges;
         isProcessed = plug->process(data) == Steinberg::kResultOk && isProcessed;
@@ -160,7 +141,7 @@ public:
     // Audio thread, after Process: what the host's audio thread passes on to its main thread.
     void PassOutputsOn() { host->TakeBlockOutputs(outputChanges); }
 
-    [[nodiscard]] float Output(int sample) const { return outputPointers[0][sample]; }
+    [[nodiscard]] float Output(int sample) const { return buffers.outputPointers[0][sample]; }
     // Main thread: the plain value of the parameter titled title as the host holds it (the
     // parameter's own conversion); -1 when there is none.
     [[nodiscard]] double HostShows(const std::u16string& title)
@@ -188,11 +169,7 @@ private:
     std::vector<std::pair<Steinberg::Vst::ParamID, double>> changes;
     Mirren::Audio::VST3Boundary::CParameterChanges inputChanges;
     Mirren::Audio::VST3Boundary::CParameterChanges outputChanges;
-    std::vector<float> channels[4];
-    float* inputPointers[2] = {};
-    float* outputPointers[2] = {};
-    Steinberg::Vst::AudioBusBuffers input{};
-    Steinberg::Vst::AudioBusBuffers output{};
+    Testing::CStereoBlockBuffers buffers;
 };
 
 struct CViewlessCase
