@@ -17,6 +17,7 @@
 #include "PluginsFilters/ProductPlugin.h"
 #include "tests/Mirren/Audio/IO/TCPIO/TCPIOTestSupport.h"
 #include "tests/MirrenExt/VST3Plugin/RecordingComponentHandler.h"
+#include "tests/PluginsFilters/LagFinder.h"
 #include "tests/PluginsFilters/StereoProductBlocks.h"
 #include "tests/Support/EffectTestDriver.h"
 #include "tests/Support/VST3BlockData.h"
@@ -231,27 +232,12 @@ public:
     // The lag, in B's samples, at which B's output up to end best matches what A played.
     [[nodiscard]] int FindLag(int64_t end) const
     {
-        std::vector<double> reference(static_cast<size_t>(kSteadyCorrelationWindow + kSteadyMaxLag));
-        const int64_t first = end - kSteadyCorrelationWindow - kSteadyMaxLag;
-        for (size_t index = 0; index < reference.size(); ++index)
-            reference[index] =
-                SteadySound(static_cast<double>(first + static_cast<int64_t>(index)) /
-                            route.receiverRate);
-        int bestLag = 0;
-        double best = -1.0;
-        for (int lag = 0; lag <= kSteadyMaxLag; ++lag)
-        {
-            double sum = 0.0;
-            for (int index = 0; index < kSteadyCorrelationWindow; ++index)
-                sum += output[static_cast<size_t>(end - kSteadyCorrelationWindow + index)] *
-                       reference[static_cast<size_t>(kSteadyMaxLag - lag + index)];
-            if (sum > best)
-            {
-                best = sum;
-                bestLag = lag;
-            }
-        }
-        return bestLag;
+        // No positive match reads as lag 0, as a silent window does.
+        const int lag = Testing::FindBestLag(
+            output, end, kSteadyCorrelationWindow, kSteadyMaxLag, [this](int64_t index) {
+                return SteadySound(static_cast<double>(index) / route.receiverRate);
+            });
+        return lag < 0 ? 0 : lag;
     }
 
     // How often the lag heard moved by more than three quarters of B's block away from where it

@@ -15,6 +15,7 @@
 #include "ProductPlugWithoutEditor.h"
 #include "tests/Mirren/Audio/IO/TCPIO/TCPIOTestSupport.h"
 #include "tests/MirrenExt/VST3Plugin/ViewlessHost.h"
+#include "tests/PluginsFilters/LagFinder.h"
 #include "tests/PluginsFilters/StereoProductBlocks.h"
 #include "tests/Support/VST3BlockData.h"
 
@@ -228,27 +229,10 @@ public:
     // The lag, in B's samples, at which B's newest output best matches what A played.
     [[nodiscard]] int FindLag() const
     {
-        const auto last = static_cast<int64_t>(heard.size());
-        std::vector<double> reference(static_cast<size_t>(kViewlessWindow + kViewlessMaxLag));
-        const int64_t first = last - kViewlessWindow - kViewlessMaxLag;
-        for (size_t index = 0; index < reference.size(); ++index)
-            reference[index] =
-                ViewlessSound(static_cast<double>(first + static_cast<int64_t>(index)) / kRate);
-        int bestLag = -1;
-        double best = 0.0;
-        for (int lag = 0; lag <= kViewlessMaxLag; ++lag)
-        {
-            double sum = 0.0;
-            for (int index = 0; index < kViewlessWindow; ++index)
-                sum += heard[static_cast<size_t>(last - kViewlessWindow + index)] *
-                       reference[static_cast<size_t>(kViewlessMaxLag - lag + index)];
-            if (sum > best)
-            {
-                best = sum;
-                bestLag = lag;
-            }
-        }
-        return bestLag;
+        return Testing::FindBestLag(heard, static_cast<int64_t>(heard.size()), kViewlessWindow,
+                                    kViewlessMaxLag, [](int64_t index) {
+                                        return ViewlessSound(static_cast<double>(index) / kRate);
+                                    });
     }
 
     // What the host held at moment (its last reading before it).
