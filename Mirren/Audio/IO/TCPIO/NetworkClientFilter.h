@@ -23,6 +23,7 @@
 #include "Mirren/System/CriticalSection.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -319,6 +320,10 @@ private:
     MIDI::CBufferMIDITarget noEvents;
     bool isNicknameChanged = false;
     bool isReconnectDeferred = false;
+    // After an attempt a change of route ended: no attempt before this moment, unless the change
+    // is taken first. The blocks queued before the change still name the old route, and an
+    // attempt for each would wait out its timeouts on it.
+    std::chrono::steady_clock::time_point routeChangeAwaitedUntil{};
     // Samples of the block taken last; 0 when there is nothing to send.
     int32_t blockSamples = 0;
 

@@ -47,6 +47,9 @@ constexpr float kSilenceThreshold = 1e-10f;
 constexpr double kMillisecondsPerSecond = 1000.0;
 // The receiver is asked for its name every this many seconds of audio (receivers of version 0).
 constexpr double kNameRequestSeconds = 2.0;
+// How long the sender waits, after an attempt a change of route ended, for the block that
+// carries the change before it tries the route it has again.
+constexpr std::chrono::seconds kRouteChangeWait{1};
 
 using Clock = std::chrono::steady_clock;
 
@@ -114,7 +117,7 @@ void CNetworkClientFilter::SendQueuedBlocks()
         {
             // One attempt per block taken while disconnected.
             if (!isConnected.load() && !isStopping.load() && !isReconnectDeferred &&
-                blockSamples > 0)
+                blockSamples > 0 && Clock::now() >= routeChangeAwaitedUntil)
                 ConnectToReceiver();
             if (isConnected.load() && isFlushRequested.exchange(false))
             {
@@ -180,6 +183,7 @@ void CNetworkClientFilter::ApplyConfiguration()
         receiverChannels.store(-1);
         senderStatus = kNotConnected;
         isReconnectDeferred = true;
+        routeChangeAwaitedUntil = {};
     }
     if (isNicknameChanged)
     {
@@ -355,7 +359,11 @@ void CNetworkClientFilter::ConnectToReceiver()
         // name until the next attempt. An attempt ended for a change of route says nothing of
         // the old one: the change sets the text.
         if (connection->IsInterrupted())
+        {
+            if (!isStopping.load())
+                routeChangeAwaitedUntil = Clock::now() + kRouteChangeWait;
             return;
+        }
         if (!isReplied && connection->WasHostNotFound())
             senderStatus = kHostNotFound;
         else if (!isReplied)
