@@ -96,7 +96,12 @@ void CEcho::UpdateDelay() noexcept
     feedback = values.feedback;
     wet = values.mix * values.gain;
     dry = values.gain - wet;
-    delayTime.SetTarget(values.sync, values.syncNote, values.delaySamples, GetMaxDelaySamples());
+    // "Delay" stops at the longest delay; a note length at a slow tempo may go on to what the
+    // lines hold (rounded up to a power of two, they hold more), the comb reading one sample
+    // beyond the delay.
+    const double heldSamples = std::max(GetLineLength() - 2, 0);
+    delayTime.SetTarget(values.sync, values.syncNote, values.delaySamples, GetMaxDelaySamples(),
+                        heldSamples);
 }
 
 void CEcho::ProcessFrame(double* channels) noexcept

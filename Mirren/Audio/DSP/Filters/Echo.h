@@ -36,7 +36,8 @@ public:
     {
         // Configurations 1 in / 1 out up to channelsCount in / channelsCount out.
         int32_t channelsCount = 2;
-        // The top of "Delay", and of a synced delay.
+        // The top of "Delay". A synced delay may go on to what the lines hold: their length is
+        // rounded up to a power of two (8000 ms at 48 kHz gives lines of 10.9 s).
         double maxDelayMs = 8000.0;
     };
 
