@@ -9,6 +9,7 @@
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Core/MessageLog.h"
 #include "Mirren/Core/StringFunctions.h"
+#include "Mirren/Runtime/DynamicObject.h"
 #include "Mirren/Runtime/ObjectFactory.h"
 #include "Mirren/Runtime/PluginFactoryRegistration.h"
 #include "Mirren/Runtime/StaticFactory.h"
@@ -254,11 +255,7 @@ void CBuiltInPluginPropertyValue::GetPluginName(Core::CCharString& name) const
 void CBuiltInPluginPropertyValue::SetCustomPropertyContext(Runtime::IDynamicObject* context)
 {
     hostLock.reset();
-    messageLogSource =
-        context == nullptr
-            ? nullptr
-            : static_cast<Plugin::IPropertyMessageLogSource*>(
-                  context->GetInterface(Plugin::IPropertyMessageLogSource::kInterfaceId));
+    propertyContext = context;
     auto* source = context == nullptr
                        ? nullptr
                        : static_cast<Plugin::IHostParamSource*>(
@@ -361,8 +358,13 @@ void CBuiltInPluginPropertyValue::ReportSkippedInputStrings(int32_t storedCount)
                                 std::to_string(held) + "; " +
                                 (storedCount > held ? "the texts beyond its own were skipped"
                                                     : "no stored text was read");
-    Core::IMessageLog* const log =
-        messageLogSource == nullptr ? nullptr : messageLogSource->GetMessageLog();
+    // Asked at each report: what the context passes on to may change meanwhile.
+    auto* const source =
+        propertyContext == nullptr
+            ? nullptr
+            : static_cast<Plugin::IPropertyMessageLogSource*>(
+                  propertyContext->GetInterface(Plugin::IPropertyMessageLogSource::kInterfaceId));
+    Core::IMessageLog* const log = source == nullptr ? nullptr : source->GetMessageLog();
     if (log == nullptr)
     {
         std::fprintf(stderr, "%s\n", message.c_str());

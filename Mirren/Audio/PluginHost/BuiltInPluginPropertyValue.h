@@ -80,8 +80,9 @@ public:
     // The plug-in's own name while one is installed, else the stored name.
     void GetPluginName(Core::CCharString& name) const override;
 
-    // The context's handle onto the host's kHostLockParamName, when it offers one, and the log
-    // it reports problems to (IPropertyMessageLogSource), when it has one.
+    // The context's handle onto the host's kHostLockParamName, when it offers one; the context
+    // is kept to find, at each report, the log it passes problems on to
+    // (IPropertyMessageLogSource).
     void SetCustomPropertyContext(Runtime::IDynamicObject* context) override;
 
     // Itself for its class id and the holder interface; the rest as every slot value answers.
@@ -127,9 +128,9 @@ private:
     // Set by SetPlugin: the plug-in is shared, not loaded by class id.
     bool isHeldPlugin = false;
     std::vector<Core::CCharString> inputStrings;
-    // Borrowed from the context, which outlives the value while it is the owner's; a copy waits
-    // for a context of its own.
-    Plugin::IPropertyMessageLogSource* messageLogSource = nullptr;
+    // The owner's context, borrowed: the owner keeps it alive while the value is the owner's. A
+    // copy waits for a context of its own.
+    Runtime::IDynamicObject* propertyContext = nullptr;
 };
 
 } // namespace Mirren::Audio::PluginHost
