@@ -70,9 +70,11 @@ int32_t CEcho::GetTailLength() const noexcept
     const double magnitude = std::fabs(feedback);
     if (magnitude > EchoLocal::kEndlessFeedback)
         return -1;
-    // In double and saturated: the longest delays at the highest rates pass the int32 range.
-    const double samples = std::trunc(0.5 - maxDelayMs * 0.001 * EchoLocal::kTailNepers *
-                                                sampleRate / std::log(magnitude));
+    // The longest delay, or a synced one beyond it, which its echoes follow. In double and
+    // saturated: the longest delays at the highest rates pass the int32 range.
+    const double delaySamples = std::max(GetMaxDelaySamples(), delayTime.targetDelay);
+    const double samples =
+        std::trunc(0.5 - delaySamples * EchoLocal::kTailNepers / std::log(magnitude));
     if (!(samples > 0.0))
         return 0;
     if (samples >= std::numeric_limits<int32_t>::max())

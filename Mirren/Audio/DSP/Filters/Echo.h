@@ -48,8 +48,8 @@ public:
     ~CEcho() override = default;
 
     [[nodiscard]] const IConstFilterProductInfo* GetProductInfo() const override;
-    // Samples in which echoes of the longest delay fall by e^4.5; −1 (endless) for a feedback
-    // above 0.99, 0 without feedback.
+    // Samples in which echoes of the longest delay (or of a synced delay beyond it) fall by
+    // e^4.5; −1 (endless) for a feedback above 0.99, 0 without feedback.
     [[nodiscard]] int32_t GetTailLength() const noexcept override;
 
 private:

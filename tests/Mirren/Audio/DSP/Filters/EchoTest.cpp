@@ -210,6 +210,8 @@ TEST(EchoTest, SyncedDelayBeyondTheLongestDelayIsHeard)
     for (int sample = 0; sample < kEchoAt; ++sample)
         ASSERT_EQ(out[static_cast<size_t>(sample)], 0.0f) << sample;
     EXPECT_FLOAT_EQ(out[kEchoAt], 0.5f);
+    // The tail follows the synced delay, not the shorter longest "Delay".
+    EXPECT_EQ(echo.GetTailLength(), static_cast<int32_t>(0.5 + 460800.0 * 4.5 / std::log(2.0)));
 }
 
 TEST(EchoTest, SyncWithoutTempoEchoesAtOnceUntilTheFirstTempoClearsTheLine)
