@@ -41,10 +41,11 @@ CParamInfo MakeRecordingTimeAxis(int spanMs)
 double GetRecordingTimeSeconds(const System::CPreciseCPUWatch& watch) noexcept
 {
     // In floating point: counts are nanoseconds, whose product with 1000 would leave the integer
-    // range after some months.
+    // range after some months. In double precision: single precision steps by 62.5 ms after six
+    // days of life, past a 50 ms period, and an instance lives that long on a studio machine.
     const double elapsedMs = static_cast<double>(watch.GetElapsedCounts()) * kMsPerSecond /
                              static_cast<double>(watch.GetFrequency());
-    return static_cast<double>(static_cast<float>(elapsedMs * kSecondsPerMs));
+    return elapsedMs * kSecondsPerMs;
 }
 
 } // namespace Mirren::DataModel::Objects

@@ -31,8 +31,9 @@ inline constexpr char kRecordingTimeAxisUnit[] = "s";
 // and 0 is the newest sample.
 [[nodiscard]] CParamInfo MakeRecordingTimeAxis(int spanMs);
 
-// The watch's elapsed time in seconds, rounded to single precision: two samples whose times round
-// to the same number are at one time, and the ring keeps only the first.
+// The watch's elapsed time in seconds, in double precision (finer than a microsecond for a
+// century): two samples at one clock reading are at one time, and the ring keeps only the
+// first.
 [[nodiscard]] double GetRecordingTimeSeconds(const System::CPreciseCPUWatch& watch) noexcept;
 
 } // namespace Mirren::DataModel::Objects

@@ -8,6 +8,7 @@
 #include "Platform/GdiFlags.h"
 #include "Platform/GdiTypes.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -46,6 +47,20 @@ int QualityOfSystem(std::uint8_t quality)
     }
 }
 
+// The bytes of face that the system's face field takes with its terminating zero, cut before
+// the character that would not fit whole: a broken character would reach font matching.
+std::size_t FaceBytesThatFit(const char* face)
+{
+    constexpr auto kFieldBytes = static_cast<std::size_t>(Platform::kFaceNameBytes);
+    std::size_t length = std::strlen(face);
+    if (length < kFieldBytes)
+        return length;
+    length = kFieldBytes - 1;
+    while (length > 0 && (static_cast<unsigned char>(face[length]) & 0xC0u) == 0x80u)
+        --length;
+    return length;
+}
+
 bool ReadLogFont(Platform::GdiHandle font, Platform::CLogFont& logFont)
 {
     return font != Platform::kNoGdiObject &&
@@ -65,8 +80,9 @@ Platform::GdiHandle CreateFontFromDescription(const IFontDescription& descriptio
     logFont.underline = description.IsUnderline() ? 1 : 0;
     logFont.strikeOut = description.IsStrikeOut() ? 1 : 0;
     logFont.quality = SystemQualityOf(description.GetQuality());
-    // The field keeps its terminating zero: at most 31 bytes of the face.
-    std::strncpy(logFont.faceName, description.GetFace(), Platform::kFaceNameBytes - 1);
+    // The field is zero-filled: the cut face keeps its terminating zero.
+    const char* const face = description.GetFace();
+    std::memcpy(logFont.faceName, face, FaceBytesThatFit(face));
     return Platform::CreateFontIndirect(logFont);
 }
 

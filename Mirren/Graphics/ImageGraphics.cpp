@@ -224,15 +224,16 @@ const CDIBBitmap& CImageGraphics::UpdateTileCache(double sx, double sy)
 {
     const double scale = sx > sy ? sx : sy;
     std::unique_ptr<ISharedBitmap> tile;
-    if (scale != cacheScale || cacheDirty)
+    const Core::C2DSize size = GetSize();
+    if (scale != cacheScale || cacheDirty || size != tiledSize)
     {
         cacheScale = scale;
+        tiledSize = size;
         tile.reset(GetResource().GetBitmapForScale(scale));
         const Core::C2DSize image = GetImageSize();
         if (tile && ImageGraphics::HasArea(image))
         {
             const Core::C2DSize tileSize = tile->GetSize();
-            const Core::C2DSize size = GetSize();
             FitCache({ImageGraphics::RoundToInt(double(size.width) * tileSize.width / image.width),
                       ImageGraphics::RoundToInt(double(size.height) * tileSize.height /
                                                 image.height)});

@@ -90,6 +90,8 @@ private:
     CDIBBitmap cache{Core::C2DSize{}};
     bool cacheDirty = false;
     double cacheScale = 0.0;
+    // The graphics size the tiles were laid out for: a resize lays them out again.
+    Core::C2DSize tiledSize;
     double opacity = 1.0;
     int snapFlags = 0;
     bool stretchX = false;

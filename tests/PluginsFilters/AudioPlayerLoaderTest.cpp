@@ -2,15 +2,20 @@
 
 #include "Mirren/Audio/IO/AudioPlayer.h"
 #include "Mirren/Audio/PluginHost/BuiltInPlugin.h"
+#include "Mirren/Audio/Plugin/CustomPropertyValueContext.h"
 #include "Mirren/Audio/PluginHost/BuiltInPluginPropertyValue.h"
+#include "Mirren/Core/MessageLog.h"
 #include "Mirren/Core/StringFunctions.h"
+#include "Mirren/CoreUtilities/MemMessageLog.h"
 #include "Mirren/DataModel/MTSharedMetadata.h"
 #include "Mirren/Runtime/ObjectFactory.h"
+#include "Mirren/Runtime/DynamicObject.h"
 #include "Mirren/Runtime/PluginFactoryRegistration.h"
 #include "Mirren/Serialization/MemDataObject.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -221,12 +226,78 @@ TEST_F(AudioPlayerLoaderTest, ValueStoresAndReadsBackItsComponentAndTexts)
     EXPECT_STREQ(restored.GetBuiltInClassId(), CAudioPlayerLoader::kAudioPlayerClassId);
     EXPECT_STREQ(restored.GetInputString(0), "");
 
-    // A stored count above the component's texts is refused and leaves the value empty.
-    ASSERT_TRUE(record.WriteInt32("inputStringsCount", 1000));
-    CBuiltInPluginPropertyValue refused;
-    EXPECT_FALSE(refused.DeSerialize(record));
-    EXPECT_FALSE(refused.HasPlugin());
-    EXPECT_EQ(refused.GetInputStringsCount(), 0);
+}
+
+// A context that takes the problems of the values it is handed.
+class CLogContext final : public Mirren::Runtime::IDynamicObject,
+                          public Mirren::Audio::Plugin::IPropertyMessageLogSource
+{
+public:
+    [[nodiscard]] const void* GetInterface(const char* id) const override
+    {
+        return const_cast<CLogContext*>(this)->GetInterface(id);
+    }
+    [[nodiscard]] void* GetInterface(const char* id) override
+    {
+        if (Mirren::Core::StringEquals(id, IPropertyMessageLogSource::kInterfaceId))
+            return static_cast<IPropertyMessageLogSource*>(this);
+        return nullptr;
+    }
+    [[nodiscard]] Mirren::Core::IMessageLog* GetMessageLog() override { return &log; }
+
+    Mirren::CoreUtilities::CMemMessageLog log;
+};
+
+TEST_F(AudioPlayerLoaderTest, StoredTextsBeyondTheComponentsAreSkippedAndReported)
+{
+    Register(playerFactory);
+    const std::unique_ptr<CBuiltInPluginPropertyValue> value =
+        Load((root / "Documents" / "Loops" / "beat.wav").string());
+    ASSERT_NE(value, nullptr);
+    const struct
+    {
+        int32_t storedCount;
+        const char* text;
+        const char* reported;
+    } kCases[] = {
+        // A state from a component with more texts: the one the player has is read.
+        {3, "Loops/beat.wav", "names 3 input strings, the plug-in has 1"},
+        {1000, "Loops/beat.wav", "names 1000 input strings, the plug-in has 1"},
+        {-2, "", "names -2 input strings, the plug-in has 1; no stored text was read"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.storedCount);
+        Mirren::Serialization::CMemDataObject record;
+        ASSERT_TRUE(value->Serialize(record));
+        ASSERT_TRUE(record.WriteInt32("inputStringsCount", c.storedCount));
+        ASSERT_TRUE(record.WriteString("inputString1", "Loops/other.wav"));
+        ASSERT_TRUE(record.WriteString("inputString2", "Loops/third.wav"));
+        CLogContext context;
+        CBuiltInPluginPropertyValue read;
+        read.SetCustomPropertyContext(&context);
+        EXPECT_TRUE(read.DeSerialize(record));
+        // The plug-in stays with the text that fits.
+        EXPECT_TRUE(read.HasPlugin());
+        EXPECT_STREQ(read.GetBuiltInClassId(), CAudioPlayerLoader::kAudioPlayerClassId);
+        ASSERT_EQ(read.GetInputStringsCount(), 1);
+        EXPECT_STREQ(read.GetInputString(0), c.text);
+        ASSERT_EQ(context.log.GetEntries().size(), 1u);
+        const auto& entry = context.log.GetEntries()[0];
+        EXPECT_EQ(entry.type, Mirren::Core::kMessageTypeWarning);
+        EXPECT_NE(std::string(entry.message.c_str()).find(c.reported), std::string::npos)
+            << entry.message.c_str();
+        EXPECT_NE(std::string(entry.message.c_str()).find(CAudioPlayerLoader::kAudioPlayerClassId),
+                  std::string::npos);
+    }
+    // A count that fits reports nothing.
+    Mirren::Serialization::CMemDataObject record;
+    ASSERT_TRUE(value->Serialize(record));
+    CLogContext context;
+    CBuiltInPluginPropertyValue read;
+    read.SetCustomPropertyContext(&context);
+    EXPECT_TRUE(read.DeSerialize(record));
+    EXPECT_TRUE(context.log.GetEntries().empty());
 }
 
 TEST_F(AudioPlayerLoaderTest, MetadataOffersTheLoaderUnderThreeNames)

@@ -9,6 +9,11 @@
 #include <cstdint>
 #include <memory>
 
+namespace Mirren::Core
+{
+class IMessageLog;
+}
+
 namespace Mirren::Runtime
 {
 class IDynamicObject;
@@ -67,6 +72,18 @@ public:
     [[nodiscard]] virtual DataModel::TIConstCaptureValue<double>*
     CreateConstParam(const char* name) = 0;
     virtual ~IHostParamSource() {}
+};
+
+// Answered by a context that passes on to the user the problems its values meet while they are
+// read (a stored state that does not fit its plug-in, say).
+class IPropertyMessageLogSource
+{
+public:
+    static constexpr const char* kInterfaceId = "{0993B612-67B6-4AC8-98A5-9453D69C0516}";
+
+    // Borrowed, valid while the context is; null while nobody takes the messages.
+    [[nodiscard]] virtual Core::IMessageLog* GetMessageLog() = 0;
+    virtual ~IPropertyMessageLogSource() {}
 };
 
 // A read-only text preference, read again on every use (the user may edit it meanwhile); "" once

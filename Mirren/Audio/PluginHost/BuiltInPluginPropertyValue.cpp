@@ -7,7 +7,9 @@
 #include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/BuiltInPlugin.h"
 #include "Mirren/Containers/NamedAttributes.h"
+#include "Mirren/Core/MessageLog.h"
 #include "Mirren/Core/StringFunctions.h"
+#include "Mirren/Runtime/DynamicObject.h"
 #include "Mirren/Runtime/ObjectFactory.h"
 #include "Mirren/Runtime/PluginFactoryRegistration.h"
 #include "Mirren/Runtime/StaticFactory.h"
@@ -16,8 +18,10 @@
 #include "Mirren/Serialization/TextEncoding.h"
 #include "Mirren/Serialization/XmlDataObject.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace Mirren::Audio::PluginHost
@@ -251,6 +255,7 @@ void CBuiltInPluginPropertyValue::GetPluginName(Core::CCharString& name) const
 void CBuiltInPluginPropertyValue::SetCustomPropertyContext(Runtime::IDynamicObject* context)
 {
     hostLock.reset();
+    propertyContext = context;
     auto* source = context == nullptr
                        ? nullptr
                        : static_cast<Plugin::IHostParamSource*>(
@@ -325,11 +330,13 @@ bool CBuiltInPluginPropertyValue::ReadInputStrings(Serialization::IReadDataStrea
                 text = "";
         return true;
     }
-    // Stored data is never trusted: more texts than the component has are refused.
-    if (count < 0 || count > GetInputStringsCount())
-        return false;
+    // Stored data is never trusted, yet a count that does not fit costs only the texts beyond
+    // the component's own: the plug-in and the texts that fit stay.
+    const int32_t fitting = std::clamp(count, 0, GetInputStringsCount());
+    if (fitting != count)
+        ReportSkippedInputStrings(count);
     char name[32];
-    for (int index = 0; index < count; ++index)
+    for (int index = 0; index < fitting; ++index)
     {
         FormatStringEntry(name, index);
         Core::CCharString text;
@@ -338,6 +345,32 @@ bool CBuiltInPluginPropertyValue::ReadInputStrings(Serialization::IReadDataStrea
         inputStrings[static_cast<size_t>(index)] = std::move(text);
     }
     return true;
+}
+
+void CBuiltInPluginPropertyValue::ReportSkippedInputStrings(int32_t storedCount) const
+{
+    Core::CCharString name;
+    GetPluginName(name);
+    const int32_t held = GetInputStringsCount();
+    const std::string message = "built-in plug-in \"" + std::string(name.c_str()) + "\" (" +
+                                pluginID.c_str() + "): the stored state names " +
+                                std::to_string(storedCount) + " input strings, the plug-in has " +
+                                std::to_string(held) + "; " +
+                                (storedCount > held ? "the texts beyond its own were skipped"
+                                                    : "no stored text was read");
+    // Asked at each report: what the context passes on to may change meanwhile.
+    auto* const source =
+        propertyContext == nullptr
+            ? nullptr
+            : static_cast<Plugin::IPropertyMessageLogSource*>(
+                  propertyContext->GetInterface(Plugin::IPropertyMessageLogSource::kInterfaceId));
+    Core::IMessageLog* const log = source == nullptr ? nullptr : source->GetMessageLog();
+    if (log == nullptr)
+    {
+        std::fprintf(stderr, "%s\n", message.c_str());
+        return;
+    }
+    log->Log(Core::kMessageTypeWarning, message.c_str(), Core::kMessageLevelEssential);
 }
 
 bool CBuiltInPluginPropertyValue::DeSerializeEarlierForm(Serialization::IReadDataStream& stream,

@@ -7,6 +7,7 @@
 #include "Mirren/Audio/PluginHost/PluginHolderPropertyValue.h"
 #include "Mirren/Core/CharString.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -79,7 +80,9 @@ public:
     // The plug-in's own name while one is installed, else the stored name.
     void GetPluginName(Core::CCharString& name) const override;
 
-    // The context's handle onto the host's kHostLockParamName, when it offers one.
+    // The context's handle onto the host's kHostLockParamName, when it offers one; the context
+    // is kept to find, at each report, the log it passes problems on to
+    // (IPropertyMessageLogSource).
     void SetCustomPropertyContext(Runtime::IDynamicObject* context) override;
 
     // Itself for its class id and the holder interface; the rest as every slot value answers.
@@ -91,8 +94,10 @@ public:
     // "inputString0", ...) when the plug-in has any.
     [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& stream) const override;
     // Reads that form (and the earlier "classId" form). A full stream fails without "type",
-    // "pluginID", "savedState" or the state it announces; a count of input strings above the
-    // plug-in's fails and leaves the value empty.
+    // "pluginID", "savedState" or the state it announces. A count of input strings that does not
+    // fit the plug-in's (above it, or negative) keeps the plug-in and reads the texts that fit;
+    // the rest is skipped and reported as a warning to the context's log (without one, to the
+    // standard error stream).
     [[nodiscard]] bool DeSerialize(Serialization::IReadDataStream& stream) override;
     // A copy sharing the plug-in (the plug-in is not duplicated).
     [[nodiscard]] IDynamicPropertyValue* Clone() const override;
@@ -110,6 +115,7 @@ private:
     [[nodiscard]] bool ReadPluginState(const char* text, bool isHostLocked);
     void SizeInputStrings();
     [[nodiscard]] bool ReadInputStrings(Serialization::IReadDataStream& stream);
+    void ReportSkippedInputStrings(int32_t storedCount) const;
     [[nodiscard]] bool DeSerializeEarlierForm(Serialization::IReadDataStream& stream,
                                               const char* classId);
     void Release() noexcept;
@@ -122,6 +128,9 @@ private:
     // Set by SetPlugin: the plug-in is shared, not loaded by class id.
     bool isHeldPlugin = false;
     std::vector<Core::CCharString> inputStrings;
+    // The owner's context, borrowed: the owner keeps it alive while the value is the owner's. A
+    // copy waits for a context of its own.
+    Runtime::IDynamicObject* propertyContext = nullptr;
 };
 
 } // namespace Mirren::Audio::PluginHost

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -60,8 +61,11 @@ protected:
 using Kinds = ::testing::Types<SCurveRecorderKind, SSurfaceRecorderKind>;
 TYPED_TEST_SUITE(RecordedOverTimeTest, Kinds);
 
-// Times are single precision: a sample at 0.05 s is stored at the float nearest to it.
-constexpr double kTimeTolerance = 1e-4;
+// Times are the clock's in double precision: what they lose is far below a sample's period. A
+// read exactly at the oldest sample's time may land a rounding's width before it, where the
+// default answers; such reads look kJustInside later.
+constexpr double kTimeTolerance = 1e-6;
+constexpr double kJustInside = 1e-9;
 
 TYPED_TEST(RecordedOverTimeTest, NewRecorderKeepsTenSecondsAtItsDefaultPeriod)
 {
@@ -174,12 +178,12 @@ TYPED_TEST(RecordedOverTimeTest, EachTickRecordsTheInputAtTheTimeSinceConstructi
         double time;
         double level;
     } kReads[] = {
-        {0.0, 4.0},       // the newest sample
-        {1.0, 4.0},       // the future is the newest sample
-        {-p, 3.0},        // one period back
-        {-1.5 * p, 2.5},  // a straight line between samples
-        {-3.0 * p, 1.0},  // the oldest sample
-        {-3.5 * p, -7.0}, // before the oldest: the input's default
+        {0.0, 4.0},                    // the newest sample
+        {1.0, 4.0},                    // the future is the newest sample
+        {-p, 3.0},                     // one period back
+        {-1.5 * p, 2.5},               // a straight line between samples
+        {-3.0 * p + kJustInside, 1.0}, // the oldest sample
+        {-3.5 * p, -7.0},              // before the oldest: the input's default
     };
     for (const auto& read : kReads)
     {
@@ -193,6 +197,39 @@ TYPED_TEST(RecordedOverTimeTest, EachTickRecordsTheInputAtTheTimeSinceConstructi
     this->timers.RunAllNow();
     EXPECT_NEAR(this->Read(-3.0 * p), 4.0, kTimeTolerance);
     EXPECT_NEAR(this->Read(-1.5 * p), 7.0, kTimeTolerance);
+}
+
+TYPED_TEST(RecordedOverTimeTest, SamplesKeepTheirTimesAfterDaysOfLife)
+{
+    // An instance that has run for days on a studio machine still records every tick, each at
+    // its time.
+    constexpr int64_t kMsPerDay = 24 * 3600 * 1000;
+    for (const int64_t days : {6, 30})
+    {
+        SCOPED_TRACE(days);
+        this->clock.SetMs(days * kMsPerDay);
+        // Timer and ring start afresh at that age.
+        this->recorder->SetRefreshTime(this->kPeriodMs);
+        constexpr int kSamples = 20;
+        for (int k = 1; k <= kSamples; ++k)
+        {
+            TypeParam::SetLevel(this->input, k);
+            this->timers.AdvanceMs(this->kPeriodMs);
+        }
+        EXPECT_EQ(this->GetSweep().GetPointsCount(), kSamples);
+        for (int back = 0; back < kSamples; ++back)
+        {
+            SCOPED_TRACE(back);
+            EXPECT_NEAR(this->Read(-back * this->kPeriodSeconds + kJustInside), kSamples - back,
+                        kTimeTolerance);
+            // Halfway between two samples: the straight line between them.
+            if (back + 1 < kSamples)
+            {
+                EXPECT_NEAR(this->Read(-(back + 0.5) * this->kPeriodSeconds),
+                            kSamples - back - 0.5, kTimeTolerance);
+            }
+        }
+    }
 }
 
 TYPED_TEST(RecordedOverTimeTest, TwoTicksAtOneTimeKeepOneSampleAndNotifyTwice)
@@ -279,7 +316,7 @@ TYPED_TEST(RecordedOverTimeTest, DisconnectStopsRecordingAndKeepsTheSamples)
     EXPECT_EQ(this->GetSweep().GetPointsCount(), 3);
     // Time is measured from the newest sample, so the recording stands still.
     EXPECT_EQ(this->Read(0.0), 3.0);
-    EXPECT_NEAR(this->Read(-2.0 * this->kPeriodSeconds), 1.0, kTimeTolerance);
+    EXPECT_NEAR(this->Read(-2.0 * this->kPeriodSeconds + kJustInside), 1.0, kTimeTolerance);
     // The default is 0 again, and the former input's description no longer reaches it.
     EXPECT_EQ(this->Read(-1.0), 0.0);
     TypeParam::SetInputDefault(this->input, -9.0);

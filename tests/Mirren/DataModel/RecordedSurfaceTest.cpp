@@ -15,8 +15,10 @@ using Objects::CCaptureSurfaceFromCurveOverTime;
 using Objects::CParamInfo;
 
 constexpr int kPeriodMs = CCaptureSurfaceFromCurveOverTime::kDefaultRefreshTimeMs;
-// Times are single precision: a sample at 0.1 s is stored at the float nearest to it.
-constexpr double kRecordedSurfaceTimeTolerance = 1e-4;
+// Times are the clock's in double precision. A read exactly at the oldest curve's time may land a
+// rounding's width before it, where the default answers; such a read looks a nanosecond later.
+constexpr double kRecordedSurfaceTimeTolerance = 1e-6;
+constexpr double kRecordedSurfaceJustInside = 1e-9;
 
 // A spectrum: level in dB over frequency.
 class RecordedSurfaceTest : public ::testing::Test
@@ -82,9 +84,9 @@ TEST_F(RecordedSurfaceTest, RecordedCurvesAreOwnCopiesReadAtY)
     } kReads[] = {
         {0.0, 2.0, 6.0},
         {-period, 2.0, 4.0},
-        {-2.0 * period, 2.0, 2.0},
-        {-0.5 * period, 4.0, 10.0},  // halfway between 2 y and 3 y
-        {-2.5 * period, 4.0, -60.0}, // before the oldest curve: the default
+        {-2.0 * period + kRecordedSurfaceJustInside, 2.0, 2.0}, // the oldest curve
+        {-0.5 * period, 4.0, 10.0},                             // halfway between 2 y and 3 y
+        {-2.5 * period, 4.0, -60.0},                            // before the oldest: the default
     };
     for (const auto& read : kReads)
     {

@@ -129,11 +129,29 @@ TEST_F(FontsTest, CharacterHeightLeavesOutTheLeading)
     Platform::DeleteDC(dc);
 }
 
-TEST_F(FontsTest, LongFaceIsCutTo31Bytes)
+TEST_F(FontsTest, LongFaceIsCutTo31BytesBetweenCharacters)
 {
-    const std::string face(40, 'F');
-    CFont font(Describe(face.c_str(), 12));
-    EXPECT_EQ(std::string(ReadLogFont(font.GetHandle()).faceName), face.substr(0, 31));
+    const struct
+    {
+        std::string face;
+        std::string reachesTheSystem;
+    } kCases[] = {
+        {std::string(40, 'F'), std::string(31, 'F')},
+        // A character that ends on byte 31 is kept whole.
+        {std::string(29, 'F') + "\xC3\xA9" + "xyz", std::string(29, 'F') + "\xC3\xA9"},
+        // Characters of two, three and four bytes that straddle byte 31 are left out whole.
+        {std::string(30, 'F') + "\xC3\xA9" + "x", std::string(30, 'F')},
+        {std::string(29, 'F') + "\xE2\x82\xAC" + "x", std::string(29, 'F')},
+        {std::string(30, 'F') + "\xE2\x82\xAC" + "x", std::string(30, 'F')},
+        {std::string(28, 'F') + "\xF0\x9D\x84\x9E" + "x", std::string(28, 'F')},
+        {std::string(30, 'F') + "\xF0\x9D\x84\x9E", std::string(30, 'F')},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.face);
+        CFont font(Describe(c.face.c_str(), 12));
+        EXPECT_EQ(std::string(ReadLogFont(font.GetHandle()).faceName), c.reachesTheSystem);
+    }
 }
 
 TEST_F(FontsTest, OwnedFontHandsOverAndTakesHandles)

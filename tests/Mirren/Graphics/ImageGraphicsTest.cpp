@@ -189,6 +189,32 @@ TEST_F(ImageGraphicsTest, TilesRepeatTheImageInADeviceScaleCache)
     EXPECT_EQ(maskPoints.back(), C2DPoint(3, 7));
 }
 
+TEST_F(ImageGraphicsTest, TilesFollowAResizeAfterTheFirstDraw)
+{
+    // A repeated skin image laid out again at a new size, growing and shrinking.
+    const auto graphics = Make({10, 10}, {25, 25}, CImageGraphics::kTile);
+    Testing::CImageTarget first(25, 25);
+    graphics->Draw(*first.surface);
+    for (const C2DSize size : {C2DSize(60, 40), C2DSize(75, 75), C2DSize(12, 30)})
+    {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+        graphics->SetSize(size);
+        Testing::CImageTarget target(size.width, size.height);
+        graphics->Draw(*target.surface);
+        EXPECT_EQ(graphics->GetCache().GetSize(), size);
+        // An 8 by 8 grid of samples over the whole area.
+        for (int row = 0; row < 8; ++row)
+        {
+            for (int column = 0; column < 8; ++column)
+            {
+                const int x = column * (size.width - 1) / 7;
+                const int y = row * (size.height - 1) / 7;
+                EXPECT_EQ(target.Pixel(x, y), ImageWordAt(x % 10, y % 10)) << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST_F(ImageGraphicsTest, HitTestsFollowTheMode)
 {
     const struct

@@ -83,20 +83,22 @@ CDelayTimeSync::TempoChange CDelayTimeSync::UpdateFromTransport(const ITransport
 }
 
 void CDelayTimeSync::SetTarget(double sync, double syncDelay, double delaySamples,
-                               double maxDelaySamples) noexcept
+                               double maxDelaySamples, double maxSyncedSamples) noexcept
 {
     isSynced = sync > 0.5;
     double target = delaySamples;
+    double limit = maxDelaySamples;
     if (isSynced)
     {
         target = quarterNotesPerSample > 0.0
                      ? kDelaySyncQuarterNotes[static_cast<size_t>(DelaySyncNoteIndex(syncDelay))] /
                            quarterNotesPerSample
                      : 0.0;
+        limit = maxSyncedSamples;
     }
     if (std::isnan(target))
         target = 0.0;
-    targetDelay = std::clamp(target, 0.0, std::max(maxDelaySamples, 0.0));
+    targetDelay = std::clamp(target, 0.0, std::max(limit, 0.0));
 }
 
 double CDelayTimeSync::GlideFlushing() noexcept

@@ -75,11 +75,11 @@ struct CDelayTimeSync
     TempoChange UpdateFromTransport(const ITransportInfo* transport, double sampleRate) noexcept;
 
     // RT: the target from the "Sync" value, the "Sync Delay" value and the free delay in samples:
-    // the synced note length at the stored tempo (0 without a tempo) or the free delay, limited
-    // to 0 … maxDelaySamples (a NaN delay reads as 0), since a longer delay would read past what
-    // the lines hold.
-    void SetTarget(double sync, double syncDelay, double delaySamples,
-                   double maxDelaySamples) noexcept;
+    // the synced note length at the stored tempo (0 without a tempo), limited to 0 …
+    // maxSyncedSamples, or the free delay, limited to 0 … maxDelaySamples (a NaN delay reads as
+    // 0), since a longer delay would read past what the lines hold.
+    void SetTarget(double sync, double syncDelay, double delaySamples, double maxDelaySamples,
+                   double maxSyncedSamples) noexcept;
 
     // RT: at the start of a block: after a reset or a skip the delay starts on its target.
     void StartBlock() noexcept

@@ -70,9 +70,11 @@ int32_t CEcho::GetTailLength() const noexcept
     const double magnitude = std::fabs(feedback);
     if (magnitude > EchoLocal::kEndlessFeedback)
         return -1;
-    // In double and saturated: the longest delays at the highest rates pass the int32 range.
-    const double samples = std::trunc(0.5 - maxDelayMs * 0.001 * EchoLocal::kTailNepers *
-                                                sampleRate / std::log(magnitude));
+    // The longest delay, or a synced one beyond it, which its echoes follow. In double and
+    // saturated: the longest delays at the highest rates pass the int32 range.
+    const double delaySamples = std::max(GetMaxDelaySamples(), delayTime.targetDelay);
+    const double samples =
+        std::trunc(0.5 - delaySamples * EchoLocal::kTailNepers / std::log(magnitude));
     if (!(samples > 0.0))
         return 0;
     if (samples >= std::numeric_limits<int32_t>::max())
@@ -96,7 +98,12 @@ void CEcho::UpdateDelay() noexcept
     feedback = values.feedback;
     wet = values.mix * values.gain;
     dry = values.gain - wet;
-    delayTime.SetTarget(values.sync, values.syncNote, values.delaySamples, GetMaxDelaySamples());
+    // "Delay" stops at the longest delay; a note length at a slow tempo may go on to what the
+    // lines hold (rounded up to a power of two, they hold more), the comb reading one sample
+    // beyond the delay.
+    const double heldSamples = std::max(GetLineLength() - 2, 0);
+    delayTime.SetTarget(values.sync, values.syncNote, values.delaySamples, GetMaxDelaySamples(),
+                        heldSamples);
 }
 
 void CEcho::ProcessFrame(double* channels) noexcept

@@ -36,7 +36,8 @@ public:
     {
         // Configurations 1 in / 1 out up to channelsCount in / channelsCount out.
         int32_t channelsCount = 2;
-        // The top of "Delay", and of a synced delay.
+        // The top of "Delay". A synced delay may go on to what the lines hold: their length is
+        // rounded up to a power of two (8000 ms at 48 kHz gives lines of 10.9 s).
         double maxDelayMs = 8000.0;
     };
 
@@ -47,8 +48,8 @@ public:
     ~CEcho() override = default;
 
     [[nodiscard]] const IConstFilterProductInfo* GetProductInfo() const override;
-    // Samples in which echoes of the longest delay fall by e^4.5; −1 (endless) for a feedback
-    // above 0.99, 0 without feedback.
+    // Samples in which echoes of the longest delay (or of a synced delay beyond it) fall by
+    // e^4.5; −1 (endless) for a feedback above 0.99, 0 without feedback.
     [[nodiscard]] int32_t GetTailLength() const noexcept override;
 
 private:

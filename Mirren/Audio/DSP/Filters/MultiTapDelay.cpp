@@ -148,7 +148,8 @@ void CMultiTapDelay::UpdateDelay() noexcept
         ResyncTaps(activeTaps, taps);
     activeTaps = taps;
     UpdateGains();
-    delayTime.SetTarget(values.sync, values.syncNote, values.delaySamples, GetMaxDelaySamples());
+    delayTime.SetTarget(values.sync, values.syncNote, values.delaySamples, GetMaxDelaySamples(),
+                        GetMaxDelaySamples());
 }
 
 void CMultiTapDelay::OnSilence(int32_t samplesCount) noexcept

@@ -149,7 +149,11 @@ TEST(EchoTest, SyncedDelayIsTheNoteLengthAtTheTempo)
     {
         double tempo;
         int32_t denominator;
-    } kTempos[] = {{120.0, 4}, {120.0, 8}, {60.0, 4}, {187.5, 4}, {999.0, 4}};
+    } kTempos[] = {{120.0, 4}, {120.0, 8}, {60.0, 4}, {50.0, 4}, {20.0, 4}, {187.5, 4},
+                   {999.0, 4}};
+    // The longest 8 s line at 48 kHz rounds up to 524288 samples; the comb reads one beyond the
+    // delay.
+    constexpr double kHeldSamples = 524288.0 - 2.0;
     for (const auto& t : kTempos)
     {
         for (int note = 0; note <= Algorithm::kDelaySyncLastSelectable; ++note)
@@ -167,7 +171,7 @@ TEST(EchoTest, SyncedDelayIsTheNoteLengthAtTheTempo)
             driver.Process(16);
             const double beat = 60.0 / t.tempo * t.denominator / 4.0;
             const double expected =
-                std::min(Algorithm::kDelaySyncQuarterNotes[note] * beat * kEchoRate, 8000.0 * 48.0);
+                std::min(Algorithm::kDelaySyncQuarterNotes[note] * beat * kEchoRate, kHeldSamples);
             EXPECT_NEAR(echo.GetDelayTime().targetDelay, expected, 1e-6 * expected);
             // The first tempo jumps: no glide.
             EXPECT_EQ(echo.GetDelayTime().currentDelay, echo.GetDelayTime().targetDelay);
@@ -185,6 +189,29 @@ TEST(EchoTest, SyncedDelayIsTheNoteLengthAtTheTempo)
     transport.denominator = 8;
     driver.Process(16);
     EXPECT_DOUBLE_EQ(echo.GetDelayTime().targetDelay, 48000.0);
+}
+
+TEST(EchoTest, SyncedDelayBeyondTheLongestDelayIsHeard)
+{
+    // "2x" at 50 beats per minute: 9.6 s, beyond the 8 s of "Delay" but within the line.
+    CEcho echo = MakeEcho();
+    CEffectTestDriver driver(echo);
+    driver.SetParam(kSync, 1.0);
+    driver.SetParam(kSyncNote, Algorithm::kDelaySyncLastSelectable);
+    driver.SetParam(kFeedback, 50.0);
+    driver.SetParam(kMix, 100.0);
+    driver.Initialize();
+    CTempoTransport transport;
+    transport.tempo = 50.0;
+    driver.GetContext().transport = &transport;
+    driver.Process(1);
+    constexpr int kEchoAt = 9600 * 48 + 1;
+    const std::vector<float> out = Record(driver, kEchoAt + 2, Impulse());
+    for (int sample = 0; sample < kEchoAt; ++sample)
+        ASSERT_EQ(out[static_cast<size_t>(sample)], 0.0f) << sample;
+    EXPECT_FLOAT_EQ(out[kEchoAt], 0.5f);
+    // The tail follows the synced delay, not the shorter longest "Delay".
+    EXPECT_EQ(echo.GetTailLength(), static_cast<int32_t>(0.5 + 460800.0 * 4.5 / std::log(2.0)));
 }
 
 TEST(EchoTest, SyncWithoutTempoEchoesAtOnceUntilTheFirstTempoClearsTheLine)
@@ -271,7 +298,8 @@ TEST(EchoTest, OutOfRangeValuesStayInsideTheLine)
         driver.GetContext().transport = &transport;
         (void)Record(driver, 1000, Mirren::Testing::CNoise());
         EXPECT_GE(echo.GetDelayTime().targetDelay, 0.0);
-        EXPECT_LE(echo.GetDelayTime().targetDelay, 4800.0);
+        // A synced delay goes on to what the 8192 samples of the line hold.
+        EXPECT_LE(echo.GetDelayTime().targetDelay, 8190.0);
         driver.SetParam(kSync, 0.0);
         driver.SetParam(kDelay, value);
         const std::vector<float> out = Record(driver, 1000, Mirren::Testing::CNoise());
