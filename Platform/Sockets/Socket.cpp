@@ -5,12 +5,14 @@
 #include "Platform/Sockets/WakeEvent.h"
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <fcntl.h>
 #include <ifaddrs.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -408,6 +410,28 @@ SocketStatus WaitReadable(int socket, Timeout timeout, const CWakeEvent* wake)
 SocketStatus WaitWritable(int socket, Timeout timeout, const CWakeEvent* wake)
 {
     return Wait(socket, POLLOUT, timeout, wake);
+}
+
+bool IsBroken(int socket) noexcept
+{
+    if (socket < 0)
+        return true;
+    pollfd entry{socket, POLLRDHUP, 0};
+    int result = 0;
+    do
+        result = poll(&entry, 1, 0);
+    while (result < 0 && errno == EINTR);
+    if (result < 0)
+        return true;
+    return (entry.revents & (POLLERR | POLLHUP | POLLRDHUP | POLLNVAL)) != 0;
+}
+
+long GetUnacknowledgedBytes(int socket) noexcept
+{
+    int bytes = 0;
+    if (socket < 0 || ioctl(socket, SIOCOUTQ, &bytes) != 0)
+        return -1;
+    return bytes;
 }
 
 SocketStatus ReadSocket(int socket, void* buffer, size_t size, Timeout timeout,

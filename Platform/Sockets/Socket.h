@@ -77,6 +77,13 @@ enum class SocketFailure
 [[nodiscard]] SocketStatus WaitReadable(int socket, Timeout timeout, const CWakeEvent* wake);
 [[nodiscard]] SocketStatus WaitWritable(int socket, Timeout timeout, const CWakeEvent* wake);
 
+// Whether a connected socket is past use, without waiting: an error is pending on it, or the peer
+// ended or reset the connection. A socket whose send buffer is merely full is not broken.
+[[nodiscard]] bool IsBroken(int socket) noexcept;
+// The bytes written to a connected TCP socket that its peer has not acknowledged yet: those
+// still waiting in the send buffer and those on their way. -1 on error.
+[[nodiscard]] long GetUnacknowledgedBytes(int socket) noexcept;
+
 // Waits for readability at most timeout, then reads once: Done with 1 to size bytes, Closed when
 // the peer ended the stream.
 [[nodiscard]] SocketStatus ReadSocket(int socket, void* buffer, size_t size, Timeout timeout,

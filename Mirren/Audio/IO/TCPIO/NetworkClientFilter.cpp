@@ -70,6 +70,9 @@ constexpr int kQueueBlocks = 8;
 constexpr int kMinQueueBlock = 4096;
 // The queue's room for MIDI events per hand-over, in blocks of events as long as the queue's.
 constexpr int kQueueEventBlocks = 4;
+// The frames the sender remembers to age the link's backlog: seconds of the stream at the
+// shortest blocks a host plays, more than the queue and a long round trip together.
+constexpr int kBacklogFrames = 4096;
 
 [[nodiscard]] DataModel::Objects::IParamValueToText* Format(const char* printfFormat)
 {
@@ -91,6 +94,7 @@ CNetworkClientFilter::CNetworkClientFilter(int32_t channelsCount)
       attemptInterrupt(std::make_unique<System::CDeferredCall>(interruptCommand))
 {
     Describe();
+    backlog.Reserve(kBacklogFrames, System::kPerformanceCountsPerSecond);
     outputText.text.Reserve(kStatusCapacity);
     outputText.text = kNotConnected;
 }
@@ -108,6 +112,7 @@ CNetworkClientFilter::CNetworkClientFilter(const CNetworkClientFilter& other)
       clockOffsetSamples(other.clockOffsetSamples.load()),
       externalDelaySamples(other.externalDelaySamples.load()), isSynced(other.isSynced.load())
 {
+    backlog.Reserve(kBacklogFrames, System::kPerformanceCountsPerSecond);
     outputText.text.Reserve(kStatusCapacity);
     outputText.text = kNotConnected;
     UpdateLatencyLiveness();
@@ -245,6 +250,7 @@ void CNetworkClientFilter::OnInitialize(const CFilterInitConfig& config, bool ch
     const int blockLength = std::max(kMinQueueBlock, maxBlockSize);
     queue.RunPendingItems();
     queue.Setup(std::max(inputChannels, 1), blockLength, kQueueBlocks);
+    queueSamples = int64_t{kQueueBlocks} * blockLength;
     queue.LimitPendingByCapacity();
     queue.ReserveEvents(kQueueEventBlocks * blockLength);
     queue.PropagateInfo(*this);

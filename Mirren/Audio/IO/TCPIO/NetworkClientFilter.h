@@ -12,6 +12,7 @@
 #include "Mirren/Audio/IO/AudioData.h"
 #include "Mirren/Audio/IO/TCPIO/RealTimeUse.h"
 #include "Mirren/Audio/IO/TCPIO/RouteState.h"
+#include "Mirren/Audio/IO/TCPIO/StreamBacklog.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/MIDI/MIDIClockGenerator.h"
 #include "Mirren/Audio/MIDI/MIDITimeCodeGenerator.h"
@@ -140,6 +141,9 @@ public:
     {
         return clockOffsetSamples.load();
     }
+    // Any thread: the blocks the sender left out whole because the link had fallen behind the
+    // stream by more than it may (a link slower than the stream), since the filter was made.
+    [[nodiscard]] int64_t GetBlocksLeftOut() const noexcept { return blocksLeftOut.load(); }
     // Ends the sender's loop and blocks new network activity until the next set-up.
     void RequestStop() noexcept;
     // The bus's receive filter, borrowed; null when absent.
@@ -208,6 +212,8 @@ private:
     void ConnectToReceiver();
     // What an attempt shows until a receiver answers.
     [[nodiscard]] const char* GetTryingStatus() const;
+    // A frame on the connection's open socket (never a new one); false when none is open or
+    // the frame failed.
     [[nodiscard]] bool SendRecord(const Serialization::CMemDataObject& record);
     [[nodiscard]] bool ReceiveRecord(Serialization::CMemDataObject& record, int retries);
     void SendStream();
@@ -215,6 +221,9 @@ private:
     bool PrepareAudio();
     // WavPack bytes of the prepared audio; 0 when it did not encode.
     size_t EncodeAudio(int channels);
+    // Whether a block written now would wait on the link longer than a round trip and the send
+    // queue's length (notes the link's progress too).
+    [[nodiscard]] bool IsLinkBehind();
     void ReadPendingReply();
     void PublishStatus();
 
@@ -326,6 +335,11 @@ private:
     std::chrono::steady_clock::time_point routeChangeAwaitedUntil{};
     // Samples of the block taken last; 0 when there is nothing to send.
     int32_t blockSamples = 0;
+    // The frames written on the connection, against which the link's backlog is aged.
+    IO::TCPIO::CStreamBacklog backlog;
+    // What the send queue holds, in samples (set up with it).
+    int64_t queueSamples = 0;
+    std::atomic<int64_t> blocksLeftOut{0};
 
     COutputText outputText;
     CoreUtilities::TCollection<Core::CDirty, Core::IDirty> textDirty{1};

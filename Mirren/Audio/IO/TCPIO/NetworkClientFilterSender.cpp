@@ -5,6 +5,7 @@
 
 #include "Mirren/Audio/IO/TCPIO/AudioMIDIStreamBuffer.h"
 #include "Mirren/Audio/IO/TCPIO/LocalAppStreamRegistry.h"
+#include "Mirren/Audio/IO/TCPIO/NetworkFrame.h"
 #include "Mirren/Audio/IO/TCPIO/NetworkMessages.h"
 #include "Mirren/Audio/IO/TCPIO/TCPClientConnection.h"
 #include "Mirren/Audio/IO/TCPIO/WavpackStreamBaseEncoder.h"
@@ -247,15 +248,23 @@ void CNetworkClientFilter::DropConnection()
 
 bool CNetworkClientFilter::SendRecord(const Serialization::CMemDataObject& message)
 {
+    // Only on the socket the handshake opened: a new one starts with Connect and Ping, so that
+    // the receiver measures it afresh.
+    if (!connection->IsOpen())
+        return false;
     frame.resize(static_cast<size_t>(message.GetBinaryImageSize()));
     uint64_t written = 0;
-    return message.WriteBinaryImage(frame.data(), frame.size(), written) &&
-           connection->SendFrame(frame.data(), static_cast<size_t>(written));
+    if (!message.WriteBinaryImage(frame.data(), frame.size(), written) ||
+        !connection->SendFrame(frame.data(), static_cast<size_t>(written)))
+        return false;
+    backlog.Add(written + IO::TCPIO::kNetworkFrameHeaderBytes,
+                System::GetSystemPerformanceCounter().GetCount());
+    return true;
 }
 
 bool CNetworkClientFilter::ReceiveRecord(Serialization::CMemDataObject& message, int retries)
 {
-    if (!connection->ReceiveFrame(reply, retries) || reply.empty())
+    if (!connection->IsOpen() || !connection->ReceiveFrame(reply, retries) || reply.empty())
         return false;
     uint64_t size = reply.size();
     // An unreadable record still counts as an answer; the caller reads what it can.
@@ -268,6 +277,7 @@ void CNetworkClientFilter::ConnectToReceiver()
 {
     isArmed.store(false);
     queuedSamples.store(0);
+    backlog.Clear();
     samplesSinceName = 0;
     isFirstStreamDelivered = false;
     receiverVersion = 0;
@@ -468,7 +478,19 @@ void CNetworkClientFilter::SendStream()
         fields.midi = &events;
     else if (receiverVersion < kWavpackVersion)
         fields.midi = &noEvents;
-    if (!IO::TCPIO::BuildStreamMessage(record, fields) || !SendRecord(record))
+    if (!IO::TCPIO::BuildStreamMessage(record, fields))
+    {
+        DropConnection();
+        return;
+    }
+    // A link slower than the stream: the block is left out whole rather than queued behind what
+    // the link still owes, which would hold every later block back as long.
+    if (IsLinkBehind())
+    {
+        blocksLeftOut.fetch_add(1);
+        return;
+    }
+    if (!SendRecord(record))
     {
         DropConnection();
         return;
@@ -480,10 +502,39 @@ void CNetworkClientFilter::SendStream()
     lastClockOffsetMs = clockOffsetMs;
 }
 
+bool CNetworkClientFilter::IsLinkBehind()
+{
+    const long owed = connection->GetUnacknowledgedBytes();
+    const int64_t now = System::GetSystemPerformanceCounter().GetCount();
+    backlog.TakeAcknowledged(owed, now);
+    if (owed <= 0)
+        return false;
+    // What a block may wait on the link: a round trip, and the send queue's length, which is
+    // what this side may fall behind by on a loaded machine.
+    const double allowedSeconds = roundTripMs / kMillisecondsPerSecond +
+                                  (sampleRate > 0.0 ? queueSamples / sampleRate : 0.0);
+    const auto allowed = static_cast<int64_t>(
+        allowedSeconds * static_cast<double>(System::kPerformanceCountsPerSecond));
+    // Behind when the oldest byte owed has waited longer than that, and a byte written now would
+    // wait longer still at the rate the link takes them. The first alone would also stop a long
+    // link in its slow start, whose rate grows; the second alone would not see a link that has
+    // only just begun to fall behind.
+    if (backlog.GetAge(owed, now) <= allowed)
+        return false;
+    const int64_t expected = backlog.GetExpectedWait(owed);
+    return expected < 0 || expected > allowed;
+}
+
 void CNetworkClientFilter::ReadPendingReply()
 {
     if (!ReceiveRecord(record, 0))
+    {
+        // A reply cut short or the receiver gone: the socket was closed, and the next block
+        // starts a new connection with its handshake.
+        if (!connection->IsOpen())
+            DropConnection();
         return;
+    }
     IO::TCPIO::CStreamReply answer;
     bool isRead = IO::TCPIO::ReadStreamReply(record, answer);
     // A latency or channel count the checks refuse leaves the last values; the name still

@@ -1,4 +1,4 @@
-// The sender's connection: frames over a socket that is checked, and replaced, before each use.
+// The sender's connection: frames over one socket, kept while it works and replaced once broken.
 #include "Mirren/Audio/IO/TCPIO/TCPClientConnection.h"
 
 #include "Mirren/Audio/IO/TCPIO/NetworkFrame.h"
@@ -22,8 +22,7 @@ CTCPClientConnection::~CTCPClientConnection()
 
 bool CTCPClientConnection::EnsureConnected()
 {
-    if (IsOpen() && Platform::Sockets::WaitWritable(socket, Platform::Sockets::Timeout::zero(),
-                                                    nullptr) != SocketStatus::Done)
+    if (IsOpen() && Platform::Sockets::IsBroken(socket))
         Close();
     if (!IsOpen())
     {
@@ -37,6 +36,13 @@ bool CTCPClientConnection::EnsureConnected()
 
 bool CTCPClientConnection::SendFrame(const void* payload, size_t size)
 {
+    // A broken socket fails the frame rather than being replaced under it: the caller's protocol
+    // starts again on a new one.
+    if (IsOpen() && Platform::Sockets::IsBroken(socket))
+    {
+        Close();
+        return false;
+    }
     if (!EnsureConnected())
         return false;
     CSocketByteStream stream(socket, readTimeout, writeTimeout, &wake);
@@ -50,7 +56,8 @@ bool CTCPClientConnection::ReceiveFrame(std::vector<uint8_t>& payload, int retri
 {
     payload.clear();
     isUnanswered = true;
-    if (!EnsureConnected())
+    // A socket the peer has closed may still hold its last reply: it is read, not replaced.
+    if (!IsOpen() && !EnsureConnected())
         return false;
     CSocketByteStream stream(socket, readTimeout, writeTimeout, &wake);
     const int result = ReadNetworkFrame(stream, payload, retries);

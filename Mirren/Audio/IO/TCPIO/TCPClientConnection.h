@@ -32,11 +32,15 @@ public:
         socketOptions = std::move(options);
     }
 
-    // Replaces a socket that is no longer writable, and connects when none is open. Whether a
-    // socket is open afterwards.
+    // Closes a socket that is broken (an error pending, the peer gone) and connects when none is
+    // open. Whether a socket is open afterwards. A working socket is kept however full its send
+    // buffer is: a write waits for room, up to the write timeout.
     [[nodiscard]] bool EnsureConnected();
-    // One frame each way. A frame that fails leaves the stream out of step, so the socket is
-    // closed and the next call connects afresh.
+    // One frame each way, connecting first when no socket is open. A frame that fails (a write
+    // or read that cannot finish within its timeout, an error, the peer's close) leaves the
+    // stream out of step, so the socket is closed; a frame to send on a broken socket fails the
+    // same way, without a new one. A caller that speaks a protocol on the connection checks
+    // IsOpen before a frame, as a new socket needs its handshake first.
     [[nodiscard]] bool SendFrame(const void* payload, size_t size);
     [[nodiscard]] bool ReceiveFrame(std::vector<uint8_t>& payload, int retries);
     // Whether the last ReceiveFrame failed with nothing of a frame read: the peer closed or
@@ -46,6 +50,11 @@ public:
     [[nodiscard]] bool WasHostNotFound() const noexcept { return isHostNotFound; }
     // Whether a socket is open and has something to read now.
     [[nodiscard]] bool HasData();
+    // The bytes sent on the open socket that the peer has not acknowledged yet; -1 without one.
+    [[nodiscard]] long GetUnacknowledgedBytes() const noexcept
+    {
+        return IsOpen() ? Platform::Sockets::GetUnacknowledgedBytes(socket) : -1;
+    }
     void Close() noexcept;
     [[nodiscard]] bool IsOpen() const noexcept { return socket != Platform::Sockets::kInvalidSocket; }
     // Whether the open socket leads to this machine (a loopback address or one of its own);

@@ -10,6 +10,14 @@
 #include "Mirren/Audio/IO/TCPIO/NetworkMessages.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Serialization/MemDataObject.h"
+#include "Mirren/System/PerformanceCounter.h"
+#include "Platform/Sockets/Socket.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <atomic>
 
 #include <chrono>
 #include <cstring>
@@ -32,6 +40,8 @@ enum class ReceiverFault
     CloseAfterReply,
     CloseAfterPing,
     CloseMidStream,
+    // Closes its first connection after the third Stream, and serves every later one.
+    CloseMidStreamOnce,
     WrongMagic,
     HugeLength,
     NaNLatency,
@@ -55,6 +65,8 @@ struct CReceivedMessage
     // The status byte of each event.
     std::set<uint8_t> statuses;
     int connection = 0;
+    // How long after its host block began a Stream arrived, by its stamp; -1 without one.
+    double ageMs = -1.0;
 };
 
 class CScriptedReceiver
@@ -63,10 +75,25 @@ public:
     static constexpr const char* kName = "scripted";
 
     // version: the "v" of the Connect reply (none: no "v").
+    // receiveBufferBytes: the size asked for the connections' receive buffers (0: the system's),
+    // small to stand for a link that holds little.
     CScriptedReceiver(std::optional<int32_t> version, int32_t channels,
-                      ReceiverFault fault = ReceiverFault::None)
+                      ReceiverFault fault = ReceiverFault::None, int receiveBufferBytes = 0)
         : version(version), channels(channels), fault(fault)
     {
+        if (receiveBufferBytes > 0)
+            server.SetSocketOptions(
+                [receiveBufferBytes](int socket)
+                {
+                    Platform::Sockets::SetDefaultSocketOptions(socket);
+                    setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes,
+                               sizeof(receiveBufferBytes));
+                    // Segments of an Ethernet link's size: loopback's 64 KiB ones would keep
+                    // a window of one open whatever the buffer.
+                    const int segmentBytes = 1448;
+                    setsockopt(socket, IPPROTO_TCP, TCP_MAXSEG, &segmentBytes,
+                               sizeof(segmentBytes));
+                });
         server.SetReadTimeout(std::chrono::seconds(2));
         server.SetPollTimeout(std::chrono::milliseconds(50));
         server.SetConnectionHandler([this](INetworkByteStream& stream) { return Serve(stream); });
@@ -79,6 +106,7 @@ public:
     CScriptedReceiver& operator=(const CScriptedReceiver&) = delete;
     ~CScriptedReceiver()
     {
+        isStopping.store(true);
         server.Stop();
         thread.join();
     }
@@ -100,6 +128,11 @@ public:
         const std::lock_guard<std::mutex> lock(mutex);
         return endedConnections;
     }
+    // While paused the receiver reads nothing, as a peer held up or a link that stalls.
+    void SetReadPaused(bool isPaused) { isReadPaused.store(isPaused); }
+    // Reads at most this many bytes a second from now on (0: as fast as they come), as a link
+    // slower than the stream.
+    void SetReadRate(double bytesPerSecond) { readRate.store(bytesPerSecond); }
     // Every stream reply carries this latency from now on.
     void SetLatencyMs(double latencyMs)
     {
@@ -145,8 +178,10 @@ private:
             return false;
         std::vector<uint8_t> payload;
         int streams = 0;
-        while (ReadNetworkFrame(stream, payload, 1) > 0)
+        CPace pace;
+        while (WaitToRead(pace) && ReadNetworkFrame(stream, payload, 1) > 0)
         {
+            pace.bytes += payload.size() + kNetworkFrameHeaderBytes;
             Serialization::CMemDataObject record;
             uint64_t size = payload.size();
             if (!record.ReadBinaryImage(payload.data(), size))
@@ -168,7 +203,9 @@ private:
                     return false;
                 break;
             case NetworkMessageType::Stream:
-                if (fault == ReceiverFault::CloseMidStream && ++streams == 3)
+                if ((fault == ReceiverFault::CloseMidStream ||
+                     (fault == ReceiverFault::CloseMidStreamOnce && connection == 1)) &&
+                    ++streams == 3)
                     return false;
                 if (!AnswerStream(stream, message))
                     return false;
@@ -178,6 +215,29 @@ private:
             }
         }
         return false;
+    }
+
+    // The reader's account of the rate it keeps.
+    struct CPace
+    {
+        double rate = 0.0;
+        std::chrono::steady_clock::time_point start;
+        size_t bytes = 0;
+    };
+
+    // Waits out a pause, and the time the rate gives the bytes read so far; false when stopping.
+    bool WaitToRead(CPace& pace)
+    {
+        while (isReadPaused.load() && !isStopping.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const double rate = readRate.load();
+        if (rate != pace.rate)
+            pace = CPace{rate, std::chrono::steady_clock::now(), 0};
+        if (rate > 0.0)
+            std::this_thread::sleep_until(
+                pace.start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                 std::chrono::duration<double>(pace.bytes / rate)));
+        return !isStopping.load();
     }
 
     bool AnswerConnect(INetworkByteStream& stream)
@@ -253,7 +313,13 @@ private:
         limits.maxSamples = 1 << 16;
         CStreamMessage stream;
         events.Clear();
-        if (ReadStreamMessage(record, limits, stream, events, scratch) && stream.audio)
+        const bool isRead = ReadStreamMessage(record, limits, stream, events, scratch);
+        if (isRead && stream.stamp)
+            message.ageMs = static_cast<double>(
+                                System::GetSystemPerformanceCounter().GetCount() -
+                                stream.stamp->callCount) *
+                            1000.0 / System::kPerformanceCountsPerSecond;
+        if (isRead && stream.audio)
         {
             message.channels = stream.audio->GetChannelsCount();
             message.samples = static_cast<int>(stream.audio->GetSamplesCount());
@@ -278,6 +344,9 @@ private:
     int connections = 0;
     int endedConnections = 0;
     std::optional<double> replyLatencyMs;
+    std::atomic<bool> isStopping{false};
+    std::atomic<bool> isReadPaused{false};
+    std::atomic<double> readRate{0.0};
     // The server thread's.
     MIDI::CBufferMIDITarget events{4096};
     std::vector<int32_t> scratch;

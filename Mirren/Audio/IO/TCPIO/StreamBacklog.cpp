@@ -1,0 +1,98 @@
+// The age of a link's backlog, read from the frames written and the bytes still unacknowledged.
+#include "Mirren/Audio/IO/TCPIO/StreamBacklog.h"
+
+#include <algorithm>
+
+namespace Mirren::Audio::IO::TCPIO
+{
+
+void CStreamBacklog::Reserve(int frameCount, int64_t clockCountsPerSecond)
+{
+    frames.assign(static_cast<size_t>(std::max(frameCount, 1)), CFrame{});
+    countsPerSecond = std::max<int64_t>(clockCountsPerSecond, 1);
+    Clear();
+}
+
+void CStreamBacklog::Clear() noexcept
+{
+    count = 0;
+    next = 0;
+    totalBytes = 0;
+    acknowledgedCount = 0;
+    acknowledgedNext = 0;
+}
+
+void CStreamBacklog::TakeAcknowledged(int64_t unacknowledgedBytes, int64_t now) noexcept
+{
+    const uint64_t owed = static_cast<uint64_t>(std::max<int64_t>(unacknowledgedBytes, 0));
+    const uint64_t bytes = totalBytes - std::min(owed, totalBytes);
+    // One note per kAcknowledgedKept-th of the window, so that the notes kept span it.
+    const auto spacing = static_cast<int64_t>(kRateWindowSeconds * static_cast<double>(countsPerSecond) /
+                                              kAcknowledgedKept);
+    if (acknowledgedCount > 0)
+    {
+        const int newest = (acknowledgedNext - 1 + kAcknowledgedKept) % kAcknowledgedKept;
+        if (now - acknowledged[newest].at < spacing)
+            return;
+    }
+    acknowledged[acknowledgedNext] = CAcknowledged{now, bytes};
+    acknowledgedNext = (acknowledgedNext + 1) % kAcknowledgedKept;
+    acknowledgedCount = std::min(acknowledgedCount + 1, kAcknowledgedKept);
+}
+
+int64_t CStreamBacklog::GetExpectedWait(int64_t unacknowledgedBytes) const noexcept
+{
+    if (unacknowledgedBytes <= 0 || acknowledgedCount < 2)
+        return -1;
+    const int oldest = (acknowledgedNext - acknowledgedCount + kAcknowledgedKept) % kAcknowledgedKept;
+    const int newest = (acknowledgedNext - 1 + kAcknowledgedKept) % kAcknowledgedKept;
+    const int64_t span = acknowledged[newest].at - acknowledged[oldest].at;
+    // Half the window at least, so that one burst of acknowledgements is not taken for a rate.
+    if (span < static_cast<int64_t>(kRateWindowSeconds * 0.5 * static_cast<double>(countsPerSecond)))
+        return -1;
+    const uint64_t taken = acknowledged[newest].bytes - acknowledged[oldest].bytes;
+    if (taken == 0)
+        return INT64_MAX;
+    return static_cast<int64_t>(static_cast<double>(unacknowledgedBytes) /
+                                static_cast<double>(taken) * static_cast<double>(span));
+}
+
+void CStreamBacklog::Add(uint64_t bytes, int64_t writtenAt) noexcept
+{
+    if (frames.empty())
+        return;
+    frames[static_cast<size_t>(next)] = CFrame{totalBytes, totalBytes + bytes, writtenAt};
+    totalBytes += bytes;
+    next = (next + 1) % static_cast<int>(frames.size());
+    count = std::min(count + 1, static_cast<int>(frames.size()));
+}
+
+int64_t CStreamBacklog::GetAge(int64_t unacknowledgedBytes, int64_t now) const noexcept
+{
+    if (unacknowledgedBytes <= 0 || count == 0)
+        return 0;
+    const int size = static_cast<int>(frames.size());
+    const int first = (next - count + size) % size;
+    const auto at = [&](int index) -> const CFrame& {
+        return frames[static_cast<size_t>((first + index) % size)];
+    };
+    // The first byte not acknowledged; the frame holding it is the oldest that ends past it.
+    const uint64_t owed = static_cast<uint64_t>(unacknowledgedBytes);
+    if (owed > totalBytes || totalBytes - owed < at(0).startByte)
+        return std::max<int64_t>(now - at(0).writtenAt, 0);
+    const uint64_t oldestOwed = totalBytes - owed;
+    // The frames' ends grow in the ring's order from the oldest.
+    int low = 0;
+    int high = count - 1;
+    while (low < high)
+    {
+        const int middle = (low + high) / 2;
+        if (at(middle).endByte > oldestOwed)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return std::max<int64_t>(now - at(low).writtenAt, 0);
+}
+
+} // namespace Mirren::Audio::IO::TCPIO

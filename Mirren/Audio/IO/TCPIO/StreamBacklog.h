@@ -1,0 +1,66 @@
+// How far a connection's link has fallen behind: how long the oldest byte the peer has not
+// acknowledged yet has been on its way.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace Mirren::Audio::IO::TCPIO
+{
+
+// The sender notes each frame it wrote (its bytes, the time it was written); asked with the
+// socket's count of unacknowledged bytes, it finds the frame the oldest of them belongs to and
+// tells how long ago that frame was written. On a link that keeps up that is about a round trip;
+// on one slower than the stream it grows without end, as the socket's buffers fill. Times are in
+// any one clock's counts. Used by one thread; allocates only in Reserve.
+class CStreamBacklog
+{
+public:
+    // Room for the newest frames (at least 1); a byte older than all of them is aged from the
+    // oldest kept, which is then less than its true age.
+    // countsPerSecond: the clock's.
+    void Reserve(int frames, int64_t countsPerSecond);
+    // A new connection: nothing is owed.
+    void Clear() noexcept;
+    void Add(uint64_t bytes, int64_t writtenAt) noexcept;
+    // now less the time the frame holding the oldest of the unacknowledged bytes was written;
+    // 0 when nothing is owed.
+    [[nodiscard]] int64_t GetAge(int64_t unacknowledgedBytes, int64_t now) const noexcept;
+    // Notes how far the peer has acknowledged by now; called before each frame.
+    void TakeAcknowledged(int64_t unacknowledgedBytes, int64_t now) noexcept;
+    // How long a byte written now can expect to wait behind those owed: their count over the
+    // rate at which the peer acknowledged over the last kRateWindow of time; -1 while that rate
+    // is not known (too short a history, nothing owed), and the largest value for a link that
+    // acknowledged nothing over the window while bytes were owed.
+    [[nodiscard]] int64_t GetExpectedWait(int64_t unacknowledgedBytes) const noexcept;
+
+    // The history the rate is read over, in the clock's counts per second (set by Reserve).
+    static constexpr double kRateWindowSeconds = 0.5;
+
+private:
+    // Where a frame lies in the stream's bytes, and when it was written.
+    struct CFrame
+    {
+        uint64_t startByte = 0;
+        uint64_t endByte = 0;
+        int64_t writtenAt = 0;
+    };
+    // How far the peer had acknowledged at a moment.
+    struct CAcknowledged
+    {
+        int64_t at = 0;
+        uint64_t bytes = 0;
+    };
+    static constexpr int kAcknowledgedKept = 32;
+
+    std::vector<CFrame> frames;
+    int count = 0;
+    int next = 0;
+    uint64_t totalBytes = 0;
+    CAcknowledged acknowledged[kAcknowledgedKept] = {};
+    int acknowledgedCount = 0;
+    int acknowledgedNext = 0;
+    int64_t countsPerSecond = 1;
+};
+
+} // namespace Mirren::Audio::IO::TCPIO
