@@ -73,10 +73,8 @@ toSender=$(sed -n 's/^b->a: \([0-9]*\) connections opened.*/\1/p' "$work/line.lo
 [ "$toReceiver" = 1 ] && [ "$toSender" = 0 ] ||
     fail "the sender opened ${toReceiver:-no count of} connections to the receiver, and the receiver ${toSender:-no count of} to the sender: one expected, and none back"
 
-corvex_two_hosts_down
 trap - EXIT
-left=$(corvex_two_hosts_leftovers)
-[ -z "$left" ] || fail "processes of the run still run: $left"
+corvex_two_hosts_down_checked || failures=$(( failures + 1 ))
 
 [ "$failures" -eq 0 ] || exit 1
 echo "one connection through ${delayMs} ms each way (jitter ${jitterMs} ms): the latency heard reported, the audio without a gap"

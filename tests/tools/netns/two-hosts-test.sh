@@ -61,13 +61,8 @@ until [ -n "$(ip netns pids "$CORVEX_NS_B")" ]; do
 done
 
 ns_a="$CORVEX_NS_A"
-corvex_two_hosts_down
 trap - EXIT
-left=$(corvex_two_hosts_leftovers)
-if [ -n "$left" ]; then
-    echo "processes left running in the removed hosts: $left" >&2
-    exit 1
-fi
+corvex_two_hosts_down_checked
 ip netns del "$staleHost" 2> /dev/null || true
 if ip netns list | grep -q "^$ns_a\b"; then
     echo "namespace $ns_a left behind" >&2

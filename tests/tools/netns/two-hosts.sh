@@ -20,6 +20,9 @@
 #   corvex_two_hosts_leftovers
 #                           after corvex_two_hosts_down: a line for each process still in either
 #                           host's network namespace (none, where the run ended all it started)
+#   corvex_two_hosts_down_checked
+#                           corvex_two_hosts_down, then false with a FAILED line naming each
+#                           process still in the removed hosts
 
 # The status CTest reads as "skipped" (SKIP_RETURN_CODE).
 CORVEX_SKIP_STATUS=77
@@ -204,4 +207,14 @@ corvex_two_hosts_leftovers()
         esac
     done
     return 0
+}
+
+corvex_two_hosts_down_checked()
+{
+    corvex_two_hosts_down
+    local left
+    left=$(corvex_two_hosts_leftovers)
+    [ -z "$left" ] && return 0
+    echo "FAILED: processes of the run still run in its removed hosts: $left"
+    return 1
 }
