@@ -15,19 +15,11 @@ source "$here/two-hosts.sh"
 peer=$1 work=$2 port=$3
 relayPort=$(( port + 1 ))
 timeFactor=${CORVEX_TIME_FACTOR:-1}
-receiverPid="" relayPid=""
 
-cleanup()
-{
-    # "ip netns exec" runs each as its child.
-    local pid
-    for pid in $receiverPid $relayPid; do
-        kill -KILL $(pgrep -P "$pid") "$pid" 2> /dev/null || true
-    done
-    wait 2> /dev/null || true
-    corvex_two_hosts_down
-}
-trap cleanup EXIT
+# The receiver and the relay run in host B until the hosts go: corvex_two_hosts_down ends them
+# there, with whatever they started ("ip netns exec" and "timeout" stand between this shell and
+# the programs, and a kill of those would not reach the programs).
+trap corvex_two_hosts_down EXIT
 corvex_two_hosts_up
 mkdir -p "$work"
 rm -f "$work/relay.log"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The two test hosts reach each other: a TCP connection from A to B's address carries a line both
-# ways, and both namespaces are gone afterwards.
+# ways, and both namespaces are gone afterwards, with a program still running in one of them
+# behind the commands that started it.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/two-hosts.sh"
 
@@ -49,9 +50,19 @@ answer="$(corvex_in_a python3 -c "$client" "$CORVEX_ADDRESS_B" "$port")"
 wait "$server_pid"
 [ "$answer" = "echo hello" ] || { echo "A got '$answer' from B" >&2; exit 1; }
 
+# A program a test leaves running in a host, as a peer without an end of its own is left when
+# the test fails: a subshell, "ip netns exec" and "timeout" stand between it and this shell.
+corvex_in_b timeout 600 sleep 600 &
+tries=0
+until [ -n "$(ip netns pids "$CORVEX_NS_B")" ]; do
+    tries=$(( tries + 1 ))
+    [ "$tries" -le 100 ] || { echo "the program in host B did not start" >&2; exit 1; }
+    sleep 0.05
+done
+
 ns_a="$CORVEX_NS_A"
-corvex_two_hosts_down
 trap - EXIT
+corvex_two_hosts_down_checked
 ip netns del "$staleHost" 2> /dev/null || true
 if ip netns list | grep -q "^$ns_a\b"; then
     echo "namespace $ns_a left behind" >&2

@@ -1,39 +1,48 @@
 #!/bin/sh
 # Checks that the latency the receiving mixer peer reports ("B1 Latency") is the latency its
 # audio really has: the lag compare finds, corrected by the two peers' clock start lines, gives
-# when each sent frame played at the receiver. The receive buffer reports the latency it has at
-# its target fill: whole blocks of the wait it measured at its start plus its prefill, fixed from
-# then on. Audio that came late at the start, or a sender's burst after it, leaves the buffer
-# fuller than its target while it plays on (it trims only above twice the target), and the audio
-# is that much later: "Buffer Level" shows it, in percent of the target. The reported latency and
-# that excess then agree with the measured latency within one block, as each peer processes a
-# block at once at the start of its period, so the two block grids stand up to a block apart,
-# plus one percent of the target: "Buffer Level" is a smoothed level shown in whole percents.
-# The measured latency may also stand above them by networkSlackMs: the level counts the blocks
-# that arrived before each of the receiver's blocks, and a sender's block that the threads
-# carrying it (the sender's worker, a relay, the receiving server thread) deliver a few
-# milliseconds later than the start's did, on a busy machine, misses the receiver's block it
-# came just before at the start: the level then shows a block less while the audio's lag stays.
+# when each sent frame played at the receiver. The receive buffer first reports the latency it
+# has at its target fill (whole blocks of the wait it measured at its start plus its prefill),
+# then, once it has placed a few blocks' stamps (a remote sender's at their arrival less the
+# one-way transit), the delay it measures between each block's sending and its playing. Audio
+# that came late at the start, or a sender's burst after it (TCP's slow start on a long link),
+# leaves the buffer fuller than its target while it plays on (it trims only above twice the
+# target), and the audio is that much later: "Buffer Level" shows it, in percent of the target,
+# and the measured delay holds it. The reported latency then agrees with the measured latency
+# within one block, as each peer processes a block at once at the start of its period, so the
+# two block grids stand up to a block apart. The measured latency may also stand above it by
+# networkSlackMs: a sender's block that the threads carrying it (the sender's worker, a relay,
+# the receiving server thread) deliver a few milliseconds late, on a busy machine, is stamped
+# that much later than it left.
 #
 # "Network Latency" is half the round trip the receiver measured when the sender connected (from
 # its Connect reply to the sender's Ping), or the sender's own where shorter: known, and at
 # least the one-way delay CORVEX_LINK_DELAY_MS (ms; 0 by default) that a relay adds to the link,
 # and at most networkSlackMs more: the link's own trip (well under a millisecond on loopback or a
 # veth pair) and the receiving server thread's answer to the sender's ping, which a busy machine
-# may schedule a few milliseconds late.
+# may schedule a few milliseconds late. A link whose packets each take up to
+# CORVEX_LINK_JITTER_MS (ms; 0 by default) more or less than its delay widens that range by as
+# much either way.
 #
 #   check-peer-latency.sh PEER HOST BUNDLE WORK PORT
+#
+# CORVEX_RECEIVE_BUFFER_FRAMES is the receiver's "Rcv Buffer" (8192 frames, 171 ms, by default)
+# and CORVEX_ROUTE_SECONDS the length of the sent audio (6 s by default): a long link needs a
+# buffer that outlasts the gaps in which TCP's slow start delivers less than the stream's rate,
+# and a route long enough to run on past them.
 #
 # Between two test hosts, the environment of check-network-pair.sh says where each end runs.
 set -u
 peer=$1 host=$2 bundle=$3 work=$4 port=$5
-block=512 bufferFrames=8192 seconds=6
+block=512 bufferFrames=${CORVEX_RECEIVE_BUFFER_FRAMES:-8192} seconds=${CORVEX_ROUTE_SECONDS:-6}
 linkDelayMs=${CORVEX_LINK_DELAY_MS:-0}
+linkJitterMs=${CORVEX_LINK_JITTER_MS:-0}
 networkSlackMs=5
 here=$(dirname "$0")
 CORVEX_SENDER_PEER=$peer CORVEX_RECEIVER_PEER=$peer \
     CORVEX_RECEIVER_OPTIONS="--rcv-buffer $bufferFrames" \
     sh "$here/check-network-pair.sh" "$host" "$bundle" "$work" "$port" "$seconds" 2 --block $block \
+    ${CORVEX_SENDER_OPTIONS:-} \
     >"$work.log" 2>&1 || { cat "$work.log"; exit 1; }
 cat "$work.log"
 lag=$(sed -n 's/^lag \([0-9]*\) samples.*/\1/p' "$work.log")
@@ -69,17 +78,17 @@ awk -v lag="$lag" -v s="$senderStart" -v r="$receiverStart" -v ms="$reportedMs" 
     -v level="$levelPercent" -v target="$bufferFrames" -v block="$block" \
     -v slack="$networkSlackMs" 'BEGIN {
         measured = lag - (s - r) * 48000; reported = ms * 48;
-        excess = (level - 100) / 100 * target;
         printf "measured latency %.0f frames, reported %.0f frames, the buffer %.0f frames over its target\n",
-            measured, reported, excess;
-        difference = measured - reported - excess; tolerance = block + target / 100;
-        exit difference >= -tolerance && difference <= tolerance + slack * 48 ? 0 : 1 }' ||
-    { echo "the reported latency and the buffer's excess differ from the measured latency by more than a block ($block) and a percent of the buffer, or $networkSlackMs ms more above"; exit 1; }
+            measured, reported, (level - 100) / 100 * target;
+        difference = measured - reported;
+        exit difference >= -block && difference <= block + slack * 48 ? 0 : 1 }' ||
+    { echo "the reported latency differs from the measured latency by more than a block ($block), or $networkSlackMs ms more above"; exit 1; }
 networkMs=$(echo "$line" | sed -n 's/.*, Network Latency \(-\?[0-9.]*\),.*/\1/p')
 [ -n "$networkMs" ] || { echo "missing the network latency"; exit 1; }
-awk -v ms="$networkMs" -v delay="$linkDelayMs" -v slack="$networkSlackMs" 'BEGIN {
-        printf "network latency %.1f ms (round trip %.1f ms), the link adds %d ms each way\n",
-            ms, 2 * ms, delay;
+awk -v ms="$networkMs" -v delay="$linkDelayMs" -v jitter="$linkJitterMs" \
+    -v slack="$networkSlackMs" 'BEGIN {
+        printf "network latency %.1f ms (round trip %.1f ms), the link adds %d ms each way (jitter %d ms)\n",
+            ms, 2 * ms, delay, jitter;
         # The status line rounds to a tenth of a millisecond.
-        exit ms >= 0 && ms >= delay - 0.05 && ms <= delay + slack ? 0 : 1 }' ||
-    { echo "the network latency is not the link's: $linkDelayMs ms to $linkDelayMs + $networkSlackMs ms"; exit 1; }
+        exit ms >= 0 && ms >= delay - jitter - 0.05 && ms <= delay + jitter + slack ? 0 : 1 }' ||
+    { echo "the network latency is not the link's: $linkDelayMs ms -+ $linkJitterMs ms to $linkDelayMs + $linkJitterMs + $networkSlackMs ms"; exit 1; }

@@ -1,0 +1,88 @@
+// The delay line's command line: what each option sets, the rate's steps in their order, and a
+// bad or missing option refused with its name.
+#include "tools/net-delay-line/DelayLineOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Corvex::NetDelayLine
+{
+
+namespace
+{
+
+constexpr int64_t kMs = 1'000'000;
+
+bool Parse(std::vector<const char*> arguments, CDelayLineOptions& options, std::string& error)
+{
+    arguments.insert(arguments.begin(), {"corvex-net-delay-line", "--tun-a", "ta", "--tun-b",
+                                         "tb", "--netns-b", "hostb", "--seconds", "30"});
+    return ParseDelayLineOptions(static_cast<int>(arguments.size()), arguments.data(), options,
+                                 error);
+}
+
+} // namespace
+
+TEST(DelayLineOptionsTest, OptionsSetEachDirection)
+{
+    CDelayLineOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--delay", "150,20", "--jitter", "5", "--reorder", "--queue-ms", "200",
+                       "--rate", "0@8", "--rate", "150000", "--seed", "9"},
+                      options, error))
+        << error;
+    EXPECT_EQ(options.tunA, "ta");
+    EXPECT_EQ(options.netnsB, "hostb");
+    EXPECT_EQ(options.seconds, 30);
+    EXPECT_EQ(options.aToB.delayNs, 150 * kMs);
+    EXPECT_EQ(options.bToA.delayNs, 20 * kMs);
+    EXPECT_EQ(options.bToA.jitterNs, 5 * kMs);
+    EXPECT_TRUE(options.aToB.isReordering);
+    EXPECT_EQ(options.aToB.queueNs, 200 * kMs);
+    ASSERT_EQ(options.rates.size(), 2u);
+    EXPECT_EQ(options.rates[0].atNs, 0);
+    EXPECT_EQ(options.rates[0].bytesPerSecond, 150000);
+    EXPECT_EQ(options.rates[1].atNs, 8000 * kMs);
+    EXPECT_EQ(options.rates[1].bytesPerSecond, 0);
+    EXPECT_EQ(options.seed, 9u);
+
+    CDelayLineOptions same;
+    ASSERT_TRUE(Parse({"--delay", "80"}, same, error)) << error;
+    EXPECT_EQ(same.aToB.delayNs, 80 * kMs);
+    EXPECT_EQ(same.bToA.delayNs, 80 * kMs);
+    EXPECT_FALSE(same.aToB.isReordering);
+}
+
+TEST(DelayLineOptionsTest, BadOptionsAreNamed)
+{
+    const struct
+    {
+        std::vector<const char*> arguments;
+        const char* error;
+    } kCases[] = {
+        {{"--delay", "80,"}, "--delay: bad value '80,'"},
+        {{"--delay", "-5"}, "--delay: bad value '-5'"},
+        {{"--rate", "1000@x"}, "--rate: bad value '1000@x'"},
+        {{"--seconds", "0"}, "--seconds: bad value '0'"},
+        {{"--jitter"}, "--jitter needs a value"},
+        {{"--speed", "5"}, "unknown option --speed"},
+        {{"--tun-b", "ta", "--netns-b", ""}, "--netns-b: bad value ''"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.error);
+        CDelayLineOptions options;
+        std::string error;
+        EXPECT_FALSE(Parse(c.arguments, options, error));
+        EXPECT_EQ(error, c.error);
+    }
+    CDelayLineOptions options;
+    std::string error;
+    const char* missing[] = {"corvex-net-delay-line", "--tun-a", "ta", "--seconds", "5"};
+    EXPECT_FALSE(ParseDelayLineOptions(5, missing, options, error));
+    EXPECT_EQ(error, "--tun-a, --tun-b, --netns-b and --seconds are required");
+}
+
+} // namespace Corvex::NetDelayLine
