@@ -39,7 +39,8 @@ constexpr std::array<uint8_t, 256> kCrc8Table = MakeCrc8Table();
     return static_cast<uint16_t>(crc);
 }
 
-// Bits per sample of the sample size codes; 0 for the stream's own (code 0) and for reserved.
+// Bits per sample of the sample size codes; 0 for the stream's own (code 0) and for reserved
+// code 3. Code 7 counts only in a 32-bit stream.
 constexpr uint8_t kSampleSizes[8] = {0, 8, 12, 0, 16, 20, 24, 32};
 constexpr uint8_t kChannelsLeftSide = 8;
 constexpr uint8_t kChannelsRightSide = 9;
@@ -153,8 +154,11 @@ CFlacDecoder::EHeader CFlacDecoder::ReadFrameHeader()
     const uint32_t assignment = format >> 4;
     const uint32_t sizeCode = (format >> 1) & 0x7;
     const int extraBytes = CodedNumberExtraBytes(lead);
+    // Code 7 names 32 bits: in a stream of another depth it is as reserved as code 3, and the
+    // frame is passed over like any damaged header rather than ending the stream.
+    const bool isReservedSize = sizeCode == 3 || (sizeCode == 7 && bitsPerSample != 32);
     if ((second & 0x02) != 0 || blockCode == 0 || rateCode == 15 || assignment > 10 ||
-        sizeCode == 3 || (format & 1) != 0 || extraBytes < 0)
+        isReservedSize || (format & 1) != 0 || extraBytes < 0)
         return EHeader::kInvalid;
     // The frame number and the sample rate are not used (the rate is the stream's); the CRC-8
     // still covers their bytes.

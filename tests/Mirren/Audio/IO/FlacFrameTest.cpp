@@ -286,6 +286,8 @@ struct CCase
         "16-bit frame in an 8-bit stream", {0, 4},
         [](CBitWriter& writer) { Constant(writer, 2, 16); }, false));
     cases.push_back(failing("reserved sample size code", {0, 3}, constant(2), true));
+    cases.push_back(
+        failing("32-bit sample size code in an 8-bit stream", {0, 7}, constant(2), true));
     cases.push_back(failing("reserved channel assignment", {11, 1}, constant(2), true));
     return cases;
 }
