@@ -115,8 +115,8 @@ void CFlacBitReader::FoldCrc16(uint32_t upTo) noexcept
         crcPosition = upTo;
 }
 
-bool CFlacBitReader::ReadRice(int32_t* residuals, uint32_t residualCount,
-                              unsigned riceBits) noexcept
+__attribute__((always_inline)) inline bool
+CFlacBitReader::ReadRiceLoop(int32_t* residuals, uint32_t residualCount, unsigned riceBits) noexcept
 {
     // The folded value must fit 32 bits: quotient bits above that are a corrupt stream.
     const uint32_t maxQuotient = riceBits == 0 ? 0xFFFFFFFFu : (0xFFFFFFFFu >> riceBits);
@@ -151,6 +151,21 @@ bool CFlacBitReader::ReadRice(int32_t* residuals, uint32_t residualCount,
         residuals[index] = static_cast<int32_t>((folded >> 1) ^ (0u - (folded & 1)));
     }
     return true;
+}
+
+bool CFlacBitReader::ReadRice(int32_t* residuals, uint32_t residualCount,
+                              unsigned riceBits) noexcept
+{
+    return hasLzcnt ? ReadRiceWithLzcnt(residuals, residualCount, riceBits)
+                    : ReadRiceLoop(residuals, residualCount, riceBits);
+}
+
+// The same loop, where the leading-zero count of the cache becomes one instruction.
+__attribute__((target("lzcnt"))) bool CFlacBitReader::ReadRiceWithLzcnt(int32_t* residuals,
+                                                                        uint32_t residualCount,
+                                                                        unsigned riceBits) noexcept
+{
+    return ReadRiceLoop(residuals, residualCount, riceBits);
 }
 
 } // namespace Mirren::Audio
