@@ -20,6 +20,10 @@ namespace
 
 // Taps are numbered from 1, the sample just before the one predicted.
 constexpr unsigned kTaps = kFlacSse41MaxOrder + 1;
+// Residuals are read eight groups of four at a time, then restored group by group: the Rice
+// codes of one run and the predictions of the one before can then be in flight together,
+// without a call per group.
+constexpr uint32_t kChunkGroups = 8;
 
 // Tap kTap's weight times value, or nothing for a tap beyond the order.
 template<unsigned kTap, unsigned kOrder, typename TSum>
@@ -100,9 +104,10 @@ template<bool kIsNarrow>
         return static_cast<int32_t>(residual + (sum >> shift));
 }
 
-// Reads four residuals, then restores those four samples: the older part of each prediction
-// four lanes wide, the rest (the last group's samples and the group's own) one by one, each
-// added last so that the chain from one sample to the next is one product long. Wide sums
+// Reads the residuals (kChunkGroups groups at a time) and restores the samples four at a time:
+// the older part of each prediction four lanes wide, the rest (the last group's samples and the
+// group's own) one by one, the newest added last so that the chain from one sample to the next
+// is one product long. Wide sums
 // hold each product exactly, as the scalar path's do; narrow ones are taken modulo 2^32 like
 // its own, and addition modulo 2^32 does not depend on the order of the terms.
 template<unsigned kOrder, bool kIsNarrow>
@@ -132,11 +137,18 @@ __attribute__((target("sse4.1"))) bool DecodeGroups(CFlacResidual& residual,
     CSum last3 = static_cast<CSum>(window[9]);
     CSum last2 = static_cast<CSum>(window[10]);
     CSum last1 = static_cast<CSum>(window[11]);
+    uint32_t readEnd = n;
     for (; n + 4 <= count; n += 4)
     {
         int32_t* group = samples + n;
-        if (!residual.Read(group, 4))
-            return false;
+        if (n == readEnd)
+        {
+            const uint32_t groups = (count - n) / 4;
+            const uint32_t chunk = 4 * (groups < kChunkGroups ? groups : kChunkGroups);
+            if (!residual.Read(group, chunk))
+                return false;
+            readEnd = n + chunk;
+        }
         __m128i even = _mm_setzero_si128();
         __m128i odd = _mm_setzero_si128();
         AddOlderSums<kOrder, kIsNarrow>(weights, older, oldest, even, odd,
