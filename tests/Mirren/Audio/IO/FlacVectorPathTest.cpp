@@ -126,26 +126,6 @@ void ExpectPathsAgree(const std::vector<uint8_t>& bytes)
     return writer.bytes;
 }
 
-// "fLaC" and a last STREAMINFO with blocks of up to 255 frames, 8000 Hz, no total.
-[[nodiscard]] std::vector<uint8_t> StreamStart(unsigned channels, unsigned bitsPerSample)
-{
-    CBitWriter writer;
-    writer.PutBits(0x664C6143, 32);
-    writer.PutBits(0x80000022, 32);
-    writer.PutBits(16, 16);
-    writer.PutBits(255, 16);
-    writer.PutBits(0, 24);
-    writer.PutBits(0, 24);
-    writer.PutBits(8000, 20);
-    writer.PutBits(channels - 1, 3);
-    writer.PutBits(bitsPerSample - 1, 5);
-    writer.PutBits(0, 4);
-    writer.PutBits(0, 32);
-    for (int index = 0; index < 4; ++index)
-        writer.PutBits(0, 32);
-    return writer.bytes;
-}
-
 } // namespace
 
 TEST(FlacVectorPathTest, DecodesTheFlacToolsFilesAsTheScalarPathDoes)
@@ -211,7 +191,7 @@ TEST(FlacVectorPathTest, OverflowingPredictionsWrapAsOnTheScalarPath)
         for (const unsigned channels : {1u, 2u})
         {
             SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(channels) + " channels");
-            std::vector<uint8_t> bytes = StreamStart(channels, bits);
+            std::vector<uint8_t> bytes = FlacStreamStart(channels, bits, 16, 255);
             uint32_t number = 0;
             for (const uint32_t blockSize : {37u, 64u, 255u})
             {
