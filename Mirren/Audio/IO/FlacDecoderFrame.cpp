@@ -275,8 +275,8 @@ void CFlacDecoder::ConvertFrames(uint32_t first, uint32_t count, float* output) 
     // nearest above, as the conversion of the sample placed at the top of a 32-bit word would be.
     const float scale = 1.0f / static_cast<float>(uint32_t{1} << (bitsPerSample - 1));
     const int32_t* source = samples.get() + first;
-    // Up to 24 bits the four-wide conversion takes the whole groups of four of one or two
-    // channels; it rounds above 24 bits as this loop does, but is not needed there.
+    // Up to 24 bits the four-wide conversion takes the whole groups of four frames; it would
+    // round above 24 bits as these loops do, but is not needed there.
     const uint32_t done = isVectorised && bitsPerSample <= 24
                               ? ConvertSse41(source, channelStride, channels, count, scale, output)
                               : 0;

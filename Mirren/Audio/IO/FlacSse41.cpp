@@ -9,6 +9,7 @@
 #include <smmintrin.h>
 
 #include <array>
+#include <cstddef>
 #include <type_traits>
 #include <utility>
 
@@ -299,8 +300,6 @@ __attribute__((target("sse4.1"))) uint32_t ConvertSse41(const int32_t* source,
                                                         uint32_t count, float scale,
                                                         float* output) noexcept
 {
-    if (channels != 1 && channels != 2)
-        return 0;
     const uint32_t done = count & ~3u;
     const __m128 factor = _mm_set1_ps(scale);
     if (channels == 1)
@@ -309,13 +308,30 @@ __attribute__((target("sse4.1"))) uint32_t ConvertSse41(const int32_t* source,
             _mm_storeu_ps(output + index, ScaledFour(source + index, factor));
         return done;
     }
-    const int32_t* right = source + channelStride;
-    for (uint32_t index = 0; index < done; index += 4)
+    if (channels == 2)
     {
-        const __m128 l = ScaledFour(source + index, factor);
-        const __m128 r = ScaledFour(right + index, factor);
-        _mm_storeu_ps(output + 2 * index, _mm_unpacklo_ps(l, r));
-        _mm_storeu_ps(output + 2 * index + 4, _mm_unpackhi_ps(l, r));
+        const int32_t* right = source + channelStride;
+        for (uint32_t index = 0; index < done; index += 4)
+        {
+            const __m128 l = ScaledFour(source + index, factor);
+            const __m128 r = ScaledFour(right + index, factor);
+            _mm_storeu_ps(output + 2 * index, _mm_unpacklo_ps(l, r));
+            _mm_storeu_ps(output + 2 * index + 4, _mm_unpackhi_ps(l, r));
+        }
+        return done;
+    }
+    // More channels: four frames of each channel at a time, spread to their places.
+    for (unsigned channel = 0; channel < channels; ++channel)
+    {
+        const int32_t* run = source + static_cast<size_t>(channel) * channelStride;
+        float* column = output + channel;
+        for (uint32_t index = 0; index < done; index += 4)
+        {
+            float four[4];
+            _mm_storeu_ps(four, ScaledFour(run + index, factor));
+            for (uint32_t lane = 0; lane < 4; ++lane)
+                column[static_cast<size_t>(index + lane) * channels] = four[lane];
+        }
     }
     return done;
 }

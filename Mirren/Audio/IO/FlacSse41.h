@@ -26,8 +26,8 @@ constexpr unsigned kFlacSse41MaxOrder = 12;
 [[nodiscard]] uint32_t DecorrelateSse41(uint8_t channelAssignment, int32_t* first, int32_t* second,
                                         uint32_t count) noexcept;
 
-// Converts whole groups of four frames of one or two channel runs (the second channelStride
-// samples after the first) to interleaved floats times scale; returns the frames done.
+// Converts whole groups of four frames of the channel runs (each channelStride samples after the
+// one before) to interleaved floats times scale; returns the frames done.
 [[nodiscard]] uint32_t ConvertSse41(const int32_t* source, uint32_t channelStride,
                                     unsigned channels, uint32_t count, float scale,
                                     float* output) noexcept;

@@ -180,6 +180,27 @@ TEST(FlacVectorPathTest, DecodesTheFlacToolsFilesAsTheScalarPathDoes)
         EXPECT_EQ(fixedOrders.count(std::to_string(order)), 1u) << "FIXED order " << order;
 }
 
+// More channels than two: conversion spreads each channel's groups of four to their places.
+TEST(FlacVectorPathTest, ConvertsManyChannelsAsTheScalarPathDoes)
+{
+    MIRREN_SKIP_WITHOUT_FLAC_TOOLS();
+    MIRREN_SKIP_WITHOUT_SSE41();
+    for (const unsigned bits : {16u, 24u})
+    {
+        for (const unsigned channels : {3u, 6u})
+        {
+            SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(channels) + " channels");
+            const CScratchFolder folder;
+            const std::string wavPath = folder.File("source.wav");
+            const std::string flacPath = folder.File("encoded.flac");
+            ASSERT_TRUE(MakeFlacTestSignal(folder, bits, channels, 48000, wavPath));
+            ASSERT_TRUE(RunQuietly("flac -s -f -5 -b 1001 --channel-map=none '" + wavPath +
+                                   "' -o '" + flacPath + "'"));
+            ExpectPathsAgree(ReadFileBytes(flacPath));
+        }
+    }
+}
+
 // Samples that leave their width make the 32-bit sums overflow where the width rule chose
 // them: the vector path must wrap exactly as the scalar one, and so must its decorrelation.
 TEST(FlacVectorPathTest, OverflowingPredictionsWrapAsOnTheScalarPath)
