@@ -217,25 +217,25 @@ private:
     unsigned used = 0;
 };
 
-// "fLaC" and a last STREAMINFO: blocks of minBlockSize to maxBlockSize frames, 8000 Hz, no total
-// and no MD5.
-[[nodiscard]] inline std::vector<uint8_t> FlacStreamStart(unsigned channels, unsigned bitsPerSample,
-                                                          uint32_t minBlockSize,
-                                                          uint32_t maxBlockSize)
+// "fLaC" and a last STREAMINFO: blocks of minBlockSize to maxBlockSize frames, the total frame
+// count (0: not given) and no MD5.
+[[nodiscard]] inline std::vector<uint8_t>
+FlacStreamStart(unsigned channels, unsigned bitsPerSample, uint32_t minBlockSize,
+                uint32_t maxBlockSize, uint32_t sampleRate = 8000, uint64_t totalFrames = 0)
 {
     // Qualified: a test batched before this header may have a writer of its own.
     ::Mirren::Audio::Test::CBitWriter writer;
-    writer.PutBits(0x664C6143, 32);
-    writer.PutBits(0x80000022, 32);
+    writer.PutBits(0x664C6143, 32); // "fLaC"
+    writer.PutBits(0x80000022, 32); // the last block: STREAMINFO of 34 bytes
     writer.PutBits(minBlockSize, 16);
     writer.PutBits(maxBlockSize, 16);
     writer.PutBits(0, 24);
     writer.PutBits(0, 24);
-    writer.PutBits(8000, 20);
+    writer.PutBits(sampleRate, 20);
     writer.PutBits(channels - 1, 3);
     writer.PutBits(bitsPerSample - 1, 5);
-    writer.PutBits(0, 4);
-    writer.PutBits(0, 32);
+    writer.PutBits(static_cast<uint32_t>(totalFrames >> 32), 4);
+    writer.PutBits(static_cast<uint32_t>(totalFrames), 32);
     for (int index = 0; index < 4; ++index)
         writer.PutBits(0, 32);
     return writer.bytes;
