@@ -17,7 +17,7 @@ CORVEX_PACKAGES=(
     juce-modules-source-data fst-dev libosmesa6-dev libglu1-mesa-dev libfftw3-dev
     dragonfly-reverb-vst dpf-plugins-vst dpf-source
     libfreetype-dev libjpeg-dev libx11-dev libxcursor-dev libxfixes-dev libxtst-dev xvfb xauth openbox
-    libsndfile1-dev libmpg123-dev libzita-convolver-dev
+    libsndfile1-dev libflac-dev libmpg123-dev libzita-convolver-dev
     fonts-dejavu-core groff poppler-utils
     sox flac lame twolame mpg123 wavpack
     clang libclang-rt-14-dev

@@ -115,42 +115,96 @@ void CFlacBitReader::FoldCrc16(uint32_t upTo) noexcept
         crcPosition = upTo;
 }
 
-bool CFlacBitReader::ReadRice(int32_t* residuals, uint32_t residualCount,
-                              unsigned riceBits) noexcept
+__attribute__((always_inline)) inline bool
+CFlacBitReader::ReadRiceLoop(int32_t* residuals, uint32_t residualCount, unsigned riceBits) noexcept
 {
     // The folded value must fit 32 bits: quotient bits above that are a corrupt stream.
     const uint32_t maxQuotient = riceBits == 0 ? 0xFFFFFFFFu : (0xFFFFFFFFu >> riceBits);
+    // The cache and the buffer position live in locals, which the residual stores cannot
+    // alias, and go back to the members around every call that uses them.
+    uint64_t word = cache;
+    unsigned held = count;
+    uint32_t at = position;
+    uint32_t stop = end;
+    const auto store = [&]()
+    {
+        cache = word;
+        count = held;
+        position = at;
+    };
+    const auto load = [&]()
+    {
+        word = cache;
+        held = count;
+        at = position;
+        stop = end;
+    };
     for (uint32_t index = 0; index < residualCount; ++index)
     {
-        if (count < 32)
-            static_cast<void>(Refill(32));
+        if (held < 32)
+        {
+            if (stop - at >= 8)
+            {
+                // As Refill does while eight bytes remain.
+                word |= LoadBigEndian64(bytes + at) >> held;
+                const unsigned taken = (64 - held) / 8;
+                at += taken;
+                held += taken * 8;
+            }
+            else
+            {
+                store();
+                static_cast<void>(Refill(32));
+                load();
+            }
+        }
         uint32_t quotient = 0;
         uint32_t low = 0;
         // The common case: the whole code is already in the cache.
-        const unsigned leading = cache != 0 ? static_cast<unsigned>(__builtin_clzll(cache)) : 64;
-        if (leading + 1 + riceBits <= count)
+        const unsigned leading = word != 0 ? static_cast<unsigned>(__builtin_clzll(word)) : 64;
+        if (leading + 1 + riceBits <= held)
         {
-            Consume(leading + 1);
             quotient = leading;
+            const uint64_t rest = leading < 63 ? word << (leading + 1) : 0;
             if (riceBits != 0)
-            {
-                low = static_cast<uint32_t>(cache >> (64 - riceBits));
-                Consume(riceBits);
-            }
+                low = static_cast<uint32_t>(rest >> (64 - riceBits));
+            word = riceBits != 0 ? rest << riceBits : rest;
+            held -= leading + 1 + riceBits;
         }
         else
         {
-            if (!ReadUnary(maxQuotient, quotient))
-                return false;
-            if (riceBits != 0 && !ReadBits(riceBits, low))
+            store();
+            const bool isRead =
+                ReadUnary(maxQuotient, quotient) && (riceBits == 0 || ReadBits(riceBits, low));
+            load();
+            if (!isRead)
                 return false;
         }
         if (quotient > maxQuotient)
+        {
+            store();
             return false;
+        }
         const uint32_t folded = (quotient << riceBits) | low;
         residuals[index] = static_cast<int32_t>((folded >> 1) ^ (0u - (folded & 1)));
     }
+    store();
     return true;
+}
+
+bool CFlacBitReader::ReadRice(int32_t* residuals, uint32_t residualCount,
+                              unsigned riceBits) noexcept
+{
+    return hasLzcnt ? ReadRiceWithLzcnt(residuals, residualCount, riceBits)
+                    : ReadRiceLoop(residuals, residualCount, riceBits);
+}
+
+// The same loop, where the leading-zero count of the cache becomes one instruction.
+__attribute__((target("lzcnt"))) bool CFlacBitReader::ReadRiceWithLzcnt(int32_t* residuals,
+                                                                        uint32_t residualCount,
+                                                                        unsigned riceBits) noexcept
+{
+    return ReadRiceLoop(residuals, residualCount, riceBits);
 }
 
 } // namespace Mirren::Audio

@@ -80,6 +80,10 @@ public:
     [[nodiscard]] bool ReadRice(int32_t* residuals, uint32_t residualCount,
                                 unsigned riceBits) noexcept;
 
+    // Whether ReadRice counts the unary part with the leading-zero count instruction; only for
+    // a processor that has it. The residuals are the same either way.
+    void SetLzcnt(bool isAvailable) noexcept { hasLzcnt = isAvailable; }
+
     void SkipToByteBoundary() noexcept { Consume(count & 7); }
 
     // Restarts the CRC-16 at the current position, which must be on a byte boundary, from the
@@ -114,6 +118,11 @@ private:
     // Keeps the bytes the CRC and cache still need, then reads the next run from the source.
     void FillBuffer() noexcept;
     void FoldCrc16(uint32_t upTo) noexcept;
+    // ReadRice's loop, compiled once for the baseline and once with the leading-zero count.
+    [[nodiscard]] inline bool ReadRiceLoop(int32_t* residuals, uint32_t residualCount,
+                                           unsigned riceBits) noexcept;
+    [[nodiscard]] bool ReadRiceWithLzcnt(int32_t* residuals, uint32_t residualCount,
+                                         unsigned riceBits) noexcept;
 
     WavReadCallback read = nullptr;
     void* userData = nullptr;
@@ -127,6 +136,7 @@ private:
     unsigned count = 0;
     uint32_t crcPosition = 0;
     uint16_t crc16 = 0;
+    bool hasLzcnt = false;
 };
 
 } // namespace Mirren::Audio

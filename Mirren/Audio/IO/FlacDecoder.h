@@ -65,6 +65,13 @@ public:
     // Releases the stream: a file opened through the stdio callbacks is closed. Idempotent.
     void Close();
 
+    // Takes the baseline paths from here on, even where the processor has the faster ones that
+    // Open chose (SSE4.1, the leading-zero count). The samples are the same either way; tests
+    // and benchmarks compare the two.
+    void UseScalarPaths() noexcept;
+    // Whether prediction, decorrelation and conversion run four at a time.
+    [[nodiscard]] bool UsesVectorPaths() const noexcept { return isVectorised; }
+
     [[nodiscard]] EContainer GetContainer() const noexcept { return container; }
     [[nodiscard]] uint32_t GetSampleRate() const noexcept { return sampleRate; }
     [[nodiscard]] unsigned GetChannels() const noexcept { return channels; }
@@ -130,7 +137,6 @@ private:
     [[nodiscard]] bool DecodeSubframe(unsigned channel, int32_t* samples);
     [[nodiscard]] bool DecodePredicted(unsigned order, bool isLpc, unsigned sampleWidth,
                                        int32_t* samples);
-    [[nodiscard]] bool DecodeResidual(unsigned order, int32_t* samples);
 
     WavReadCallback read = nullptr;
     WavSeekCallback seek = nullptr;
@@ -151,6 +157,7 @@ private:
     uint32_t channelStride = 0;
     bool isEnded = false;
     bool isClosed = false;
+    bool isVectorised = false;
     uint64_t streamBytes = 0;
     EWholeReadError wholeReadError = EWholeReadError::kNone;
 };

@@ -2,6 +2,8 @@
 // conversion to float.
 #include "Mirren/Audio/IO/FlacDecoder.h"
 
+#include "Mirren/Audio/IO/FlacSse41.h"
+
 #include <array>
 
 namespace Mirren::Audio
@@ -39,7 +41,8 @@ constexpr std::array<uint8_t, 256> kCrc8Table = MakeCrc8Table();
     return static_cast<uint16_t>(crc);
 }
 
-// Bits per sample of the sample size codes; 0 for the stream's own (code 0) and for reserved.
+// Bits per sample of the sample size codes; 0 for the stream's own (code 0) and for reserved
+// code 3. Code 7 counts only in a 32-bit stream.
 constexpr uint8_t kSampleSizes[8] = {0, 8, 12, 0, 16, 20, 24, 32};
 constexpr uint8_t kChannelsLeftSide = 8;
 constexpr uint8_t kChannelsRightSide = 9;
@@ -153,8 +156,11 @@ CFlacDecoder::EHeader CFlacDecoder::ReadFrameHeader()
     const uint32_t assignment = format >> 4;
     const uint32_t sizeCode = (format >> 1) & 0x7;
     const int extraBytes = CodedNumberExtraBytes(lead);
+    // Code 7 names 32 bits: in a stream of another depth it is as reserved as code 3, and the
+    // frame is passed over like any damaged header rather than ending the stream.
+    const bool isReservedSize = sizeCode == 3 || (sizeCode == 7 && bitsPerSample != 32);
     if ((second & 0x02) != 0 || blockCode == 0 || rateCode == 15 || assignment > 10 ||
-        sizeCode == 3 || (format & 1) != 0 || extraBytes < 0)
+        isReservedSize || (format & 1) != 0 || extraBytes < 0)
         return EHeader::kInvalid;
     // The frame number and the sample rate are not used (the rate is the stream's); the CRC-8
     // still covers their bytes.
@@ -238,20 +244,22 @@ void CFlacDecoder::Decorrelate()
     int32_t* first = samples.get();
     int32_t* second = first + channelStride;
     const uint32_t count = frame.blockSize;
+    const uint32_t done =
+        isVectorised ? DecorrelateSse41(frame.channelAssignment, first, second, count) : 0;
     // Sums in 64 bits: a corrupt frame that passed its CRC by chance must not overflow.
     if (frame.channelAssignment == kChannelsLeftSide)
     {
-        for (uint32_t index = 0; index < count; ++index)
+        for (uint32_t index = done; index < count; ++index)
             second[index] = static_cast<int32_t>(int64_t{first[index]} - second[index]);
     }
     else if (frame.channelAssignment == kChannelsRightSide)
     {
-        for (uint32_t index = 0; index < count; ++index)
+        for (uint32_t index = done; index < count; ++index)
             first[index] = static_cast<int32_t>(int64_t{first[index]} + second[index]);
     }
     else
     {
-        for (uint32_t index = 0; index < count; ++index)
+        for (uint32_t index = done; index < count; ++index)
         {
             const int64_t side = second[index];
             const int64_t mid = (int64_t{first[index]} * 2) | (side & 1);
@@ -267,10 +275,15 @@ void CFlacDecoder::ConvertFrames(uint32_t first, uint32_t count, float* output) 
     // nearest above, as the conversion of the sample placed at the top of a 32-bit word would be.
     const float scale = 1.0f / static_cast<float>(uint32_t{1} << (bitsPerSample - 1));
     const int32_t* source = samples.get() + first;
+    // Up to 24 bits the four-wide conversion takes the whole groups of four frames; it would
+    // round above 24 bits as these loops do, but is not needed there.
+    const uint32_t done = isVectorised && bitsPerSample <= 24
+                              ? ConvertSse41(source, channelStride, channels, count, scale, output)
+                              : 0;
     if (channels == 2)
     {
         const int32_t* right = source + channelStride;
-        for (uint32_t index = 0; index < count; ++index)
+        for (uint32_t index = done; index < count; ++index)
         {
             output[2 * index] = static_cast<float>(source[index]) * scale;
             output[2 * index + 1] = static_cast<float>(right[index]) * scale;
@@ -280,7 +293,7 @@ void CFlacDecoder::ConvertFrames(uint32_t first, uint32_t count, float* output) 
     for (unsigned channel = 0; channel < channels; ++channel)
     {
         const int32_t* run = source + static_cast<size_t>(channel) * channelStride;
-        for (uint32_t index = 0; index < count; ++index)
+        for (uint32_t index = done; index < count; ++index)
             output[static_cast<size_t>(index) * channels + channel] =
                 static_cast<float>(run[index]) * scale;
     }

@@ -2,6 +2,7 @@
 // whole, and releasing it.
 #include "Mirren/Audio/IO/FlacDecoder.h"
 
+#include "Mirren/Audio/IO/FlacCpuFeatures.h"
 #include "Mirren/Audio/IO/OggPageReader.h"
 #include "Mirren/Audio/IO/StdioCallbacks.h"
 #include "Mirren/System/Win32Utf8.h"
@@ -77,9 +78,12 @@ std::unique_ptr<CFlacDecoder> CFlacDecoder::Open(WavReadCallback readCallback,
 {
     if (readCallback == nullptr || seekCallback == nullptr)
         return nullptr;
+    const CFlacCpuFeatures& features = GetFlacCpuFeatures();
     std::unique_ptr<CFlacDecoder> decoder(new (std::nothrow) CFlacDecoder());
     if (!decoder)
         return nullptr;
+    decoder->isVectorised = features.hasSse41;
+    decoder->bits.SetLzcnt(features.hasLzcnt);
     if (!decoder->OpenStream(readCallback, seekCallback, callbackUserData))
     {
         // The caller keeps its stream on failure.
@@ -259,6 +263,12 @@ void CFlacDecoder::Close()
     samples.reset();
 }
 
+void CFlacDecoder::UseScalarPaths() noexcept
+{
+    isVectorised = false;
+    bits.SetLzcnt(false);
+}
+
 float* CFlacDecoder::ReadAllFloatAndClose(unsigned* channelsOut, unsigned* sampleRateOut,
                                           uint64_t* frameCountOut)
 {
@@ -309,9 +319,9 @@ float* CFlacDecoder::ReadAllFloatAndClose(unsigned* channelsOut, unsigned* sampl
     const unsigned decodedChannels = channels;
     const uint32_t decodedRate = sampleRate;
     Close();
-    wholeReadError = !buffer ? EWholeReadError::kOutOfMemory
-                             : (frames > maxFrames ? EWholeReadError::kTooLong
-                                                   : EWholeReadError::kNone);
+    wholeReadError =
+        !buffer ? EWholeReadError::kOutOfMemory
+                : (frames > maxFrames ? EWholeReadError::kTooLong : EWholeReadError::kNone);
     if (wholeReadError != EWholeReadError::kNone)
         return nullptr;
     std::memset(buffer.get() + frames * frameFloats, 0,

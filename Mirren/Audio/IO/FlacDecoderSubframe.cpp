@@ -1,8 +1,10 @@
-// FLAC sub-frames: CONSTANT, VERBATIM, FIXED and LPC prediction over Rice-coded residuals.
+// FLAC sub-frames: CONSTANT, VERBATIM, and FIXED and LPC prediction over Rice-coded residuals,
+// four samples at a time where the processor allows.
 #include "Mirren/Audio/IO/FlacDecoder.h"
 
-#include <array>
-#include <utility>
+#include "Mirren/Audio/IO/FlacPrediction.h"
+#include "Mirren/Audio/IO/FlacResidual.h"
+#include "Mirren/Audio/IO/FlacSse41.h"
 
 namespace Mirren::Audio
 {
@@ -15,85 +17,7 @@ constexpr uint32_t kTypeVerbatim = 1;
 constexpr uint32_t kTypeFixedFirst = 8;
 constexpr uint32_t kTypeFixedLast = 12;
 constexpr uint32_t kTypeLpcFirst = 32;
-constexpr unsigned kMaxLpcOrder = 32;
-constexpr unsigned kMaxPartitionOrder = 8;
 constexpr uint32_t kLpcPrecisionInvalid = 15;
-
-// Predictions are summed in 64 bits: exact for every valid stream (the format bounds the sum to
-// 32 bits when sample width, coefficient precision and order allow, and to 64 bits always), and
-// free of overflow on a corrupt one. The residual already sits in each sample's place.
-void PredictFixed(unsigned order, uint32_t count, int32_t* samples) noexcept
-{
-    const auto wrap = [](int64_t value) { return static_cast<int32_t>(value); };
-    switch (order)
-    {
-    case 1:
-        for (uint32_t index = 1; index < count; ++index)
-            samples[index] = wrap(int64_t{samples[index]} + samples[index - 1]);
-        break;
-    case 2:
-        for (uint32_t index = 2; index < count; ++index)
-            samples[index] = wrap(int64_t{samples[index]} + 2 * int64_t{samples[index - 1]} -
-                                  samples[index - 2]);
-        break;
-    case 3:
-        for (uint32_t index = 3; index < count; ++index)
-            samples[index] =
-                wrap(int64_t{samples[index]} +
-                     3 * (int64_t{samples[index - 1]} - samples[index - 2]) + samples[index - 3]);
-        break;
-    case 4:
-        for (uint32_t index = 4; index < count; ++index)
-            samples[index] = wrap(int64_t{samples[index]} +
-                                  4 * (int64_t{samples[index - 1]} + samples[index - 3]) -
-                                  6 * int64_t{samples[index - 2]} - samples[index - 4]);
-        break;
-    default:
-        break;
-    }
-}
-
-template<unsigned kOrder>
-void PredictLpcOfOrder(const int32_t* coefficients, int shift, uint32_t count,
-                       int32_t* samples) noexcept
-{
-    // The taps and the last kOrder samples stay in registers: each sample depends on the one
-    // just made, and a round trip through memory would lengthen that chain.
-    int64_t taps[kOrder];
-    int64_t history[kOrder];
-    for (unsigned tap = 0; tap < kOrder; ++tap)
-    {
-        taps[tap] = coefficients[tap];
-        history[tap] = samples[kOrder - 1 - tap];
-    }
-    for (uint32_t index = kOrder; index < count; ++index)
-    {
-        int64_t sum = 0;
-        // Unrolled even at -O2, or the window would be shifted through memory.
-#pragma GCC unroll 32
-        for (unsigned tap = 0; tap < kOrder; ++tap)
-            sum += taps[tap] * history[tap];
-        const int32_t value = static_cast<int32_t>(samples[index] + (sum >> shift));
-        samples[index] = value;
-#pragma GCC unroll 32
-        for (unsigned tap = kOrder - 1; tap > 0; --tap)
-            history[tap] = history[tap - 1];
-        history[0] = value;
-    }
-}
-
-using CPredictLpc = void (*)(const int32_t*, int, uint32_t, int32_t*) noexcept;
-
-// One loop per order, so that each is unrolled with its taps in registers.
-template<unsigned... kOrders>
-constexpr std::array<CPredictLpc, sizeof...(kOrders)>
-MakeLpcPredictors(std::integer_sequence<unsigned, kOrders...>)
-{
-    return {&PredictLpcOfOrder<kOrders + 1>...};
-}
-
-constexpr std::array<CPredictLpc, kMaxLpcOrder> kLpcPredictors =
-    MakeLpcPredictors(std::make_integer_sequence<unsigned, kMaxLpcOrder>());
 
 } // namespace
 
@@ -168,8 +92,8 @@ bool CFlacDecoder::DecodePredicted(unsigned order, bool isLpc, unsigned sampleWi
         if (!bits.ReadSigned(sampleWidth, out[index]))
             return false;
     }
-    int32_t coefficients[kMaxLpcOrder] = {};
-    int shift = 0;
+    CFlacPredictor predictor;
+    unsigned precision = CFlacPredictor::kFixedPrecision;
     if (isLpc)
     {
         uint32_t precisionCode = 0;
@@ -177,62 +101,28 @@ bool CFlacDecoder::DecodePredicted(unsigned order, bool isLpc, unsigned sampleWi
         if (!bits.ReadBits(4, precisionCode) || precisionCode == kLpcPrecisionInvalid ||
             !bits.ReadSigned(5, signedShift) || signedShift < 0)
             return false;
+        precision = precisionCode + 1;
         for (unsigned index = 0; index < order; ++index)
         {
-            if (!bits.ReadSigned(precisionCode + 1, coefficients[index]))
+            if (!bits.ReadSigned(precision, predictor.coefficients[index]))
                 return false;
         }
-        shift = signedShift;
+        predictor.order = order;
+        predictor.shift = static_cast<unsigned>(signedShift);
     }
-    if (!DecodeResidual(order, out))
-        return false;
-    if (isLpc)
-        kLpcPredictors[order - 1](coefficients, shift, count, out);
     else
-        PredictFixed(order, count, out);
-    return true;
-}
-
-bool CFlacDecoder::DecodeResidual(unsigned order, int32_t* out)
-{
-    uint32_t method = 0;
-    uint32_t partitionOrder = 0;
-    if (!bits.ReadBits(2, method) || method > 1 || !bits.ReadBits(4, partitionOrder) ||
-        partitionOrder > kMaxPartitionOrder)
-        return false;
-    const unsigned parameterBits = method == 0 ? 4 : 5;
-    const uint32_t escapeCode = method == 0 ? 15 : 31;
-    const uint32_t count = frame.blockSize;
-    const uint32_t partitionSize = count >> partitionOrder;
-    // Partitions that did not cover the block would leave samples undecoded.
-    if (partitionSize < order || (partitionSize << partitionOrder) != count)
-        return false;
-    int32_t* residual = out + order;
-    for (uint32_t partition = 0; partition < (1u << partitionOrder); ++partition)
     {
-        const uint32_t residualCount = partition == 0 ? partitionSize - order : partitionSize;
-        uint32_t parameter = 0;
-        if (!bits.ReadBits(parameterBits, parameter))
-            return false;
-        if (parameter != escapeCode)
-        {
-            if (!bits.ReadRice(residual, residualCount, parameter))
-                return false;
-        }
-        else
-        {
-            uint32_t rawWidth = 0;
-            if (!bits.ReadBits(5, rawWidth))
-                return false;
-            for (uint32_t index = 0; index < residualCount; ++index)
-            {
-                residual[index] = 0;
-                if (rawWidth != 0 && !bits.ReadSigned(rawWidth, residual[index]))
-                    return false;
-            }
-        }
-        residual += residualCount;
+        predictor.SetFixed(order);
     }
+    predictor.isNarrow = CFlacPredictor::FitsNarrowSums(sampleWidth, precision, order);
+    CFlacResidual residual;
+    if (!residual.Begin(bits, count, order))
+        return false;
+    if (isVectorised && order >= 1 && order <= kFlacSse41MaxOrder)
+        return DecodePredictedSse41(residual, predictor, count, out);
+    if (!residual.Read(out + order, count - order))
+        return false;
+    PredictSamples(predictor, order, count, out);
     return true;
 }
 

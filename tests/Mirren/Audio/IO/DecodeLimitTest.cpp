@@ -40,20 +40,8 @@ constexpr unsigned long kHeadroomBytes = 256ul << 20;
 // out of STREAMINFO.
 [[nodiscard]] std::vector<uint8_t> FlacBomb(uint64_t declaredTotal)
 {
-    CBitWriter writer;
-    writer.PutBits(0x664C6143, 32); // "fLaC"
-    writer.PutBits(0x80000022, 32); // the last block: STREAMINFO of 34 bytes
-    writer.PutBits(kBombBlockFrames, 16);
-    writer.PutBits(kBombBlockFrames, 16);
-    writer.PutBits(0, 24);
-    writer.PutBits(0, 24);
-    writer.PutBits(48000, 20);
-    writer.PutBits(kBombChannels - 1, 3);
-    writer.PutBits(7, 5); // 8 bits per sample
-    writer.PutBits(static_cast<uint32_t>(declaredTotal >> 32), 4);
-    writer.PutBits(static_cast<uint32_t>(declaredTotal), 32);
-    for (int index = 0; index < 4; ++index)
-        writer.PutBits(0, 32);
+    std::vector<uint8_t> bytes =
+        FlacStreamStart(kBombChannels, 8, kBombBlockFrames, kBombBlockFrames, 48000, declaredTotal);
     for (uint32_t number = 0; number < kBombFrames; ++number)
     {
         CBitWriter frame;
@@ -69,9 +57,9 @@ constexpr unsigned long kHeadroomBytes = 256ul << 20;
             frame.PutBits(0x40, 8);
         }
         frame.PutBits(Crc(frame.bytes, 0x8005, 16), 16);
-        writer.bytes.insert(writer.bytes.end(), frame.bytes.begin(), frame.bytes.end());
+        bytes.insert(bytes.end(), frame.bytes.begin(), frame.bytes.end());
     }
-    return writer.bytes;
+    return bytes;
 }
 
 // A RIFF WAVE header of 16-bit stereo whose data chunk declares 2 GiB, followed by 64 bytes.
@@ -150,7 +138,7 @@ enum class EOutcome
         std::free(decoder->ReadAllFloatAndClose(nullptr, nullptr, nullptr));
         EXPECT_NE(decoder->GetWholeReadError(), EWholeReadError::kOutOfMemory);
         return decoder->GetWholeReadError() == EWholeReadError::kTooLong ? EOutcome::kTooLong
-                                                                          : EOutcome::kLoads;
+                                                                         : EOutcome::kLoads;
     }
     if (extension == ".mp3")
     {
@@ -160,7 +148,7 @@ enum class EOutcome
         std::free(decoder.ReadAllFloatAndClose(nullptr, nullptr, nullptr));
         EXPECT_NE(decoder.GetWholeReadError(), EWholeReadError::kOutOfMemory);
         return decoder.GetWholeReadError() == EWholeReadError::kTooLong ? EOutcome::kTooLong
-                                                                         : EOutcome::kLoads;
+                                                                        : EOutcome::kLoads;
     }
     CWavReader reader;
     if (!reader.OpenFile(path.c_str()))
@@ -179,16 +167,16 @@ TEST(DecodeLimitTest, ShortFilesThatDeclareOrDecodeGigabytesStopWithinTheBound)
         std::function<std::vector<uint8_t>()> make;
         EOutcome outcome;
     } kCases[] = {
-        {"FLAC of constant 65535-frame blocks, no total", "no-total.flac", [] { return FlacBomb(0); },
-         EOutcome::kTooLong},
+        {"FLAC of constant 65535-frame blocks, no total", "no-total.flac",
+         [] { return FlacBomb(0); }, EOutcome::kTooLong},
         {"FLAC of constant 65535-frame blocks, their total declared", "total.flac",
          [] { return FlacBomb(uint64_t{kBombFrames} * kBombBlockFrames); }, EOutcome::kTooLong},
         {"FLAC declaring 2^35 frames, holding 100 blocks", "huge-total.flac",
          [] { return FlacBomb(uint64_t{1} << 35); }, EOutcome::kTooLong},
         {"WAVE whose data chunk declares 2 GiB", "declared.wav", [] { return WavBomb(); },
          EOutcome::kRefusedAtOpen},
-        {"MP3 whose Info tag declares 2^26 frames", "declared.mp3",
-         [&] { return Mp3Bomb(folder); }, EOutcome::kLoads},
+        {"MP3 whose Info tag declares 2^26 frames", "declared.mp3", [&] { return Mp3Bomb(folder); },
+         EOutcome::kLoads},
     };
     for (const auto& c : kCases)
     {
@@ -228,8 +216,8 @@ TEST(DecodeLimitTest, AMinuteOfSilenceInTheLargestSubsetBlocksLoads)
     const std::string wav = folder.File("silence.wav");
     const std::string flac = folder.File("silence.flac");
     ASSERT_TRUE(RunQuietly("sox -D -n -r 96000 -c 8 -b 16 '" + wav + "' trim 0 60"));
-    ASSERT_TRUE(RunQuietly("flac -s -f --no-padding --blocksize=16384 -o '" + flac + "' '" + wav +
-                           "'"));
+    ASSERT_TRUE(
+        RunQuietly("flac -s -f --no-padding --blocksize=16384 -o '" + flac + "' '" + wav + "'"));
     const std::unique_ptr<CAudioData> clip(LoadAudioData(flac.c_str()));
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->GetSamplesCount(), 96000 * 60);
@@ -244,11 +232,11 @@ TEST(DecodeLimitTest, BoundIsTheSmallerOfTheClipAndTheRatio)
         unsigned channels;
         uint64_t maxFrames;
     } kCases[] = {
-        {0, 2, kMaxClipFrames},  // size unknown: only the clip's bound
+        {0, 2, kMaxClipFrames}, // size unknown: only the clip's bound
         {1000, 2, 1000 * kMaxDecodedFloatsPerFileByte / 2},
         {1000, 8, 1000 * kMaxDecodedFloatsPerFileByte / 8},
         {uint64_t{1} << 40, 1, kMaxClipFrames},
-        {UINT64_MAX, 1, kMaxClipFrames},  // no overflow
+        {UINT64_MAX, 1, kMaxClipFrames}, // no overflow
     };
     for (const auto& c : kCases)
     {

@@ -178,6 +178,44 @@ TEST(FlacCorruptionTest, BlockSizeBeyondTheFormatEndsDecoding)
     EXPECT_TRUE(decoded.samples == Prefix(fixture.samples, 6 * kBlockFrames));
 }
 
+// Sample size code 7 names 32 bits. A frame that carries it in a stream of another depth is
+// passed over and the frames after it decode; in a 32-bit stream, where the flac tool writes
+// it in every frame, it is the stream's depth.
+TEST(FlacCorruptionTest, SampleSizeCode7CountsOnlyInA32BitStream)
+{
+    MIRREN_SKIP_WITHOUT_FLAC_TOOLS();
+    const CScratchFolder folder;
+    for (const unsigned bits : {8u, 16u, 24u})
+    {
+        SCOPED_TRACE(bits);
+        const CFixture fixture = MakeFixture(folder,
+                                             "-r 44100 -b " + std::to_string(bits) + " -c 2" +
+                                                 (bits > 8 ? " -e signed-integer" : ""),
+                                             "-5 -b 1024", bits);
+        ASSERT_GE(fixture.frameOffsets.size(), 12u);
+        // Sync, the block size and rate codes (1024 frames, 44.1 kHz: no extra bytes), the
+        // channel and size codes, frame number 5 in one byte, then the CRC-8.
+        const size_t start = fixture.frameOffsets[5];
+        std::vector<uint8_t> bytes = fixture.bytes;
+        ASSERT_EQ(bytes[start + 4], 0x05);
+        ASSERT_EQ(bytes[start + 5], Crc8(bytes.data() + start, 5));
+        bytes[start + 3] = static_cast<uint8_t>(bytes[start + 3] | 0x0E);
+        bytes[start + 5] = Crc8(bytes.data() + start, 5);
+        const CFlacDecoded decoded = DecodeFlacBytes(bytes);
+        ASSERT_TRUE(decoded.isOpened);
+        EXPECT_EQ(decoded.frames, fixture.samples.size() / kChannels - kBlockFrames);
+        EXPECT_TRUE(decoded.samples == WithoutFrames(fixture.samples, 5));
+    }
+    const CFixture fixture =
+        MakeFixture(folder, "-r 44100 -b 32 -c 2 -e signed-integer", "-5 -b 1024", 32);
+    ASSERT_GE(fixture.frameOffsets.size(), 12u);
+    for (const size_t offset : fixture.frameOffsets)
+        ASSERT_EQ((fixture.bytes[offset + 3] >> 1) & 7, 7) << "frame at " << offset;
+    const CFlacDecoded decoded = DecodeFlacBytes(fixture.bytes);
+    EXPECT_EQ(decoded.frames, fixture.samples.size() / kChannels);
+    EXPECT_TRUE(decoded.samples == fixture.samples);
+}
+
 // STREAMINFO's counts are taken as claims: a smaller total caps the output, a larger or
 // forged one yields only what the frames hold, and a maximum block size below the frames'
 // refuses the frames.

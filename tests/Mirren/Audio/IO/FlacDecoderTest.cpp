@@ -29,37 +29,6 @@ struct CEncoding
     bool isOgg;
 };
 
-// A signal with a sweep, noises of several colours and a silent tail (CONSTANT sub-frames);
-// stereo files add stretches where one channel or the other is the quiet one and one where
-// both share most of their content, so that the encoder chooses every stereo decorrelation. sox
-// runs in repeatable mode.
-[[nodiscard]] bool MakeSignal(const CScratchFolder& folder, const CEncoding& encoding,
-                              const std::string& wavPath)
-{
-    const std::string format = " -r " + std::to_string(encoding.sampleRate) + " -b " +
-                               std::to_string(encoding.bitsPerSample) + " -c " +
-                               std::to_string(encoding.channels) +
-                               (encoding.bitsPerSample > 8 ? " -e signed-integer " : " ");
-    const std::string main = folder.File("main.wav");
-    if (!RunQuietly("sox -R -n" + format + "'" + main +
-                    "' synth 0.6 sine 60-9000 pinknoise whitenoise brownnoise sine 440 square 90 "
-                    "vol 0.6 pad 0 0.1"))
-        return false;
-    if (encoding.channels != 2)
-        return RunQuietly("cp '" + main + "' '" + wavPath + "'");
-    const std::string leftQuiet = folder.File("left-quiet.wav");
-    const std::string rightQuiet = folder.File("right-quiet.wav");
-    const std::string mixed = folder.File("mixed.wav");
-    return RunQuietly("sox -R -n" + format + "'" + mixed +
-                      "' synth 0.4 pinknoise pinknoise remix 1v0.9,2v0.1 1v0.1,2v0.9") &&
-           RunQuietly("sox -R -n" + format + "'" + leftQuiet +
-                      "' synth 0.4 whitenoise pinknoise remix 1v0.1 1v0.1,2v0.4") &&
-           RunQuietly("sox -R -n" + format + "'" + rightQuiet +
-                      "' synth 0.4 whitenoise pinknoise remix 1v0.1,2v0.4 1v0.1") &&
-           RunQuietly("sox '" + main + "' '" + leftQuiet + "' '" + rightQuiet + "' '" + mixed +
-                      "' '" + wavPath + "'");
-}
-
 // What the flac tool and our decoder made of one encoding; `failure` names the step that could not
 // run, so that the test body reports it and moves on to the next encoding.
 struct CDecodedBothWays
@@ -81,7 +50,8 @@ CDecodedBothWays DecodeBothWays(const CEncoding& encoding)
     const CScratchFolder folder;
     const std::string wavPath = folder.File("source.wav");
     const std::string flacPath = folder.File("encoded.flac");
-    if (!MakeSignal(folder, encoding, wavPath))
+    if (!MakeFlacTestSignal(folder, encoding.bitsPerSample, encoding.channels, encoding.sampleRate,
+                            wavPath))
     {
         result.failure = "sox could not make the signal";
         return result;
@@ -187,11 +157,10 @@ TEST(FlacDecoderTest, StereoFixtureUsesEveryDecorrelation)
     const CEncoding encoding = {16, 2, 44100, "-5", false};
     const std::string wavPath = folder.File("stereo.wav");
     const std::string flacPath = folder.File("stereo.flac");
-    ASSERT_TRUE(MakeSignal(folder, encoding, wavPath));
+    ASSERT_TRUE(MakeFlacTestSignal(folder, encoding.bitsPerSample, encoding.channels,
+                                   encoding.sampleRate, wavPath));
     ASSERT_TRUE(RunQuietly("flac -s -f -5 '" + wavPath + "' -o '" + flacPath + "'"));
-    ASSERT_TRUE(RunQuietly("flac -s -f -a '" + flacPath + "'"));
-    const std::vector<uint8_t> analysis = ReadFileBytes(folder.File("stereo.ana"));
-    const std::string text(analysis.begin(), analysis.end());
+    const std::string text = FlacAnalysis(flacPath);
     for (const char* assignment : {"INDEPENDENT", "LEFT_SIDE", "RIGHT_SIDE", "MID_SIDE"})
     {
         SCOPED_TRACE(assignment);
@@ -236,7 +205,8 @@ TEST(FlacDecoderTest, PiecewiseReadsAndSkipsMatchOneRead)
     const CEncoding encoding = {16, 2, 44100, "-5 -b 1024", false};
     const std::string wavPath = folder.File("piece.wav");
     const std::string flacPath = folder.File("piece.flac");
-    ASSERT_TRUE(MakeSignal(folder, encoding, wavPath));
+    ASSERT_TRUE(MakeFlacTestSignal(folder, encoding.bitsPerSample, encoding.channels,
+                                   encoding.sampleRate, wavPath));
     ASSERT_TRUE(RunQuietly("flac -s -f -b 1024 '" + wavPath + "' -o '" + flacPath + "'"));
     const CFlacDecoded whole = DecodeFlacBytes(ReadFileBytes(flacPath));
     ASSERT_TRUE(whole.isOpened);

@@ -46,23 +46,11 @@ struct CFrameFields
 [[nodiscard]] std::vector<uint8_t> Stream(unsigned channels,
                                           const std::vector<std::vector<uint8_t>>& frames)
 {
-    CBitWriter writer;
-    writer.PutBits(0x664C6143, 32);
-    writer.PutBits(0x80000022, 32);
-    writer.PutBits(kFlacFrameBlockFrames, 16);
-    writer.PutBits(kFlacFrameBlockFrames, 16);
-    writer.PutBits(0, 24);
-    writer.PutBits(0, 24);
-    writer.PutBits(8000, 20);
-    writer.PutBits(channels - 1, 3);
-    writer.PutBits(7, 5);
-    writer.PutBits(0, 4);
-    writer.PutBits(0, 32);
-    for (int index = 0; index < 4; ++index)
-        writer.PutBits(0, 32);
+    std::vector<uint8_t> bytes =
+        FlacStreamStart(channels, 8, kFlacFrameBlockFrames, kFlacFrameBlockFrames);
     for (const std::vector<uint8_t>& frame : frames)
-        writer.bytes.insert(writer.bytes.end(), frame.begin(), frame.end());
-    return writer.bytes;
+        bytes.insert(bytes.end(), frame.begin(), frame.end());
+    return bytes;
 }
 
 void Constant(CBitWriter& writer, int32_t value, unsigned width = 8)
@@ -286,6 +274,8 @@ struct CCase
         "16-bit frame in an 8-bit stream", {0, 4},
         [](CBitWriter& writer) { Constant(writer, 2, 16); }, false));
     cases.push_back(failing("reserved sample size code", {0, 3}, constant(2), true));
+    cases.push_back(
+        failing("32-bit sample size code in an 8-bit stream", {0, 7}, constant(2), true));
     cases.push_back(failing("reserved channel assignment", {11, 1}, constant(2), true));
     return cases;
 }

@@ -67,6 +67,47 @@ DecodeWithFlacTool(const std::string& path, unsigned bitsPerSample, bool isOgg =
     return samples;
 }
 
+// A signal with a sweep, noises of several colours and a silent tail (CONSTANT sub-frames);
+// stereo files add stretches where one channel or the other is the quiet one and one where
+// both share most of their content, so that the encoder chooses every stereo decorrelation. sox
+// runs in repeatable mode.
+[[nodiscard]] inline bool MakeFlacTestSignal(const CScratchFolder& folder, unsigned bitsPerSample,
+                                             unsigned channels, unsigned sampleRate,
+                                             const std::string& wavPath)
+{
+    const std::string format = " -r " + std::to_string(sampleRate) + " -b " +
+                               std::to_string(bitsPerSample) + " -c " + std::to_string(channels) +
+                               (bitsPerSample > 8 ? " -e signed-integer " : " ");
+    const std::string main = folder.File("main.wav");
+    if (!RunQuietly("sox -R -n" + format + "'" + main +
+                    "' synth 0.6 sine 60-9000 pinknoise whitenoise brownnoise sine 440 square 90 "
+                    "vol 0.6 pad 0 0.1"))
+        return false;
+    if (channels != 2)
+        return RunQuietly("cp '" + main + "' '" + wavPath + "'");
+    const std::string leftQuiet = folder.File("left-quiet.wav");
+    const std::string rightQuiet = folder.File("right-quiet.wav");
+    const std::string mixed = folder.File("mixed.wav");
+    return RunQuietly("sox -R -n" + format + "'" + mixed +
+                      "' synth 0.4 pinknoise pinknoise remix 1v0.9,2v0.1 1v0.1,2v0.9") &&
+           RunQuietly("sox -R -n" + format + "'" + leftQuiet +
+                      "' synth 0.4 whitenoise pinknoise remix 1v0.1 1v0.1,2v0.4") &&
+           RunQuietly("sox -R -n" + format + "'" + rightQuiet +
+                      "' synth 0.4 whitenoise pinknoise remix 1v0.1,2v0.4 1v0.1") &&
+           RunQuietly("sox '" + main + "' '" + leftQuiet + "' '" + rightQuiet + "' '" + mixed +
+                      "' '" + wavPath + "'");
+}
+
+// The flac tool's analysis of a native file (one line per frame and sub-frame), or nothing.
+[[nodiscard]] inline std::string FlacAnalysis(const std::string& flacPath)
+{
+    if (!RunQuietly("flac -s -f -a '" + flacPath + "'"))
+        return {};
+    const std::vector<uint8_t> text =
+        ReadFileBytes(flacPath.substr(0, flacPath.size() - 5) + ".ana");
+    return std::string(text.begin(), text.end());
+}
+
 struct CFlacDecoded
 {
     std::vector<float> samples;
@@ -76,8 +117,10 @@ struct CFlacDecoded
     bool isOpened = false;
 };
 
-// Everything the decoder delivers from a stream in memory.
-[[nodiscard]] inline CFlacDecoded DecodeFlacBytes(const std::vector<uint8_t>& bytes)
+// Everything the decoder delivers from a stream in memory, on the paths Open chose for this
+// processor or on the scalar ones.
+[[nodiscard]] inline CFlacDecoded DecodeFlacBytes(const std::vector<uint8_t>& bytes,
+                                                  bool useScalarPaths = false)
 {
     CFlacDecoded decoded;
     CMemoryFile file;
@@ -86,6 +129,8 @@ struct CFlacDecoded
         CFlacDecoder::Open(&CMemoryFile::Read, &CMemoryFile::Seek, &file);
     if (!decoder)
         return decoded;
+    if (useScalarPaths)
+        decoder->UseScalarPaths();
     decoded.isOpened = true;
     float* buffer =
         decoder->ReadAllFloatAndClose(&decoded.channels, &decoded.sampleRate, &decoded.frames);
@@ -172,7 +217,32 @@ private:
     unsigned used = 0;
 };
 
-[[nodiscard]] inline uint32_t Crc(const std::vector<uint8_t>& bytes, uint32_t polynomial, unsigned width)
+// "fLaC" and a last STREAMINFO: blocks of minBlockSize to maxBlockSize frames, the total frame
+// count (0: not given) and no MD5.
+[[nodiscard]] inline std::vector<uint8_t>
+FlacStreamStart(unsigned channels, unsigned bitsPerSample, uint32_t minBlockSize,
+                uint32_t maxBlockSize, uint32_t sampleRate = 8000, uint64_t totalFrames = 0)
+{
+    // Qualified: a test batched before this header may have a writer of its own.
+    ::Mirren::Audio::Test::CBitWriter writer;
+    writer.PutBits(0x664C6143, 32); // "fLaC"
+    writer.PutBits(0x80000022, 32); // the last block: STREAMINFO of 34 bytes
+    writer.PutBits(minBlockSize, 16);
+    writer.PutBits(maxBlockSize, 16);
+    writer.PutBits(0, 24);
+    writer.PutBits(0, 24);
+    writer.PutBits(sampleRate, 20);
+    writer.PutBits(channels - 1, 3);
+    writer.PutBits(bitsPerSample - 1, 5);
+    writer.PutBits(static_cast<uint32_t>(totalFrames >> 32), 4);
+    writer.PutBits(static_cast<uint32_t>(totalFrames), 32);
+    for (int index = 0; index < 4; ++index)
+        writer.PutBits(0, 32);
+    return writer.bytes;
+}
+
+[[nodiscard]] inline uint32_t Crc(const std::vector<uint8_t>& bytes, uint32_t polynomial,
+                                  unsigned width)
 {
     const uint32_t top = 1u << (width - 1);
     const uint32_t mask = (top << 1) - 1;

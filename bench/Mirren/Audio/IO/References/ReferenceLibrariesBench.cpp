@@ -1,18 +1,22 @@
-// The WAV reader, the MP3 decoder and the resampler against the libraries that do the same work,
-// each pair in the same run: 60 s stereo 24-bit WAVE decoded into one buffer (libsndfile) and
-// loaded as a clip; 60 s stereo 192 kbit/s MP3 decoded into one buffer (libmpg123) and read
-// whole; 10 s of stereo converted from 44.1 to 48 kHz in blocks of 512 frames and as a whole
-// clip (one libsamplerate stereo converter). The files are made with sox and lame in a scratch
+// The WAV reader, the FLAC and MP3 decoders and the resampler against the libraries that do the
+// same work, each pair in the same run: 60 s stereo 24-bit WAVE decoded into one buffer
+// (libsndfile) and loaded as a clip; 60 s stereo 16-bit FLAC (the flac tool's default level)
+// decoded into one float buffer (libFLAC), on the paths the processor allows and on the scalar
+// ones; 60 s stereo 192 kbit/s MP3 decoded into one buffer (libmpg123) and read whole; 10 s of
+// stereo converted from 44.1 to 48 kHz in blocks of 512 frames and as a whole clip (one
+// libsamplerate stereo converter). The files are made with sox, flac and lame in a scratch
 // folder, removed at the end.
 #include "Mirren/Audio/DSP/MultiChannelResampler.h"
 #include "Mirren/Audio/IO/AudioData.h"
 #include "Mirren/Audio/IO/AudioDataResampler.h"
+#include "Mirren/Audio/IO/FlacDecoder.h"
 #include "Mirren/Audio/IO/Mp3Decoder.h"
 #include "Mirren/Audio/IO/WavReader.h"
 
 #include "bench/Mirren/Audio/IO/DecoderAgainstTool.h"
 #include "bench/Support/RatioReport.h"
 
+#include <FLAC/stream_decoder.h>
 #include <benchmark/benchmark.h>
 #include <mpg123.h>
 #include <samplerate.h>
@@ -40,7 +44,9 @@ constexpr int kQuality = 0;
 // Made in main before the benchmarks run.
 std::string gWavPath;
 std::string gMp3Path;
+std::string gFlacPath;
 uint64_t gWavFrames = 0;
+uint64_t gFlacFrames = 0;
 uint64_t gMp3Frames = 0;
 
 // The pairs: each figure and its reference, with the text that prints the ratio.
@@ -54,6 +60,9 @@ struct CPair
 const CPair kPairs[] = {
     {"WavDecode", "SndfileDecode", "WAV 24-bit decoding into one buffer / libsndfile"},
     {"WavLoadAudioData", "SndfileLoad", "WAV 24-bit whole-file load as a clip / libsndfile"},
+    {"FlacDecode", "LibFlacDecode", "FLAC 16-bit decoding into one float buffer / libFLAC"},
+    {"FlacDecodeScalar", "LibFlacDecode",
+     "FLAC 16-bit decoding into one float buffer, scalar paths / libFLAC"},
     {"Mp3Decode", "Mpg123Decode", "MP3 decoding into one buffer / libmpg123"},
     {"Mp3ReadAll", "Mpg123ReadAll", "MP3 whole-file read / libmpg123 into a buffer of its length"},
     {"ResamplerBlocks", "SamplerateBlocks",
@@ -135,6 +144,92 @@ void SndfileLoad(benchmark::State& state)
                 planar[channel * frames + frame] = interleaved[frame * channels + channel];
         }
         benchmark::DoNotOptimize(planar.get());
+    }
+}
+
+void DecodeFlac(benchmark::State& state, bool useScalarPaths)
+{
+    std::vector<float> buffer(gFlacFrames * 2);
+    for (auto _ : state)
+    {
+        std::unique_ptr<Mirren::Audio::CFlacDecoder> decoder =
+            Mirren::Audio::CFlacDecoder::OpenFile(gFlacPath.c_str());
+        if (!decoder)
+        {
+            state.SkipWithError("the file was not opened");
+            return;
+        }
+        if (useScalarPaths)
+            decoder->UseScalarPaths();
+        benchmark::DoNotOptimize(decoder->ReadFramesFloat(gFlacFrames, buffer.data()));
+    }
+}
+
+void FlacDecode(benchmark::State& state)
+{
+    DecodeFlac(state, false);
+}
+
+void FlacDecodeScalar(benchmark::State& state)
+{
+    DecodeFlac(state, true);
+}
+
+// libFLAC's frames, converted to interleaved floats as they come (what our decoder delivers).
+struct CLibFlacOutput
+{
+    float* output = nullptr;
+    uint64_t written = 0;
+    uint64_t capacity = 0;
+};
+
+FLAC__StreamDecoderWriteStatus WriteLibFlacFrame(const FLAC__StreamDecoder* /*decoder*/,
+                                                 const FLAC__Frame* frame,
+                                                 const FLAC__int32* const buffer[],
+                                                 void* clientData)
+{
+    auto* target = static_cast<CLibFlacOutput*>(clientData);
+    const unsigned channels = frame->header.channels;
+    const float scale = 1.0f / static_cast<float>(1u << (frame->header.bits_per_sample - 1));
+    const uint64_t frames = frame->header.blocksize;
+    if (target->written + frames > target->capacity)
+        return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    float* output = target->output + target->written * channels;
+    for (uint64_t index = 0; index < frames; ++index)
+    {
+        for (unsigned channel = 0; channel < channels; ++channel)
+            output[index * channels + channel] = static_cast<float>(buffer[channel][index]) * scale;
+    }
+    target->written += frames;
+    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+}
+
+void IgnoreLibFlacError(const FLAC__StreamDecoder* /*decoder*/,
+                        FLAC__StreamDecoderErrorStatus /*status*/, void* /*clientData*/)
+{
+}
+
+void LibFlacDecode(benchmark::State& state)
+{
+    std::vector<float> buffer(gFlacFrames * 2);
+    for (auto _ : state)
+    {
+        FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
+        CLibFlacOutput target{buffer.data(), 0, gFlacFrames};
+        if (decoder == nullptr ||
+            FLAC__stream_decoder_init_file(decoder, gFlacPath.c_str(), &WriteLibFlacFrame, nullptr,
+                                           &IgnoreLibFlacError,
+                                           &target) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+        {
+            if (decoder != nullptr)
+                FLAC__stream_decoder_delete(decoder);
+            state.SkipWithError("libFLAC did not open the file");
+            return;
+        }
+        benchmark::DoNotOptimize(FLAC__stream_decoder_process_until_end_of_stream(decoder));
+        benchmark::DoNotOptimize(target.written);
+        FLAC__stream_decoder_finish(decoder);
+        FLAC__stream_decoder_delete(decoder);
     }
 }
 
@@ -343,6 +438,9 @@ BENCHMARK(WavDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(SndfileDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(WavLoadAudioData)->Unit(benchmark::kMillisecond);
 BENCHMARK(SndfileLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(FlacDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(FlacDecodeScalar)->Unit(benchmark::kMillisecond);
+BENCHMARK(LibFlacDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(Mp3Decode)->Unit(benchmark::kMillisecond);
 BENCHMARK(Mpg123Decode)->Unit(benchmark::kMillisecond);
 BENCHMARK(Mp3ReadAll)->Unit(benchmark::kMillisecond);
@@ -368,22 +466,26 @@ bool MakeFiles(const std::filesystem::path& folder)
 {
     gWavPath = (folder / "stereo-24bit-60s.wav").string();
     gMp3Path = (folder / "stereo-60s.mp3").string();
+    gFlacPath = (folder / "stereo-16bit-60s.flac").string();
     const std::string source = (folder / "source.wav").string();
     const std::string make = "sox -n -r 48000 -c 2 -b 24 -e signed-integer '" + gWavPath +
                              "' synth 60 sine 440 sine 660 vol 0.5 && " +
                              DecoderBench::MakeMusicLikeWav(source, "") +
-                             " && lame --quiet -b 192 '" + source + "' '" + gMp3Path + "'";
+                             " && lame --quiet -b 192 '" + source + "' '" + gMp3Path + "'" +
+                             " && flac -s -f '" + source + "' -o '" + gFlacPath + "'";
     if (std::system(make.c_str()) != 0)
         return false;
     unsigned channels = 0;
-    float* wav =
-        Mirren::Audio::CWavReader::OpenFileAndReadAllFloat(gWavPath.c_str(), &channels, nullptr,
-                                                           &gWavFrames);
+    float* wav = Mirren::Audio::CWavReader::OpenFileAndReadAllFloat(gWavPath.c_str(), &channels,
+                                                                    nullptr, &gWavFrames);
     std::free(wav);
     float* mp3 = Mirren::Audio::CMp3Decoder::OpenFileAndReadAllFloat(gMp3Path.c_str(), &channels,
                                                                      nullptr, &gMp3Frames);
     std::free(mp3);
-    return gWavFrames > 0 && gMp3Frames > 0;
+    const std::unique_ptr<Mirren::Audio::CFlacDecoder> flac =
+        Mirren::Audio::CFlacDecoder::OpenFile(gFlacPath.c_str());
+    gFlacFrames = flac ? flac->GetTotalFrameCount() : 0;
+    return gWavFrames > 0 && gMp3Frames > 0 && gFlacFrames > 0;
 }
 
 } // namespace
@@ -406,7 +508,7 @@ int main(int argc, char** argv)
     }
     else
     {
-        std::fprintf(stderr, "sox and lame could not make the benchmark files\n");
+        std::fprintf(stderr, "sox, flac and lame could not make the benchmark files\n");
     }
     benchmark::Shutdown();
     std::error_code ignored;
