@@ -1,8 +1,10 @@
 // The product's default skin names every control and every read-out in a tip: wherever the
 // pointer rests on a control of any page (a greyed one included), on a read-out or on the
 // preset's name, what takes the pointer there is one of the skin's tip areas or lies inside one;
-// and resting on an empty place shows no control's tip.
+// resting on an empty place shows the background's own tip and no control's; no tip stays once
+// the pointer leaves its place.
 #include "tests/PluginsFilters/DefaultSkinEditor.h"
+#include "tests/PluginsFilters/DefaultSkinPlaces.h"
 
 #include "Mirren/AppEngine/GUISkinData.h"
 #include "Mirren/DataModel/GUIWidgets/GUIImageParamLinearMeter.h"
@@ -173,11 +175,15 @@ void RestAt(int x, int y)
     Corvex::Testing::AdvanceEditorTime(20);
 }
 
-// Resting on an empty place of the editor shows no control's tip, whichever way the pointer
-// came there after a control's tip showed: straight, through a place outside the editor, after
-// resting on the empty place once already, or after a click into NICKNAME (a text box, a window
-// of its own inside the editor). The empty place has no tip of its own.
-TEST_F(DefaultSkinTipsTest, RestingOnAnEmptyPlaceShowsNoControlsTip)
+// The background's tip, as the skin declares it.
+constexpr const char* kBackgroundTip = "[Right-click for the editor's menu]";
+
+// Resting on an empty place of the editor shows the background's own tip and no control's,
+// whichever way the pointer came there after a control's tip showed: straight, through a place
+// outside the editor, after resting on the empty place once already, after a click into NICKNAME
+// (a text box, a window of its own inside the editor), after a click on the empty place, or after
+// PRESETS' menu closed with nothing chosen (as Escape closes it).
+TEST_F(DefaultSkinTipsTest, RestingOnAnEmptyPlaceShowsTheBackgroundsTip)
 {
     CDefaultSkinEditor editor(home);
     ASSERT_TRUE(editor.Open());
@@ -195,30 +201,74 @@ TEST_F(DefaultSkinTipsTest, RestingOnAnEmptyPlaceShowsNoControlsTip)
     {
         const char* road;
         std::vector<Mirren::Core::C2DPoint> restsBefore;
-        bool isNicknameClicked;
+        Mirren::Core::C2DPoint clickBefore;
+        bool isMenuClosed;
     } kCases[] = {
-        {"straight", {}, false},
-        {"through outside", {{kOutsideX, kOutsideY}}, false},
-        {"empty place, outside, back", {{kEmptyX, kEmptyY}, {kOutsideX, kOutsideY}}, false},
-        {"a click into NICKNAME", {}, true},
+        {"straight", {}, {-1, -1}, false},
+        {"through outside", {{kOutsideX, kOutsideY}}, {-1, -1}, false},
+        {"empty place, outside, back", {{kEmptyX, kEmptyY}, {kOutsideX, kOutsideY}}, {-1, -1},
+         false},
+        {"a click into NICKNAME", {{kNicknameX, kNicknameY}}, {kNicknameX, kNicknameY}, false},
+        {"a click on the empty place", {{kEmptyX, kEmptyY}}, {kEmptyX, kEmptyY}, false},
+        {"PRESETS' menu closed", {}, {-1, -1}, true},
     };
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.road);
         RestAt(kAboutX, kAboutY);
         ASSERT_EQ(ShownTips(editor), "[About VX Corvex]");
-        if (c.isNicknameClicked)
+        if (c.isMenuClosed)
         {
-            RestAt(kNicknameX, kNicknameY);
-            CDefaultSkinEditor::ClickAt(kNicknameX, kNicknameY);
+            const Mirren::Core::C2DPoint presets = Testing::kPresetsButton;
+            RestAt(presets.x, presets.y);
+            ASSERT_EQ(ShownTips(editor), "[The presets menu]");
+            bool wasOpen = false;
+            Platform::Headless::SetMenuChooser(
+                [&wasOpen](const Platform::CMenuRequest&)
+                {
+                    wasOpen = true;
+                    return Platform::MenuChoice();
+                });
+            CDefaultSkinEditor::ClickAt(presets.x, presets.y);
+            Platform::Headless::SetMenuChooser({});
+            ASSERT_TRUE(wasOpen);
         }
         for (const Mirren::Core::C2DPoint& rest : c.restsBefore)
             RestAt(rest.x, rest.y);
+        if (c.clickBefore.x >= 0)
+            CDefaultSkinEditor::ClickAt(c.clickBefore.x, c.clickBefore.y);
         RestAt(kEmptyX, kEmptyY);
-        EXPECT_EQ(ShownTips(editor), "");
+        EXPECT_EQ(ShownTips(editor), kBackgroundTip);
         // Out of the box again, for the next road.
         CDefaultSkinEditor::ClickAt(kEmptyX, kEmptyY);
     }
+}
+
+// No tip outlives the pointer's leaving its place: the background's tip goes as the pointer
+// comes onto a control (whose own tip shows after the delay) or leaves the editor, and a
+// control's tip goes as the pointer comes onto an empty place (whose tip shows after the delay).
+TEST_F(DefaultSkinTipsTest, NoTipStaysOnceThePointerLeavesItsPlace)
+{
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.Open());
+    constexpr int kAboutX = 840;
+    constexpr int kAboutY = 23;
+    constexpr int kEmptyX = 450;
+    constexpr int kEmptyY = 708;
+    RestAt(kEmptyX, kEmptyY);
+    ASSERT_EQ(ShownTips(editor), kBackgroundTip);
+    Platform::Headless::MouseMove(kAboutX, kAboutY);
+    Platform::Headless::Pump();
+    EXPECT_EQ(ShownTips(editor), "") << "the background's tip stayed over ABOUT";
+    RestAt(kAboutX, kAboutY);
+    EXPECT_EQ(ShownTips(editor), "[About VX Corvex]");
+    Platform::Headless::MouseMove(kEmptyX, kEmptyY);
+    Platform::Headless::Pump();
+    EXPECT_EQ(ShownTips(editor), "") << "ABOUT's tip stayed over the empty place";
+    RestAt(kEmptyX, kEmptyY);
+    ASSERT_EQ(ShownTips(editor), kBackgroundTip);
+    RestAt(1500, 900);
+    EXPECT_EQ(ShownTips(editor), "") << "the background's tip stayed off the editor";
 }
 
 } // namespace
