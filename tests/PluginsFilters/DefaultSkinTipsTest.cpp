@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,103 @@ void RestAt(int x, int y)
 // The background's tip, as the skin declares it.
 constexpr const char* kBackgroundTip = "[Right-click for the editor's menu]";
 
+// The pointer comes to the point and rests there just longer than a tip waits.
+void RestBriefly(int x, int y)
+{
+    Platform::Headless::MouseMove(x, y);
+    Platform::Headless::MouseMove(x + 1, y);
+    Corvex::Testing::AdvanceEditorTime(10);
+}
+
+// The skin's tooltips.
+std::vector<CTooltipBase*> FindTooltips(CDefaultSkinEditor& editor)
+{
+    std::vector<CTooltipBase*> tooltips;
+    for (Mirren::GUI::ISystemObjectDestroy* const object :
+         editor.GetEditor().GetGUISkinWidget().GetSkinData().GetOwnedSystemObjects())
+        if (auto* const tooltip = dynamic_cast<CTooltipBase*>(object))
+            tooltips.push_back(tooltip);
+    return tooltips;
+}
+
+// On a screen little wider than the editor, every tip of every page (resting on the middle of
+// each shown widget that has one, and on an empty place) shows whole on the work area, its lines
+// broken within the skin's 400 px: its window, the lines and 4 px around them, is no wider than
+// 408 px. Tips too long for one line show on several.
+TEST_F(DefaultSkinTipsTest, EveryTipOfEveryPageShowsWrappedWithinTheScreen)
+{
+    const Platform::CRect screen{0, 0, 1280, 800};
+    Platform::Headless::RemoveMonitors();
+    Platform::Headless::AddMonitor(screen, 96);
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.Open());
+    const std::vector<CTooltipBase*> tooltips = FindTooltips(editor);
+    ASSERT_FALSE(tooltips.empty());
+    constexpr int kMaxTipWidth = 400 + 2 * 4;
+    std::vector<std::string> faults;
+    int shown = 0;
+    int wrapped = 0;
+    int lineHeight = 0;
+    for (int page = 0; page < 5; ++page)
+    {
+        CDefaultSkinEditor::ClickAt(Testing::TabX(page), Testing::kTabsY);
+        std::vector<Mirren::Core::C2DPoint> places = {{450, 708}};
+        for (ILightWidget* const widget :
+             editor.GetEditor().GetGUISkinWidget().GetSkinData().GetOwnedLightWidgets())
+        {
+            // The skin's light root is an area too, of the background's tip.
+            const bool isArea = std::any_of(tooltips.begin(), tooltips.end(),
+                [widget](const CTooltipBase* tooltip) { return tooltip->HasAreaFor(widget); });
+            if (!isArea || !IsShownInTree(*widget) || widget->GetSize().width >= 1180)
+                continue;
+            const Mirren::Core::C2DPoint at = widget->GetPositionInWindow();
+            const Mirren::Core::C2DSize size = widget->GetSize();
+            places.push_back({at.x + size.width / 2, at.y + size.height / 2});
+        }
+        for (const Mirren::Core::C2DPoint& place : places)
+        {
+            RestBriefly(place.x, place.y);
+            // Every place but the first, the empty one, is a widget's with a tip of its own.
+            const std::string texts = ShownTips(editor);
+            if (texts.empty() || (texts == kBackgroundTip && &place != &places.front()))
+                faults.push_back("page " + std::to_string(page) + " at " +
+                                 std::to_string(place.x) + "," + std::to_string(place.y) +
+                                 ": " + (texts.empty() ? "no tip" : texts));
+            for (CTooltipBase* const tooltip : tooltips)
+            {
+                const Platform::WindowHandle tip = tooltip->GetNativeHandle();
+                if (!Platform::IsWindowVisible(tip))
+                    continue;
+                ++shown;
+                Platform::CRect rect;
+                Platform::GetWindowRect(tip, rect);
+                const std::string text = Platform::GetWindowText(tip);
+                if (lineHeight == 0 || rect.GetHeight() < lineHeight)
+                    lineHeight = rect.GetHeight();
+                if (rect.GetHeight() > lineHeight * 3 / 2)
+                    ++wrapped;
+                if (rect.left < screen.left || rect.top < screen.top ||
+                    rect.right > screen.right || rect.bottom > screen.bottom ||
+                    rect.GetWidth() > kMaxTipWidth)
+                    faults.push_back("page " + std::to_string(page) + " at " +
+                                     std::to_string(place.x) + "," + std::to_string(place.y) +
+                                     ": " + std::to_string(rect.left) + "," +
+                                     std::to_string(rect.top) + " " +
+                                     std::to_string(rect.GetWidth()) + "x" +
+                                     std::to_string(rect.GetHeight()) + " \"" + text + "\"");
+            }
+        }
+        // Off the editor, so that the next page's first tip waits for its delay.
+        RestBriefly(1270, 790);
+    }
+    std::string listed;
+    for (const std::string& fault : faults)
+        listed += "\n  " + fault;
+    EXPECT_TRUE(faults.empty()) << faults.size() << " tips off the screen or too wide:" << listed;
+    EXPECT_GT(shown, 200);
+    EXPECT_GT(wrapped, 40) << "the long tips show on several lines";
+}
+
 // Resting on an empty place of the editor shows the background's own tip and no control's,
 // whichever way the pointer came there after a control's tip showed: straight, through a place
 // outside the editor, after resting on the empty place once already, after a click into NICKNAME
@@ -221,7 +319,7 @@ TEST_F(DefaultSkinTipsTest, RestingOnAnEmptyPlaceShowsTheBackgroundsTip)
         {
             const Mirren::Core::C2DPoint presets = Testing::kPresetsButton;
             RestAt(presets.x, presets.y);
-            ASSERT_EQ(ShownTips(editor), "[The presets menu]");
+            ASSERT_EQ(ShownTips(editor), "[PRESETS: load, save or revert a preset]");
             bool wasOpen = false;
             Platform::Headless::SetMenuChooser(
                 [&wasOpen](const Platform::CMenuRequest&)
