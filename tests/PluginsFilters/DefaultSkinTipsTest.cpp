@@ -178,6 +178,11 @@ void RestAt(int x, int y)
 
 // The background's tip, as the skin declares it.
 constexpr const char* kBackgroundTip = "[Right-click for the editor's menu]";
+// ABOUT in the header, and an empty place: the status line at the bottom, left of its hint.
+constexpr int kAboutX = 840;
+constexpr int kAboutY = 23;
+constexpr int kEmptyX = 450;
+constexpr int kEmptyY = 708;
 
 // The pointer comes to the point and rests there just longer than a tip waits.
 void RestBriefly(int x, int y)
@@ -219,7 +224,7 @@ TEST_F(DefaultSkinTipsTest, EveryTipOfEveryPageShowsWrappedWithinTheScreen)
     for (int page = 0; page < 5; ++page)
     {
         CDefaultSkinEditor::ClickAt(Testing::TabX(page), Testing::kTabsY);
-        std::vector<Mirren::Core::C2DPoint> places = {{450, 708}};
+        std::vector<Mirren::Core::C2DPoint> places = {{kEmptyX, kEmptyY}};
         for (ILightWidget* const widget :
              editor.GetEditor().GetGUISkinWidget().GetSkinData().GetOwnedLightWidgets())
         {
@@ -285,14 +290,9 @@ TEST_F(DefaultSkinTipsTest, RestingOnAnEmptyPlaceShowsTheBackgroundsTip)
 {
     CDefaultSkinEditor editor(home);
     ASSERT_TRUE(editor.Open());
-    // ABOUT in the header, NICKNAME's box, the status line at the bottom (left of its hint) and a
-    // place off the editor.
-    constexpr int kAboutX = 840;
-    constexpr int kAboutY = 23;
+    // NICKNAME's box and a place off the editor.
     constexpr int kNicknameX = 288;
     constexpr int kNicknameY = 29;
-    constexpr int kEmptyX = 450;
-    constexpr int kEmptyY = 708;
     constexpr int kOutsideX = 1500;
     constexpr int kOutsideY = 900;
     const struct
@@ -349,10 +349,6 @@ TEST_F(DefaultSkinTipsTest, NoTipStaysOnceThePointerLeavesItsPlace)
 {
     CDefaultSkinEditor editor(home);
     ASSERT_TRUE(editor.Open());
-    constexpr int kAboutX = 840;
-    constexpr int kAboutY = 23;
-    constexpr int kEmptyX = 450;
-    constexpr int kEmptyY = 708;
     RestAt(kEmptyX, kEmptyY);
     ASSERT_EQ(ShownTips(editor), kBackgroundTip);
     Platform::Headless::MouseMove(kAboutX, kAboutY);
