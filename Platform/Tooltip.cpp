@@ -1,6 +1,7 @@
 // The "tooltips_class32" class: a popup owned by its host that shows a tool's text near the
 // pointer after the relayed moves over the tool have rested for the delay, watching the tool
-// windows it subclasses itself.
+// windows it subclasses itself. A tip breaks its text at word boundaries within its maximum width
+// and the width of the work area under the pointer, and stays on that work area.
 #include "Platform/ControlSupport.h"
 
 #include "Platform/Brush.h"
@@ -8,6 +9,7 @@
 #include "Platform/Cursor.h"
 #include "Platform/DefaultProcedure.h"
 #include "Platform/DeviceContext.h"
+#include "Platform/Display.h"
 #include "Platform/Drawing.h"
 #include "Platform/GdiFlags.h"
 #include "Platform/MessageQueue.h"
@@ -33,6 +35,8 @@ namespace
 constexpr std::uintptr_t kDelayTimer = 1;
 constexpr int kPadding = 4;
 constexpr int kBelowPointer = 20;
+// Between the pointer and a tip that shows above it, for want of room below.
+constexpr int kAbovePointer = 4;
 constexpr const char* kRelayProperty = "Platform.TooltipRelay";
 
 struct CTool
@@ -75,23 +79,51 @@ int FindTool(const CTooltipState& state, WindowHandle window, std::uintptr_t id)
     return -1;
 }
 
+// A tip with a maximum width breaks its lines at word boundaries, and a word longer than a line
+// (a path) between its characters; without one it is one line.
 unsigned TextFormat(WindowHandle tooltip, const CTooltipState& state)
 {
     const auto style = static_cast<std::uint32_t>(GetWindowLongPtr(tooltip, Gwlp::Style));
     unsigned format = (style & Tts::NoPrefix) != 0 ? Dt::NoPrefix : 0;
-    format |= state.maxWidth >= 0 ? Dt::WordBreak : Dt::SingleLine;
+    format |= state.maxWidth >= 0 ? Dt::WordBreak | Dt::EditControl : Dt::SingleLine;
     return format;
 }
 
-CRect MeasureText(WindowHandle tooltip, const CTooltipState& state, const std::string& text)
+// The work area of the monitor under the point, or nearest to it.
+CRect WorkAreaAt(CPoint point)
+{
+    CMonitorInfo info;
+    if (!GetMonitorInfo(MonitorFromPoint(point, MonitorDefault::ToNearest), info))
+        return {0, 0, 0x4000, 0x4000};
+    return info.work;
+}
+
+// The text's extent when it breaks within the width (0x4000 for no break).
+CRect MeasureText(WindowHandle tooltip, const CTooltipState& state, const std::string& text,
+    int width)
 {
     const DcHandle dc = GetDC(tooltip);
     const GdiHandle former = SelectObject(dc, GetControlFont(tooltip));
-    CRect rect{0, 0, state.maxWidth >= 0 ? state.maxWidth : 0x4000, 0};
+    CRect rect{0, 0, width, 0};
     DrawText(dc, text.c_str(), -1, rect, TextFormat(tooltip, state) | Dt::CalcRect);
     SelectObject(dc, former);
     ReleaseDC(tooltip, dc);
     return rect;
+}
+
+// Where a tip of the size goes for the pointer: below it, its left edge at the pointer; moved left
+// so as to end at the work area's right edge, above the pointer when there is no room below, and
+// never beyond the work area's left or top edge.
+CPoint PlaceTip(CPoint pointer, int width, int height, const CRect& work)
+{
+    CPoint at{pointer.x, pointer.y + kBelowPointer};
+    if (at.x + width > work.right)
+        at.x = work.right - width;
+    if (at.y + height > work.bottom)
+        at.y = pointer.y - kAbovePointer - height;
+    at.x = std::max(at.x, work.left);
+    at.y = std::max(at.y, work.top);
+    return at;
 }
 
 void HideTip(WindowHandle tooltip, CTooltipState& state)
@@ -128,9 +160,15 @@ void ShowTip(WindowHandle tooltip, CTooltipState& state)
     }
     const std::string& text = tool.text;
     DefWindowProc(tooltip, Msg::SetText, 0, reinterpret_cast<LParam>(text.c_str()));
-    const CRect textRect = MeasureText(tooltip, state, text);
-    SetWindowPos(tooltip, kPlaceTopMost, pointer.x, pointer.y + kBelowPointer,
-        textRect.GetWidth() + 2 * kPadding, textRect.GetHeight() + 2 * kPadding,
+    // A wrapping tip breaks its lines within the work area too, whatever its maximum width.
+    const CRect work = WorkAreaAt(pointer);
+    const int lineWidth = state.maxWidth >= 0
+        ? std::max(1, std::min(state.maxWidth, work.GetWidth() - 2 * kPadding)) : 0x4000;
+    const CRect textRect = MeasureText(tooltip, state, text, lineWidth);
+    const int width = textRect.GetWidth() + 2 * kPadding;
+    const int height = textRect.GetHeight() + 2 * kPadding;
+    const CPoint at = PlaceTip(pointer, width, height, work);
+    SetWindowPos(tooltip, kPlaceTopMost, at.x, at.y, width, height,
         Swp::NoActivate | Swp::ShowWindow);
     InvalidateRect(tooltip, nullptr, true);
     state.isShowing = true;

@@ -366,6 +366,7 @@ void CSkinUIElementsHandler::Report(const char* text) const
 bool CSkinUIElementsHandler::ExecutePostOpenCommands()
 {
     hostingWidget = nullptr;
+    SetLightRoot(nullptr, nullptr);
     bool result = modelFactory.BuildModel();
     // A worker model has no windows: no layout and no opening.
     const bool isLaidOut = !IsWorkerModel();

@@ -296,6 +296,14 @@ public:
     // The object a skin model names "mirrenUI.widget"; forgotten by the post-open step.
     void SetHostingWidget(GUI::IWidget* widget) { hostingWidget = widget; }
     [[nodiscard]] GUI::IWidget* GetHostingWidget() const { return hostingWidget; }
+    // The skin's light root, which takes no pointer where it is empty, and the widget beneath it
+    // that the pointer reaches there instead (the skin widget's own, whose right click opens the
+    // editor's menu); both null when the skin has no such root. Forgotten by the post-open step.
+    void SetLightRoot(GUI::ILightWidget* root, GUI::ILightWidget* beneath)
+    {
+        lightRoot = root;
+        lightRootBeneath = beneath;
+    }
 
     // Run once the pass has read the whole skin: the model build (its linking step runs the
     // queued bindings), the cells' visibility, the post-open commands in order, the layout of the
@@ -345,6 +353,8 @@ public:
     // with it (0 cell height, 1 character height) and becomes the element's.
     void ApplyFontAttributes(Graphics::IFont& font, int32_t& sizeMode,
                              const CAttributes& attributes);
+    // "show_on_click", "max_width" (skin pixels, 400 when absent: a tip breaks its lines within
+    // it) and the font attributes over the window system's tooltip font.
     void ApplyTooltipAttributes(GUI::Widgets::CTooltipBase& tooltip,
                                 const CAttributes& attributes);
     // The window system's tooltip font, made on first use and kept for the handler's life.
@@ -709,6 +719,8 @@ private:
     bool isFinalRelayout = true;
     CHandlerState baseState;
     GUI::IWidget* hostingWidget = nullptr;
+    GUI::ILightWidget* lightRoot = nullptr;
+    GUI::ILightWidget* lightRootBeneath = nullptr;
     std::vector<std::unique_ptr<ICommand>> postOpenCommands;
     std::vector<Layout::ILayoutCell*> topLevelCells;
     // Registration and custom widgets

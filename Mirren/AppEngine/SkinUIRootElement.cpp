@@ -205,6 +205,7 @@ bool CSkinUIFactory::OnSkinStart(const Containers::IConstNamedAttributes& attrib
     if (isTopLevel)
         handler.SetBaseState(rootState);
     const Containers::CNamedAttributes noAttributes;
+    handler.SetLightRoot(nullptr, nullptr);
     if (!rootState.isLightWidgets || attributes.IsTrue("system_widget") || systemWidget == nullptr)
     {
         if (systemWidget != nullptr)
@@ -239,6 +240,7 @@ bool CSkinUIFactory::OnSkinStart(const Containers::IConstNamedAttributes& attrib
         result =
             handler.AddLightWidget(root, attributes, isRootInteractive, true, true, true, true) &&
             result;
+        handler.SetLightRoot(root, lightWidget);
         SetSecondLevels(true, true);
     }
 

@@ -281,6 +281,10 @@ void CSkinUIElementsHandler::ApplyTooltipAttributes(GUI::Widgets::CTooltipBase& 
                                                     const CAttributes& attributes)
 {
     tooltip.SetShowOnClick(attributes.IsTrue("show_on_click"));
+    // Lines of a tip are read at a glance: a long text breaks at word boundaries within this
+    // width, in skin pixels at the skin's scale.
+    constexpr int kDefaultTipWidth = 400;
+    tooltip.SetMaxTipWidth(ReadPixelLength(attributes, "max_width", kDefaultTipWidth));
     Graphics::CFont font(GetDefaultFont().GetDescription());
     int32_t sizeMode = GetCurrentFontSizeMode();
     Graphics::IFontDescription& description = font.GetDescription();

@@ -136,6 +136,10 @@ void CSkinUIElementsHandler::AttachTooltipText(Core::TIConstValue<const char*>* 
     auto* const tooltip = new GUI::Widgets::CTooltipBase(text, style, true);
     if (skinUI != nullptr)
         skinUI->AddOwnedSystemObject(tooltip);
+    // The skin's own tip, on its light root: the root's empty places leave the pointer to the
+    // widget beneath, which shows the tip there.
+    if (container != nullptr && container == lightRoot && lightRootBeneath != nullptr)
+        (void)tooltip->AddArea(lightRootBeneath, nullptr, false);
     ApplyTooltipAttributes(*tooltip, attributes);
     QueueOpenWidget(tooltip);
     (void)widgetLevels.SetCurrentTooltip(tooltip);

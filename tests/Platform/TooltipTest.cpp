@@ -1,9 +1,12 @@
 // Tooltips: shown after the delay of virtual time that follows a relayed move over a subclassed
 // tool window, hidden and kept hidden while deactivated, shown at once after a press when they
 // were showing, showing their current text in their font, and relaying a tool
-// window to the newest tooltip that adds it; shown only while the pointer is over the tool.
+// window to the newest tooltip that adds it; shown only while the pointer is over the tool; a
+// long text broken at words within the maximum width and the work area, and kept on the work
+// area.
 #include "ControlTestSupport.h"
 
+#include "Platform/Display.h"
 #include "Platform/Font.h"
 #include "Platform/Window.h"
 #include "Platform/WindowTree.h"
@@ -64,6 +67,27 @@ protected:
     }
 
     [[nodiscard]] bool IsShowing() const { return IsWindowVisible(tooltip); }
+
+    // The tip shown for the text with the maximum width, the work area the primary monitor's.
+    [[nodiscard]] CRect ShowTip(const char* text, LParam maxWidth, const CRect& work)
+    {
+        EXPECT_TRUE(SetMonitorWorkArea(GetPrimaryMonitor(), work));
+        SendMessage(tooltip, Ttm::SetMaxTipWidth, 0, maxWidth);
+        CToolInfo info;
+        info.flags = Ttf::IdIsHwnd;
+        info.window = parent;
+        info.id = static_cast<std::uintptr_t>(tool);
+        info.text = text;
+        SendMessage(tooltip, Ttm::UpdateTipText, 0, reinterpret_cast<LParam>(&info));
+        MoveOverTool(90);
+        Wait(Ttm::kDelayMs);
+        CRect tip;
+        EXPECT_TRUE(IsShowing());
+        GetWindowRect(tooltip, tip);
+        MoveBesideTool();
+        Wait(Ttm::kDelayMs);
+        return tip;
+    }
 
     WindowHandle tool = kNoWindow;
     WindowHandle tooltip = kNoWindow;
@@ -276,6 +300,77 @@ TEST_F(CTooltipTest, ATooltipMadeUnderAPointerAtRestWaitsForItToMove)
     MoveOverTool(12);
     Wait(Ttm::kDelayMs);
     EXPECT_TRUE(IsShowing());
+}
+
+// A long tip breaks at word boundaries into lines no wider than its maximum width, and the tip
+// (its lines and the 4 px around them) is no wider than the work area either, whatever that
+// width; a word longer than a line (a path) breaks inside. Without a maximum width it is one line.
+TEST_F(CTooltipTest, ALongTipBreaksWithinItsMaximumWidthAndTheWorkArea)
+{
+    constexpr const char* kLong = "Bus 1 SENDING TO: the receiver reached (its nickname), or why "
+        "not yet: connecting, receiver busy, host not found, no host in TO HOST";
+    constexpr const char* kPath =
+        "/home/musician/Documents/Recordings/2026-12-17/a-take-with-a-long-name.wav";
+    const CRect screen{0, 0, 1920, 1080};
+    const CRect oneLine = ShowTip("Gain", 200, screen);
+    const struct
+    {
+        const char* text;
+        LParam maxWidth;
+        CRect work;
+        int widest;
+    } kCases[] = {
+        {kLong, 200, screen, 200 + 8},
+        {kLong, 4096, {0, 0, 300, 1080}, 300},
+        {kPath, 200, screen, 200 + 8},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(std::string(c.text) + " within " + std::to_string(c.widest));
+        const CRect tip = ShowTip(c.text, c.maxWidth, c.work);
+        EXPECT_LE(tip.GetWidth(), c.widest);
+        EXPECT_GT(tip.GetWidth(), c.widest / 2) << "the lines are filled";
+        EXPECT_GE(tip.GetHeight(), 3 * (oneLine.GetHeight() - 8)) << "several lines";
+    }
+    const CRect unbroken = ShowTip(kLong, -1, screen);
+    EXPECT_EQ(unbroken.GetHeight(), oneLine.GetHeight());
+    EXPECT_GT(unbroken.GetWidth(), 600);
+}
+
+// A tip shows below the pointer from its place; one that would run past the work area's right
+// edge moves left to end there, and one with no room below shows above the pointer.
+TEST_F(CTooltipTest, ATipStaysOnTheWorkArea)
+{
+    constexpr const char* kText = "Bus 1 send LATENCY: how late the receiver plays what this bus "
+        "sends, as it reports it";
+    // The pointer rests at (210, 150) over the tool.
+    const CPoint pointer{210, 150};
+    const struct
+    {
+        const char* place;
+        CRect work;
+        bool isLeftAtPointer;
+        bool isBelowPointer;
+    } kCases[] = {
+        {"room right and below", {0, 0, 1920, 1080}, true, true},
+        {"no room right", {0, 0, 260, 1080}, false, true},
+        {"no room below", {0, 0, 1920, 190}, true, false},
+        {"no room right or below", {0, 0, 260, 190}, false, false},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.place);
+        const CRect tip = ShowTip(kText, 200, c.work);
+        EXPECT_GE(tip.left, c.work.left);
+        EXPECT_GE(tip.top, c.work.top);
+        EXPECT_LE(tip.right, c.work.right);
+        EXPECT_LE(tip.bottom, c.work.bottom);
+        EXPECT_EQ(tip.left == pointer.x, c.isLeftAtPointer);
+        if (c.isBelowPointer)
+            EXPECT_GT(tip.top, pointer.y);
+        else
+            EXPECT_LT(tip.bottom, pointer.y);
+    }
 }
 
 // A tip is a pop-up without a frame whatever style its maker gave it, as a widget gives none.

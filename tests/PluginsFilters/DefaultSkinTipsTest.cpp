@@ -1,8 +1,10 @@
 // The product's default skin names every control and every read-out in a tip: wherever the
 // pointer rests on a control of any page (a greyed one included), on a read-out or on the
 // preset's name, what takes the pointer there is one of the skin's tip areas or lies inside one;
-// and resting on an empty place shows no control's tip.
+// resting on an empty place shows the background's own tip and no control's; no tip stays once
+// the pointer leaves its place.
 #include "tests/PluginsFilters/DefaultSkinEditor.h"
+#include "tests/PluginsFilters/DefaultSkinPlaces.h"
 
 #include "Mirren/AppEngine/GUISkinData.h"
 #include "Mirren/DataModel/GUIWidgets/GUIImageParamLinearMeter.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -173,52 +176,193 @@ void RestAt(int x, int y)
     Corvex::Testing::AdvanceEditorTime(20);
 }
 
-// Resting on an empty place of the editor shows no control's tip, whichever way the pointer
-// came there after a control's tip showed: straight, through a place outside the editor, after
-// resting on the empty place once already, or after a click into NICKNAME (a text box, a window
-// of its own inside the editor). The empty place has no tip of its own.
-TEST_F(DefaultSkinTipsTest, RestingOnAnEmptyPlaceShowsNoControlsTip)
+// The background's tip, as the skin declares it.
+constexpr const char* kBackgroundTip = "[Right-click for the editor's menu]";
+// ABOUT in the header, and an empty place: the status line at the bottom, left of its hint.
+constexpr int kAboutX = 840;
+constexpr int kAboutY = 23;
+constexpr int kEmptyX = 450;
+constexpr int kEmptyY = 708;
+
+// The pointer comes to the point and rests there just longer than a tip waits.
+void RestBriefly(int x, int y)
+{
+    Platform::Headless::MouseMove(x, y);
+    Platform::Headless::MouseMove(x + 1, y);
+    Corvex::Testing::AdvanceEditorTime(10);
+}
+
+// The skin's tooltips.
+std::vector<CTooltipBase*> FindTooltips(CDefaultSkinEditor& editor)
+{
+    std::vector<CTooltipBase*> tooltips;
+    for (Mirren::GUI::ISystemObjectDestroy* const object :
+         editor.GetEditor().GetGUISkinWidget().GetSkinData().GetOwnedSystemObjects())
+        if (auto* const tooltip = dynamic_cast<CTooltipBase*>(object))
+            tooltips.push_back(tooltip);
+    return tooltips;
+}
+
+// On a screen little wider than the editor, every tip of every page (resting on the middle of
+// each shown widget that has one, and on an empty place) shows whole on the work area, its lines
+// broken within the skin's 400 px: its window, the lines and 4 px around them, is no wider than
+// 408 px. Tips too long for one line show on several.
+TEST_F(DefaultSkinTipsTest, EveryTipOfEveryPageShowsWrappedWithinTheScreen)
+{
+    const Platform::CRect screen{0, 0, 1280, 800};
+    Platform::Headless::RemoveMonitors();
+    Platform::Headless::AddMonitor(screen, 96);
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.Open());
+    const std::vector<CTooltipBase*> tooltips = FindTooltips(editor);
+    ASSERT_FALSE(tooltips.empty());
+    constexpr int kMaxTipWidth = 400 + 2 * 4;
+    std::vector<std::string> faults;
+    int shown = 0;
+    int wrapped = 0;
+    int lineHeight = 0;
+    for (int page = 0; page < 5; ++page)
+    {
+        CDefaultSkinEditor::ClickAt(Testing::TabX(page), Testing::kTabsY);
+        std::vector<Mirren::Core::C2DPoint> places = {{kEmptyX, kEmptyY}};
+        for (ILightWidget* const widget :
+             editor.GetEditor().GetGUISkinWidget().GetSkinData().GetOwnedLightWidgets())
+        {
+            // The skin's light root is an area too, of the background's tip.
+            const bool isArea = std::any_of(tooltips.begin(), tooltips.end(),
+                [widget](const CTooltipBase* tooltip) { return tooltip->HasAreaFor(widget); });
+            if (!isArea || !IsShownInTree(*widget) || widget->GetSize().width >= 1180)
+                continue;
+            const Mirren::Core::C2DPoint at = widget->GetPositionInWindow();
+            const Mirren::Core::C2DSize size = widget->GetSize();
+            places.push_back({at.x + size.width / 2, at.y + size.height / 2});
+        }
+        for (const Mirren::Core::C2DPoint& place : places)
+        {
+            RestBriefly(place.x, place.y);
+            // Every place but the first, the empty one, is a widget's with a tip of its own.
+            const std::string texts = ShownTips(editor);
+            if (texts.empty() || (texts == kBackgroundTip && &place != &places.front()))
+                faults.push_back("page " + std::to_string(page) + " at " +
+                                 std::to_string(place.x) + "," + std::to_string(place.y) +
+                                 ": " + (texts.empty() ? "no tip" : texts));
+            for (CTooltipBase* const tooltip : tooltips)
+            {
+                const Platform::WindowHandle tip = tooltip->GetNativeHandle();
+                if (!Platform::IsWindowVisible(tip))
+                    continue;
+                ++shown;
+                Platform::CRect rect;
+                Platform::GetWindowRect(tip, rect);
+                const std::string text = Platform::GetWindowText(tip);
+                if (lineHeight == 0 || rect.GetHeight() < lineHeight)
+                    lineHeight = rect.GetHeight();
+                if (rect.GetHeight() > lineHeight * 3 / 2)
+                    ++wrapped;
+                if (rect.left < screen.left || rect.top < screen.top ||
+                    rect.right > screen.right || rect.bottom > screen.bottom ||
+                    rect.GetWidth() > kMaxTipWidth)
+                    faults.push_back("page " + std::to_string(page) + " at " +
+                                     std::to_string(place.x) + "," + std::to_string(place.y) +
+                                     ": " + std::to_string(rect.left) + "," +
+                                     std::to_string(rect.top) + " " +
+                                     std::to_string(rect.GetWidth()) + "x" +
+                                     std::to_string(rect.GetHeight()) + " \"" + text + "\"");
+            }
+        }
+        // Off the editor, so that the next page's first tip waits for its delay.
+        RestBriefly(1270, 790);
+    }
+    std::string listed;
+    for (const std::string& fault : faults)
+        listed += "\n  " + fault;
+    EXPECT_TRUE(faults.empty()) << faults.size() << " tips off the screen or too wide:" << listed;
+    EXPECT_GT(shown, 200);
+    EXPECT_GT(wrapped, 40) << "the long tips show on several lines";
+}
+
+// Resting on an empty place of the editor shows the background's own tip and no control's,
+// whichever way the pointer came there after a control's tip showed: straight, through a place
+// outside the editor, after resting on the empty place once already, after a click into NICKNAME
+// (a text box, a window of its own inside the editor), after a click on the empty place, or after
+// PRESETS' menu closed with nothing chosen (as Escape closes it).
+TEST_F(DefaultSkinTipsTest, RestingOnAnEmptyPlaceShowsTheBackgroundsTip)
 {
     CDefaultSkinEditor editor(home);
     ASSERT_TRUE(editor.Open());
-    // ABOUT in the header, NICKNAME's box, the status line at the bottom (left of its hint) and a
-    // place off the editor.
-    constexpr int kAboutX = 840;
-    constexpr int kAboutY = 23;
+    // NICKNAME's box and a place off the editor.
     constexpr int kNicknameX = 288;
     constexpr int kNicknameY = 29;
-    constexpr int kEmptyX = 450;
-    constexpr int kEmptyY = 708;
     constexpr int kOutsideX = 1500;
     constexpr int kOutsideY = 900;
     const struct
     {
         const char* road;
         std::vector<Mirren::Core::C2DPoint> restsBefore;
-        bool isNicknameClicked;
+        Mirren::Core::C2DPoint clickBefore;
+        bool isMenuClosed;
     } kCases[] = {
-        {"straight", {}, false},
-        {"through outside", {{kOutsideX, kOutsideY}}, false},
-        {"empty place, outside, back", {{kEmptyX, kEmptyY}, {kOutsideX, kOutsideY}}, false},
-        {"a click into NICKNAME", {}, true},
+        {"straight", {}, {-1, -1}, false},
+        {"through outside", {{kOutsideX, kOutsideY}}, {-1, -1}, false},
+        {"empty place, outside, back", {{kEmptyX, kEmptyY}, {kOutsideX, kOutsideY}}, {-1, -1},
+         false},
+        {"a click into NICKNAME", {{kNicknameX, kNicknameY}}, {kNicknameX, kNicknameY}, false},
+        {"a click on the empty place", {{kEmptyX, kEmptyY}}, {kEmptyX, kEmptyY}, false},
+        {"PRESETS' menu closed", {}, {-1, -1}, true},
     };
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.road);
         RestAt(kAboutX, kAboutY);
         ASSERT_EQ(ShownTips(editor), "[About VX Corvex]");
-        if (c.isNicknameClicked)
+        if (c.isMenuClosed)
         {
-            RestAt(kNicknameX, kNicknameY);
-            CDefaultSkinEditor::ClickAt(kNicknameX, kNicknameY);
+            const Mirren::Core::C2DPoint presets = Testing::kPresetsButton;
+            RestAt(presets.x, presets.y);
+            ASSERT_EQ(ShownTips(editor), "[PRESETS: load, save or revert a preset]");
+            bool wasOpen = false;
+            Platform::Headless::SetMenuChooser(
+                [&wasOpen](const Platform::CMenuRequest&)
+                {
+                    wasOpen = true;
+                    return Platform::MenuChoice();
+                });
+            CDefaultSkinEditor::ClickAt(presets.x, presets.y);
+            Platform::Headless::SetMenuChooser({});
+            ASSERT_TRUE(wasOpen);
         }
         for (const Mirren::Core::C2DPoint& rest : c.restsBefore)
             RestAt(rest.x, rest.y);
+        if (c.clickBefore.x >= 0)
+            CDefaultSkinEditor::ClickAt(c.clickBefore.x, c.clickBefore.y);
         RestAt(kEmptyX, kEmptyY);
-        EXPECT_EQ(ShownTips(editor), "");
+        EXPECT_EQ(ShownTips(editor), kBackgroundTip);
         // Out of the box again, for the next road.
         CDefaultSkinEditor::ClickAt(kEmptyX, kEmptyY);
     }
+}
+
+// No tip outlives the pointer's leaving its place: the background's tip goes as the pointer
+// comes onto a control (whose own tip shows after the delay) or leaves the editor, and a
+// control's tip goes as the pointer comes onto an empty place (whose tip shows after the delay).
+TEST_F(DefaultSkinTipsTest, NoTipStaysOnceThePointerLeavesItsPlace)
+{
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.Open());
+    RestAt(kEmptyX, kEmptyY);
+    ASSERT_EQ(ShownTips(editor), kBackgroundTip);
+    Platform::Headless::MouseMove(kAboutX, kAboutY);
+    Platform::Headless::Pump();
+    EXPECT_EQ(ShownTips(editor), "") << "the background's tip stayed over ABOUT";
+    RestAt(kAboutX, kAboutY);
+    EXPECT_EQ(ShownTips(editor), "[About VX Corvex]");
+    Platform::Headless::MouseMove(kEmptyX, kEmptyY);
+    Platform::Headless::Pump();
+    EXPECT_EQ(ShownTips(editor), "") << "ABOUT's tip stayed over the empty place";
+    RestAt(kEmptyX, kEmptyY);
+    ASSERT_EQ(ShownTips(editor), kBackgroundTip);
+    RestAt(1500, 900);
+    EXPECT_EQ(ShownTips(editor), "") << "the background's tip stayed off the editor";
 }
 
 } // namespace

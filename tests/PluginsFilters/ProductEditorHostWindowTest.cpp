@@ -4,7 +4,8 @@
 // server shows the editor painted all over (not black) after each step, and a click on NICKNAME
 // changes no page while a click on the NETWORK tab opens that page and one on the INPUTS tab
 // brings the first page back. The editor's tips go with it when the host closes it and after a
-// zoom, and show only under the pointer; zoomed beyond the screen, the editor keeps within the
+// zoom, and show only under the pointer, a long one on several lines on the screen and the
+// background's on an empty place; zoomed beyond the screen, the editor keeps within the
 // work area with the window manager's frame. Skipped, with the reason, where Xvfb or openbox is
 // missing. Compiled alone: Xlib's macros come last. With CORVEX_TEST_PICTURES naming a
 // folder, the pictures taken are written there as PNG files.
@@ -66,6 +67,12 @@ constexpr CSpot kZoom{950, 29};
 // The message line at the bottom, where a click does nothing but give the editor the focus
 // (which the wheel turns).
 constexpr CSpot kMessageLine{300, 710};
+// The header's PRESETS button.
+constexpr CSpot kPresets{696, 24};
+// On the network page: the lamp of the first bus's sending side.
+constexpr CSpot kSendLamp{732, 155};
+// An empty place of the editor, at the bottom: the background's.
+constexpr CSpot kEmptyPlace{450, 708};
 // Fewer pixels of the page than a tip covers change while a page stays (its live values, a
 // tip); more than a whole strip's change when another page opens.
 constexpr long kFewChanges = 20'000;
@@ -478,6 +485,18 @@ protected:
         return tip;
     }
 
+    // The text a tip window shows (its X window's name).
+    std::string GetTipText(Window tip)
+    {
+        char* name = nullptr;
+        std::string text;
+        if (XFetchName(display, tip, &name) && name != nullptr)
+            text = name;
+        if (name != nullptr)
+            XFree(name);
+        return text;
+    }
+
     // True when no tip showed for the whole time; otherwise where the tip showed, in why.
     bool StaysWithoutTip(int ms, std::string* why = nullptr)
     {
@@ -822,9 +841,10 @@ TEST_F(ProductEditorHostWindowTest, TheZoomListIsDrawnInTheEditorsColors)
     {
         const int cropLeft = std::max(0, left + 330);
         const int cropTop = std::max(0, top - 32);
-        KeepPicture(Stack(Crop(withTip, cropLeft, cropTop, 840, 110),
-                          Crop(screen, cropLeft, cropTop, 840, placed.y + placed.height + 4 -
-                                                                   cropTop)),
+        // Wide and tall enough for the tip's lines, which run past the editor onto the desktop.
+        KeepPicture(Stack(Crop(withTip, cropLeft, cropTop, 1040, 140),
+                          Crop(screen, cropLeft, cropTop, 1040, placed.y + placed.height + 4 -
+                                                                    cropTop)),
                     "popups-under-window-manager");
     }
 
@@ -944,8 +964,8 @@ TEST_F(ProductEditorHostWindowTest, ATipGoesWithTheEditorAndShowsAgainOnlyUnderT
     {
         const int cropLeft = std::max(0, left + 600);
         const int cropTop = std::max(0, top - 32);
-        KeepPicture(Stack(Crop(withTip, cropLeft, cropTop, 560, 110),
-                          Crop(closed, cropLeft, cropTop, 560, 110)),
+        KeepPicture(Stack(Crop(withTip, cropLeft, cropTop, 770, 140),
+                          Crop(closed, cropLeft, cropTop, 770, 140)),
                     "no-tooltip-after-close");
     }
 
@@ -965,6 +985,84 @@ TEST_F(ProductEditorHostWindowTest, ATipGoesWithTheEditorAndShowsAgainOnlyUnderT
     // Just below the pointer, starting where it is.
     EXPECT_NEAR(placed[0], editorLeft + kInputsTab.x, 4);
     EXPECT_NEAR(placed[1], editorTop + kInputsTab.y + 20, 4);
+}
+
+// On the network page, the send lamp's long tip shows whole on the screen beside the pointer,
+// broken into lines within 400 px; an empty place shows the background's own tip, after the
+// PRESETS menu closed with Escape and after a click there too, and never the tip of the control
+// left before.
+TEST_F(ProductEditorHostWindowTest, TipsShowWrappedOnTheScreenAndTheBackgroundsOnEmptyPlaces)
+{
+    MirrenExt::VST3Plugin::Testing::CEditorHostRun run(server.GetName(), CORVEX_PRODUCT_BUNDLE,
+                                                       {"--seconds", "60", "--embed", "tiny"});
+    ASSERT_TRUE(run.WaitForText("editor attached: 1180x720")) << run.log;
+    ASSERT_TRUE(FindWindows()) << run.log;
+    ASSERT_FALSE(WaitForPaintedPicture("wrapped-tip-opened").pixels.empty());
+    (void)CheckTabTakesTheClick(kNetworkTab, "for the network page's tips");
+    const auto [left, top] = ScreenOrigin(display, editor);
+    const Window root = DefaultRootWindow(display);
+
+    const Window lampTip = RestForTip(kSendLamp);
+    ASSERT_NE(lampTip, 0u) << "no tip showed over the send lamp";
+    EXPECT_EQ(GetTipText(lampTip).rfind("Bus 1 SENDING TO lamp: grey, SEND is off;", 0), 0u)
+        << GetTipText(lampTip);
+    const std::vector<int> lampPlaced = GetScreenRectangle(lampTip);
+    ASSERT_EQ(lampPlaced.size(), 4u);
+    EXPECT_GE(lampPlaced[0], 0);
+    EXPECT_LE(lampPlaced[0] + lampPlaced[2], DisplayWidth(display, 0));
+    EXPECT_LE(lampPlaced[1] + lampPlaced[3], DisplayHeight(display, 0));
+    EXPECT_LE(lampPlaced[2], 400 + 2 * 4) << "the lines are no wider than 400 px";
+    EXPECT_GE(lampPlaced[3], 3 * 14) << "the tip shows on several lines";
+    EXPECT_NEAR(lampPlaced[0], left + kSendLamp.x, 4);
+    EXPECT_NEAR(lampPlaced[1], top + kSendLamp.y + 20, 4);
+    const CPicture withTip = TakePicture(display, root);
+    if (!withTip.pixels.empty())
+        KeepPicture(Crop(withTip, std::max(0, left + 330), std::max(0, top + 90), 840, 200),
+                    "wrapped-tip-network");
+
+    constexpr const char* kBackgroundTip = "Right-click for the editor's menu";
+    // Whether the tip is placed for the pointer at the place: its left edge there, below it or,
+    // the editor's bottom being too near the screen's for a tip below, above it.
+    const auto isPlacedFor = [&](Window tip, CSpot place)
+    {
+        const std::vector<int> placed = GetScreenRectangle(tip);
+        return placed.size() == 4 && std::abs(placed[0] - (left + place.x)) <= 4 &&
+               (std::abs(placed[1] - (top + place.y + 20)) <= 4 ||
+                std::abs(placed[1] + placed[3] - (top + place.y - 4)) <= 4);
+    };
+    // The pointer comes to the place and rests: the tip shown before goes, and the background's
+    // shows there, beside the pointer.
+    const auto checkBackgroundTip = [&](CSpot place, const char* when)
+    {
+        XTestFakeMotionEvent(display, DefaultScreen(display), left + place.x, top + place.y,
+                             CurrentTime);
+        XSync(display, False);
+        Window tip = 0;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                tip = FindShownTip();
+                return tip != 0 && isPlacedFor(tip, place);
+            },
+            kTipWaitMs))
+            << "no tip showed beside the pointer on an empty place, " << when
+            << (tip != 0 ? ": \"" + GetTipText(tip) + "\" stayed" : std::string());
+        if (tip != 0)
+        {
+            EXPECT_EQ(GetTipText(tip), kBackgroundTip) << when;
+        }
+    };
+    checkBackgroundTip(kEmptyPlace, "from the send lamp");
+
+    ClickAt(kPresets);
+    ASSERT_TRUE(WaitFor([&] { return FindShownMenu() != 0; })) << "PRESETS' menu did not open";
+    TypeKeys({XK_Escape});
+    EXPECT_TRUE(WaitFor([&] { return FindShownMenu() == 0; })) << "Escape left the menu open";
+    TypeKeys({XK_Escape});
+    checkBackgroundTip(kEmptyPlace, "after PRESETS' menu and Escape twice");
+
+    ClickAt(kEmptyPlace);
+    checkBackgroundTip({kEmptyPlace.x + 30, kEmptyPlace.y}, "after a click on the empty place");
 }
 
 // A zoom turned by the wheel (the editor given the focus by a click) while a tip shows lays the
@@ -999,8 +1097,8 @@ TEST_F(ProductEditorHostWindowTest, AfterAZoomATipShowsOnlyForTheToolUnderThePoi
     {
         const int cropLeft = std::max(0, editorLeft + 600);
         const int cropTop = std::max(0, editorTop - 32);
-        KeepPicture(Stack(Crop(withTip, cropLeft, cropTop, 640, 110),
-                          Crop(zoomed, cropLeft, cropTop, 640, 110)),
+        KeepPicture(Stack(Crop(withTip, cropLeft, cropTop, 770, 140),
+                          Crop(zoomed, cropLeft, cropTop, 770, 140)),
                     "no-tooltip-after-zoom");
     }
 

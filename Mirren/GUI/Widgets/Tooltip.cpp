@@ -17,8 +17,6 @@ namespace Mirren::GUI::Widgets
 namespace TooltipDetail
 {
 constexpr int kBalloonStyle = 1;
-// Wide enough that only the text's own line ends break a tip.
-constexpr Platform::LParam kMaxTipWidth = 4096;
 constexpr const char* kNoText = "No text";
 } // namespace TooltipDetail
 
@@ -84,6 +82,13 @@ void CTooltipBase::SetTipText(const char* utf8)
     info.text = utf8;
     Platform::SendMessage(window, Platform::Ttm::UpdateTipText, 0,
         reinterpret_cast<Platform::LParam>(&info));
+}
+
+void CTooltipBase::SetMaxTipWidth(int pixels)
+{
+    maxTipWidth = pixels;
+    if (window != Platform::kNoWindow)
+        Platform::SendMessage(window, Platform::Ttm::SetMaxTipWidth, 0, maxTipWidth);
 }
 
 void CTooltipBase::SetFont(const Graphics::IFont* newFont)
@@ -159,7 +164,7 @@ bool CTooltipBase::CreateTooltipWindow(IWidget* host)
     hostText = created != nullptr ? created : "";
     if (created != nullptr)
         SetTipText(created);
-    Platform::SendMessage(window, Platform::Ttm::SetMaxTipWidth, 0, TooltipDetail::kMaxTipWidth);
+    Platform::SendMessage(window, Platform::Ttm::SetMaxTipWidth, 0, maxTipWidth);
     return true;
 }
 

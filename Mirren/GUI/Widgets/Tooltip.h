@@ -48,6 +48,11 @@ public:
     bool AddArea(IWidgetBase* widget, TextValue* text, bool owned);
     // The text the tip shows from now on (null shows nothing).
     void SetTipText(const char* utf8);
+    // The width in pixels within which a tip breaks its lines at word boundaries (initially 4096,
+    // so that only the text's own line ends break it); a tip breaks within the work area of the
+    // screen too, and stays on it.
+    void SetMaxTipWidth(int pixels);
+    [[nodiscard]] int GetMaxTipWidth() const { return maxTipWidth; }
     // Whether a mouse button press shows the tip at once instead of hiding it (initially off).
     void SetShowOnClick(bool showOnClick) { isShowingOnClick = showOnClick; }
     // The font of the tips from now on; a font set before creation is applied at creation.
@@ -99,6 +104,7 @@ private:
     Platform::WindowHandle toolWindow{};
     int style;
     bool isShowingOnClick = false;
+    int maxTipWidth = 4096;
     CNativeControlFont font;
     bool isFontSet = false;
     Core::TOwnership<TextValue> defaultText;

@@ -1,5 +1,6 @@
 // The text a skin's TOOLTIP element gives its tip window, seen on the headless desktop while the
-// injected pointer rests on the tooltip's widget.
+// injected pointer rests on the tooltip's widget, or on an empty place of a skin whose own tip it
+// is; the width within which a tip's lines break.
 #include "Mirren/AppEngine/GUISkinWidget.h"
 
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
@@ -52,7 +53,10 @@ protected:
     }
 
     // The text of the tip window shown now; empty when none is shown.
-    static std::string ShownTooltipText()
+    static std::string ShownTooltipText() { return Platform::GetWindowText(FindShownTip()); }
+
+    // The tip window shown now; none when no tip is shown.
+    static Platform::WindowHandle FindShownTip()
     {
         for (Platform::WindowHandle window =
                  Platform::GetWindow(Platform::GetDesktopWindow(), Platform::Gw::Child);
@@ -61,9 +65,9 @@ protected:
         {
             if (Platform::GetClassName(window) == Platform::kTooltipClass &&
                 Platform::IsWindowVisible(window))
-                return Platform::GetWindowText(window);
+                return window;
         }
-        return {};
+        return Platform::kNoWindow;
     }
 
     Corvex::Testing::CSkinWidgetPictureFixture frame{120, 120};
@@ -94,6 +98,66 @@ TEST_F(SkinTooltipTextTest, ATooltipShowsItsOwnTextOrItsStringOnItsWidget)
     label->SetValue("Balance");
     Platform::Headless::Pump();
     EXPECT_EQ(ShownTooltipText(), "Balance");
+}
+
+// A TOOLTIP of the skin itself shows on the skin's empty places (which its light root leaves to
+// the skin widget beneath, for the right-click menu), and a widget's own tip on that widget; the
+// pointer going from one to the other closes the tip it leaves.
+TEST_F(SkinTooltipTextTest, TheSkinsOwnTipShowsOnItsEmptyPlaces)
+{
+    ASSERT_TRUE(frame.LoadAndShow(
+        "<SKIN background_color='#FFFFFF'><TOOLTIP text='Right-click for the menu'/>"
+        "<ROW><WIDGET width='40' height='40'><TOOLTIP text='Input gain'/></WIDGET>"
+        "<CELL width='60' height='40'/></ROW></SKIN>"));
+    RestAt(80, 20);
+    EXPECT_EQ(ShownTooltipText(), "Right-click for the menu");
+    MoveTo(20, 20);
+    EXPECT_EQ(ShownTooltipText(), "");
+    RestAt(20, 20);
+    EXPECT_EQ(ShownTooltipText(), "Input gain");
+    MoveTo(80, 20);
+    EXPECT_EQ(ShownTooltipText(), "");
+    RestAt(82, 20);
+    EXPECT_EQ(ShownTooltipText(), "Right-click for the menu");
+}
+
+// A long tip breaks at word boundaries within "max_width", 400 skin pixels when absent, at the
+// skin's zoom: its window (the lines and 4 px around them) is no wider, and its lines fill it.
+TEST_F(SkinTooltipTextTest, ALongTipBreaksWithinItsMaximumWidthAtTheSkinsZoom)
+{
+    const std::string text =
+        "The receiver reached (its nickname), or why not yet: connecting, receiver busy (it "
+        "serves another sender), host not found, no host in TO HOST, TO HOST ignored (SCOPE "
+        "Local Machine tries this computer); not connected while SEND is off. The lamp: grey "
+        "off, amber trying, green connected, red a fault to mend.";
+    const struct
+    {
+        const char* maxWidth;
+        double zoom;
+        int widest;
+    } kCases[] = {
+        {nullptr, 1.0, 400},
+        {"150", 1.0, 150},
+        {nullptr, 1.5, 600},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(std::string(c.maxWidth != nullptr ? c.maxWidth : "absent") + " at " +
+                     std::to_string(c.zoom));
+        const std::string width =
+            c.maxWidth != nullptr ? std::string(" max_width='") + c.maxWidth + "'" : "";
+        Corvex::Testing::CSkinWidgetPictureFixture zoomed{120, 120};
+        ASSERT_TRUE(zoomed.widget.Load(("<SKIN background_color='#FFFFFF'><WIDGET width='60' "
+                                        "height='60'><TOOLTIP text='" + text + "'" + width +
+                                        "/></WIDGET></SKIN>").c_str(),
+                                       c.zoom, false));
+        ASSERT_TRUE(zoomed.Show());
+        RestAt(20, 20);
+        Platform::CRect tip;
+        ASSERT_TRUE(Platform::GetWindowRect(FindShownTip(), tip));
+        EXPECT_LE(tip.GetWidth(), c.widest + 8);
+        EXPECT_GT(tip.GetWidth(), c.widest * 3 / 4);
+    }
 }
 
 } // namespace

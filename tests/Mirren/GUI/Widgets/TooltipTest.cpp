@@ -1,7 +1,8 @@
 // The tooltip on the headless desktop with the virtual clock: two light widgets of one window
 // sharing a tooltip, each with its own text; pressing with and without show-on-click; several
-// lines; areas added once; the font; texts changed while the pointer is elsewhere; the area of
-// a windowed host; and the standard and balloon looks.
+// lines; a maximum width that breaks a long tip at its words; areas added once; the font; texts
+// changed while the pointer is elsewhere; the area of a windowed host; and the standard and
+// balloon looks.
 #include "Mirren/GUI/Widgets/Tooltip.h"
 
 #include "Mirren/Graphics/ColorDrawer.h"
@@ -242,6 +243,36 @@ TEST_F(TooltipTest, LineBreaksMakeSeveralLinesAndALongLineStaysOne)
     Platform::CRect tip;
     Platform::GetWindowRect(tooltip.GetNativeHandle(), tip);
     EXPECT_GT(tip.GetWidth(), 1000);
+}
+
+// A maximum width set before the tip window is made, or while it shows, breaks a long text at
+// its words into lines within it (the tip adds 4 px around them).
+TEST_F(TooltipTest, AMaximumWidthBreaksALongTipAtItsWords)
+{
+    ASSERT_TRUE(harness.IsShown());
+    const char* const text = "Bus 1 SENDING TO: the receiver reached, or why not yet: "
+                             "connecting, receiver busy, host not found, no host in TO HOST";
+    for (const bool isSetBefore : {true, false})
+    {
+        SCOPED_TRACE(isSetBefore ? "set before creation" : "set while showing");
+        CTooltip tooltip(0);
+        EXPECT_EQ(tooltip.GetMaxTipWidth(), 4096);
+        if (isSetBefore)
+            tooltip.SetMaxTipWidth(150);
+        ASSERT_TRUE(tooltip.CreateInHost(gain));
+        tooltip.GetDefaultText().SetValue("Gain");
+        HoverUntilShown(kOverGain);
+        ASSERT_TRUE(IsTipShown(tooltip));
+        const int oneLine = TipHeight(tooltip);
+        if (!isSetBefore)
+            tooltip.SetMaxTipWidth(150);
+        tooltip.GetDefaultText().SetValue(text);
+        Platform::CRect tip;
+        Platform::GetWindowRect(tooltip.GetNativeHandle(), tip);
+        EXPECT_LE(tip.GetWidth(), 150 + 8);
+        EXPECT_GT(TipHeight(tooltip), 3 * oneLine);
+        harness.MoveTo({230, 170});
+    }
 }
 
 TEST_F(TooltipTest, CreatingOnAWidgetWithAnAreaAddsNoneAndAnswersFalse)
