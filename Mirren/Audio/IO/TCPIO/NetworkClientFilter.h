@@ -221,9 +221,9 @@ private:
     bool PrepareAudio();
     // WavPack bytes of the prepared audio; 0 when it did not encode.
     size_t EncodeAudio(int channels);
-    // Whether a block written now would wait on the link longer than a round trip and the send
-    // queue's length (notes the link's progress too).
-    [[nodiscard]] bool IsLinkBehind();
+    // Whether the block taken, written now, would reach the receiver later than a round trip
+    // and the send queue's length after the host played it (notes the link's progress too).
+    [[nodiscard]] bool IsLinkBehind(const CBackgroundProcessingState::CTransferBuffer& taken);
     void ReadPendingReply();
     void PublishStatus();
 

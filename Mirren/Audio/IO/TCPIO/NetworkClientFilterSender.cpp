@@ -485,7 +485,7 @@ void CNetworkClientFilter::SendStream()
     }
     // A link slower than the stream: the block is left out whole rather than queued behind what
     // the link still owes, which would hold every later block back as long.
-    if (IsLinkBehind())
+    if (IsLinkBehind(taken))
     {
         blocksLeftOut.fetch_add(1);
         return;
@@ -502,27 +502,30 @@ void CNetworkClientFilter::SendStream()
     lastClockOffsetMs = clockOffsetMs;
 }
 
-bool CNetworkClientFilter::IsLinkBehind()
+bool CNetworkClientFilter::IsLinkBehind(
+    const CBackgroundProcessingState::CTransferBuffer& taken)
 {
     const long owed = connection->GetUnacknowledgedBytes();
     const int64_t now = System::GetSystemPerformanceCounter().GetCount();
     backlog.TakeAcknowledged(owed, now);
     if (owed <= 0)
         return false;
-    // What a block may wait on the link: a round trip, and the send queue's length, which is
-    // what this side may fall behind by on a loaded machine.
+    // What a block may be held back by on this side: a round trip, and the send queue's length,
+    // which is what this side may fall behind by on a loaded machine.
     const double allowedSeconds = roundTripMs / kMillisecondsPerSecond +
                                   (sampleRate > 0.0 ? queueSamples / sampleRate : 0.0);
     const auto allowed = static_cast<int64_t>(
         allowedSeconds * static_cast<double>(System::kPerformanceCountsPerSecond));
-    // Behind when the oldest byte owed has waited longer than that, and a byte written now would
-    // wait longer still at the rate the link takes them. The first alone would also stop a long
-    // link in its slow start, whose rate grows; the second alone would not see a link that has
-    // only just begun to fall behind.
-    if (backlog.GetAge(owed, now) <= allowed)
-        return false;
     const int64_t expected = backlog.GetExpectedWait(owed);
-    return expected < 0 || expected > allowed;
+    if (expected < 0)
+    {
+        // The link's rate is not known yet, or still growing (a slow start): only bytes owed for
+        // longer than that tell that it has fallen behind.
+        return backlog.GetAge(owed, now) > allowed;
+    }
+    // The block's wait in the queue since the host played it, and its wait on the link.
+    const int64_t queued = taken.marksCount > 0 ? std::max<int64_t>(now - taken.marks[0].callCount, 0) : 0;
+    return expected == INT64_MAX || queued + expected > allowed;
 }
 
 void CNetworkClientFilter::ReadPendingReply()

@@ -42,15 +42,30 @@ void CStreamBacklog::TakeAcknowledged(int64_t unacknowledgedBytes, int64_t now) 
 
 int64_t CStreamBacklog::GetExpectedWait(int64_t unacknowledgedBytes) const noexcept
 {
-    if (unacknowledgedBytes <= 0 || acknowledgedCount < 2)
+    if (unacknowledgedBytes <= 0 || acknowledgedCount < 3)
         return -1;
-    const int oldest = (acknowledgedNext - acknowledgedCount + kAcknowledgedKept) % kAcknowledgedKept;
-    const int newest = (acknowledgedNext - 1 + kAcknowledgedKept) % kAcknowledgedKept;
-    const int64_t span = acknowledged[newest].at - acknowledged[oldest].at;
-    // Half the window at least, so that one burst of acknowledgements is not taken for a rate.
-    if (span < static_cast<int64_t>(kRateWindowSeconds * 0.5 * static_cast<double>(countsPerSecond)))
+    const auto note = [&](int index) -> const CAcknowledged& {
+        const int oldest =
+            (acknowledgedNext - acknowledgedCount + kAcknowledgedKept) % kAcknowledgedKept;
+        return acknowledged[(oldest + index) % kAcknowledgedKept];
+    };
+    const CAcknowledged& first = note(0);
+    const CAcknowledged& last = note(acknowledgedCount - 1);
+    const int64_t span = last.at - first.at;
+    // Most of the window, so that one burst of acknowledgements is not taken for a rate.
+    if (span < static_cast<int64_t>(kRateWindowSeconds * 0.75 * static_cast<double>(countsPerSecond)))
         return -1;
-    const uint64_t taken = acknowledged[newest].bytes - acknowledged[oldest].bytes;
+    const CAcknowledged& middle = note(acknowledgedCount / 2);
+    const uint64_t taken = last.bytes - first.bytes;
+    const uint64_t takenLately = last.bytes - middle.bytes;
+    const uint64_t takenBefore = middle.bytes - first.bytes;
+    const double lateSpan = static_cast<double>(std::max<int64_t>(last.at - middle.at, 1));
+    const double beforeSpan = static_cast<double>(std::max<int64_t>(middle.at - first.at, 1));
+    // A rate still growing, as in a new connection's slow start, tells nothing of the wait: the
+    // link takes more with every round trip.
+    if (static_cast<double>(takenLately) / lateSpan >
+        kGrowingRate * static_cast<double>(takenBefore) / beforeSpan)
+        return -1;
     if (taken == 0)
         return INT64_MAX;
     return static_cast<int64_t>(static_cast<double>(unacknowledgedBytes) /

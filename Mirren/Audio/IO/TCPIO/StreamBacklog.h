@@ -29,13 +29,16 @@ public:
     // Notes how far the peer has acknowledged by now; called before each frame.
     void TakeAcknowledged(int64_t unacknowledgedBytes, int64_t now) noexcept;
     // How long a byte written now can expect to wait behind those owed: their count over the
-    // rate at which the peer acknowledged over the last kRateWindow of time; -1 while that rate
-    // is not known (too short a history, nothing owed), and the largest value for a link that
-    // acknowledged nothing over the window while bytes were owed.
+    // rate at which the peer acknowledged over about the last kRateWindowSeconds; -1 while that
+    // rate is not known (too short a history, nothing owed) or still growing (the newer half of
+    // the window took more than kGrowingRate times the older's rate, as in a slow start), and
+    // the largest value for a link that acknowledged nothing over the window.
     [[nodiscard]] int64_t GetExpectedWait(int64_t unacknowledgedBytes) const noexcept;
 
-    // The history the rate is read over, in the clock's counts per second (set by Reserve).
-    static constexpr double kRateWindowSeconds = 0.5;
+    // The history the rate is read over: long enough that each half holds a round trip of a
+    // long link, whose acknowledgements come in bursts.
+    static constexpr double kRateWindowSeconds = 1.0;
+    static constexpr double kGrowingRate = 1.5;
 
 private:
     // Where a frame lies in the stream's bytes, and when it was written.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 
 namespace Mirren::Audio::IO::TCPIO
@@ -45,33 +46,45 @@ TEST(StreamBacklogTest, AByteOlderThanTheFramesKeptIsAgedFromTheOldestKept)
     EXPECT_EQ(backlog.GetAge(100, 20), 5);
 }
 
-TEST(StreamBacklogTest, TheExpectedWaitIsWhatIsOwedAtTheRateItWasTaken)
+// 100 bytes written every 10 ms up to end (a clock of 1000 counts a second), the peer taking
+// taken(now) bytes by then; what is owed at the end.
+template<class Taken>
+int64_t Stream(CStreamBacklog& backlog, int64_t end, Taken&& taken)
 {
-    // A clock of 1000 counts a second: the rate is read over half a second.
-    CStreamBacklog backlog;
-    backlog.Reserve(64, 1000);
-    EXPECT_EQ(backlog.GetExpectedWait(1000), -1);
-    // 100 bytes written every 10 ms; the peer takes 5 of them each 10 ms (500 bytes a second).
-    int64_t acknowledged = 0;
-    for (int64_t now = 0; now <= 600; now += 10)
+    int64_t owed = 0;
+    for (int64_t now = 0; now <= end; now += 10)
     {
         backlog.Add(100, now);
-        acknowledged += 5;
-        backlog.TakeAcknowledged(static_cast<int64_t>((now / 10 + 1) * 100) - acknowledged, now);
+        owed = (now / 10 + 1) * 100 - taken(now);
+        backlog.TakeAcknowledged(owed, now);
     }
-    const int64_t owed = 61 * 100 - acknowledged;
-    // owed / 500 bytes a second, in ms.
+    return owed;
+}
+
+TEST(StreamBacklogTest, TheExpectedWaitIsWhatIsOwedAtTheRateItWasTaken)
+{
+    CStreamBacklog backlog;
+    backlog.Reserve(256, 1000);
+    EXPECT_EQ(backlog.GetExpectedWait(1000), -1);
+    // The peer takes 500 bytes a second: the wait is what is owed at that rate, in ms.
+    const int64_t owed = Stream(backlog, 1200, [](int64_t now) { return now / 2; });
     EXPECT_NEAR(static_cast<double>(backlog.GetExpectedWait(owed)), owed * 2.0, owed * 0.1);
     // A peer that takes nothing: the wait has no end.
     CStreamBacklog stalled;
-    stalled.Reserve(64, 1000);
-    for (int64_t now = 0; now <= 600; now += 10)
-    {
-        stalled.Add(100, now);
-        stalled.TakeAcknowledged((now / 10 + 1) * 100, now);
-    }
-    EXPECT_EQ(stalled.GetExpectedWait(6100), INT64_MAX);
+    stalled.Reserve(256, 1000);
+    EXPECT_EQ(stalled.GetExpectedWait(Stream(stalled, 1200, [](int64_t) { return 0; })),
+              INT64_MAX);
     EXPECT_EQ(stalled.GetExpectedWait(0), -1);
+    // A peer whose rate doubles every 200 ms, as in a slow start: no rate to go by yet.
+    CStreamBacklog starting;
+    starting.Reserve(256, 1000);
+    const int64_t startOwed = Stream(starting, 1200, [](int64_t now)
+                                     { return static_cast<int64_t>(std::exp2(now / 200.0)); });
+    EXPECT_EQ(starting.GetExpectedWait(startOwed), -1);
+    // Too short a history: none either.
+    CStreamBacklog young;
+    young.Reserve(256, 1000);
+    EXPECT_EQ(young.GetExpectedWait(Stream(young, 300, [](int64_t now) { return now / 2; })), -1);
 }
 
 } // namespace
