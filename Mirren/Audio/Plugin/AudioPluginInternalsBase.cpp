@@ -40,6 +40,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace Mirren::Audio::Plugin
@@ -413,6 +414,14 @@ bool CAudioPluginInternalsBase::Serialize(Serialization::IWriteDataStream& strea
 bool CAudioPluginInternalsBase::DeSerialize(Serialization::IReadDataStream& stream)
 {
     CAudioPluginStateSerializer(*this).Read(stream);
+    initialStateDue.store(false);
+    return true;
+}
+
+bool CAudioPluginInternalsBase::ReadPresetFileState(Serialization::IReadDataStream& stream,
+                                                    const std::function<void()>& becomeCurrent)
+{
+    CAudioPluginStateSerializer(*this).Read(stream, becomeCurrent);
     initialStateDue.store(false);
     return true;
 }

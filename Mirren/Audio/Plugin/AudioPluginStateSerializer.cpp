@@ -35,6 +35,7 @@
 #include "Mirren/Serialization/VectorSerializer.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace Mirren::Audio::Plugin
@@ -251,7 +252,8 @@ bool CAudioPluginStateSerializer::WriteInputValues(Serialization::IWriteDataStre
     return isComplete;
 }
 
-void CAudioPluginStateSerializer::Read(Serialization::IReadDataStream& stream)
+void CAudioPluginStateSerializer::Read(Serialization::IReadDataStream& stream,
+                                       const std::function<void()>& enter)
 {
     const auto* attributes = stream.GetAttributes();
     const bool isPreset = IsStateContext(attributes, kContextPreset);
@@ -262,6 +264,8 @@ void CAudioPluginStateSerializer::Read(Serialization::IReadDataStream& stream)
             : internals.stateGUI;
     if (loadGUI != nullptr)
         loadGUI->BeginStateLoad();
+    if (enter)
+        enter();
     ReadState(stream, isPreset, isInit);
     if (loadGUI != nullptr)
         loadGUI->EndStateLoad();

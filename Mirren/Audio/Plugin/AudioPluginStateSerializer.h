@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace Mirren::Serialization
 {
@@ -33,8 +34,9 @@ public:
     // entry is written all the same.
     [[nodiscard]] bool Write(Serialization::IWriteDataStream& stream) const;
     // Never fails: an entry that is missing or unreadable counts as missing, which gives its
-    // value the default in a complete stream and leaves it in an incremental one.
-    void Read(Serialization::IReadDataStream& stream);
+    // value the default in a complete stream and leaves it in an incremental one. enter, when
+    // given, runs first inside the GUI's bracket of the load (a preset file becoming current).
+    void Read(Serialization::IReadDataStream& stream, const std::function<void()>& enter = {});
     // Strings, curves and surfaces to their defaults, and custom properties not marked
     // "self_plugin" to new default values prepared for the current processing set-up.
     void ResetObjectsToDefaults();
