@@ -534,6 +534,59 @@ TEST_F(DefaultSkinTest, TypedTextsReachTheMixerAndComeBackWithTheState)
         EXPECT_NE(std::find(texts.begin(), texts.end(), typed), texts.end()) << typed;
 }
 
+// A state the host loads (a project being opened) is no change of the user's: however much its
+// NICKNAME and TO HOST differ from what the instance had, with the editor open or never opened,
+// the host hears no "dirty" notice, which would show the project as changed the moment it opens.
+// The same name typed into the box is a change of the user's, and the host hears of it.
+TEST_F(DefaultSkinTest, AStateTheHostLoadsIsNoChangeOfTheUsers)
+{
+    constexpr int kNickname = 9;
+    constexpr int kBusOneHost = 10;
+    Steinberg::MemoryStream state;
+    {
+        CDefaultSkinEditor editor(home);
+        ASSERT_TRUE(editor.IsReady());
+        ASSERT_TRUE(editor.Open());
+        CDefaultSkinEditor::TypeIntoBoxAt(280, 29, "Stage Left");
+        CDefaultSkinEditor::ClickAt(TabX(1), kTabsY);
+        CDefaultSkinEditor::TypeIntoBoxAt(270, 155, "studio-b.local");
+        ASSERT_TRUE(editor.SaveState(state));
+    }
+    const auto countDirty = [](const std::vector<std::string>& calls)
+    { return std::count(calls.begin(), calls.end(), "dirty"); };
+    for (const bool isEditorOpen : {true, false})
+    {
+        SCOPED_TRACE(isEditorOpen ? "the editor open" : "the editor never opened");
+        CDefaultSkinEditor editor(home);
+        ASSERT_TRUE(editor.IsReady());
+        MirrenExt::VST3Plugin::Testing::CEditRecorder host;
+        ASSERT_EQ(editor.GetPlug().GetController().setComponentHandler(&host),
+                  Steinberg::kResultOk);
+        if (isEditorOpen)
+        {
+            ASSERT_TRUE(editor.Open());
+        }
+        CDefaultSkinEditor::Refresh();
+        ASSERT_NE(editor.GetMixerString(kNickname), "Stage Left");
+        static_cast<void>(host.Take());
+        ASSERT_TRUE(editor.LoadState(state));
+        CDefaultSkinEditor::Refresh();
+        EXPECT_EQ(editor.GetMixerString(kNickname), "Stage Left");
+        EXPECT_EQ(editor.GetMixerString(kBusOneHost), "studio-b.local");
+        EXPECT_EQ(countDirty(host.Take()), 0);
+        if (!isEditorOpen)
+        {
+            ASSERT_TRUE(editor.Open());
+            EXPECT_EQ(countDirty(host.Take()), 0) << "the editor opening on the loaded state";
+        }
+        CDefaultSkinEditor::TypeIntoBoxAt(280, 29, "Stage Right");
+        EXPECT_EQ(editor.GetMixerString(kNickname), "Stage Right");
+        EXPECT_GE(countDirty(host.Take()), 1) << "a name the user typed";
+        EXPECT_EQ(editor.GetPlug().GetController().setComponentHandler(nullptr),
+                  Steinberg::kResultOk);
+    }
+}
+
 // A nickname and a host name typed into their boxes stay, in the mixer and in the boxes, when the
 // editor then loads a factory preset; the preset sets up the rest.
 TEST_F(DefaultSkinTest, AFactoryPresetKeepsTheTypedNicknameAndHostName)
