@@ -414,6 +414,56 @@ TEST_F(DefaultSkinTest, MidiSetUpOpensTheMenuOfTheControlClicked)
     EXPECT_TRUE(shown.empty());
 }
 
+// MIDI set-up stays on when the editor is closed and opened again, and the bar at the foot says
+// so plainly as long as it is on: the controls' clicks open MIDI menus, which the user must be
+// told. Off again, the bar shows its hint alone.
+TEST_F(DefaultSkinTest, MidiSetUpSaysPlainlyThatItIsOnAlsoAfterTheEditorOpensAgain)
+{
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    // The bar's left end under the hint, where the banner is the accent colour alone (its text
+    // stands at its right end).
+    const auto isBannerShown = [&]
+    {
+        cairo_surface_t* const picture = editor.Capture();
+        if (picture == nullptr)
+            return false;
+        const std::uint32_t word = Corvex::Testing::ReadImageWord(picture, 740, 708);
+        cairo_surface_destroy(picture);
+        return (word & 0xFFFFFFu) == 0x4FA3D9u;
+    };
+    const auto isMidiSetUpOn = [&]
+    {
+        const auto* const mode = editor.GetEditor()
+                                     .GetGUISkinWidget()
+                                     .GetSkinData()
+                                     .GetSkinModel()
+                                     ->GetObjects()
+                                     .GetTypedObject<Mirren::AppEngine::ISkinModel::ConstParam>(
+                                         "ui.midi_mode", false);
+        return mode != nullptr && mode->GetValue() != 0.0;
+    };
+    EXPECT_FALSE(isBannerShown());
+    CDefaultSkinEditor::ClickAt(kMidiSetUpX, kTabsY);
+    ASSERT_TRUE(isMidiSetUpOn());
+    EXPECT_TRUE(isBannerShown());
+    ASSERT_TRUE(editor.Reopen());
+    EXPECT_TRUE(isMidiSetUpOn());
+    EXPECT_TRUE(isBannerShown()) << "the editor opened again in MIDI set-up";
+    if (const char* const folder = std::getenv("CORVEX_TEST_PICTURES"))
+    {
+        cairo_surface_t* const picture = editor.Capture();
+        ASSERT_NE(picture, nullptr);
+        const std::string name = std::string(folder) + "/midi-set-up-reopened.png";
+        EXPECT_TRUE(Platform::Headless::WritePng(picture, name.c_str())) << name;
+        cairo_surface_destroy(picture);
+    }
+    CDefaultSkinEditor::ClickAt(kMidiSetUpX, kTabsY);
+    EXPECT_FALSE(isMidiSetUpOn());
+    EXPECT_FALSE(isBannerShown());
+}
+
 // "MIDI Learn Once" on a control, then a controller the host sends: the control takes that
 // controller and follows it from then on (and only it), and so does an instance that reads the
 // saved state.
@@ -585,6 +635,99 @@ TEST_F(DefaultSkinTest, AStateTheHostLoadsIsNoChangeOfTheUsers)
         EXPECT_EQ(editor.GetPlug().GetController().setComponentHandler(nullptr),
                   Steinberg::kResultOk);
     }
+}
+
+// Undo and Redo show plainly whether they can run: a greyed icon's arrow is far dimmer than the
+// lit one's, not a shade off it. With CORVEX_TEST_PICTURES naming a folder, the header's right
+// part is written there in the three states as "undo-redo-greyed.png" (nothing to take back),
+// "undo-redo-undo.png" (a change to undo) and "undo-redo-redo.png" (the change undone).
+TEST_F(DefaultSkinTest, UndoAndRedoShowPlainlyWhetherTheyCanRun)
+{
+    // The icons' boxes in the header, 24 px square; the arrow's brightest pixel inside tells how
+    // lit the icon is.
+    constexpr int kIconTop = 12;
+    constexpr int kUndoX = 885;
+    constexpr int kRedoX = kUndoX + 28;
+    const auto brightest = [](cairo_surface_t* picture, int left)
+    {
+        int most = 0;
+        for (int y = kIconTop + 3; y < kIconTop + 21; ++y)
+            for (int x = left + 3; x < left + 21; ++x)
+            {
+                const std::uint32_t word = Corvex::Testing::ReadImageWord(picture, x, y);
+                const int luminance = (299 * static_cast<int>((word >> 16) & 0xFF) +
+                                       587 * static_cast<int>((word >> 8) & 0xFF) +
+                                       114 * static_cast<int>(word & 0xFF)) /
+                                      1000;
+                most = std::max(most, luminance);
+            }
+        return most;
+    };
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    Mirren::Serialization::IHistoryManager* const history = editor.GetHistory();
+    ASSERT_NE(history, nullptr);
+    struct CState
+    {
+        const char* picture;
+        bool canUndo;
+        bool canRedo;
+    };
+    const CState states[] = {
+        {"undo-redo-greyed.png", false, false},
+        {"undo-redo-undo.png", true, false},
+        {"undo-redo-redo.png", false, true},
+    };
+    // The dimmest lit icon and the brightest greyed one.
+    int lit = 255;
+    int greyed = 0;
+    for (const CState& state : states)
+    {
+        SCOPED_TRACE(state.picture);
+        if (state.canUndo)
+        {
+            // IN1's fader on the Inputs page.
+            Platform::Headless::AdvanceClock(static_cast<int>(Platform::kDoubleClickMs) + 1);
+            CDefaultSkinEditor::DragFromTo(60, 430, 60, 470);
+        }
+        else if (state.canRedo)
+        {
+            ASSERT_TRUE(history->Undo());
+            CDefaultSkinEditor::Refresh();
+        }
+        ASSERT_EQ(history->CanUndo(), state.canUndo);
+        ASSERT_EQ(history->CanRedo(), state.canRedo);
+        cairo_surface_t* const picture = editor.Capture();
+        ASSERT_NE(picture, nullptr);
+        for (const auto& [x, canRun] : {std::pair{kUndoX, state.canUndo},
+                                        std::pair{kRedoX, state.canRedo}})
+        {
+            const int shown = brightest(picture, x);
+            if (canRun)
+                lit = std::min(lit, shown);
+            else
+                greyed = std::max(greyed, shown);
+        }
+        if (const char* const folder = std::getenv("CORVEX_TEST_PICTURES"))
+        {
+            constexpr int kPartWidth = 400;
+            constexpr int kPartLeft = kUndoX - 240;
+            cairo_surface_t* const part =
+                cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPartWidth, kIconTop + 36);
+            cairo_t* const copy = cairo_create(part);
+            cairo_set_source_surface(copy, picture, -kPartLeft, 0);
+            cairo_paint(copy);
+            cairo_destroy(copy);
+            const std::string name = std::string(folder) + "/" + state.picture;
+            EXPECT_TRUE(Platform::Headless::WritePng(part, name.c_str())) << name;
+            cairo_surface_destroy(part);
+        }
+        cairo_surface_destroy(picture);
+    }
+    EXPECT_GE(lit, 200) << "a lit icon's arrow is bright";
+    EXPECT_LE(greyed * 2, lit) << "a greyed icon's arrow is at most half as bright: " << greyed
+                               << " against " << lit;
 }
 
 // A nickname and a host name typed into their boxes stay, in the mixer and in the boxes, when the
