@@ -78,6 +78,26 @@ int TabX(int page)
     return kTabWidth * page + kTabWidth / 2;
 }
 
+// The mixer's input strings of the nickname and of bus 1's host name.
+constexpr int kNickname = 9;
+constexpr int kBusOneHost = 10;
+
+// The host's state of an instance whose editor took "Stage Left" in NICKNAME and
+// "studio-b.local" in bus 1's TO HOST, both reaching the mixer.
+void SaveStateWithTypedNames(const Mirren::Audio::Plugin::Testing::CPluginTestHome& home,
+                             Steinberg::MemoryStream& state)
+{
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    CDefaultSkinEditor::TypeIntoBoxAt(280, 29, "Stage Left");
+    CDefaultSkinEditor::ClickAt(TabX(1), kTabsY);
+    CDefaultSkinEditor::TypeIntoBoxAt(270, 155, "studio-b.local");
+    EXPECT_EQ(editor.GetMixerString(kNickname), "Stage Left");
+    EXPECT_EQ(editor.GetMixerString(kBusOneHost), "studio-b.local");
+    ASSERT_TRUE(editor.SaveState(state));
+}
+
 // What the skin widget tells of every load when asked for information: the steps of the build.
 // Anything else is a message of the skin's own (an unknown element, a missing object ...).
 const std::set<std::string>& GetBuildSteps()
@@ -559,20 +579,9 @@ TEST_F(DefaultSkinTest, ARightClickOnTheBackgroundOpensTheEditorsMenu)
 // the host's state and shows in the boxes of another instance's editor that read that state.
 TEST_F(DefaultSkinTest, TypedTextsReachTheMixerAndComeBackWithTheState)
 {
-    constexpr int kNickname = 9;
-    constexpr int kBusOneHost = 10;
     Steinberg::MemoryStream state;
-    {
-        CDefaultSkinEditor editor(home);
-        ASSERT_TRUE(editor.IsReady());
-        ASSERT_TRUE(editor.Open());
-        CDefaultSkinEditor::TypeIntoBoxAt(280, 29, "Stage Left");
-        CDefaultSkinEditor::ClickAt(TabX(1), kTabsY);
-        CDefaultSkinEditor::TypeIntoBoxAt(270, 155, "studio-b.local");
-        EXPECT_EQ(editor.GetMixerString(kNickname), "Stage Left");
-        EXPECT_EQ(editor.GetMixerString(kBusOneHost), "studio-b.local");
-        ASSERT_TRUE(editor.SaveState(state));
-    }
+    SaveStateWithTypedNames(home, state);
+    ASSERT_FALSE(HasFatalFailure());
     CDefaultSkinEditor reopened(home);
     ASSERT_TRUE(reopened.IsReady());
     ASSERT_TRUE(reopened.LoadState(state));
@@ -590,18 +599,9 @@ TEST_F(DefaultSkinTest, TypedTextsReachTheMixerAndComeBackWithTheState)
 // The same name typed into the box is a change of the user's, and the host hears of it.
 TEST_F(DefaultSkinTest, AStateTheHostLoadsIsNoChangeOfTheUsers)
 {
-    constexpr int kNickname = 9;
-    constexpr int kBusOneHost = 10;
     Steinberg::MemoryStream state;
-    {
-        CDefaultSkinEditor editor(home);
-        ASSERT_TRUE(editor.IsReady());
-        ASSERT_TRUE(editor.Open());
-        CDefaultSkinEditor::TypeIntoBoxAt(280, 29, "Stage Left");
-        CDefaultSkinEditor::ClickAt(TabX(1), kTabsY);
-        CDefaultSkinEditor::TypeIntoBoxAt(270, 155, "studio-b.local");
-        ASSERT_TRUE(editor.SaveState(state));
-    }
+    SaveStateWithTypedNames(home, state);
+    ASSERT_FALSE(HasFatalFailure());
     const auto countDirty = [](const std::vector<std::string>& calls)
     { return std::count(calls.begin(), calls.end(), "dirty"); };
     for (const bool isEditorOpen : {true, false})
@@ -734,8 +734,6 @@ TEST_F(DefaultSkinTest, UndoAndRedoShowPlainlyWhetherTheyCanRun)
 // editor then loads a factory preset; the preset sets up the rest.
 TEST_F(DefaultSkinTest, AFactoryPresetKeepsTheTypedNicknameAndHostName)
 {
-    constexpr int kNickname = 9;
-    constexpr int kBusOneHost = 10;
     CDefaultSkinEditor editor(home);
     ASSERT_TRUE(editor.IsReady());
     ASSERT_TRUE(editor.Open());
@@ -1128,7 +1126,6 @@ TEST_F(DefaultSkinTest, APresetSavedUnderAPlainNameLandsInThePresetsFolderAndIsL
 // so that the name the box shows is the name the others see.
 TEST_F(DefaultSkinTest, TheNicknameBoxTakesNoMoreThanAReceiverTakes)
 {
-    constexpr int kNickname = 9;
     constexpr size_t kMostBytes = 255;
     CDefaultSkinEditor editor(home);
     ASSERT_TRUE(editor.IsReady());
@@ -1421,7 +1418,6 @@ TEST_F(DefaultSkinTest, ATapWhosePressAndReleaseArriveTogetherFiresReset)
 // nickname's "YOUR NAME" is not kept in front of the name typed.
 TEST_F(DefaultSkinTest, TypingAfterAClickIntoATextBoxReplacesItsText)
 {
-    constexpr int kNickname = 9;
     CDefaultSkinEditor editor(home);
     ASSERT_TRUE(editor.IsReady());
     ASSERT_TRUE(editor.Open());
