@@ -418,12 +418,12 @@ bool CAudioPluginInternalsBase::DeSerialize(Serialization::IReadDataStream& stre
     return true;
 }
 
+// Through DeSerialize, which an adapter extends (telling its host of the replaced values).
 bool CAudioPluginInternalsBase::ReadPresetFileState(Serialization::IReadDataStream& stream,
                                                     const std::function<void()>& becomeCurrent)
 {
-    CAudioPluginStateSerializer(*this).Read(stream, becomeCurrent);
-    initialStateDue.store(false);
-    return true;
+    const CPresetFileEntry entry(becomeCurrent);
+    return DeSerialize(stream);
 }
 
 void CAudioPluginInternalsBase::ConnectParamValues(InputParamValues* inputs,

@@ -128,7 +128,33 @@ bool IsSelfPluginProperty(const DataModel::Objects::IConstCustomPropertyInfo& in
     return value.has_value() && *value != 0.0;
 }
 
+// The innermost preset file entry of the thread.
+thread_local CPresetFileEntry* pendingEntry = nullptr;
+
 } // namespace
+
+CPresetFileEntry::CPresetFileEntry(const std::function<void()>& becomeCurrent) noexcept
+    : becomeCurrent(becomeCurrent), outer(pendingEntry)
+{
+    pendingEntry = this;
+}
+
+CPresetFileEntry::~CPresetFileEntry()
+{
+    pendingEntry = outer;
+    if (!hasRun && becomeCurrent)
+        becomeCurrent();
+}
+
+void CPresetFileEntry::RunPending()
+{
+    CPresetFileEntry* const entry = pendingEntry;
+    if (entry == nullptr || entry->hasRun)
+        return;
+    entry->hasRun = true;
+    if (entry->becomeCurrent)
+        entry->becomeCurrent();
+}
 
 bool CAudioPluginStateSerializer::Write(Serialization::IWriteDataStream& stream) const
 {
@@ -252,8 +278,7 @@ bool CAudioPluginStateSerializer::WriteInputValues(Serialization::IWriteDataStre
     return isComplete;
 }
 
-void CAudioPluginStateSerializer::Read(Serialization::IReadDataStream& stream,
-                                       const std::function<void()>& enter)
+void CAudioPluginStateSerializer::Read(Serialization::IReadDataStream& stream)
 {
     const auto* attributes = stream.GetAttributes();
     const bool isPreset = IsStateContext(attributes, kContextPreset);
@@ -264,8 +289,7 @@ void CAudioPluginStateSerializer::Read(Serialization::IReadDataStream& stream,
             : internals.stateGUI;
     if (loadGUI != nullptr)
         loadGUI->BeginStateLoad();
-    if (enter)
-        enter();
+    CPresetFileEntry::RunPending();
     ReadState(stream, isPreset, isInit);
     if (loadGUI != nullptr)
         loadGUI->EndStateLoad();
