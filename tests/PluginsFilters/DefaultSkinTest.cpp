@@ -82,17 +82,23 @@ int TabX(int page)
 constexpr int kNickname = 9;
 constexpr int kBusOneHost = 10;
 
-// The host's state of an instance whose editor took "Stage Left" in NICKNAME and
-// "studio-b.local" in bus 1's TO HOST, both reaching the mixer.
+// Types "Stage Left" into NICKNAME and "studio-b.local" into bus 1's TO HOST of the open editor,
+// whose Network page then shows.
+void TypeTheNames()
+{
+    CDefaultSkinEditor::TypeIntoBoxAt(280, 29, "Stage Left");
+    CDefaultSkinEditor::ClickAt(TabX(1), kTabsY);
+    CDefaultSkinEditor::TypeIntoBoxAt(270, 155, "studio-b.local");
+}
+
+// The host's state of an instance whose editor took the names typed, both reaching the mixer.
 void SaveStateWithTypedNames(const Mirren::Audio::Plugin::Testing::CPluginTestHome& home,
                              Steinberg::MemoryStream& state)
 {
     CDefaultSkinEditor editor(home);
     ASSERT_TRUE(editor.IsReady());
     ASSERT_TRUE(editor.Open());
-    CDefaultSkinEditor::TypeIntoBoxAt(280, 29, "Stage Left");
-    CDefaultSkinEditor::ClickAt(TabX(1), kTabsY);
-    CDefaultSkinEditor::TypeIntoBoxAt(270, 155, "studio-b.local");
+    TypeTheNames();
     EXPECT_EQ(editor.GetMixerString(kNickname), "Stage Left");
     EXPECT_EQ(editor.GetMixerString(kBusOneHost), "studio-b.local");
     ASSERT_TRUE(editor.SaveState(state));
@@ -170,6 +176,18 @@ protected:
         const auto* const modified = FindShown(editor, "current_preset.modified");
         EXPECT_NE(modified, nullptr);
         return modified != nullptr && modified->GetValue() != 0.0;
+    }
+    // With CORVEX_TEST_PICTURES naming a folder, writes the editor's picture there as name.
+    static void WritePictureWhenAsked(CDefaultSkinEditor& editor, const char* name)
+    {
+        const char* const folder = std::getenv("CORVEX_TEST_PICTURES");
+        if (folder == nullptr)
+            return;
+        cairo_surface_t* const picture = editor.Capture();
+        ASSERT_NE(picture, nullptr);
+        const std::string path = std::string(folder) + "/" + name;
+        EXPECT_TRUE(Platform::Headless::WritePng(picture, path.c_str())) << path;
+        cairo_surface_destroy(picture);
     }
     // Writes a value as a control of the skin does: inside a gesture.
     static void SetValue(CDefaultSkinEditor& editor, const char* id, double value)
@@ -455,13 +473,7 @@ TEST_F(DefaultSkinTest, MidiSetUpSaysPlainlyThatItIsOnAlsoAfterTheEditorOpensAga
     };
     const auto isMidiSetUpOn = [&]
     {
-        const auto* const mode = editor.GetEditor()
-                                     .GetGUISkinWidget()
-                                     .GetSkinData()
-                                     .GetSkinModel()
-                                     ->GetObjects()
-                                     .GetTypedObject<Mirren::AppEngine::ISkinModel::ConstParam>(
-                                         "ui.midi_mode", false);
+        const auto* const mode = FindShown(editor, "ui.midi_mode");
         return mode != nullptr && mode->GetValue() != 0.0;
     };
     EXPECT_FALSE(isBannerShown());
@@ -471,14 +483,7 @@ TEST_F(DefaultSkinTest, MidiSetUpSaysPlainlyThatItIsOnAlsoAfterTheEditorOpensAga
     ASSERT_TRUE(editor.Reopen());
     EXPECT_TRUE(isMidiSetUpOn());
     EXPECT_TRUE(isBannerShown()) << "the editor opened again in MIDI set-up";
-    if (const char* const folder = std::getenv("CORVEX_TEST_PICTURES"))
-    {
-        cairo_surface_t* const picture = editor.Capture();
-        ASSERT_NE(picture, nullptr);
-        const std::string name = std::string(folder) + "/midi-set-up-reopened.png";
-        EXPECT_TRUE(Platform::Headless::WritePng(picture, name.c_str())) << name;
-        cairo_surface_destroy(picture);
-    }
+    WritePictureWhenAsked(editor, "midi-set-up-reopened.png");
     CDefaultSkinEditor::ClickAt(kMidiSetUpX, kTabsY);
     EXPECT_FALSE(isMidiSetUpOn());
     EXPECT_FALSE(isBannerShown());
@@ -737,9 +742,7 @@ TEST_F(DefaultSkinTest, AFactoryPresetKeepsTheTypedNicknameAndHostName)
     CDefaultSkinEditor editor(home);
     ASSERT_TRUE(editor.IsReady());
     ASSERT_TRUE(editor.Open());
-    CDefaultSkinEditor::TypeIntoBoxAt(280, 29, "Stage Left");
-    CDefaultSkinEditor::ClickAt(TabX(1), kTabsY);
-    CDefaultSkinEditor::TypeIntoBoxAt(270, 155, "studio-b.local");
+    TypeTheNames();
     // The preset as the editor loads the one chosen from its presets menu.
     const std::string preset =
         (std::filesystem::path(CORVEX_PRODUCT_BUNDLE) / "Contents" / "Resources" / "Presets" /
@@ -1330,14 +1333,7 @@ TEST_F(DefaultSkinTest, TheNetworkPageShowsTheLatencyTheBusPlaysWith)
         lastShown = shown->GetValue();
     }
     SetValue(editor, "ui.page", 1);
-    if (const char* const folder = std::getenv("CORVEX_TEST_PICTURES"))
-    {
-        cairo_surface_t* const picture = editor.Capture();
-        ASSERT_NE(picture, nullptr);
-        const std::string name = std::string(folder) + "/network-latency.png";
-        EXPECT_TRUE(Platform::Headless::WritePng(picture, name.c_str())) << name;
-        cairo_surface_destroy(picture);
-    }
+    WritePictureWhenAsked(editor, "network-latency.png");
 }
 
 TEST_F(DefaultSkinTest, APortBoxTakesTypingAtAClickAndADragMovesAPortAPixel)
