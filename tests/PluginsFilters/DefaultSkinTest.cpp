@@ -599,14 +599,21 @@ TEST_F(DefaultSkinTest, TypedTextsReachTheMixerAndComeBackWithTheState)
 }
 
 // A state the host loads (a project being opened) is no change of the user's: however much its
-// NICKNAME and TO HOST differ from what the instance had, with the editor open or never opened,
-// the host hears no "dirty" notice, which would show the project as changed the moment it opens.
+// NICKNAME and TO HOST differ from what the instance had, a plug-in in a slot included, with the
+// editor open or never opened, the host hears no "dirty" notice, which would show the project as
+// changed the moment it opens.
 // The same name typed into the box is a change of the user's, and the host hears of it.
 TEST_F(DefaultSkinTest, AStateTheHostLoadsIsNoChangeOfTheUsers)
 {
     Steinberg::MemoryStream state;
-    SaveStateWithTypedNames(home, state);
-    ASSERT_FALSE(HasFatalFailure());
+    {
+        CDefaultSkinEditor editor(home);
+        ASSERT_TRUE(editor.IsReady());
+        ASSERT_TRUE(editor.Open());
+        TypeTheNames();
+        LoadEcho(editor, 0);
+        ASSERT_TRUE(editor.SaveState(state));
+    }
     const auto countDirty = [](const std::vector<std::string>& calls)
     { return std::count(calls.begin(), calls.end(), "dirty"); };
     for (const bool isEditorOpen : {true, false})
@@ -628,6 +635,14 @@ TEST_F(DefaultSkinTest, AStateTheHostLoadsIsNoChangeOfTheUsers)
         CDefaultSkinEditor::Refresh();
         EXPECT_EQ(editor.GetMixerString(kNickname), "Stage Left");
         EXPECT_EQ(editor.GetMixerString(kBusOneHost), "studio-b.local");
+        {
+            const std::unique_ptr<Mirren::DataModel::Objects::IDynamicPropertyValue> slot(
+                editor.GetPlug().GetInputCustomProperties().GetFactory(0).CreateValue());
+            const auto* const echo =
+                dynamic_cast<const Mirren::Audio::PluginHost::CBuiltInPluginPropertyValue*>(
+                    slot.get());
+            EXPECT_TRUE(echo != nullptr && echo->HasPlugin()) << "the echo in IN1's first slot";
+        }
         EXPECT_EQ(countDirty(host.Take()), 0);
         if (!isEditorOpen)
         {
