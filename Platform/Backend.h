@@ -50,6 +50,9 @@ public:
     // manager's frame and title bar), as thicknesses (left, top, right, bottom); on the window's
     // thread. None by default.
     virtual CRect GetDesktopFrame(WindowHandle /*topLevel*/) { return {}; }
+    // The top-level window was brought to the front and activated (SetForegroundWindow), on
+    // its thread: a desktop of the backend's raises it there too and gives it the keyboard.
+    virtual void OnBroughtForward(WindowHandle /*topLevel*/) {}
     virtual ~IBackend() {}
 };
 

@@ -1,6 +1,7 @@
 // The keyboard focus and the active window, with their messages in the model's order.
 #include "Platform/Focus.h"
 
+#include "Platform/Backend.h"
 #include "Platform/Desktop.h"
 #include "Platform/InputState.h"
 #include "Platform/Messages.h"
@@ -9,6 +10,7 @@
 #include "Platform/Window.h"
 #include "Platform/WindowTree.h"
 
+#include <cstdint>
 #include <utility>
 
 namespace Platform
@@ -110,6 +112,20 @@ WindowHandle SetActiveWindow(WindowHandle window)
     if (window != kNoWindow && (topLevel == kNoWindow || !IsWindowEnabled(topLevel)))
         return kNoWindow;
     return ActivateWindow(topLevel, Wa::Active);
+}
+
+bool SetForegroundWindow(WindowHandle window)
+{
+    const WindowHandle topLevel = GetAncestor(window, Ga::Root);
+    if (topLevel == kNoWindow || !CanTakeFocus(topLevel))
+        return false;
+    const auto exStyle = static_cast<std::uint32_t>(GetWindowLongPtr(topLevel, Gwlp::ExStyle));
+    const bool isTopMost = (exStyle & ExStyle::TopMost) != 0;
+    SetWindowPos(topLevel, isTopMost ? kPlaceTopMost : kPlaceTop, 0, 0, 0, 0,
+                 Swp::NoMove | Swp::NoSize | Swp::NoActivate);
+    SetActiveWindow(topLevel);
+    GetBackend().OnBroughtForward(topLevel);
+    return true;
 }
 
 WindowHandle GetActiveWindow()

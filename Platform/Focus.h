@@ -19,6 +19,12 @@ WindowHandle SetFocus(WindowHandle window);
 // or disabled window.
 WindowHandle SetActiveWindow(WindowHandle window);
 [[nodiscard]] WindowHandle GetActiveWindow();
+// Brings the top-level window of window to the top of the z-order (a top-most one stays
+// top-most) and activates it, so that the focus goes into it: a window the user asks for again
+// comes to the front wherever it stood. The backend's desktop raises it and hands it the
+// keyboard too (IBackend::OnBroughtForward). False, changing nothing, for a dead, hidden or
+// disabled window.
+bool SetForegroundWindow(WindowHandle window);
 // The window owned by owner (directly or down an owner chain) that was active last, when it is
 // still shown and enabled; otherwise owner itself. Null for a dead handle.
 [[nodiscard]] WindowHandle GetLastActivePopup(WindowHandle owner);

@@ -87,6 +87,11 @@ bool SetWindowTopMost(Platform::WindowHandle window)
     return NativeWindowFunctionsDetail::PlaceAfter(window, Platform::kPlaceTopMost);
 }
 
+bool BringWindowForward(Platform::WindowHandle window)
+{
+    return window != Platform::kNoWindow && Platform::SetForegroundWindow(window);
+}
+
 void DestroyNativeWindow(Platform::WindowHandle window)
 {
     if (window != Platform::kNoWindow)

@@ -37,6 +37,10 @@ bool SetWindowBelow(Platform::WindowHandle window, Platform::WindowHandle other)
 bool SetWindowToBottom(Platform::WindowHandle window);
 bool SetWindowToTop(Platform::WindowHandle window);
 bool SetWindowTopMost(Platform::WindowHandle window);
+// Brings the window's top-level window to the front of the desktop and activates it (the focus
+// goes into it): a window the user asks for again shows even where it had gone behind another.
+// False for a missing, hidden or disabled window.
+bool BringWindowForward(Platform::WindowHandle window);
 
 // Destroys the window; nothing for a null handle.
 void DestroyNativeWindow(Platform::WindowHandle window);

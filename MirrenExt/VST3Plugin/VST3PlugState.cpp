@@ -2,6 +2,7 @@
 // text with its terminating NUL.
 #include "MirrenExt/VST3Plugin/VST3Plug.h"
 
+#include "Mirren/Audio/Plugin/AudioPluginConnections.h"
 #include "Mirren/Serialization/LittleEndian.h"
 #include "Mirren/Serialization/XmlDataObject.h"
 #include "MirrenExt/VST3Plugin/VST3Guard.h"
@@ -58,6 +59,9 @@ tresult PLUGIN_API CVST3Plug::setState(Steinberg::IBStream* state)
         tresult result = kResultOk;
         {
             const CScopedValuesReplacement replacing(replacingValues);
+            // The host's own state is no change of the user's: the host is not told that the
+            // project it is opening changed.
+            const Mirren::Audio::Plugin::CQuietItemChanges quiet;
             result = SetStateChunk(state);
         }
         // What the host shows and saves must be what the state plays.

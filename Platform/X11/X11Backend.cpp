@@ -408,6 +408,7 @@ CX11Backend::CX11Backend(Display* display)
     motifWmHints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
     netSupported = XInternAtom(display, "_NET_SUPPORTED", False);
     netWmMoveResize = XInternAtom(display, "_NET_WM_MOVERESIZE", False);
+    netActiveWindow = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
     clipboardAtom = XInternAtom(display, "CLIPBOARD", False);
     targetsAtom = XInternAtom(display, "TARGETS", False);
     transferAtom = XInternAtom(display, "MIRREN_SELECTION", False);
@@ -772,6 +773,36 @@ bool CX11Backend::OnCaptionPressed(WindowHandle handle, CPoint point)
     XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
     XFlush(display);
     return true;
+}
+
+void CX11Backend::OnBroughtForward(WindowHandle handle)
+{
+    if (!IsGuiThread() || !IsTopLevelHandle(handle))
+        return;
+    SyncWindows(true);
+    const auto found = windows.find(handle);
+    if (found == windows.end() || found->second.xid == 0 || found->second.isForeign ||
+        !found->second.isMapped)
+        return;
+    const CXWindow& window = found->second;
+    if (window.isOnRoot)
+    {
+        XRaiseWindow(display, window.xid);
+        XSetInputFocus(display, window.xid, RevertToParent, CurrentTime);
+        XFlush(display);
+        return;
+    }
+    // In a manager's frame: the manager raises the frame and hands the window the keyboard.
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = window.xid;
+    message.xclient.message_type = netActiveWindow;
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = kSourceApplication;
+    message.xclient.data.l[1] = CurrentTime;
+    message.xclient.data.l[2] = 0;
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
+    XFlush(display);
 }
 
 void CX11Backend::ForgetWindow(WindowHandle handle, CXWindow& window)

@@ -80,6 +80,9 @@ public:
     void OnWindowDrawn(WindowHandle window) override;
     void OnPumped() override;
     bool OnCaptionPressed(WindowHandle window, CPoint point) override;
+    // Raises the window on the server and gives it the keyboard; through the window manager
+    // when one frames it.
+    void OnBroughtForward(WindowHandle topLevel) override;
     // A window manager's frame around our top-level window, or around the top-level X window
     // holding a wrapped foreign one with the host's window between (X11WorkArea.cpp).
     CRect GetDesktopFrame(WindowHandle topLevel) override;
@@ -191,6 +194,7 @@ private:
     XAtom motifWmHints = 0;
     XAtom netSupported = 0;
     XAtom netWmMoveResize = 0;
+    XAtom netActiveWindow = 0;
     XAtom clipboardAtom = 0;
     XAtom targetsAtom = 0;
     XAtom transferAtom = 0;

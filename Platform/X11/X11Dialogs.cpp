@@ -1,6 +1,7 @@
 // The modal loop of the X11 provider's dialogs, and its beeps, which ring the server's bell.
 #include "Platform/X11/X11Dialogs.h"
 
+#include "Platform/Controls.h"
 #include "Platform/Focus.h"
 #include "Platform/Keyboard.h"
 #include "Platform/MessageQueue.h"
@@ -31,6 +32,10 @@ void RunModalWindow(WindowHandle dialog, WindowHandle focus, WindowHandle owner,
         EnableWindow(owner, false);
     ShowWindow(dialog, Show::Show);
     SetFocus(focus != kNoWindow ? focus : dialog);
+    // A text box that opens with the focus opens with its text selected, as a dialog's box that
+    // the focus enters does: typing replaces the name it offers instead of going in front of it.
+    if (focus != kNoWindow && (SendMessage(focus, Msg::GetDlgCode, 0, 0) & Dlgc::HasSetSel) != 0)
+        SendMessage(focus, Em::SetSel, 0, -1);
     while (!isDone && IsWindow(dialog))
     {
         CMessage message;

@@ -1,5 +1,5 @@
 // Focus and activation: the order of their messages, what disabling, hiding and destroying take
-// away, and the last active popup of an owner.
+// away, a window brought to the foreground, and the last active popup of an owner.
 #include "InputTestSupport.h"
 
 #include "Platform/Focus.h"
@@ -117,6 +117,42 @@ TEST_F(FocusTest, FocusLeavesAWindowDisabledHiddenOrDestroyed)
     EXPECT_EQ(SetFocus(disabled), kNoWindow);
     EXPECT_EQ(SetFocus(hidden), kNoWindow);
     EXPECT_EQ(GetFocus(), top);
+}
+
+// A window brought to the foreground from a child of its comes to the top of the z-order and
+// becomes the active window, the focus in it; a top-most one stays top-most; a hidden or
+// disabled one is left where it is.
+TEST_F(FocusTest, AWindowBroughtToTheForegroundIsOnTopAndActive)
+{
+    const WindowHandle behind = Make(Testing::kArrowClass, kNoWindow, {0, 0, 100, 100});
+    const WindowHandle child = Make(Testing::kArrowClass, behind, {0, 0, 10, 10});
+    const WindowHandle front = Make(Testing::kArrowClass, kNoWindow, {50, 50, 150, 150});
+    const WindowHandle topMost = Make(Testing::kArrowClass, kNoWindow, {300, 0, 400, 100});
+    SetWindowPos(topMost, kPlaceTopMost, 0, 0, 0, 0, Swp::NoMove | Swp::NoSize | Swp::NoActivate);
+    SetFocus(front);
+    const auto above = [](WindowHandle window, WindowHandle other)
+    {
+        for (WindowHandle w = GetWindow(GetDesktopWindow(), Gw::Child); w != kNoWindow;
+             w = GetWindow(w, Gw::HwndNext))
+            if (w == window || w == other)
+                return w == window;
+        return false;
+    };
+    ASSERT_TRUE(above(front, behind));
+
+    EXPECT_TRUE(SetForegroundWindow(child));
+    EXPECT_TRUE(above(behind, front));
+    EXPECT_TRUE(above(topMost, behind)) << "a top-most window stays above";
+    EXPECT_EQ(GetActiveWindow(), behind);
+    EXPECT_EQ(GetFocus(), behind);
+    EXPECT_TRUE(SetForegroundWindow(topMost));
+    EXPECT_NE(GetWindowLongPtr(topMost, Gwlp::ExStyle) & ExStyle::TopMost, 0);
+
+    ShowWindow(front, Show::Hide);
+    EXPECT_FALSE(SetForegroundWindow(front));
+    EnableWindow(behind, false);
+    EXPECT_FALSE(SetForegroundWindow(behind));
+    EXPECT_EQ(GetActiveWindow(), topMost);
 }
 
 TEST_F(FocusTest, TheLastActivePopupOfAnOwner)

@@ -78,6 +78,32 @@ int TabX(int page)
     return kTabWidth * page + kTabWidth / 2;
 }
 
+// The mixer's input strings of the nickname and of bus 1's host name.
+constexpr int kNickname = 9;
+constexpr int kBusOneHost = 10;
+
+// Types "Stage Left" into NICKNAME and "studio-b.local" into bus 1's TO HOST of the open editor,
+// whose Network page then shows.
+void TypeTheNames()
+{
+    CDefaultSkinEditor::TypeIntoBoxAt(280, 29, "Stage Left");
+    CDefaultSkinEditor::ClickAt(TabX(1), kTabsY);
+    CDefaultSkinEditor::TypeIntoBoxAt(270, 155, "studio-b.local");
+}
+
+// The host's state of an instance whose editor took the names typed, both reaching the mixer.
+void SaveStateWithTypedNames(const Mirren::Audio::Plugin::Testing::CPluginTestHome& home,
+                             Steinberg::MemoryStream& state)
+{
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    TypeTheNames();
+    EXPECT_EQ(editor.GetMixerString(kNickname), "Stage Left");
+    EXPECT_EQ(editor.GetMixerString(kBusOneHost), "studio-b.local");
+    ASSERT_TRUE(editor.SaveState(state));
+}
+
 // What the skin widget tells of every load when asked for information: the steps of the build.
 // Anything else is a message of the skin's own (an unknown element, a missing object ...).
 const std::set<std::string>& GetBuildSteps()
@@ -150,6 +176,18 @@ protected:
         const auto* const modified = FindShown(editor, "current_preset.modified");
         EXPECT_NE(modified, nullptr);
         return modified != nullptr && modified->GetValue() != 0.0;
+    }
+    // With CORVEX_TEST_PICTURES naming a folder, writes the editor's picture there as name.
+    static void WritePictureWhenAsked(CDefaultSkinEditor& editor, const char* name)
+    {
+        const char* const folder = std::getenv("CORVEX_TEST_PICTURES");
+        if (folder == nullptr)
+            return;
+        cairo_surface_t* const picture = editor.Capture();
+        ASSERT_NE(picture, nullptr);
+        const std::string path = std::string(folder) + "/" + name;
+        EXPECT_TRUE(Platform::Headless::WritePng(picture, path.c_str())) << path;
+        cairo_surface_destroy(picture);
     }
     // Writes a value as a control of the skin does: inside a gesture.
     static void SetValue(CDefaultSkinEditor& editor, const char* id, double value)
@@ -414,6 +452,43 @@ TEST_F(DefaultSkinTest, MidiSetUpOpensTheMenuOfTheControlClicked)
     EXPECT_TRUE(shown.empty());
 }
 
+// MIDI set-up stays on when the editor is closed and opened again, and the bar at the foot says
+// so plainly as long as it is on: the controls' clicks open MIDI menus, which the user must be
+// told. Off again, the bar shows its hint alone.
+TEST_F(DefaultSkinTest, MidiSetUpSaysPlainlyThatItIsOnAlsoAfterTheEditorOpensAgain)
+{
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    // The bar's left end under the hint, where the banner is the accent colour alone (its text
+    // stands at its right end).
+    const auto isBannerShown = [&]
+    {
+        cairo_surface_t* const picture = editor.Capture();
+        if (picture == nullptr)
+            return false;
+        const std::uint32_t word = Corvex::Testing::ReadImageWord(picture, 740, 708);
+        cairo_surface_destroy(picture);
+        return (word & 0xFFFFFFu) == 0x4FA3D9u;
+    };
+    const auto isMidiSetUpOn = [&]
+    {
+        const auto* const mode = FindShown(editor, "ui.midi_mode");
+        return mode != nullptr && mode->GetValue() != 0.0;
+    };
+    EXPECT_FALSE(isBannerShown());
+    CDefaultSkinEditor::ClickAt(kMidiSetUpX, kTabsY);
+    ASSERT_TRUE(isMidiSetUpOn());
+    EXPECT_TRUE(isBannerShown());
+    ASSERT_TRUE(editor.Reopen());
+    EXPECT_TRUE(isMidiSetUpOn());
+    EXPECT_TRUE(isBannerShown()) << "the editor opened again in MIDI set-up";
+    WritePictureWhenAsked(editor, "midi-set-up-reopened.png");
+    CDefaultSkinEditor::ClickAt(kMidiSetUpX, kTabsY);
+    EXPECT_FALSE(isMidiSetUpOn());
+    EXPECT_FALSE(isBannerShown());
+}
+
 // "MIDI Learn Once" on a control, then a controller the host sends: the control takes that
 // controller and follows it from then on (and only it), and so does an instance that reads the
 // saved state.
@@ -509,20 +584,9 @@ TEST_F(DefaultSkinTest, ARightClickOnTheBackgroundOpensTheEditorsMenu)
 // the host's state and shows in the boxes of another instance's editor that read that state.
 TEST_F(DefaultSkinTest, TypedTextsReachTheMixerAndComeBackWithTheState)
 {
-    constexpr int kNickname = 9;
-    constexpr int kBusOneHost = 10;
     Steinberg::MemoryStream state;
-    {
-        CDefaultSkinEditor editor(home);
-        ASSERT_TRUE(editor.IsReady());
-        ASSERT_TRUE(editor.Open());
-        CDefaultSkinEditor::TypeIntoBoxAt(280, 29, "Stage Left");
-        CDefaultSkinEditor::ClickAt(TabX(1), kTabsY);
-        CDefaultSkinEditor::TypeIntoBoxAt(270, 155, "studio-b.local");
-        EXPECT_EQ(editor.GetMixerString(kNickname), "Stage Left");
-        EXPECT_EQ(editor.GetMixerString(kBusOneHost), "studio-b.local");
-        ASSERT_TRUE(editor.SaveState(state));
-    }
+    SaveStateWithTypedNames(home, state);
+    ASSERT_FALSE(HasFatalFailure());
     CDefaultSkinEditor reopened(home);
     ASSERT_TRUE(reopened.IsReady());
     ASSERT_TRUE(reopened.LoadState(state));
@@ -534,18 +598,166 @@ TEST_F(DefaultSkinTest, TypedTextsReachTheMixerAndComeBackWithTheState)
         EXPECT_NE(std::find(texts.begin(), texts.end(), typed), texts.end()) << typed;
 }
 
+// A state the host loads (a project being opened) is no change of the user's: however much its
+// NICKNAME and TO HOST differ from what the instance had, a plug-in in a slot included, with the
+// editor open or never opened, the host hears no "dirty" notice, which would show the project as
+// changed the moment it opens.
+// The same name typed into the box is a change of the user's, and the host hears of it.
+TEST_F(DefaultSkinTest, AStateTheHostLoadsIsNoChangeOfTheUsers)
+{
+    Steinberg::MemoryStream state;
+    {
+        CDefaultSkinEditor editor(home);
+        ASSERT_TRUE(editor.IsReady());
+        ASSERT_TRUE(editor.Open());
+        TypeTheNames();
+        LoadEcho(editor, 0);
+        ASSERT_TRUE(editor.SaveState(state));
+    }
+    const auto countDirty = [](const std::vector<std::string>& calls)
+    { return std::count(calls.begin(), calls.end(), "dirty"); };
+    for (const bool isEditorOpen : {true, false})
+    {
+        SCOPED_TRACE(isEditorOpen ? "the editor open" : "the editor never opened");
+        CDefaultSkinEditor editor(home);
+        ASSERT_TRUE(editor.IsReady());
+        MirrenExt::VST3Plugin::Testing::CEditRecorder host;
+        ASSERT_EQ(editor.GetPlug().GetController().setComponentHandler(&host),
+                  Steinberg::kResultOk);
+        if (isEditorOpen)
+        {
+            ASSERT_TRUE(editor.Open());
+        }
+        CDefaultSkinEditor::Refresh();
+        ASSERT_NE(editor.GetMixerString(kNickname), "Stage Left");
+        static_cast<void>(host.Take());
+        ASSERT_TRUE(editor.LoadState(state));
+        CDefaultSkinEditor::Refresh();
+        EXPECT_EQ(editor.GetMixerString(kNickname), "Stage Left");
+        EXPECT_EQ(editor.GetMixerString(kBusOneHost), "studio-b.local");
+        {
+            const std::unique_ptr<Mirren::DataModel::Objects::IDynamicPropertyValue> slot(
+                editor.GetPlug().GetInputCustomProperties().GetFactory(0).CreateValue());
+            const auto* const echo =
+                dynamic_cast<const Mirren::Audio::PluginHost::CBuiltInPluginPropertyValue*>(
+                    slot.get());
+            EXPECT_TRUE(echo != nullptr && echo->HasPlugin()) << "the echo in IN1's first slot";
+        }
+        EXPECT_EQ(countDirty(host.Take()), 0);
+        if (!isEditorOpen)
+        {
+            ASSERT_TRUE(editor.Open());
+            EXPECT_EQ(countDirty(host.Take()), 0) << "the editor opening on the loaded state";
+        }
+        CDefaultSkinEditor::TypeIntoBoxAt(280, 29, "Stage Right");
+        EXPECT_EQ(editor.GetMixerString(kNickname), "Stage Right");
+        EXPECT_GE(countDirty(host.Take()), 1) << "a name the user typed";
+        EXPECT_EQ(editor.GetPlug().GetController().setComponentHandler(nullptr),
+                  Steinberg::kResultOk);
+    }
+}
+
+// Undo and Redo show plainly whether they can run: a greyed icon's arrow is far dimmer than the
+// lit one's, not a shade off it. With CORVEX_TEST_PICTURES naming a folder, the header's right
+// part is written there in the three states as "undo-redo-greyed.png" (nothing to take back),
+// "undo-redo-undo.png" (a change to undo) and "undo-redo-redo.png" (the change undone).
+TEST_F(DefaultSkinTest, UndoAndRedoShowPlainlyWhetherTheyCanRun)
+{
+    // The icons' boxes in the header, 24 px square; the arrow's brightest pixel inside tells how
+    // lit the icon is.
+    constexpr int kIconTop = 12;
+    constexpr int kUndoX = 885;
+    constexpr int kRedoX = kUndoX + 28;
+    const auto brightest = [](cairo_surface_t* picture, int left)
+    {
+        int most = 0;
+        for (int y = kIconTop + 3; y < kIconTop + 21; ++y)
+            for (int x = left + 3; x < left + 21; ++x)
+            {
+                const std::uint32_t word = Corvex::Testing::ReadImageWord(picture, x, y);
+                const int luminance = (299 * static_cast<int>((word >> 16) & 0xFF) +
+                                       587 * static_cast<int>((word >> 8) & 0xFF) +
+                                       114 * static_cast<int>(word & 0xFF)) /
+                                      1000;
+                most = std::max(most, luminance);
+            }
+        return most;
+    };
+    CDefaultSkinEditor editor(home);
+    ASSERT_TRUE(editor.IsReady());
+    ASSERT_TRUE(editor.Open());
+    Mirren::Serialization::IHistoryManager* const history = editor.GetHistory();
+    ASSERT_NE(history, nullptr);
+    struct CState
+    {
+        const char* picture;
+        bool canUndo;
+        bool canRedo;
+    };
+    const CState states[] = {
+        {"undo-redo-greyed.png", false, false},
+        {"undo-redo-undo.png", true, false},
+        {"undo-redo-redo.png", false, true},
+    };
+    // The dimmest lit icon and the brightest greyed one.
+    int lit = 255;
+    int greyed = 0;
+    for (const CState& state : states)
+    {
+        SCOPED_TRACE(state.picture);
+        if (state.canUndo)
+        {
+            // IN1's fader on the Inputs page.
+            Platform::Headless::AdvanceClock(static_cast<int>(Platform::kDoubleClickMs) + 1);
+            CDefaultSkinEditor::DragFromTo(60, 430, 60, 470);
+        }
+        else if (state.canRedo)
+        {
+            ASSERT_TRUE(history->Undo());
+            CDefaultSkinEditor::Refresh();
+        }
+        ASSERT_EQ(history->CanUndo(), state.canUndo);
+        ASSERT_EQ(history->CanRedo(), state.canRedo);
+        cairo_surface_t* const picture = editor.Capture();
+        ASSERT_NE(picture, nullptr);
+        for (const auto& [x, canRun] : {std::pair{kUndoX, state.canUndo},
+                                        std::pair{kRedoX, state.canRedo}})
+        {
+            const int shown = brightest(picture, x);
+            if (canRun)
+                lit = std::min(lit, shown);
+            else
+                greyed = std::max(greyed, shown);
+        }
+        if (const char* const folder = std::getenv("CORVEX_TEST_PICTURES"))
+        {
+            constexpr int kPartWidth = 400;
+            constexpr int kPartLeft = kUndoX - 240;
+            cairo_surface_t* const part =
+                cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPartWidth, kIconTop + 36);
+            cairo_t* const copy = cairo_create(part);
+            cairo_set_source_surface(copy, picture, -kPartLeft, 0);
+            cairo_paint(copy);
+            cairo_destroy(copy);
+            const std::string name = std::string(folder) + "/" + state.picture;
+            EXPECT_TRUE(Platform::Headless::WritePng(part, name.c_str())) << name;
+            cairo_surface_destroy(part);
+        }
+        cairo_surface_destroy(picture);
+    }
+    EXPECT_GE(lit, 200) << "a lit icon's arrow is bright";
+    EXPECT_LE(greyed * 2, lit) << "a greyed icon's arrow is at most half as bright: " << greyed
+                               << " against " << lit;
+}
+
 // A nickname and a host name typed into their boxes stay, in the mixer and in the boxes, when the
 // editor then loads a factory preset; the preset sets up the rest.
 TEST_F(DefaultSkinTest, AFactoryPresetKeepsTheTypedNicknameAndHostName)
 {
-    constexpr int kNickname = 9;
-    constexpr int kBusOneHost = 10;
     CDefaultSkinEditor editor(home);
     ASSERT_TRUE(editor.IsReady());
     ASSERT_TRUE(editor.Open());
-    CDefaultSkinEditor::TypeIntoBoxAt(280, 29, "Stage Left");
-    CDefaultSkinEditor::ClickAt(TabX(1), kTabsY);
-    CDefaultSkinEditor::TypeIntoBoxAt(270, 155, "studio-b.local");
+    TypeTheNames();
     // The preset as the editor loads the one chosen from its presets menu.
     const std::string preset =
         (std::filesystem::path(CORVEX_PRODUCT_BUNDLE) / "Contents" / "Resources" / "Presets" /
@@ -932,7 +1144,6 @@ TEST_F(DefaultSkinTest, APresetSavedUnderAPlainNameLandsInThePresetsFolderAndIsL
 // so that the name the box shows is the name the others see.
 TEST_F(DefaultSkinTest, TheNicknameBoxTakesNoMoreThanAReceiverTakes)
 {
-    constexpr int kNickname = 9;
     constexpr size_t kMostBytes = 255;
     CDefaultSkinEditor editor(home);
     ASSERT_TRUE(editor.IsReady());
@@ -1137,14 +1348,7 @@ TEST_F(DefaultSkinTest, TheNetworkPageShowsTheLatencyTheBusPlaysWith)
         lastShown = shown->GetValue();
     }
     SetValue(editor, "ui.page", 1);
-    if (const char* const folder = std::getenv("CORVEX_TEST_PICTURES"))
-    {
-        cairo_surface_t* const picture = editor.Capture();
-        ASSERT_NE(picture, nullptr);
-        const std::string name = std::string(folder) + "/network-latency.png";
-        EXPECT_TRUE(Platform::Headless::WritePng(picture, name.c_str())) << name;
-        cairo_surface_destroy(picture);
-    }
+    WritePictureWhenAsked(editor, "network-latency.png");
 }
 
 TEST_F(DefaultSkinTest, APortBoxTakesTypingAtAClickAndADragMovesAPortAPixel)
@@ -1225,7 +1429,6 @@ TEST_F(DefaultSkinTest, ATapWhosePressAndReleaseArriveTogetherFiresReset)
 // nickname's "YOUR NAME" is not kept in front of the name typed.
 TEST_F(DefaultSkinTest, TypingAfterAClickIntoATextBoxReplacesItsText)
 {
-    constexpr int kNickname = 9;
     CDefaultSkinEditor editor(home);
     ASSERT_TRUE(editor.IsReady());
     ASSERT_TRUE(editor.Open());

@@ -1,8 +1,9 @@
 // The product's presets as a musician loads them, with the default skin in the editor: a preset
 // saved after changes, loaded by any road (the PRESETS menu, the arrows, a MIDI program change
-// with the editor open or closed, the next-preset controller, Revert, the host's state), shows
-// no changed mark, and the load is one step of Undo: Undo gives back the changed state before it,
-// its mark included, and Redo the preset again.
+// with the editor open, closed or never opened, the next-preset controller, Revert, the host's
+// state), shows no changed mark, and the load is one step of Undo: Undo gives back the whole
+// changed state before it, the preset's name in the header and its mark included, and Redo the
+// preset again.
 #include "tests/PluginsFilters/DefaultSkinEditor.h"
 
 #include "Mirren/Audio/Plugin/AudioPluginDataPath.h"
@@ -147,16 +148,37 @@ TEST_F(ProductPresetLoadTest, ALoadByAnyRoadIsUnmarkedAndOneUndoStep)
         editor.GetEditor().SaveCurrentPreset();
         ASSERT_FALSE(IsMarked(editor));
     }
-    using MirrenExt::VST3Plugin::CVST3Controller;
+    enum class EEditor
+    {
+        Open,
+        // Closed before the load and opened again after it.
+        Closed,
+        // Never opened before the load: the changes come from the host, and the editor opens
+        // only to see the result.
+        NeverOpened,
+    };
     struct CRoad
     {
         const char* name;
         // The preset loaded before the change: the other one, or the saved one.
         bool isFromSaved;
-        bool isEditorClosed;
+        EEditor editorState;
         std::function<void(CDefaultSkinEditor&, MirrenExt::VST3Plugin::Testing::CHostView&,
                            Steinberg::MemoryStream&)>
             load;
+    };
+    // What a load replaces and Undo must give back whole.
+    struct CLoaded
+    {
+        double fader;
+        std::string presetName;
+        std::string headerName;
+        bool isMarked;
+    };
+    const auto whatIsLoaded = [](CDefaultSkinEditor& editor)
+    {
+        return CLoaded{Fader(editor), CurrentPreset(editor),
+                       editor.GetEditor().GetCurrentPresetName().c_str(), IsMarked(editor)};
     };
     const auto controllerOf = [](CDefaultSkinEditor& editor, int number)
     { return static_cast<ParamID>(editor.GetPlug().GetController().GetControllerBaseId() + number); };
@@ -173,23 +195,25 @@ TEST_F(ProductPresetLoadTest, ALoadByAnyRoadIsUnmarkedAndOneUndoStep)
                   [&] { return CurrentPreset(editor) == kSaved; });
     };
     const CRoad roads[] = {
-        {"the PRESETS menu", false, false,
+        {"the PRESETS menu", false, EEditor::Open,
          [](CDefaultSkinEditor& editor, auto&, auto&)
          { editor.GetEditor().LoadPresetItem(&UserPreset(editor, 0)); }},
-        {"the next preset's arrow", false, false,
+        {"the next preset's arrow", false, EEditor::Open,
          [](CDefaultSkinEditor& editor, auto&, auto&) { editor.GetEditor().SelectNextPreset(); }},
-        {"a program change", false, false, programChange},
-        {"a program change, the editor closed", false, true, programChange},
-        {"the next preset's controller", false, false,
+        {"a program change", false, EEditor::Open, programChange},
+        {"a program change, the editor closed", false, EEditor::Closed, programChange},
+        {"a program change, the editor never opened", false, EEditor::NeverOpened,
+         programChange},
+        {"the next preset's controller", false, EEditor::Open,
          [&](CDefaultSkinEditor& editor, MirrenExt::VST3Plugin::Testing::CHostView& host, auto&)
          {
              PlayUntil(editor, host, {{controllerOf(editor, 80), 1.0}},
                        [&] { return CurrentPreset(editor) == kSaved; });
          }},
-        {"Revert", true, false,
+        {"Revert", true, EEditor::Open,
          [](CDefaultSkinEditor& editor, auto&, auto&)
          { editor.GetEditor().RevertCurrentPreset(); }},
-        {"the host's state", true, false,
+        {"the host's state", false, EEditor::Open,
          [](CDefaultSkinEditor& editor, auto&, Steinberg::MemoryStream& state)
          { ASSERT_TRUE(editor.LoadState(state)); }},
     };
@@ -197,7 +221,11 @@ TEST_F(ProductPresetLoadTest, ALoadByAnyRoadIsUnmarkedAndOneUndoStep)
     {
         SCOPED_TRACE(road.name);
         CDefaultSkinEditor editor(home);
-        ASSERT_TRUE(editor.IsReady() && editor.Open());
+        ASSERT_TRUE(editor.IsReady());
+        if (road.editorState != EEditor::NeverOpened)
+        {
+            ASSERT_TRUE(editor.Open());
+        }
         MirrenExt::VST3Plugin::Testing::CHostView host(editor.GetPlug().GetController());
         ASSERT_EQ(editor.GetPlug().GetController().setComponentHandler(&host),
                   Steinberg::kResultOk);
@@ -217,37 +245,69 @@ TEST_F(ProductPresetLoadTest, ALoadByAnyRoadIsUnmarkedAndOneUndoStep)
         Mirren::Serialization::IHistoryManager* const history = editor.GetHistory();
         ASSERT_NE(history, nullptr);
 
-        editor.GetEditor().LoadPresetItem(&UserPreset(editor, road.isFromSaved ? 0 : 1));
+        // The host's state of the saved preset, then the preset the change starts from.
+        ASSERT_TRUE(UserPreset(editor, 0).Load());
+        CDefaultSkinEditor::Refresh();
+        Steinberg::MemoryStream state;
+        ASSERT_TRUE(editor.SaveState(state));
+        if (road.editorState == EEditor::NeverOpened)
+        {
+            ASSERT_TRUE(UserPreset(editor, road.isFromSaved ? 0 : 1).Load());
+        }
+        else
+        {
+            editor.GetEditor().LoadPresetItem(&UserPreset(editor, road.isFromSaved ? 0 : 1));
+        }
         CDefaultSkinEditor::Refresh();
         ASSERT_EQ(CurrentPreset(editor) == kSaved, road.isFromSaved);
         ASSERT_FALSE(IsMarked(editor));
-        Steinberg::MemoryStream state;
-        ASSERT_TRUE(editor.SaveState(state));
-        DragTheFader(500);
-        const double changed = Fader(editor);
-        ASSERT_NE(changed, saved);
-        ASSERT_TRUE(IsMarked(editor));
+        if (road.editorState == EEditor::NeverOpened)
+        {
+            const double was = Fader(editor);
+            PlayUntil(editor, host, {{static_cast<ParamID>(kFaderParam), 0.3}},
+                      [&] { return Fader(editor) != was; });
+        }
+        else
+        {
+            DragTheFader(500);
+            ASSERT_TRUE(IsMarked(editor));
+        }
+        const CLoaded before = whatIsLoaded(editor);
+        ASSERT_NE(before.fader, saved);
 
-        if (road.isEditorClosed)
+        if (road.editorState == EEditor::Closed)
             editor.GetEditor().Close();
         road.load(editor, host, state);
-        if (road.isEditorClosed)
+        if (road.editorState == EEditor::Closed)
         {
             ASSERT_TRUE(editor.Reopen());
         }
+        if (road.editorState == EEditor::NeverOpened)
+        {
+            ASSERT_TRUE(editor.Open());
+        }
         CDefaultSkinEditor::Refresh();
-        EXPECT_EQ(CurrentPreset(editor), kSaved);
-        EXPECT_EQ(Fader(editor), saved);
-        EXPECT_FALSE(IsMarked(editor));
+        const CLoaded loaded = whatIsLoaded(editor);
+        EXPECT_EQ(loaded.presetName, kSaved);
+        EXPECT_EQ(loaded.headerName, kSaved);
+        EXPECT_EQ(loaded.fader, saved);
+        EXPECT_FALSE(loaded.isMarked);
 
         ASSERT_TRUE(history->Undo());
         CDefaultSkinEditor::Refresh();
-        EXPECT_EQ(Fader(editor), changed);
-        EXPECT_TRUE(IsMarked(editor));
+        const CLoaded undone = whatIsLoaded(editor);
+        EXPECT_EQ(undone.fader, before.fader);
+        EXPECT_EQ(undone.presetName, before.presetName);
+        // The header shows the name the presets hold (the editor never opened had no header).
+        EXPECT_EQ(undone.headerName, before.presetName);
+        EXPECT_EQ(undone.isMarked, before.isMarked);
         ASSERT_TRUE(history->Redo());
         CDefaultSkinEditor::Refresh();
-        EXPECT_EQ(Fader(editor), saved);
-        EXPECT_FALSE(IsMarked(editor));
+        const CLoaded redone = whatIsLoaded(editor);
+        EXPECT_EQ(redone.fader, saved);
+        EXPECT_EQ(redone.presetName, kSaved);
+        EXPECT_EQ(redone.headerName, kSaved);
+        EXPECT_FALSE(redone.isMarked);
         EXPECT_EQ(editor.GetPlug().GetController().setComponentHandler(nullptr),
                   Steinberg::kResultOk);
     }

@@ -40,6 +40,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace Mirren::Audio::Plugin
@@ -415,6 +416,14 @@ bool CAudioPluginInternalsBase::DeSerialize(Serialization::IReadDataStream& stre
     CAudioPluginStateSerializer(*this).Read(stream);
     initialStateDue.store(false);
     return true;
+}
+
+// Through DeSerialize, which an adapter extends (telling its host of the replaced values).
+bool CAudioPluginInternalsBase::ReadPresetFileState(Serialization::IReadDataStream& stream,
+                                                    const std::function<void()>& becomeCurrent)
+{
+    const CPresetFileEntry entry(becomeCurrent);
+    return DeSerialize(stream);
 }
 
 void CAudioPluginInternalsBase::ConnectParamValues(InputParamValues* inputs,

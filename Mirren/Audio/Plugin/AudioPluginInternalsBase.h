@@ -31,6 +31,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -342,6 +343,8 @@ private:
     friend class CAudioPluginConnections;
 
     [[nodiscard]] Serialization::ISerializable& GetPresetState() override { return *this; }
+    [[nodiscard]] bool ReadPresetFileState(Serialization::IReadDataStream& stream,
+                                           const std::function<void()>& becomeCurrent) override;
     void ResetStateToDefaults() override;
     [[nodiscard]] bool IsStoringStateInHost() const override { return options.storeStateInHost; }
     void BuildOwnParams();

@@ -148,17 +148,20 @@ bool CAudioPluginPresets::LoadPresetFile(const char* path, const char* context,
         Report(path, "not loaded: the file cannot be read or is not a well-formed preset");
         return false;
     }
+    const auto becomeCurrent = [&]
     {
-        const Core::CScopedLock lock(&presetNameLock);
-        currentPresetFilePath = path;
-        if (IsContext(context, kContextInit))
-            initialPresetPath = path;
-    }
-    if (programIndex < 0)
-        UpdateCurrentProgramFromPath();
-    else
-        SetCurrentProgram(programIndex);
-    const bool isRead = owner.GetPresetState().DeSerialize(document);
+        {
+            const Core::CScopedLock lock(&presetNameLock);
+            currentPresetFilePath = path;
+            if (IsContext(context, kContextInit))
+                initialPresetPath = path;
+        }
+        if (programIndex < 0)
+            UpdateCurrentProgramFromPath();
+        else
+            SetCurrentProgram(programIndex);
+    };
+    const bool isRead = owner.ReadPresetFileState(document, becomeCurrent);
     presetChangedEvent.Notify();
     return isRead;
 }

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,11 @@ class IPresetsOwner
 public:
     // The state writer and reader.
     [[nodiscard]] virtual Serialization::ISerializable& GetPresetState() = 0;
+    // Reads a preset file's state as one load: becomeCurrent, which makes the file the current
+    // preset (its name and path), runs inside the load, after the state before it was kept for
+    // Undo, so that one Undo gives back the name with the values whatever loaded the file.
+    [[nodiscard]] virtual bool ReadPresetFileState(Serialization::IReadDataStream& stream,
+                                                   const std::function<void()>& becomeCurrent) = 0;
     // Every value to its description's default: the initial state without a default preset.
     virtual void ResetStateToDefaults() = 0;
     // When false, presets are saved without content.

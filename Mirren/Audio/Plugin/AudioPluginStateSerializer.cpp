@@ -35,6 +35,7 @@
 #include "Mirren/Serialization/VectorSerializer.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace Mirren::Audio::Plugin
@@ -127,7 +128,33 @@ bool IsSelfPluginProperty(const DataModel::Objects::IConstCustomPropertyInfo& in
     return value.has_value() && *value != 0.0;
 }
 
+// The innermost preset file entry of the thread.
+thread_local CPresetFileEntry* pendingEntry = nullptr;
+
 } // namespace
+
+CPresetFileEntry::CPresetFileEntry(const std::function<void()>& becomeCurrent) noexcept
+    : becomeCurrent(becomeCurrent), outer(pendingEntry)
+{
+    pendingEntry = this;
+}
+
+CPresetFileEntry::~CPresetFileEntry()
+{
+    pendingEntry = outer;
+    if (!hasRun && becomeCurrent)
+        becomeCurrent();
+}
+
+void CPresetFileEntry::RunPending()
+{
+    CPresetFileEntry* const entry = pendingEntry;
+    if (entry == nullptr || entry->hasRun)
+        return;
+    entry->hasRun = true;
+    if (entry->becomeCurrent)
+        entry->becomeCurrent();
+}
 
 bool CAudioPluginStateSerializer::Write(Serialization::IWriteDataStream& stream) const
 {
@@ -262,6 +289,7 @@ void CAudioPluginStateSerializer::Read(Serialization::IReadDataStream& stream)
             : internals.stateGUI;
     if (loadGUI != nullptr)
         loadGUI->BeginStateLoad();
+    CPresetFileEntry::RunPending();
     ReadState(stream, isPreset, isInit);
     if (loadGUI != nullptr)
         loadGUI->EndStateLoad();

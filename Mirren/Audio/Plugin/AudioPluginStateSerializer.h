@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace Mirren::Serialization
 {
@@ -15,6 +16,28 @@ namespace Mirren::Audio::Plugin
 
 class CAudioPluginInternalsBase;
 struct CCustomPropertyProcessingSetup;
+
+// While one lives on a thread, the next state read on that thread (CAudioPluginStateSerializer::
+// Read, which the adapters' own DeSerialize reaches) runs becomeCurrent first, inside the GUI's
+// bracket of the load: the preset file being loaded becomes the current one (its name and path)
+// after the state before the load was kept for Undo. When no read ran it, it runs at the end of
+// the scope. Scopes nest; becomeCurrent is borrowed.
+class CPresetFileEntry
+{
+public:
+    explicit CPresetFileEntry(const std::function<void()>& becomeCurrent) noexcept;
+    CPresetFileEntry(const CPresetFileEntry&) = delete;
+    CPresetFileEntry& operator=(const CPresetFileEntry&) = delete;
+    ~CPresetFileEntry();
+
+    // Runs the calling thread's innermost entry, once; nothing without one.
+    static void RunPending();
+
+private:
+    const std::function<void()>& becomeCurrent;
+    CPresetFileEntry* const outer;
+    bool hasRun = false;
+};
 
 // Short-lived: the internals build one around themselves for each write or read. Runs on the
 // caller's thread. Locks in this order, never nested otherwise: the preset-name lock alone
@@ -33,7 +56,9 @@ public:
     // entry is written all the same.
     [[nodiscard]] bool Write(Serialization::IWriteDataStream& stream) const;
     // Never fails: an entry that is missing or unreadable counts as missing, which gives its
-    // value the default in a complete stream and leaves it in an incremental one.
+    // value the default in a complete stream and leaves it in an incremental one. The entry of
+    // a preset file that the thread is loading (CPresetFileEntry) runs first inside the GUI's
+    // bracket of the load.
     void Read(Serialization::IReadDataStream& stream);
     // Strings, curves and surfaces to their defaults, and custom properties not marked
     // "self_plugin" to new default values prepared for the current processing set-up.

@@ -82,7 +82,17 @@ void TrackSetupMenu(Command& command, const GUI::IWidget* owner, Core::ICapture&
     static_cast<void>(menu.Track(GetMenuWindow(owner), GUI::GetCursorPosition()));
 }
 
-// Creates a set-up window owned by owner's window when it has none, then shows it top-most at
+// Shows a set-up window top-most and brings it to the front with the focus in it: one chosen
+// again while open comes forward from wherever it had gone behind (a click on the editor's
+// window).
+void ShowSetupDialogInFront(CGUIMIDISetupDialogBase& dialog)
+{
+    dialog.SetTopMost();
+    dialog.SetVisible(true);
+    static_cast<void>(GUI::BringWindowForward(dialog.GetNativeHandle()));
+}
+
+// Creates a set-up window owned by owner's window when it has none, then shows it in front at
 // the mouse cursor.
 void ShowSetupDialogAtCursor(CGUIMIDISetupDialogBase& dialog, const GUI::IWidget* owner)
 {
@@ -92,9 +102,8 @@ void ShowSetupDialogAtCursor(CGUIMIDISetupDialogBase& dialog, const GUI::IWidget
         if (!dialog.Create(GetSetupOwnerWindow(owner)))
             return;
     }
-    dialog.SetTopMost();
     dialog.SetPosition(GUI::GetCursorPosition());
-    dialog.SetVisible(true);
+    ShowSetupDialogInFront(dialog);
 }
 
 } // namespace
@@ -301,8 +310,7 @@ void CAudioPluginSkinGUI::CMIDITriggerSetupDialogCommand::Execute()
             return;
     }
     GUI::CenterWindow(dialog);
-    dialog.SetTopMost();
-    dialog.SetVisible(true);
+    ShowSetupDialogInFront(dialog);
 }
 
 } // namespace Mirren::Audio::Plugin

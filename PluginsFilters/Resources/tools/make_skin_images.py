@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the pictures of the default skin as SVG files: knob and button film strips, the fader,
-the meters, the LEDs, the tab backgrounds and the header buttons. Flat shapes in the skin's
+the meters, the LEDs, the tab backgrounds and the header buttons (greyed ones included). Flat shapes in the skin's
 palette; every picture is written from the numbers below, so that a change of size or colour is
 made here and the files are made again.
 
@@ -18,6 +18,10 @@ CONTROL_EDGE = "#46515E"
 TRACK = "#15191D"
 TEXT = "#D6DCE3"
 DIM = "#7D8894"
+# A greyed icon button's mark, edge and fill: at most half as bright as a lit one's, a shade
+# darker than the header's buttons, so that a button that cannot run shows it plainly.
+GREYED = "#59626D"
+GREYED_EDGE = "#343C46"
 ACCENT = "#4FA3D9"
 GREEN = "#4DB36E"
 AMBER = "#E0A030"
@@ -166,7 +170,7 @@ def icon_button(width, height, fill, edge, icon):
     return svg(width, height, rounded(0.5, 0.5, width - 1, height - 1, 3, fill, edge) + icon)
 
 
-def triangle(width, height, pointing):
+def triangle(width, height, pointing, colour=TEXT):
     cx, cy = width / 2.0, height / 2.0
     if pointing == "left":
         points = (cx + 3, cy - 5, cx + 3, cy + 5, cx - 4, cy)
@@ -174,18 +178,18 @@ def triangle(width, height, pointing):
         points = (cx - 3, cy - 5, cx - 3, cy + 5, cx + 4, cy)
     else:
         points = (cx - 4, cy - 2, cx + 4, cy - 2, cx, cy + 3)
-    return '<polygon points="%g,%g %g,%g %g,%g" fill="%s"/>\n' % (points + (TEXT,))
+    return '<polygon points="%g,%g %g,%g %g,%g" fill="%s"/>\n' % (points + (colour,))
 
 
-def curved_arrow(width, height, mirrored):
+def curved_arrow(width, height, mirrored, colour=TEXT):
     """An arc with a head: undo (pointing left), redo (mirrored)."""
     sign = -1 if mirrored else 1
     cx, cy = width / 2.0, height / 2.0 + 2
     path = ('<path d="M %g %g A 5 5 0 1 %d %g %g" fill="none" stroke="%s" stroke-width="1.6"/>\n'
-            % (cx + sign * 5, cy, 1 if mirrored else 0, cx - sign * 4, cy - 3, TEXT))
+            % (cx + sign * 5, cy, 1 if mirrored else 0, cx - sign * 4, cy - 3, colour))
     hx, hy = cx - sign * 4, cy - 3
     head = '<polygon points="%g,%g %g,%g %g,%g" fill="%s"/>\n' % (
-        hx - sign * 3, hy - 3, hx + sign * 2, hy - 2.5, hx - sign * 1, hy + 2, TEXT)
+        hx - sign * 3, hy - 3, hx + sign * 2, hy - 2.5, hx - sign * 1, hy + 2, colour)
     return path + head
 
 
@@ -231,12 +235,18 @@ def pictures():
         files[name + ".svg"] = key(width, height, CONTROL, CONTROL_EDGE)
         files[name + "_hover.svg"] = key(width, height, "#3B4450", "#5B6878")
         files[name + "_pushed.svg"] = key(width, height, "#2A6F99", ACCENT)
-    for name, icon in {"prev": triangle(24, 24, "left"), "next": triangle(24, 24, "right"),
-                       "undo": curved_arrow(24, 24, False), "redo": curved_arrow(24, 24, True)
-                       }.items():
+    # Icon buttons: normal, hover, pushed and greyed pictures.
+    marks = {"prev": lambda colour: triangle(24, 24, "left", colour),
+             "next": lambda colour: triangle(24, 24, "right", colour),
+             "undo": lambda colour: curved_arrow(24, 24, False, colour),
+             "redo": lambda colour: curved_arrow(24, 24, True, colour)}
+    for name, mark in marks.items():
+        icon = mark(TEXT)
         files["icon_%s.svg" % name] = icon_button(24, 24, CONTROL, CONTROL_EDGE, icon)
         files["icon_%s_hover.svg" % name] = icon_button(24, 24, "#3B4450", "#5B6878", icon)
         files["icon_%s_pushed.svg" % name] = icon_button(24, 24, "#2A6F99", ACCENT, icon)
+        files["icon_%s_disabled.svg" % name] = icon_button(24, 24, PANEL, GREYED_EDGE,
+                                                           mark(GREYED))
     return files
 
 

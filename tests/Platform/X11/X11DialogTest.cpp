@@ -1,6 +1,6 @@
 // The dialogs of the X11 backend on the server: the file dialog lists a folder's entries filtered
 // by the dialog's pattern and returns a path typed into it, a folder the pattern names included,
-// and opens in the folder of a file name given with its folder;
+// and opens in the folder of a file name given with its folder, the name it offers selected;
 // the message box answers the button clicked, Return and Escape, and one opened without waiting
 // stays until it is answered or its owner goes; the colour dialog previews each typed colour.
 #include "X11TestSupport.h"
@@ -212,6 +212,29 @@ TEST_F(X11DialogTest, AFileNameWithItsFolderOpensInThatFolder)
     EXPECT_TRUE(isInFolder);
     EXPECT_EQ(shownName, "take.wav");
     EXPECT_EQ(std::string(file), given);
+}
+
+// The name a save dialog offers opens selected: a name typed at once replaces it, instead of
+// going in front of it ("halftake.wav"), and Return saves under the typed name, with the
+// dialog's extension.
+TEST_F(X11DialogTest, ANameTypedAtOnceReplacesTheOfferedOne)
+{
+    WhenShown(kFileDialogWindowClass, 1,
+              [&](WindowHandle dialog)
+              {
+                  TypeInto(dialog, "half");
+                  PressKey(XK_Return);
+              });
+    char file[512] = {};
+    const std::string given = (folder / "take.wav").string();
+    std::snprintf(file, sizeof(file), "%s", given.c_str());
+    COpenFileName record;
+    record.owner = owner;
+    record.file = file;
+    record.maxFile = sizeof(file);
+    record.defaultExtension = "wav";
+    ASSERT_TRUE(GetSaveFileName(record));
+    EXPECT_EQ(std::string(file), (folder / "half.wav").string());
 }
 
 TEST_F(X11DialogTest, AFolderThePatternNamesIsChosenLikeAFile)

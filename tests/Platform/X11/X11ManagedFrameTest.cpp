@@ -2,7 +2,8 @@
 // without it): a window with a caption draws its own frame, so it asks the manager for no
 // decorations and gets none, yet stays a managed window (framed, kept with and above its owner,
 // given the focus); a window without a caption asks nothing; a drag on our caption moves the window
-// through the manager, and the move ends with the button.
+// through the manager, and the move ends with the button; a window brought forward comes above
+// the window clicked after it, with the focus.
 #include "X11ManagedDesktop.h"
 
 #include <string>
@@ -230,6 +231,47 @@ TEST_F(X11ManagedFrameTest, ADragOnOurCaptionMovesTheWindowThroughTheManagerUnti
     XTestFakeButtonEvent(other, Button1, False, CurrentTime);
     XSync(other, False);
     EXPECT_TRUE(RunUntil([&] { return !IsWindow(window); }));
+}
+
+// A window brought forward (one the user asks for again) is raised by the manager above the
+// window that was clicked after it, and is given the focus: the manager stacks frames, so the
+// window asks it rather than raising itself inside its frame.
+TEST_F(X11ManagedFrameTest, AWindowBroughtForwardComesAboveTheClickedWindowWithTheFocus)
+{
+    const WindowHandle chosen = MakeWindow(
+        Style::Popup | Style::Caption | Style::SysMenu | Style::Visible, {150, 150, 450, 400});
+    const unsigned long chosenXid = GetXWindow(chosen);
+    const unsigned long ownerXid = GetXWindow(owner);
+    ASSERT_TRUE(RunUntil([&] { return IsFramedThere(chosenXid); }));
+    // The user clicks the other window: the manager raises it and gives it the focus.
+    XEvent activate{};
+    activate.xclient.type = ClientMessage;
+    activate.xclient.window = ownerXid;
+    activate.xclient.message_type = XInternAtom(other, "_NET_ACTIVE_WINDOW", False);
+    activate.xclient.format = 32;
+    activate.xclient.data.l[0] = 2;
+    activate.xclient.data.l[1] = CurrentTime;
+    XSendEvent(other, DefaultRootWindow(other), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &activate);
+    XSync(other, False);
+    ASSERT_TRUE(RunUntil([&] {
+        return FindStackingPlace(other, ownerXid) > FindStackingPlace(other, chosenXid) &&
+               GetActiveWindow() == owner;
+    }));
+
+    ASSERT_TRUE(SetForegroundWindow(chosen));
+    const auto hasFocus = [&]
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(other, &focus, &revert);
+        return focus == chosenXid;
+    };
+    EXPECT_TRUE(RunUntil([&] {
+        return FindStackingPlace(other, chosenXid) > FindStackingPlace(other, ownerXid) &&
+               hasFocus();
+    }));
+    EXPECT_EQ(GetActiveWindow(), chosen);
 }
 
 } // namespace X11ManagedFrameTestDetail

@@ -5,6 +5,7 @@
 #include "Platform/Backend.h"
 #include "Platform/Headless/Desktop.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Platform::X11::Testing
@@ -295,6 +296,49 @@ TEST_F(X11WindowTest, TheServersFocusActivatesAndDeactivatesOurWindows)
         EXPECT_TRUE(RunUntil([&] { return GetActiveWindow() == step.active; }))
             << "focus on " << step.focus;
     }
+    XDestroyWindow(other, foreign);
+    XSync(other, False);
+}
+
+// A window brought forward (one the user asks for again) rises above the windows on the server,
+// another program's window that covered it included, and takes the server's focus, which
+// activates it.
+TEST_F(X11WindowTest, AWindowBroughtForwardRisesAndTakesTheServersFocus)
+{
+    const WindowHandle chosen =
+        MakeWindow(Style::OverlappedWindow | Style::Visible, {10, 10, 200, 150});
+    const WindowHandle covering =
+        MakeWindow(Style::OverlappedWindow | Style::Visible, {60, 40, 260, 190});
+    ASSERT_TRUE(RunUntil([&] {
+        return IsShownOnServer(other, GetXWindow(chosen)) &&
+               IsShownOnServer(other, GetXWindow(covering));
+    }));
+    const Window foreign =
+        XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 300, 300, 0, 0, 0);
+    XMapRaised(other, foreign);
+    XSetInputFocus(other, foreign, RevertToNone, CurrentTime);
+    XSync(other, False);
+    ASSERT_TRUE(RunUntil([&] { return IsShownOnServer(other, foreign); }));
+    // Bottom first: the place of a window among the root's children.
+    const auto stackPlace = [&](Window window)
+    {
+        const std::vector<Window> children = GetXChildren(other, DefaultRootWindow(other));
+        const auto found = std::find(children.begin(), children.end(), window);
+        return found == children.end() ? -1 : static_cast<int>(found - children.begin());
+    };
+    ASSERT_LT(stackPlace(GetXWindow(chosen)), stackPlace(foreign));
+
+    ASSERT_TRUE(SetForegroundWindow(chosen));
+    XSync(GetDisplay(), False);
+    EXPECT_TRUE(RunUntil([&] {
+        return stackPlace(GetXWindow(chosen)) > stackPlace(foreign) &&
+               stackPlace(GetXWindow(chosen)) > stackPlace(GetXWindow(covering));
+    }));
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(other, &focus, &revert);
+    EXPECT_EQ(focus, GetXWindow(chosen));
+    EXPECT_EQ(GetActiveWindow(), chosen);
     XDestroyWindow(other, foreign);
     XSync(other, False);
 }

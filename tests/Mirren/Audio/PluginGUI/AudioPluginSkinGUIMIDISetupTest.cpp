@@ -17,6 +17,7 @@
 #include "Mirren/Core/Value.h"
 #include "Mirren/Core/ValueEquals.h"
 #include "Mirren/DataModel/Action.h"
+#include "Platform/Focus.h"
 #include "Platform/Headless/Desktop.h"
 #include "Platform/Headless/Dialogs.h"
 #include "Platform/Headless/Input.h"
@@ -609,6 +610,55 @@ TEST_F(AudioPluginSkinGUIMIDISetupTest, TheNavigationSubmenuShowsTheTriggersSetU
     });
     gui.ShowPresetsMenu();
     EXPECT_EQ(lines, (CMIDISetupLines{"(None) (off)", "-"}));
+}
+
+// A set-up window chosen again while it is open comes to the front with the focus, wherever it
+// had gone: behind the editor's window after a click there, choosing it again showed nothing.
+TEST_F(AudioPluginSkinGUIMIDISetupTest, ASetUpWindowChosenAgainComesToTheFront)
+{
+    plugin->connections.presetsManager = &plugin->presets;
+    gui.SetConnections(&plugin->connections);
+    ASSERT_TRUE(OpenInHost());
+    DataModel::Objects::CAction* const action = gui.GetNavigationMIDISettingsAction(
+        CAudioPluginSkinGUI::ENavigationTrigger::kNextPreset);
+    ASSERT_NE(action, nullptr);
+    action->Execute();
+    Platform::Headless::Pump();
+    const std::vector<Platform::WindowHandle> shown = FindWindows("\"Next Preset\"");
+    ASSERT_EQ(shown.size(), 1u);
+    const Platform::WindowHandle dialog = shown.front();
+
+    // A click on the editor's window: the host's window comes first, the window goes behind it.
+    const Platform::WindowHandle editor = host.GetNativeHandle();
+    Platform::SetWindowPos(dialog, Platform::kPlaceNoTopMost, 0, 0, 0, 0,
+                           Platform::Swp::NoMove | Platform::Swp::NoSize |
+                               Platform::Swp::NoActivate | Platform::Swp::NoOwnerZOrder);
+    Platform::SetWindowPos(editor, Platform::kPlaceTop, 0, 0, 0, 0,
+                           Platform::Swp::NoMove | Platform::Swp::NoSize |
+                               Platform::Swp::NoOwnerZOrder);
+    Platform::SetActiveWindow(editor);
+    Platform::Headless::Pump();
+    ASSERT_EQ(Platform::GetActiveWindow(), editor);
+    const auto isInFront = [&]
+    {
+        for (Platform::WindowHandle window =
+                 Platform::GetWindow(Platform::GetDesktopWindow(), Platform::Gw::Child);
+             window != Platform::kNoWindow;
+             window = Platform::GetWindow(window, Platform::Gw::HwndNext))
+        {
+            if (window == dialog || window == editor)
+                return window == dialog;
+        }
+        return false;
+    };
+    ASSERT_FALSE(isInFront());
+
+    action->Execute();
+    Platform::Headless::Pump();
+    EXPECT_EQ(FindWindows("\"Next Preset\""), shown);
+    EXPECT_TRUE(isInFront());
+    EXPECT_EQ(Platform::GetActiveWindow(), dialog);
+    EXPECT_EQ(Platform::GetAncestor(Platform::GetFocus(), Platform::Ga::Root), dialog);
 }
 
 // The program-change channel is kept in the global settings only by the standalone application.
