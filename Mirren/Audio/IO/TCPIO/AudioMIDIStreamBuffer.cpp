@@ -446,8 +446,7 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
         return false;
     const int64_t now =
         callCount >= 0 ? callCount : System::GetSystemPerformanceCounter().GetCount();
-    pullTimes[pullCount % kPullTimes] = now;
-    ++pullCount;
+    hostCycles.TakePull(now);
     CRealTimeUsePass pass(consumerUse);
     CStorage& current = *storage.load();
     int64_t read = ClaimRead();
@@ -462,10 +461,18 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     if (!isPlaying && fill >= target && current.channels > 0)
         StartPlaying(current, write, read, fill, target, count);
     SkipStaleEvents(current, read);
+    // The host's order is learned while the buffer fills too: the first block played after a
+    // start measures with it, though the host ran that block late.
+    CSenderStamp stamp;
+    int64_t stampedEnd = -1;
+    const bool hasStamp = ReadStamp(stamp, stampedEnd);
+    if (hasStamp)
+        LearnHostOrder(stamp, stampedEnd, count);
     if (isPlaying)
     {
         TakeEvents(current, read, count);
-        MeasureDelay(current, read, now, count, hostPosition);
+        if (hasStamp)
+            MeasureDelay(current, stamp, stampedEnd, read, now, count, hostPosition);
     }
     const int requested = requestedFill.load();
     const double divisor = requested != 0 ? requested : playTarget;
@@ -534,37 +541,9 @@ void CAudioMIDIStreamBuffer::PublishStamp(const CSenderStamp& stamp, int64_t end
     stampSequence.store(sequence + 2, std::memory_order_release);
 }
 
-int64_t CAudioMIDIStreamBuffer::CountHostBlocksSince(int64_t callCount) const noexcept
+bool CAudioMIDIStreamBuffer::ReadStamp(CSenderStamp& stamp, int64_t& end) const noexcept
 {
-    // The pulls that began after the stamped call, and the last one before it.
-    int64_t after = 0;
-    int64_t index = pullCount - 1;
-    const int64_t oldest = std::max<int64_t>(pullCount - kPullTimes, 0);
-    while (index >= oldest && pullTimes[index % kPullTimes] > callCount)
-    {
-        ++after;
-        --index;
-    }
-    if (index < oldest || after == 0)
-        return -1;
-    const int64_t before = pullTimes[index % kPullTimes];
-    const int64_t firstAfter = pullTimes[(index + 1) % kPullTimes];
-    // The stamped call belongs to the host cycle of the pull it lies closer to: the first pull
-    // after it when the host runs the sender first, the last one before it otherwise. Counting
-    // pulls, not time, keeps a host that ran late and caught up from being counted in time.
-    const bool isSenderFirst = firstAfter - callCount < callCount - before;
-    return isSenderFirst ? after - 1 : after;
-}
-
-void CAudioMIDIStreamBuffer::MeasureDelay(const CStorage& current, int64_t read, int64_t now,
-                                          int count, int64_t hostPosition) noexcept
-{
-    CSenderStamp stamp;
-    int64_t end = -1;
-    bool isRead = false;
-    // The producer never waits for this side, nor this side for it: a stamp being written is
-    // left for the next block.
-    for (int attempt = 0; attempt < 2 && !isRead; ++attempt)
+    for (int attempt = 0; attempt < 2; ++attempt)
     {
         const uint32_t before = stampSequence.load(std::memory_order_acquire);
         if ((before & 1) != 0)
@@ -575,10 +554,34 @@ void CAudioMIDIStreamBuffer::MeasureDelay(const CStorage& current, int64_t read,
         stamp.samplesOfHostBlock = stampSamplesOfBlock.load(std::memory_order_relaxed);
         stamp.hostPosition = stampHostPosition.load(std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_acquire);
-        isRead = stampSequence.load(std::memory_order_relaxed) == before;
+        if (stampSequence.load(std::memory_order_relaxed) == before)
+            return true;
     }
-    if (!isRead)
+    return false;
+}
+
+void CAudioMIDIStreamBuffer::LearnHostOrder(const CSenderStamp& stamp, int64_t end,
+                                            int count) noexcept
+{
+    // A new stream may come from another sender, which the host may run in the other order.
+    const int64_t floor = stampFloor.load();
+    if (floor != orderFloor)
+    {
+        orderFloor = floor;
+        hostCycles.ForgetOrder();
+    }
+    // Only blocks of this side's length come in one host's cycle with its pulls.
+    if (end <= floor || stamp.hostBlockLength != count || terms.sampleRate <= 0.0)
         return;
+    const double blockCounts =
+        count * static_cast<double>(System::kPerformanceCountsPerSecond) / terms.sampleRate;
+    hostCycles.Learn(stamp.callCount, blockCounts);
+}
+
+void CAudioMIDIStreamBuffer::MeasureDelay(const CStorage& current, const CSenderStamp& stamp,
+                                          int64_t end, int64_t read, int64_t now, int count,
+                                          int64_t hostPosition) noexcept
+{
     // No stamp since the last reset or connection: nothing measured holds any more.
     if (end <= stampFloor.load())
     {
@@ -607,10 +610,11 @@ void CAudioMIDIStreamBuffer::MeasureDelay(const CStorage& current, int64_t read,
         (pullSchedule.GetStart() - stampSchedule.GetStart()) / countsPerSample +
         static_cast<double>(read) - stampedStart;
     // The sender's host has gone on this far since the stamped block began: counted by the pulls
-    // since, when its blocks are as long as this side's (they come in one host's cycle), else by
-    // the clock.
+    // since, when its blocks are as long as this side's (they come in one host's cycle) and the
+    // order of the two sides in the cycle is known, else by the clock. Counting pulls, not time,
+    // keeps a host that ran late and caught up from being counted in time.
     const int64_t counted =
-        stamp.hostBlockLength == count ? CountHostBlocksSince(stamp.callCount) : -1;
+        stamp.hostBlockLength == count ? hostCycles.CountBlocksSince(stamp.callCount) : -1;
     double sinceStamped = scheduledSamples;
     if (counted >= 0)
         sinceStamped = static_cast<double>(counted) * blockLength;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Mirren/Audio/DSP/AudioStreams.h"
+#include "Mirren/Audio/IO/TCPIO/HostCycles.h"
 #include "Mirren/Audio/IO/TCPIO/RealTimeUse.h"
 #include "Mirren/Audio/IO/TCPIO/ScheduleLine.h"
 #include "Mirren/Audio/IO/TCPIO/SenderStamp.h"
@@ -205,13 +206,17 @@ private:
     void PublishLatencyTerms() noexcept;
     // Producer: the newest stamp, for the block ending at end.
     void PublishStamp(const CSenderStamp& stamp, int64_t end) noexcept;
-    // Consumer: the delay of the sample at read from the newest stamp, handed to the steady
-    // delay; now is the performance counter at this Pull, count its length.
-    void MeasureDelay(const CStorage& current, int64_t read, int64_t now, int count,
-                      int64_t hostPosition) noexcept;
-    // Consumer: how many host blocks the sender's host has started since the stamped one, from
-    // the pulls since then; -1 when the pulls kept do not tell.
-    [[nodiscard]] int64_t CountHostBlocksSince(int64_t callCount) const noexcept;
+    // Consumer: the newest stamp and the position after its block; false while the producer
+    // writes it (it is left for the next block, as neither side waits for the other).
+    [[nodiscard]] bool ReadStamp(CSenderStamp& stamp, int64_t& end) const noexcept;
+    // Consumer: what a stamp of the stream since the last floor says of the order in which the
+    // host runs the two sides, for pulls of count samples; a new floor forgets the order.
+    void LearnHostOrder(const CSenderStamp& stamp, int64_t end, int count) noexcept;
+    // Consumer: the delay of the sample at read from the newest stamp, which ends its block at
+    // end, handed to the steady delay; now is the performance counter at this Pull, count its
+    // length.
+    void MeasureDelay(const CStorage& current, const CSenderStamp& stamp, int64_t end, int64_t read,
+                      int64_t now, int count, int64_t hostPosition) noexcept;
     [[nodiscard]] CLatencyTerms ReadLatencyTerms() const noexcept;
 
     const int port;
@@ -274,10 +279,10 @@ private:
     // blocks (since the stream's first stamp), through which the clock tells the delay.
     CScheduleLine pullSchedule;
     CScheduleLine stampSchedule;
-    // When the last kPullTimes pulls began (performance counter), the newest at pullCount - 1.
-    static constexpr int kPullTimes = 64;
-    int64_t pullTimes[kPullTimes] = {};
-    int64_t pullCount = 0;
+    // When the pulls began, and which side the host runs first, learned from the stamps since
+    // the floor last seen.
+    CHostCycles hostCycles;
+    int64_t orderFloor = 0;
     // The host position and length of the previous pull, to tell a playing host's positions.
     int64_t lastPullPosition = -1;
     int lastPullLength = 0;

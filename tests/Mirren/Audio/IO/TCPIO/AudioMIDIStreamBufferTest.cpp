@@ -725,6 +725,77 @@ TEST(AudioMIDIStreamBufferTest, ADropoutThatLeavesTheLagMovesNoFigure)
     }
 }
 
+// A new "Rcv Buffer" starts the stream again from a reset; a busy machine holds the host's thread
+// up right then, and the blocks that fell due meanwhile run back to back, the one that starts
+// playing again among them. Run so, the two instances' calls say nothing of which the host runs
+// first, which the host's cycles on time before said: from its first block the delay shown is
+// the lag heard, whichever instance the host runs first. 48 kHz, host blocks of 256 every
+// 5.33 ms, the instance the host runs first taking 70 us and the other 40 us; requested fill
+// 4096, then 1024 with the thread held for 25 ms.
+TEST(AudioMIDIStreamBufferTest, AHostHeldUpAtARestartShowsTheLagHeardFromTheFirstBlock)
+{
+    constexpr int64_t kSecond = System::kPerformanceCountsPerSecond;
+    constexpr int64_t kBase = int64_t{1000} * kSecond;
+    constexpr int kBlock = 256;
+    constexpr int64_t kMicrosecond = kSecond / 1000000;
+    constexpr int64_t kFirstRun = 70 * kMicrosecond;
+    constexpr int64_t kSecondRun = 40 * kMicrosecond;
+    constexpr int kResetCycle = 200;
+    constexpr int64_t kHeld = 25 * kSecond / 1000;
+    for (const bool isSenderFirst : {true, false})
+    {
+        SCOPED_TRACE(isSenderFirst ? "sender first" : "receiver first");
+        CBufferFixture fixture(1, 8192);
+        fixture.buffer.SetRequestedFill(4096);
+        CBlock out(1, kBlock);
+        int64_t clock = kBase;
+        int64_t heldUntil = 0;
+        int playedAfterReset = 0;
+        for (int cycle = 0; cycle < kResetCycle + 100; ++cycle)
+        {
+            const int64_t due = kBase + cycle * kBlock * kSecond / 48000;
+            const int64_t start = std::max({due, clock, heldUntil});
+            const auto send = [&](int64_t call)
+            {
+                const CSenderStamp stamp{call, kBlock, kBlock, -1};
+                fixture.Push(1, kBlock, &stamp);
+            };
+            int64_t pullCall = start;
+            if (isSenderFirst)
+            {
+                send(start);
+                pullCall = start + kFirstRun;
+            }
+            if (cycle == kResetCycle)
+            {
+                fixture.buffer.SetRequestedFill(1024);
+                fixture.buffer.Reset(48000.0);
+                heldUntil = pullCall + kHeld;
+            }
+            const bool isPlayed = fixture.buffer.Pull(out.Streams(), kBlock, nullptr, -1, pullCall);
+            clock = pullCall + (isSenderFirst ? kSecondRun : kFirstRun);
+            if (!isSenderFirst)
+            {
+                send(clock);
+                clock += kSecondRun;
+            }
+            if (cycle < kResetCycle || !isPlayed)
+                continue;
+            ++playedAfterReset;
+            // The sender's host is at its block of this cycle.
+            const double heard = static_cast<double>(cycle) * kBlock - out.At(0, 0);
+            const double shown = fixture.buffer.ComputeLatency(0.0);
+            if (shown != heard)
+            {
+                ADD_FAILURE() << shown << " shown against " << heard << " heard, cycle " << cycle;
+                break;
+            }
+        }
+        EXPECT_EQ(fixture.buffer.GetDropouts(), 0);
+        EXPECT_GT(playedAfterReset, 90);
+    }
+}
+
 // What stamps measured belongs to their stream: after a reset, or once the producer says a new
 // stream begins (a new connection), blocks without stamps read the formula again, however
 // recent the last stamp was. 48 kHz, blocks of 480, requested fill 960.
