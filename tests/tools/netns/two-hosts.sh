@@ -82,12 +82,12 @@ corvex_two_hosts_make()
 # Addresses each host's end of the link, brings it up and routes multicast out of it.
 corvex_two_hosts_link_up()
 {
-    local host ns link address peer
+    local host ns link address other
     for host in A B; do
         ns="CORVEX_NS_$host" link="CORVEX_LINK_$host" address="CORVEX_ADDRESS_$host"
-        [ "$host" = A ] && peer="$CORVEX_ADDRESS_B" || peer="$CORVEX_ADDRESS_A"
+        [ "$host" = A ] && other="$CORVEX_ADDRESS_B" || other="$CORVEX_ADDRESS_A"
         if [ "$1" = point-to-point ]; then
-            ip -n "${!ns}" addr add "${!address}" peer "$peer" dev "${!link}"
+            ip -n "${!ns}" addr add "${!address}" peer "$other" dev "${!link}"
         else
             ip -n "${!ns}" addr add "${!address}/30" dev "${!link}"
         fi
