@@ -82,6 +82,13 @@ public:
     CSendBench bench;
 };
 
+// Blocks until the receiver has taken a few Streams: the route is up.
+[[nodiscard]] bool StartStreaming(CLinkBench& link, CScriptedReceiver& receiver)
+{
+    return RunUntil([&] { link.Send(); },
+                    [&] { return CountOf(receiver.GetMessages(), NetworkMessageType::Stream) >= 3; });
+}
+
 // Where in the stream a Stream's block began, from its ramp.
 [[nodiscard]] int64_t PositionOf(const CReceivedMessage& message)
 {
@@ -139,12 +146,7 @@ TEST(NetworkClientFilterLinkTest, AReceiverThatStallsKeepsItsOneConnection)
 {
     CScriptedReceiver receiver(2, 2, ReceiverFault::None, kSmallReceiveBuffer);
     CLinkBench link(receiver);
-    ASSERT_TRUE(RunUntil([&] { link.Send(); },
-                         [&]
-                         {
-                             return CountOf(receiver.GetMessages(), NetworkMessageType::Stream) >=
-                                    3;
-                         }));
+    ASSERT_TRUE(StartStreaming(link, receiver));
     // The receiver stops reading while blocks come faster than any link takes them: the sender's
     // socket fills up and stays full for a while, well within its write timeout.
     receiver.SetReadPaused(true);
@@ -166,12 +168,7 @@ TEST(NetworkClientFilterLinkTest, ALinkSlowerThanTheStreamLeavesBlocksOutAndPlay
 {
     CScriptedReceiver receiver(2, 2, ReceiverFault::None, kSmallReceiveBuffer);
     CLinkBench link(receiver);
-    ASSERT_TRUE(RunUntil([&] { link.Send(); },
-                         [&]
-                         {
-                             return CountOf(receiver.GetMessages(), NetworkMessageType::Stream) >=
-                                    3;
-                         }));
+    ASSERT_TRUE(StartStreaming(link, receiver));
     // Plain floats on two channels are about 390 kB a second: the link takes a quarter of it for
     // five seconds, then all of it again.
     receiver.SetReadRate(100'000.0);
