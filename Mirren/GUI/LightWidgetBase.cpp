@@ -273,9 +273,15 @@ void CLightWidget::AddChild(ILightWidget* child, int owned, ILightWidget* after)
     if (childListBusy || child == nullptr)
         return;
     childListBusy = true;
+    // Only a child of this widget already (added again, to change its ownership) can be among
+    // the children: looking for any other would make adding a skin's thousands of children to
+    // one parent quadratic.
+    const bool wasChild = child->GetParent() == this;
     child->SetParent(this, owned, after);
-    auto present = std::find_if(children.rbegin(), children.rend(),
-                                [child](CChildRecord* r) { return r->GetObject() == child; });
+    auto present = children.rend();
+    if (wasChild)
+        present = std::find_if(children.rbegin(), children.rend(),
+                               [child](CChildRecord* r) { return r->GetObject() == child; });
     if (present != children.rend())
     {
         (*present)->Reset(child, owned != 0);
@@ -283,7 +289,9 @@ void CLightWidget::AddChild(ILightWidget* child, int owned, ILightWidget* after)
     else
     {
         auto at = children.end();
-        if (after != nullptr && after != child)
+        // After the last child is where a new one goes anyway: no search for it.
+        const bool isAfterLast = !children.empty() && children.back()->GetObject() == after;
+        if (after != nullptr && after != child && !isAfterLast)
         {
             auto anchor = std::find_if(children.begin(), children.end(),
                                        [after](CChildRecord* r) { return r->GetObject() == after; });

@@ -5,6 +5,7 @@
 #include "Mirren/Graphics/BitmapOperations.h"
 #include "Mirren/Graphics/GdiBitmap.h"
 #include "Mirren/Graphics/ImageLoading.h"
+#include "Mirren/Graphics/SVGDocumentStore.h"
 #include "Mirren/Graphics/SVGImage.h"
 #include "Platform/GdiTypes.h"
 
@@ -152,7 +153,8 @@ ISharedBitmap* CGraphicResourcesManager::LoadMaskedImage(const char* path, const
 
 IConstSVGImage* CGraphicResourcesManager::LoadSVG(const char* path)
 {
-    return CreateSVGImageFromFile(path);
+    // The process's document, which the skins' own managers share too.
+    return CreateStoredSVGImage(path);
 }
 
 } // namespace Mirren::Graphics

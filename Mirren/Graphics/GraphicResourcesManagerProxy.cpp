@@ -2,6 +2,7 @@
 #include "Mirren/Graphics/GraphicResourcesManagerProxy.h"
 
 #include "Mirren/Core/ScopedLock.h"
+#include "Mirren/Graphics/SVGDocumentStore.h"
 #include "Mirren/Graphics/SVGImage.h"
 #include "Mirren/Graphics/SharedBitmapProxy.h"
 
@@ -104,7 +105,8 @@ ISharedBitmap* CGraphicResourcesManagerProxy::LoadMaskedImage(const char* path,
 
 IConstSVGImage* CGraphicResourcesManagerProxy::LoadSVG(const char* path)
 {
-    return CreateSVGImageFromFile(path);
+    // The process's document, parsed once for every skin (and perhaps before the first).
+    return CreateStoredSVGImage(path);
 }
 
 } // namespace Mirren::Graphics

@@ -9,8 +9,9 @@ namespace Mirren::Graphics
 {
 
 // One per skin, used by the skin's thread. Bitmaps come from target, wrapped in proxies counted
-// by this manager's caches; SVG documents are parsed by the proxy itself. Every operation takes
-// target's lock before the proxy's own, the one order in which both are ever held.
+// by this manager's caches; SVG documents are the process's, parsed once for every skin
+// (SVGDocumentStore.h). Every operation takes target's lock before the proxy's own, the one order
+// in which both are ever held.
 class CGraphicResourcesManagerProxy final : public CGraphicResourcesManagerBase
 {
 public:

@@ -10,7 +10,7 @@
 #include "Mirren/Math/ConstantFunction.h"
 #include "Mirren/Math/ConstantsCombination.h"
 #include "Mirren/Math/ConstantsIf.h"
-#include "Mirren/Math/FormulaParse.h"
+#include "Mirren/Math/FormulaTree.h"
 #include "Mirren/Math/FunctionsCombination.h"
 #include "Mirren/Math/FunctionsIf.h"
 #include "Mirren/Math/FunctionsLibrary.h"
@@ -162,11 +162,10 @@ std::unique_ptr<T> TLocalFormulaBuilder<T>::Build(const char* formula)
     {
         // A build that an exception ended left its depth behind.
         depth = 0;
-        const CFormulaParse parse(formula);
-        FormulaNode* const tree = parse.GetTree();
-        if (tree == nullptr)
+        const std::shared_ptr<const CFormulaNode> tree = GetFormulaTree(formula);
+        if (!tree)
             return nullptr;
-        return BuildNode(tree);
+        return BuildNode(tree.get());
     }
     catch (...)
     {
@@ -188,7 +187,7 @@ std::unique_ptr<T> TLocalFormulaBuilder<T>::BuildNode(FormulaNode* node)
 template<class T>
 std::unique_ptr<T> TLocalFormulaBuilder<T>::BuildNodeByType(FormulaNode* node)
 {
-    const ANTLR3_UINT32 tokenType = node->getType(node);
+    const ANTLR3_UINT32 tokenType = node->type;
     switch (tokenType)
     {
     case PARAM:
@@ -331,12 +330,7 @@ const IBinaryFunction* TLocalFormulaBuilder<T>::FindBuiltInBinaryFunction(const 
 template<class T>
 const char* TLocalFormulaBuilder<T>::GetText(FormulaNode* node)
 {
-    if (node == nullptr)
-        return nullptr;
-    const pANTLR3_STRING text = node->getText(node);
-    if (text == nullptr || text->chars == nullptr)
-        return nullptr;
-    return reinterpret_cast<const char*>(text->chars);
+    return node != nullptr ? node->GetText() : nullptr;
 }
 
 template<class T>
@@ -344,14 +338,14 @@ int TLocalFormulaBuilder<T>::GetChildCount(FormulaNode* node)
 {
     if (node == nullptr)
         return 0;
-    constexpr auto kMaxCount = static_cast<ANTLR3_UINT32>(std::numeric_limits<int>::max());
-    return static_cast<int>(std::min(node->getChildCount(node), kMaxCount));
+    constexpr auto kMaxCount = static_cast<std::size_t>(std::numeric_limits<int>::max());
+    return static_cast<int>(std::min(node->children.size(), kMaxCount));
 }
 
 template<class T>
 FormulaNode* TLocalFormulaBuilder<T>::GetChild(FormulaNode* node, int index)
 {
-    return static_cast<FormulaNode*>(node->getChild(node, static_cast<ANTLR3_UINT32>(index)));
+    return &node->children[static_cast<std::size_t>(index)];
 }
 
 template<class T>

@@ -4,17 +4,17 @@
 
 #include "Mirren/Math/BinaryFunction.h"
 #include "Mirren/Math/Constant.h"
+#include "Mirren/Math/FormulaTree.h"
 #include "Mirren/Math/Function.h"
 
 #include <memory>
 
-struct ANTLR3_BASE_TREE_struct;
 
 namespace Mirren::Math
 {
 
-// A node of the parser's tree; the parse owns it and it lives only while a build runs.
-using FormulaNode = ANTLR3_BASE_TREE_struct;
+// A node of a formula's tree: immutable, and alive while a build runs.
+using FormulaNode = const CFormulaNode;
 
 // T is IConstant, IFunction or IBinaryFunction: the kind of every object the walk builds. A
 // builder lives on the stack for one build and keeps nothing between builds, so separate
@@ -28,7 +28,7 @@ public:
     // The deepest tree a build accepts, the root at depth 1. Evaluating, cloning and destroying a
     // result recurse through its tree, so a tree deeper than any formula a person writes (a sum
     // of thousands of terms nests that deep) is refused rather than exhausting the stack later.
-    static constexpr int kMaxTreeDepth = 1000;
+    static constexpr int kMaxTreeDepth = kMaxFormulaTreeDepth;
 
     TLocalFormulaBuilder(const TLocalFormulaBuilder&) = delete;
     TLocalFormulaBuilder& operator=(const TLocalFormulaBuilder&) = delete;

@@ -253,8 +253,9 @@ void CVST3Controller::FillExtraParameterInfo(int32_t extra,
     if (extra == kExtraParams)
     {
         // Nobody's to list, set or automate: its changes only bring the host's main thread.
-        CopyToString128("Host Sync", info.title);
-        CopyToString128("Sync", info.shortTitle);
+        // Hosts that list hidden parameters all the same show the name, which says so.
+        CopyToString128("Host Sync (internal, leave alone)", info.title);
+        CopyToString128("Internal", info.shortTitle);
         info.stepCount = 1;
         info.flags = ParameterInfo::kIsReadOnly | ParameterInfo::kIsHidden;
         return;

@@ -7,8 +7,12 @@
 #include "Mirren/Audio/Plugin/PresetsManager.h"
 #include "Mirren/Audio/PluginGUI/PluginSkinEditorActions.h"
 #include "Mirren/Core/ScopedLock.h"
+#include "Mirren/Graphics/SVGDocumentStore.h"
+#include "Mirren/System/Path.h"
 #include "Mirren/System/TimerCommandAdapter.h"
 #include "Mirren/System/TimerProvider.h"
+
+#include <memory>
 
 namespace Mirren::Audio::Plugin
 {
@@ -49,6 +53,13 @@ void CAudioPluginSkinGUI::ConnectNow(IPluginGUIConnections* newConnections)
     Core::CCharString skinPath(skinChoice.GetSkinFilePath());
     skinChoice.GetGlobalSkinPath(skinPath);
     skinChoice.SetSkinFilePath(skinPath.c_str());
+    // The first plug-in of the process has its skin's pictures parsed while the host goes on,
+    // so that the editor's first opening finds them ready.
+    if (isConnected)
+    {
+        const std::unique_ptr<char[]> skinFolder(System::GetParentFolder(skinPath));
+        Graphics::PrepareSVGFolderInBackground(skinFolder ? skinFolder.get() : nullptr);
+    }
 }
 
 void CAudioPluginSkinGUI::StopFollowingPlugin()

@@ -128,7 +128,8 @@ TEST_F(LightWidgetTest, AddChildPlacesAfterTheAnchorOrAtTheEnd)
     struct Case
     {
         const char* name;
-        // 0 none, 1 the first child, 2 the new child itself, 3 a widget outside the list.
+        // 0 none, 1 the first child, 2 the new child itself, 3 a widget outside the list, 4 the
+        // last child.
         int anchor;
         std::vector<int> order; // 0 first, 1 second, 2 the new child
     };
@@ -137,6 +138,7 @@ TEST_F(LightWidgetTest, AddChildPlacesAfterTheAnchorOrAtTheEnd)
         {"after the first", 1, {0, 2, 1}},
         {"after itself", 2, {0, 1, 2}},
         {"after a missing widget", 3, {0, 1, 2}},
+        {"after the last", 4, {0, 1, 2}},
     };
     for (const Case& c : cases)
     {
@@ -146,7 +148,7 @@ TEST_F(LightWidgetTest, AddChildPlacesAfterTheAnchorOrAtTheEnd)
         CBoxWidget added({5, 5});
         CBoxWidget outside({5, 5});
         ILightWidget* widgets[] = {&first, &second, &added};
-        ILightWidget* anchors[] = {nullptr, &first, &added, &outside};
+        ILightWidget* anchors[] = {nullptr, &first, &added, &outside, &second};
         parent.AddChild(&first, 0, nullptr);
         parent.AddChild(&second, 0, nullptr);
         parent.AddChild(&added, 0, anchors[c.anchor]);
@@ -219,6 +221,27 @@ TEST_F(LightWidgetTest, AddingAPresentChildOnlyChangesItsOwnership)
     EXPECT_EQ(ChildrenOf(parent), (std::vector<ILightWidget*>{&first, &second}));
     EXPECT_EQ(parent.RemoveChild(&first), 1);
     EXPECT_EQ(parent.RemoveChild(&second), 0);
+}
+
+TEST_F(LightWidgetTest, AChildAddedToAnotherParentMovesThere)
+{
+    CBoxWidget from({50, 50});
+    CBoxWidget to({50, 50});
+    CBoxWidget moved({5, 5});
+    CBoxWidget stays({5, 5});
+    from.AddChild(&moved, 0, nullptr);
+    from.AddChild(&stays, 0, nullptr);
+    to.AddChild(&stays, 0, nullptr);
+    to.AddChild(&moved, 0, nullptr);
+    // Then back, by setting the parent.
+    moved.SetParent(&from, 0, nullptr);
+
+    EXPECT_EQ(ChildrenOf(from), (std::vector<ILightWidget*>{&moved}));
+    EXPECT_EQ(ChildrenOf(to), (std::vector<ILightWidget*>{&stays}));
+    EXPECT_EQ(moved.GetParent(), &from);
+    EXPECT_EQ(stays.GetParent(), &to);
+    from.RemoveChild(&moved);
+    to.RemoveChild(&stays);
 }
 
 TEST_F(LightWidgetTest, BringToFrontPutsTheWidgetLastAndKeepsItsOwnership)

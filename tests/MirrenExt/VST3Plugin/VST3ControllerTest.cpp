@@ -121,8 +121,8 @@ TEST_F(VST3ControllerTest, ParameterIdsRunFromTheInputsToTheMIDIControllers)
         {289, u"MIDI Controller", u"MIDI Ctrl", 0, 0, 0, 0.0},
         {2109, u"MIDI Controller", u"MIDI Ctrl", 0, 0, 0, 0.0},
         // Last, hidden and read-only (kIsReadOnly, kIsHidden): the blocks' call for the host's
-        // main thread.
-        {2110, u"Host Sync", u"Sync", 1, 0x12, 0, 0.0},
+        // main thread, named for the hosts that list it anyway.
+        {2110, u"Host Sync (internal, leave alone)", u"Internal", 1, 0x12, 0, 0.0},
     };
     for (const auto& c : kCases)
     {
