@@ -36,6 +36,14 @@ if [ -z "$inReceiver" ] && [ -z "${CORVEX_SEND_PORT:-}" ]; then
 fi
 sendPort=${CORVEX_SEND_PORT:-$port}
 timeFactor=${CORVEX_TIME_FACTOR:-1}
+# A sanitizer build's receiver (CORVEX_TIME_FACTOR above 1) has its block loop held up by the
+# sanitizer's own work for up to a quarter of a second at times, even alone on a quiet machine:
+# more than the peers' default buffer (8192 frames, 171 ms) rides out, so that the buffer
+# overflows and restarts and the audio no longer matches for long enough. Its receivers keep
+# twice that, unless the test sets a buffer of its own (given later, it wins).
+if [ "$timeFactor" -gt 1 ]; then
+    receiverOptions="--rcv-buffer 16384 $receiverOptions"
+fi
 processLimit=$((60 * timeFactor))
 mkdir -p "$work"
 sox -R -n -r 48000 -b 24 -c 2 "$work/sent.wav" synth "$seconds" pinknoise gain -12 || exit 1
