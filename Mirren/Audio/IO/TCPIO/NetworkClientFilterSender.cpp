@@ -524,7 +524,8 @@ bool CNetworkClientFilter::IsLinkBehind(
         return backlog.GetAge(owed, now) > allowed;
     }
     // The block's wait in the queue since the host played it, and its wait on the link.
-    const int64_t queued = taken.marksCount > 0 ? std::max<int64_t>(now - taken.marks[0].callCount, 0) : 0;
+    const int64_t queued =
+        taken.marksCount > 0 ? std::max<int64_t>(now - taken.marks[0].callCount, 0) : 0;
     return expected == INT64_MAX || queued + expected > allowed;
 }
 

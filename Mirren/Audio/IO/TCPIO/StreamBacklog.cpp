@@ -27,8 +27,8 @@ void CStreamBacklog::TakeAcknowledged(int64_t unacknowledgedBytes, int64_t now) 
     const uint64_t owed = static_cast<uint64_t>(std::max<int64_t>(unacknowledgedBytes, 0));
     const uint64_t bytes = totalBytes - std::min(owed, totalBytes);
     // One note per kAcknowledgedKept-th of the window, so that the notes kept span it.
-    const auto spacing = static_cast<int64_t>(kRateWindowSeconds * static_cast<double>(countsPerSecond) /
-                                              kAcknowledgedKept);
+    const auto spacing = static_cast<int64_t>(
+        kRateWindowSeconds * static_cast<double>(countsPerSecond) / kAcknowledgedKept);
     if (acknowledgedCount > 0)
     {
         const int newest = (acknowledgedNext - 1 + kAcknowledgedKept) % kAcknowledgedKept;
@@ -44,7 +44,8 @@ int64_t CStreamBacklog::GetExpectedWait(int64_t unacknowledgedBytes) const noexc
 {
     if (unacknowledgedBytes <= 0 || acknowledgedCount < 3)
         return -1;
-    const auto note = [&](int index) -> const CAcknowledged& {
+    const auto note = [&](int index) -> const CAcknowledged&
+    {
         const int oldest =
             (acknowledgedNext - acknowledgedCount + kAcknowledgedKept) % kAcknowledgedKept;
         return acknowledged[(oldest + index) % kAcknowledgedKept];
@@ -53,7 +54,8 @@ int64_t CStreamBacklog::GetExpectedWait(int64_t unacknowledgedBytes) const noexc
     const CAcknowledged& last = note(acknowledgedCount - 1);
     const int64_t span = last.at - first.at;
     // Most of the window, so that one burst of acknowledgements is not taken for a rate.
-    if (span < static_cast<int64_t>(kRateWindowSeconds * 0.75 * static_cast<double>(countsPerSecond)))
+    if (span <
+        static_cast<int64_t>(kRateWindowSeconds * 0.75 * static_cast<double>(countsPerSecond)))
         return -1;
     const CAcknowledged& middle = note(acknowledgedCount / 2);
     const uint64_t taken = last.bytes - first.bytes;
@@ -88,9 +90,8 @@ int64_t CStreamBacklog::GetAge(int64_t unacknowledgedBytes, int64_t now) const n
         return 0;
     const int size = static_cast<int>(frames.size());
     const int first = (next - count + size) % size;
-    const auto at = [&](int index) -> const CFrame& {
-        return frames[static_cast<size_t>((first + index) % size)];
-    };
+    const auto at = [&](int index) -> const CFrame&
+    { return frames[static_cast<size_t>((first + index) % size)]; };
     // The first byte not acknowledged; the frame holding it is the oldest that ends past it.
     const uint64_t owed = static_cast<uint64_t>(unacknowledgedBytes);
     if (owed > totalBytes || totalBytes - owed < at(0).startByte)

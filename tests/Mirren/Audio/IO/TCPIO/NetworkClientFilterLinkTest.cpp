@@ -33,8 +33,7 @@ constexpr double kLinkRampSteps = 1 << 20;
 // sender's socket soon.
 constexpr int kSmallReceiveBuffer = 4096;
 
-[[nodiscard]] size_t CountOf(const std::vector<CReceivedMessage>& messages,
-                             NetworkMessageType type)
+[[nodiscard]] size_t CountOf(const std::vector<CReceivedMessage>& messages, NetworkMessageType type)
 {
     return static_cast<size_t>(std::count_if(messages.begin(), messages.end(),
                                              [type](const auto& message)
@@ -49,8 +48,7 @@ public:
     explicit CLinkBench(CScriptedReceiver& receiver)
     {
         bench.driver.SetInputSignal(
-            [this](int channel, int sample)
-            {
+            [this](int channel, int sample) {
                 return channel == 0 ? static_cast<float>((bench.position + sample) / kLinkRampSteps)
                                     : 0.0f;
             });
@@ -73,8 +71,8 @@ public:
         for (int block = 0; block < blocks; ++block)
         {
             std::this_thread::sleep_until(
-                start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-                            block * kLinkBlock / CSendBench::kRate)));
+                start + std::chrono::duration_cast<Clock::duration>(
+                            std::chrono::duration<double>(block * kLinkBlock / CSendBench::kRate)));
             Send();
         }
     }
@@ -85,8 +83,8 @@ public:
 // Blocks until the receiver has taken a few Streams: the route is up.
 [[nodiscard]] bool StartStreaming(CLinkBench& link, CScriptedReceiver& receiver)
 {
-    return RunUntil([&] { link.Send(); },
-                    [&] { return CountOf(receiver.GetMessages(), NetworkMessageType::Stream) >= 3; });
+    return RunUntil([&] { link.Send(); }, [&]
+                    { return CountOf(receiver.GetMessages(), NetworkMessageType::Stream) >= 3; });
 }
 
 // Where in the stream a Stream's block began, from its ramp.
@@ -109,17 +107,15 @@ TEST(NetworkClientFilterLinkTest, ABrokenConnectionIsReplacedWithConnectAndPingF
             link.Send();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         },
-                         [&]
-                         {
-                             const auto messages = receiver.GetMessages();
-                             return std::count_if(messages.begin(), messages.end(),
-                                                  [](const auto& message)
-                                                  {
-                                                      return message.connection == 2 &&
-                                                             message.type ==
-                                                                 NetworkMessageType::Stream;
-                                                  }) >= 3;
-                         }));
+        [&]
+        {
+            const auto messages = receiver.GetMessages();
+            return std::count_if(messages.begin(), messages.end(),
+                                 [](const auto& message) {
+                                     return message.connection == 2 &&
+                                            message.type == NetworkMessageType::Stream;
+                                 }) >= 3;
+        }));
     // Each connection opens with the handshake, so that the receiver measures the new one: the
     // first Stream on it carries the round trip again.
     const auto messages = receiver.GetMessages();
@@ -134,8 +130,7 @@ TEST(NetworkClientFilterLinkTest, ABrokenConnectionIsReplacedWithConnectAndPingF
         EXPECT_EQ(own[0].type, NetworkMessageType::Connect);
         EXPECT_EQ(own[1].type, NetworkMessageType::Ping);
         // A Flush may come before the first Stream, after the filter's reset.
-        const CReceivedMessage& first =
-            own[2].type == NetworkMessageType::Flush ? own[3] : own[2];
+        const CReceivedMessage& first = own[2].type == NetworkMessageType::Flush ? own[3] : own[2];
         EXPECT_EQ(first.type, NetworkMessageType::Stream);
         EXPECT_EQ(first.entries.count("dly"), 1u);
         EXPECT_EQ(CountOf(own, NetworkMessageType::Connect), 1u);

@@ -25,9 +25,9 @@ TEST(StreamBacklogTest, TheAgeIsSinceTheFrameThatHoldsTheOldestOwedByteWasWritte
         int64_t age;
     };
     // 540 bytes in all, asked at 60: the last block is bytes 440..539, written at 50.
-    for (const CCase& testCase : {CCase{0, 0}, CCase{-1, 0}, CCase{1, 10}, CCase{100, 10},
-                                  CCase{101, 20}, CCase{500, 50}, CCase{501, 60}, CCase{540, 60},
-                                  CCase{541, 60}})
+    for (const CCase& testCase :
+         {CCase{0, 0}, CCase{-1, 0}, CCase{1, 10}, CCase{100, 10}, CCase{101, 20}, CCase{500, 50},
+          CCase{501, 60}, CCase{540, 60}, CCase{541, 60}})
         EXPECT_EQ(backlog.GetAge(testCase.owed, 60), testCase.age) << testCase.owed;
 }
 
@@ -72,14 +72,13 @@ TEST(StreamBacklogTest, TheExpectedWaitIsWhatIsOwedAtTheRateItWasTaken)
     // A peer that takes nothing: the wait has no end.
     CStreamBacklog stalled;
     stalled.Reserve(256, 1000);
-    EXPECT_EQ(stalled.GetExpectedWait(Stream(stalled, 1200, [](int64_t) { return 0; })),
-              INT64_MAX);
+    EXPECT_EQ(stalled.GetExpectedWait(Stream(stalled, 1200, [](int64_t) { return 0; })), INT64_MAX);
     EXPECT_EQ(stalled.GetExpectedWait(0), -1);
     // A peer whose rate doubles every 200 ms, as in a slow start: no rate to go by yet.
     CStreamBacklog starting;
     starting.Reserve(256, 1000);
-    const int64_t startOwed = Stream(starting, 1200, [](int64_t now)
-                                     { return static_cast<int64_t>(std::exp2(now / 200.0)); });
+    const int64_t startOwed = Stream(
+        starting, 1200, [](int64_t now) { return static_cast<int64_t>(std::exp2(now / 200.0)); });
     EXPECT_EQ(starting.GetExpectedWait(startOwed), -1);
     // Too short a history: none either.
     CStreamBacklog young;

@@ -64,8 +64,8 @@ public:
         while (std::chrono::steady_clock::now() < deadline)
         {
             size_t moved = 0;
-            if (Sockets::ReadSocket(accepted, buffer.data(), buffer.size(), 10ms, nullptr,
-                                    moved) == Sockets::SocketStatus::Done)
+            if (Sockets::ReadSocket(accepted, buffer.data(), buffer.size(), 10ms, nullptr, moved) ==
+                Sockets::SocketStatus::Done)
                 total += moved;
         }
         return total;
