@@ -36,14 +36,9 @@ bool CTCPClientConnection::EnsureConnected()
 
 bool CTCPClientConnection::SendFrame(const void* payload, size_t size)
 {
-    // A broken socket fails the frame rather than being replaced under it: the caller's protocol
-    // starts again on a new one.
-    if (IsOpen() && Platform::Sockets::IsBroken(socket))
-    {
-        Close();
-        return false;
-    }
-    if (!EnsureConnected())
+    // An open socket is written as it is, never replaced under the frame: a broken one fails the
+    // write, and the caller's protocol starts again on a new one.
+    if (!IsOpen() && !EnsureConnected())
         return false;
     CSocketByteStream stream(socket, readTimeout, writeTimeout, &wake);
     if (WriteNetworkFrame(stream, payload, size) > 0)

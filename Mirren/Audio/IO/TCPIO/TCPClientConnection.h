@@ -38,8 +38,8 @@ public:
     [[nodiscard]] bool EnsureConnected();
     // One frame each way, connecting first when no socket is open. A frame that fails (a write
     // or read that cannot finish within its timeout, an error, the peer's close) leaves the
-    // stream out of step, so the socket is closed; a frame to send on a broken socket fails the
-    // same way, without a new one. A caller that speaks a protocol on the connection checks
+    // stream out of step, so the socket is closed; an open socket is never replaced by a frame,
+    // a broken one failing its write. A caller that speaks a protocol on the connection checks
     // IsOpen before a frame, as a new socket needs its handshake first.
     [[nodiscard]] bool SendFrame(const void* payload, size_t size);
     [[nodiscard]] bool ReceiveFrame(std::vector<uint8_t>& payload, int retries);
