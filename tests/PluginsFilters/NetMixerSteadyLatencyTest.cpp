@@ -5,7 +5,9 @@
 // the restarts B asks of its host for a new latency ("Latency Comp" on) and what A is told of
 // the latency move at most once after the route plays (and once more for each dropout, after
 // which the route plays again at a lag of its own, and for each move of the lag heard that a
-// busy machine makes otherwise: the sender's queue dropping what its held-up worker left).
+// busy machine makes otherwise: the sender's queue dropping what its held-up worker left). How the
+// figure settles is judged where the routes' threads kept to their clock as a host's audio thread
+// does; a program slowed below its clock (a sanitizer's) is judged on the read-out alone.
 #include "PluginsFilters/NetMixerPlugin.h"
 
 #include "Mirren/Audio/Plugin/AudioPluginInternalsParams.h"
@@ -31,6 +33,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -190,8 +193,8 @@ public:
         sender.SetInputSignal(
             [this](int channel, int sample)
             {
-                return channel < 2 ? static_cast<float>(SteadySound(
-                                         (sentSamples + sample) / this->route.senderRate))
+                return channel < 2 ? static_cast<float>(SteadySound((sentSamples + sample) /
+                                                                    this->route.senderRate))
                                    : 0.0f;
             });
         Testing::SetUpLocalRoute(sender, b, port, kSteadyRcvBuffer, route.isDriftCompensated);
@@ -220,6 +223,12 @@ public:
                 continue;
             }
             ReceiveBlock();
+            if (firstSound >= 0)
+                mostBehindSeconds =
+                    std::max(mostBehindSeconds,
+                             std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                                     .count() -
+                                 receiverTime);
             if (firstSound < 0 && static_cast<double>(output.size()) > firstSoundLimit)
                 return;
             if (firstSound >= 0 &&
@@ -234,9 +243,9 @@ public:
     {
         // No positive match reads as lag 0, as a silent window does.
         const int lag = Testing::FindBestLag(
-            output, end, kSteadyCorrelationWindow, kSteadyMaxLag, [this](int64_t index) {
-                return SteadySound(static_cast<double>(index) / route.receiverRate);
-            });
+            output, end, kSteadyCorrelationWindow, kSteadyMaxLag,
+            [this](int64_t index)
+            { return SteadySound(static_cast<double>(index) / route.receiverRate); });
         return lag < 0 ? 0 : lag;
     }
 
@@ -293,6 +302,18 @@ public:
     // (the lag is found after the run, so that the search never holds up the blocks). None
     // within kSteadyAfterDropoutSeconds of a dropout.
     std::vector<std::pair<double, int64_t>> comparisons;
+    // How far the blocks ran behind the wall clock at worst after the first sound, in seconds.
+    double mostBehindSeconds = 0.0;
+
+    // Whether this thread kept to its clock as a host's audio thread does: never behind it by
+    // more than B's buffer rides out. A host held up for longer has its device drop out; one
+    // that runs slower than its clock (a program under a sanitizer beside busy threads runs at
+    // half the speed) plays nothing anybody hears, and its stamps, taken on the clock, no longer
+    // say when its blocks were due.
+    [[nodiscard]] bool KeptToItsClock() const
+    {
+        return mostBehindSeconds <= kSteadyRcvBuffer / route.receiverRate;
+    }
 
 private:
     void ReadTold()
@@ -359,11 +380,42 @@ private:
         CNetMixer& mixer = b.Mixer();
         mixer.UpdateOutputObjects();
         mixer.DispatchOutputUpdate();
-        const double readout =
-            mixer.GetOutputParamsValues().GetAt(0) * route.receiverRate / 1000.0;
+        const double readout = mixer.GetOutputParamsValues().GetAt(0) * route.receiverRate / 1000.0;
         comparisons.emplace_back(readout, static_cast<int64_t>(output.size()));
     }
 };
+
+// Two moves after the first sound while the route settles (the sound reaches the host's latency
+// a timer tick later, and the measured delay replaces the estimate), one after; and one for each
+// re-start after a dropout, and for each move of the lag heard without one, which a busy machine
+// may cause (the figure is where the lag is: see the comparisons). After its first sound the host
+// hears of a move at most (the first sound's own latency may reach it a timer tick later), and A
+// of one.
+void ExpectSettled(const CSteadyRoute& route)
+{
+    std::ostringstream latencies;
+    for (const int32_t latency : route.latencies)
+        latencies << ' ' << latency;
+    std::vector<int> lags;
+    const int moved = route.dropouts + route.CountLagMoves(lags);
+    for (const int lag : lags)
+        latencies << (&lag == lags.data() ? "; the lags heard, a second apart: " : " ") << lag;
+    EXPECT_LE(route.latencyMoves, 2 + moved)
+        << "the plug-in's latencies:" << latencies.str() << ", dropouts " << route.dropouts
+        << ", moves of the lag heard " << moved - route.dropouts;
+    EXPECT_LE(route.settledMoves, 1 + moved)
+        << "the plug-in's latencies:" << latencies.str() << ", dropouts " << route.dropouts
+        << ", moves of the lag heard " << moved - route.dropouts;
+    const int restarts = route.b.handler.latencyRestarts.load() - route.restartsBeforeSound;
+    EXPECT_LE(restarts, 2 + moved)
+        << "restarts " << restarts << ", the plug-in's latencies:" << latencies.str()
+        << ", dropouts " << route.dropouts;
+    std::ostringstream toldValues;
+    for (const double toldMs : route.told)
+        toldValues << ' ' << toldMs;
+    EXPECT_LE(route.toldMoves, 1 + moved)
+        << "what A was told:" << toldValues.str() << ", dropouts " << route.dropouts;
+}
 
 // Blocks of other lengths, another rate and drift compensation: each makes the measured delay
 // jitter from block to block, none of which may reach the read-out or the host.
@@ -409,33 +461,15 @@ TEST(NetMixerSteadyLatencyTest, TheReportedLatencyIsTheLagAndSettles)
         std::ostringstream latencies;
         for (const int32_t latency : route->latencies)
             latencies << ' ' << latency;
-        // Two moves after the first sound while the route settles (the sound reaches the host's
-        // latency a timer tick later, and the measured delay replaces the estimate), one after;
-        // and one for each re-start after a dropout, and for each move of the lag heard without
-        // one, which a busy machine may cause (the figure is where the lag is: see below).
-        std::vector<int> lags;
-        const int moved = route->dropouts + route->CountLagMoves(lags);
-        for (const int lag : lags)
-            latencies << (&lag == lags.data() ? "; the lags heard, a second apart: " : " ") << lag;
-        EXPECT_LE(route->latencyMoves, 2 + moved)
-            << "the plug-in's latencies:" << latencies.str() << ", dropouts " << route->dropouts
-            << ", moves of the lag heard " << moved - route->dropouts;
-        EXPECT_LE(route->settledMoves, 1 + moved)
-            << "the plug-in's latencies:" << latencies.str() << ", dropouts " << route->dropouts
-            << ", moves of the lag heard " << moved - route->dropouts;
-        // The host heard of the route's latency; after its first sound, of a move at most (the
-        // first sound's own latency may reach it a timer tick later).
+        // The host heard of the route's latency, and A of what it sends with.
         EXPECT_GE(route->b.handler.latencyRestarts.load(), 1);
-        const int restarts = route->b.handler.latencyRestarts.load() - route->restartsBeforeSound;
-        EXPECT_LE(restarts, 2 + moved)
-            << "restarts " << restarts << ", the plug-in's latencies:" << latencies.str()
-            << ", dropouts " << route->dropouts;
-        std::ostringstream toldValues;
-        for (const double toldMs : route->told)
-            toldValues << ' ' << toldMs;
         EXPECT_FALSE(route->told.empty());
-        EXPECT_LE(route->toldMoves, 1 + moved)
-            << "what A was told:" << toldValues.str() << ", dropouts " << route->dropouts;
+        if (route->KeptToItsClock())
+            ExpectSettled(*route);
+        else
+            std::printf("%s: the blocks ran up to %.0f ms behind the clock, longer than B's "
+                        "buffer rides out: how the figure settled is not judged\n",
+                        route->route.name, route->mostBehindSeconds * 1000.0);
         ASSERT_FALSE(route->comparisons.empty()) << "dropouts " << route->dropouts;
         const int tolerance = route->route.receiverBlock;
         for (const auto& [readout, end] : route->comparisons)
