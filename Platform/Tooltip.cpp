@@ -215,29 +215,41 @@ void Relay(WindowHandle tooltip, CTooltipState& state, const CMessage& message)
     SetTimer(tooltip, kDelayTimer, static_cast<unsigned>(Ttm::kDelayMs));
 }
 
+// Hands one of the tool's mouse messages to its tooltip.
+void RelayToTooltip(WindowHandle window, MessageId id, WParam wParam, LParam lParam)
+{
+    const auto* const relay = static_cast<const CRelay*>(GetProp(window, kRelayProperty));
+    if (relay == nullptr || !IsWindow(relay->tooltip))
+        return;
+    CMessage message;
+    message.window = window;
+    message.id = id;
+    message.wParam = wParam;
+    message.lParam = lParam;
+    SendMessage(relay->tooltip, Ttm::RelayEvent, 0, reinterpret_cast<LParam>(&message));
+    if (id == Msg::MouseMove)
+    {
+        // The tool tells when the pointer leaves it.
+        CTrackMouseEvent tracking;
+        tracking.flags = Tme::Leave;
+        tracking.window = window;
+        TrackMouseEvent(tracking);
+    }
+}
+
 LResult RelayProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam)
 {
     const auto* const relay = static_cast<const CRelay*>(GetProp(window, kRelayProperty));
     if (relay == nullptr)
         return DefWindowProc(window, id, wParam, lParam);
     const WindowProcedure former = relay->former;
-    if (id >= Msg::MouseMove && id <= Msg::MButtonDblClk && IsWindow(relay->tooltip))
-    {
-        CMessage message;
-        message.window = window;
-        message.id = id;
-        message.wParam = wParam;
-        message.lParam = lParam;
-        SendMessage(relay->tooltip, Ttm::RelayEvent, 0, reinterpret_cast<LParam>(&message));
-        if (id == Msg::MouseMove)
-        {
-            // The tool tells when the pointer leaves it.
-            CTrackMouseEvent tracking;
-            tracking.flags = Tme::Leave;
-            tracking.window = window;
-            TrackMouseEvent(tracking);
-        }
-    }
+    // A move reaches the tool first: a window whose parts tell texts of their own hides the
+    // tip of the part left and gives the tooltip the new part's text, and only then does the
+    // tooltip follow the pointer, so that a showing tip never moves beside it with the text of
+    // the part it left. Presses go first, as before: a press hides a showing tip whatever the
+    // tool does with it.
+    if (id > Msg::MouseMove && id <= Msg::MButtonDblClk)
+        RelayToTooltip(window, id, wParam, lParam);
     // A tool that goes takes its tip along: it would stay over whatever comes there next. A
     // pointer that leaves it closes the tip too: no move of the tool's tells that it left. The
     // tooltip's activation is its owner's: one the owner deactivated (the pointer left every
@@ -246,7 +258,11 @@ LResult RelayProcedure(WindowHandle window, MessageId id, WParam wParam, LParam 
         SendMessage(relay->tooltip, Ttm::Pop, 0, 0);
     if (id == Msg::NcDestroy)
         delete static_cast<CRelay*>(RemoveProp(window, kRelayProperty));
-    return CallWindowProc(former, window, id, wParam, lParam);
+    const LResult result = CallWindowProc(former, window, id, wParam, lParam);
+    // The tool may have gone while it handled the move: the relay goes with it.
+    if (id == Msg::MouseMove && IsWindow(window))
+        RelayToTooltip(window, id, wParam, lParam);
+    return result;
 }
 
 LResult AddTool(WindowHandle tooltip, CTooltipState& state, const CToolInfo* info)

@@ -6,6 +6,8 @@
 #include "Mirren/AppEngine/TemplateNode.h"
 #include "Mirren/Core/CharString.h"
 
+#include <cstring>
+
 namespace Mirren::AppEngine
 {
 
@@ -44,9 +46,11 @@ bool CParsedTemplateNodeInstance::Play(const Containers::IConstNamedAttributes& 
         Containers::ForEachAttribute(node->GetAttributes(),
                                      [&](const char* name, const char* text)
                                      {
-                                         if (text == nullptr)
+                                         // Without a parameter in it a value is as read.
+                                         if (text == nullptr ||
+                                             std::strchr(text, kParameterDelimiter) == nullptr)
                                          {
-                                             expanded.SetValue(name, nullptr);
+                                             expanded.SetValue(name, text);
                                              return;
                                          }
                                          value.Assign(text);

@@ -4,10 +4,12 @@
 #include "Mirren/Core/CharString.h"
 #include "Mirren/Core/NumberText.h"
 #include "Mirren/Core/StringFunctions.h"
-#include "Mirren/Core/StringKeyMap.h"
+#include "Mirren/Core/StringHash.h"
 
+#include <cstddef>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace Mirren::Containers
 {
@@ -26,49 +28,6 @@ constexpr int kRedShift = 16;
 constexpr int kGreenShift = 8;
 constexpr int kBlueShift = 0;
 constexpr unsigned long kByteMask = 0xFF;
-
-using CTextMap = Core::TStringKeyMap<std::unique_ptr<char[]>>;
-using CEntry = CTextMap::value_type;
-
-// One walk over the map handing out either the names or the values: both walks of a set go
-// through the same map in its own order, which keeps names and values in step.
-class CEntryIterator : public virtual IConstValueIterator<const char*>
-{
-public:
-    using CProjection = const char* (*)(const CEntry&);
-
-    CEntryIterator(const CTextMap& map, CProjection projection)
-        : map(map), current(map.begin()), projection(projection)
-    {
-    }
-
-    [[nodiscard]] bool IsDone() const override { return current == map.end(); }
-    void MoveToEnd() override { current = map.end(); }
-    void First() override { current = map.begin(); }
-
-    void Next() override
-    {
-        if (!IsDone())
-            ++current;
-    }
-
-    [[nodiscard]] const char* GetCurrent() const override { return projection(*current); }
-
-private:
-    const CTextMap& map;
-    CTextMap::const_iterator current;
-    CProjection projection;
-};
-
-[[nodiscard]] const char* GetEntryName(const CEntry& entry)
-{
-    return entry.first.c_str();
-}
-
-[[nodiscard]] const char* GetEntryValue(const CEntry& entry)
-{
-    return entry.second.get();
-}
 
 // Where a number is expected, "true" and "false" stand for 1 and 0.
 template<class Number>
@@ -249,8 +208,181 @@ bool IConstNamedAttributes::ExpandAttributeVariables(INamedAttributes& target, c
     return isChanged;
 }
 
-struct CNamedAttributes::CValueMap : public CTextMap
+// The attributes in the order they were first set, each in one block of its own (its name, then
+// its value when that fits), with a hash index once there are more than a few: most sets are an
+// element's handful of attributes, copied and looked up far more often than they grow.
+struct CNamedAttributes::CValueMap
 {
+    // Up to this many attributes a lookup compares the names one by one; beyond, the index.
+    static constexpr std::size_t kMostScanned = 8;
+    static constexpr std::size_t kFirstRoom = 8;
+
+    struct CEntry
+    {
+        // The name and its terminator, then room for a value of up to valueRoom bytes with its
+        // terminator. Never moves while the attribute exists, so a name handed out stays valid.
+        std::unique_ptr<char[]> block;
+        // A value too long for the block's room, in a block of its own.
+        std::unique_ptr<char[]> longValue;
+        // Null (no value), the block's room or longValue.
+        char* value = nullptr;
+        std::size_t hash = 0;
+        std::size_t valueRoom = 0;
+
+        [[nodiscard]] const char* GetName() const noexcept { return block.get(); }
+    };
+
+    std::vector<CEntry> entries;
+    // Open addressing over a power-of-two number of slots, each 0 (empty) or an entry's index + 1;
+    // empty while the entries are few enough to scan.
+    std::vector<uint32_t> slots;
+
+    // One walk over the attributes in their order handing out either the names or the values: both
+    // walks of a set go the same way, which keeps names and values in step.
+    class CEntryIterator : public virtual IConstValueIterator<const char*>
+    {
+    public:
+        using CEntries = std::vector<CEntry>;
+        CEntryIterator(const CEntries& entries, bool isNames) : entries(entries), isNames(isNames)
+        {
+        }
+
+        [[nodiscard]] bool IsDone() const override { return current >= entries.size(); }
+        void MoveToEnd() override { current = entries.size(); }
+        void First() override { current = 0; }
+        void Next() override
+        {
+            if (!IsDone())
+                ++current;
+        }
+        [[nodiscard]] const char* GetCurrent() const override
+        {
+            return isNames ? entries[current].GetName() : entries[current].value;
+        }
+
+    private:
+        const CEntries& entries;
+        std::size_t current = 0;
+        bool isNames;
+    };
+
+    [[nodiscard]] static std::size_t Hash(const char* name) noexcept
+    {
+        return Core::CStringHash()(name);
+    }
+
+    // The entry's index, or -1.
+    [[nodiscard]] std::ptrdiff_t Find(const char* name) const noexcept
+    {
+        if (slots.empty())
+        {
+            for (std::size_t index = 0; index < entries.size(); ++index)
+            {
+                const char* entryName = entries[index].GetName();
+                if (entryName[0] == name[0] && std::strcmp(entryName, name) == 0)
+                    return static_cast<std::ptrdiff_t>(index);
+            }
+            return -1;
+        }
+        const std::size_t hash = Hash(name);
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask)
+        {
+            const uint32_t held = slots[slot];
+            if (held == 0)
+                return -1;
+            const CEntry& entry = entries[held - 1];
+            if (entry.hash == hash && std::strcmp(entry.GetName(), name) == 0)
+                return static_cast<std::ptrdiff_t>(held - 1);
+        }
+    }
+
+    // After entries were removed or copied in: the index as the entries now stand.
+    void Reindex()
+    {
+        slots.clear();
+        if (entries.size() <= kMostScanned)
+            return;
+        // At most half the slots held, so that a probe ends soon.
+        std::size_t count = 16;
+        while (count < entries.size() * 2)
+            count *= 2;
+        slots.assign(count, 0);
+        for (std::size_t index = 0; index < entries.size(); ++index)
+            Place(index);
+    }
+
+    void Place(std::size_t index) noexcept
+    {
+        const std::size_t mask = slots.size() - 1;
+        std::size_t slot = entries[index].hash & mask;
+        while (slots[slot] != 0)
+            slot = (slot + 1) & mask;
+        slots[slot] = static_cast<uint32_t>(index + 1);
+    }
+
+    // A new attribute after the others, its hash already known; the caller made sure the name is
+    // new.
+    // isIndexed false leaves the index to a Reindex after the last.
+    void Add(const char* name, std::size_t nameLength, std::size_t hash, const char* value,
+             bool isIndexed = true)
+    {
+        const std::size_t valueLength = value == nullptr ? 0 : std::strlen(value);
+        CEntry entry;
+        entry.hash = hash;
+        entry.valueRoom = value == nullptr ? 0 : valueLength + 1;
+        entry.block.reset(new char[nameLength + 1 + entry.valueRoom]);
+        std::memcpy(entry.block.get(), name, nameLength + 1);
+        if (value != nullptr)
+        {
+            entry.value = entry.block.get() + nameLength + 1;
+            std::memcpy(entry.value, value, valueLength + 1);
+        }
+        // Room for an element's usual handful of attributes at once.
+        if (entries.capacity() == 0)
+            entries.reserve(kFirstRoom);
+        entries.push_back(std::move(entry));
+        if (!isIndexed)
+            return;
+        if (slots.empty() ? entries.size() > kMostScanned : entries.size() * 2 > slots.size())
+            Reindex();
+        else if (!slots.empty())
+            Place(entries.size() - 1);
+    }
+
+    // A present attribute's new value, which may be any text of this set, its own included.
+    static void Replace(CEntry& entry, const char* value)
+    {
+        if (value == nullptr)
+        {
+            entry.value = nullptr;
+            entry.longValue.reset();
+            return;
+        }
+        const std::size_t length = std::strlen(value);
+        if (length < entry.valueRoom)
+        {
+            // Within the block's room: the old value may be the source, so it is moved over.
+            char* room = entry.block.get() + std::strlen(entry.block.get()) + 1;
+            std::memmove(room, value, length + 1);
+            entry.value = room;
+            entry.longValue.reset();
+            return;
+        }
+        std::unique_ptr<char[]> copy(new char[length + 1]);
+        std::memcpy(copy.get(), value, length + 1);
+        entry.longValue = std::move(copy);
+        entry.value = entry.longValue.get();
+    }
+
+    // Every entry of other after this set's own, whose names other does not hold.
+    void AppendCopies(const CValueMap& other)
+    {
+        entries.reserve(entries.size() + other.entries.size());
+        for (const CEntry& source : other.entries)
+            Add(source.GetName(), std::strlen(source.GetName()), source.hash, source.value, false);
+        Reindex();
+    }
 };
 
 CNamedAttributes::CNamedAttributes() : values(std::make_unique<CValueMap>()) {}
@@ -277,52 +409,56 @@ const char* CNamedAttributes::GetValue(const char* name) const
 {
     if (name == nullptr)
         return nullptr;
-    const auto found = Core::FindText(*values, name);
-    return found == values->end() ? nullptr : found->second.get();
+    const std::ptrdiff_t found = values->Find(name);
+    return found < 0 ? nullptr : values->entries[static_cast<std::size_t>(found)].value;
 }
 
 IConstValueIterator<const char*>* CNamedAttributes::CreateNamesIterator() const
 {
-    return new CEntryIterator(*values, GetEntryName);
+    return new CValueMap::CEntryIterator(values->entries, true);
 }
 
 IConstValueIterator<const char*>* CNamedAttributes::CreateValuesIterator() const
 {
-    return new CEntryIterator(*values, GetEntryValue);
+    return new CValueMap::CEntryIterator(values->entries, false);
 }
 
 void CNamedAttributes::SetValue(const char* name, const char* value)
 {
     if (Core::IsNullOrEmpty(name))
         return;
-    // Copied before anything is released: value may be the very text it replaces.
-    std::unique_ptr<char[]> copy(Core::StringDuplicate(value));
-    const auto found = Core::FindText(*values, name);
-    if (found != values->end())
+    const std::ptrdiff_t found = values->Find(name);
+    if (found >= 0)
     {
-        found->second = std::move(copy);
+        CValueMap::Replace(values->entries[static_cast<std::size_t>(found)], value);
         return;
     }
-    values->emplace(Core::CCharString(name), std::move(copy));
+    // Value may be a text of this set, which a growing list of entries does not move: each
+    // attribute's texts are blocks of their own.
+    values->Add(name, std::strlen(name), CValueMap::Hash(name), value);
 }
 
 void CNamedAttributes::RemoveValue(const char* name)
 {
     if (name == nullptr)
         return;
-    const auto found = Core::FindText(*values, name);
-    if (found != values->end())
-        values->erase(found);
+    const std::ptrdiff_t found = values->Find(name);
+    if (found < 0)
+        return;
+    values->entries.erase(values->entries.begin() + found);
+    values->slots.clear();
+    values->Reindex();
 }
 
 void CNamedAttributes::Clear()
 {
-    values->clear();
+    values->entries.clear();
+    values->slots.clear();
 }
 
 int32_t CNamedAttributes::GetCount() const
 {
-    return static_cast<int32_t>(values->size());
+    return static_cast<int32_t>(values->entries.size());
 }
 
 void CNamedAttributes::CopyFrom(const IConstNamedAttributes& source)
@@ -335,6 +471,13 @@ void CNamedAttributes::CopyFrom(const IConstNamedAttributes& source)
 
 void CNamedAttributes::CopyAttributes(const IConstNamedAttributes& source)
 {
+    // Another set of this kind: its entries as they are, without looking each name up.
+    if (const auto* const same = dynamic_cast<const CNamedAttributes*>(&source);
+        same != nullptr && values->entries.empty())
+    {
+        values->AppendCopies(*same->values);
+        return;
+    }
     ForEachAttribute(source,
                      [this](const char* name, const char* value) { SetValue(name, value); });
 }

@@ -121,8 +121,9 @@ void ForEachAttribute(const IConstNamedAttributes& attributes, Visitor&& visit)
     }
 }
 
-// The set itself: a text-keyed hash map (16 buckets to start with, load factor at most 1)
-// owning a copy of every name and value. Not locked: a set belongs to the thread that uses it.
+// The set itself, owning a copy of every name and value; its walks go in the order the names
+// were first set. A name handed out stays valid until its attribute is removed or the set
+// cleared. Not locked: a set belongs to the thread that uses it.
 class CNamedAttributes : public virtual INamedAttributes
 {
 public:
@@ -148,8 +149,7 @@ public:
     void CopyFrom(const IConstNamedAttributes& source);
 
 private:
-    // The text-keyed map of the values, defined with the map's heavy header in the source file.
-    // A null value pointer is an attribute without value.
+    // The attributes in their order and their index, defined in the source file.
     struct CValueMap;
 
     void CopyAttributes(const IConstNamedAttributes& source);

@@ -255,6 +255,79 @@ TEST_F(CTooltipTest, ATipShowsOnlyWhileThePointerIsOverItsTool)
     EXPECT_TRUE(IsShowing());
 }
 
+// What the tool's own procedure saw of the tip when a move took the pointer into the part of it
+// that tells another text, as an editor whose light controls share one window does.
+struct CSharedToolSeen
+{
+    WindowHandle tooltip = kNoWindow;
+    bool isStaleTipShown = false;
+    int moves = 0;
+};
+CSharedToolSeen sharedToolSeen;
+
+LResult SharedToolProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam)
+{
+    if (id == Msg::MouseMove && static_cast<short>(lParam & 0xFFFF) >= 60)
+    {
+        ++sharedToolSeen.moves;
+        CPoint pointer;
+        GetCursorPos(pointer);
+        CRect tip;
+        GetWindowRect(sharedToolSeen.tooltip, tip);
+        sharedToolSeen.isStaleTipShown = sharedToolSeen.isStaleTipShown ||
+            (IsWindowVisible(sharedToolSeen.tooltip) && tip.left == pointer.x &&
+                GetWindowText(sharedToolSeen.tooltip) == "Left part");
+        // The owner: the part left hides its tip, the text becomes the new part's.
+        SendMessage(sharedToolSeen.tooltip, Ttm::Activate, 0, 0);
+        CToolInfo info;
+        info.flags = Ttf::IdIsHwnd;
+        info.window = GetParent(window);
+        info.id = static_cast<std::uintptr_t>(window);
+        info.text = "Right part";
+        SendMessage(sharedToolSeen.tooltip, Ttm::UpdateTipText, 0, reinterpret_cast<LParam>(&info));
+        SendMessage(sharedToolSeen.tooltip, Ttm::Activate, 1, 0);
+    }
+    return DefWindowProc(window, id, wParam, lParam);
+}
+
+// A move within a tool reaches the tool's own procedure before the tooltip: a tip showing for
+// one part of a window whose parts tell texts of their own never shows, for a moment, the
+// part left's text beside the pointer over the next part; that part's tip comes after the delay.
+TEST_F(CTooltipTest, AMoveReachesTheToolBeforeItsTipSoNoStaleTextShowsAtTheNewPlace)
+{
+    const WindowHandle shared =
+        MakeTestWindow(Style::Child | Style::Visible, parent, {130, 20, 250, 80});
+    SetWindowProcedure(shared, &SharedToolProcedure);
+    sharedToolSeen = {};
+    sharedToolSeen.tooltip = tooltip;
+    CToolInfo info;
+    info.flags = Ttf::IdIsHwnd | Ttf::Subclass;
+    info.window = parent;
+    info.id = static_cast<std::uintptr_t>(shared);
+    info.text = "Left part";
+    ASSERT_EQ(SendMessage(tooltip, Ttm::AddTool, 0, reinterpret_cast<LParam>(&info)), 1);
+    const auto moveTo = [shared](int x)
+    {
+        CPoint point{x, 30};
+        ClientToScreen(shared, point);
+        Headless::MouseMove(point.x, point.y);
+        PumpTranslated();
+    };
+    moveTo(10);
+    Wait(Ttm::kDelayMs);
+    ASSERT_TRUE(IsShowing());
+    ASSERT_EQ(GetWindowText(tooltip), "Left part");
+    moveTo(80);
+    ASSERT_GT(sharedToolSeen.moves, 0);
+    EXPECT_FALSE(sharedToolSeen.isStaleTipShown)
+        << "the left part's tip showed beside the pointer over the right part";
+    EXPECT_FALSE(IsShowing());
+    Wait(Ttm::kDelayMs);
+    ASSERT_TRUE(IsShowing());
+    EXPECT_EQ(GetWindowText(tooltip), "Right part");
+    DestroyWindow(shared);
+}
+
 // The pointer leaving the tool hides a showing tip and leaves the activation to the tooltip's
 // owner: an active tooltip shows again after the delay when the pointer comes back, one its
 // owner deactivated stays hidden there.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -157,6 +158,96 @@ TEST(NamedAttributesTest, NamesAndValuesWalksVisitTheSamePairsInStep)
     EXPECT_FALSE(names->IsDone());
     names->MoveToEnd();
     EXPECT_TRUE(names->IsDone());
+}
+
+// A long run of sets, replacements (shorter, longer, none, a piece of the value itself) and
+// removals, across the sizes a set looks names up in one by one and those it indexes, checked
+// against a plain map after every step; the walk goes in the order the names were first set.
+TEST(NamedAttributesTest, EveryStepAgreesWithAPlainMapAtEverySize)
+{
+    CNamedAttributes attributes;
+    std::map<std::string, std::optional<std::string>> model;
+    std::vector<std::string> order;
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t range)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    for (int step = 0; step < 4000; ++step)
+    {
+        // Names from a pool that the run fills and empties again, so the set crosses the size
+        // where it starts indexing many times.
+        const uint32_t poolSize = step < 2000 ? 4 + static_cast<uint32_t>(step) / 40 : 60;
+        const std::string name = "n" + std::to_string(next(poolSize));
+        const uint32_t action = next(10);
+        if (action < 2)
+        {
+            attributes.RemoveValue(name.c_str());
+            if (model.erase(name) > 0)
+                order.erase(std::find(order.begin(), order.end(), name));
+        }
+        else if (action == 2)
+        {
+            attributes.SetValue(name.c_str(), nullptr);
+            if (model.count(name) == 0)
+                order.push_back(name);
+            model[name] = std::nullopt;
+        }
+        else if (action == 3 && attributes.GetValue(name.c_str()) != nullptr)
+        {
+            // The tail of its own value.
+            const char* own = attributes.GetValue(name.c_str());
+            const std::string tail = std::string(own).substr(std::string(own).size() / 2);
+            attributes.SetValue(name.c_str(), own + std::string(own).size() / 2);
+            model[name] = tail;
+        }
+        else
+        {
+            const std::string value(next(40), static_cast<char>('a' + next(26)));
+            attributes.SetValue(name.c_str(), value.c_str());
+            if (model.count(name) == 0)
+                order.push_back(name);
+            model[name] = value;
+        }
+        ASSERT_EQ(attributes.GetCount(), static_cast<int32_t>(model.size())) << "step " << step;
+        for (uint32_t index = 0; index < poolSize; ++index)
+        {
+            const std::string probe = "n" + std::to_string(index);
+            const auto found = model.find(probe);
+            const std::optional<std::string> expected =
+                found == model.end() ? std::nullopt : found->second;
+            ASSERT_EQ(ToOptional(attributes.GetValue(probe.c_str())), expected)
+                << "step " << step << ", " << probe;
+        }
+        const std::vector<NameValue> walked = Walk(attributes);
+        ASSERT_EQ(walked.size(), order.size());
+        for (size_t index = 0; index < order.size(); ++index)
+            ASSERT_EQ(walked[index].first, order[index]) << "step " << step;
+    }
+    const CNamedAttributes copy(attributes);
+    EXPECT_EQ(Walk(copy), Walk(attributes));
+}
+
+// A walk hands out names that stay valid while their own values are set through them, as the
+// expansion of a set's own variables does.
+TEST(NamedAttributesTest, ANameHandedOutOutlivesItsValuesReplacement)
+{
+    CNamedAttributes attributes;
+    for (int index = 0; index < 20; ++index)
+        attributes.SetValue(("name" + std::to_string(index)).c_str(), "v");
+    std::vector<std::string> seen;
+    ForEachAttribute(attributes,
+                     [&attributes, &seen](const char* name, const char*)
+                     {
+                         attributes.SetValue(name, std::string(100, 'x').c_str());
+                         attributes.SetValue(name, "short");
+                         seen.emplace_back(name);
+                     });
+    ASSERT_EQ(seen.size(), 20u);
+    EXPECT_EQ(seen.front(), "name0");
+    EXPECT_EQ(seen.back(), "name19");
+    EXPECT_STREQ(attributes.GetValue("name19"), "short");
 }
 
 TEST(NamedAttributesTest, WalksOfAnEmptySetAreDone)
