@@ -142,30 +142,40 @@ bool CSkinModel::RegisterParamSubObjects(const char* id, ConstParam& param, cons
     const std::string base(id);
     auto* const info = const_cast<IConstParamInfo*>(&param.GetInfo());
     Core::IEventProvider* const changed = &info->GetChangedEvent();
-    const auto number = [&](const CParamInfo& description, CNumberOfInfo::Getter getter)
+    // Each number's description, a copy of the parameter's named for what it shows, is made only
+    // for a number the skin uses.
+    const auto number = [&](const char* what, CNumberOfInfo::Getter getter, auto adjust)
     {
-        return [=, &description]
+        return [=]
         {
+            CParamInfo description = CopyNamed(*info, what);
+            adjust(description);
             return DataModel::CreateConstCaptureValueWrapper<CNumberOfInfo>(
                 info, description, getter, changed, nullptr);
         };
     };
     // Every entry is tried even after one was refused.
     bool result = true;
-    const CParamInfo defaultInfo = CopyNamed(*info, " Default");
     result = AddDerivedValue(base + ".default", filter,
-                             number(defaultInfo, &IConstParamInfo::GetDefault), nullptr) &&
-             result;
-    CParamInfo minInfo = CopyNamed(*info, " Min");
-    minInfo.SetMax(info->GetMin());
-    minInfo.SetDefault(info->GetMin());
-    result = AddDerivedValue(base + ".min", filter, number(minInfo, &IConstParamInfo::GetMin),
+                             number(" Default", &IConstParamInfo::GetDefault, [](CParamInfo&) {}),
                              nullptr) &&
              result;
-    CParamInfo maxInfo = CopyNamed(*info, " Max");
-    maxInfo.SetMin(info->GetMax());
-    maxInfo.SetDefault(info->GetMax());
-    result = AddDerivedValue(base + ".max", filter, number(maxInfo, &IConstParamInfo::GetMax),
+    result = AddDerivedValue(base + ".min", filter,
+                             number(" Min", &IConstParamInfo::GetMin,
+                                    [info](CParamInfo& minInfo)
+                                    {
+                                        minInfo.SetMax(info->GetMin());
+                                        minInfo.SetDefault(info->GetMin());
+                                    }),
+                             nullptr) &&
+             result;
+    result = AddDerivedValue(base + ".max", filter,
+                             number(" Max", &IConstParamInfo::GetMax,
+                                    [info](CParamInfo& maxInfo)
+                                    {
+                                        maxInfo.SetMin(info->GetMax());
+                                        maxInfo.SetDefault(info->GetMax());
+                                    }),
                              nullptr) &&
              result;
     const CStringInfo unitInfo = TextInfo(*info, " Unit", info->GetUnit());
@@ -224,40 +234,39 @@ bool CSkinModel::RegisterEditableParamSubObjects(const char* id,
     const std::string base(id);
     IParamInfo* const info = &param.GetWritableInfo();
     Core::IEventProvider* const changed = &info->GetChangedEvent();
-    const auto number = [&](const CParamInfo& description, CEditableNumber::Getter getter,
-                            CEditableNumber::Setter setter)
+    // Each number's description, a copy of the parameter's named for what it shows and free to
+    // take any value, is made only for a number the skin uses.
+    const auto number = [&](const char* what, CEditableNumber::Getter getter,
+                            CEditableNumber::Setter setter, auto adjust)
     {
-        return [=, &description]
+        return [=]
         {
+            CParamInfo description = CopyNamed(*info, what);
+            adjust(description);
+            description.SetMin(-kFullRange);
+            description.SetMax(kFullRange);
             return DataModel::CreateCaptureValueWrapper<CEditableNumber>(
                 info, description, getter, setter, changed, nullptr);
         };
     };
     bool result = true;
-    CParamInfo defaultInfo = CopyNamed(*info, " Default");
-    defaultInfo.SetMin(-kFullRange);
-    defaultInfo.SetMax(kFullRange);
     result = AddDerivedValue(base + ".default", filter,
-                             number(defaultInfo, &IConstParamInfo::GetDefault,
-                                    &IParamInfo::SetDefault),
+                             number(" Default", &IConstParamInfo::GetDefault,
+                                    &IParamInfo::SetDefault, [](CParamInfo&) {}),
                              nullptr) &&
              result;
-    CParamInfo minInfo = CopyNamed(*info, " Min");
-    minInfo.SetDefault(info->GetMin());
-    minInfo.SetMin(-kFullRange);
-    minInfo.SetMax(kFullRange);
-    result = AddDerivedValue(base + ".min", filter,
-                             number(minInfo, &IConstParamInfo::GetMin, &IParamInfo::SetMin),
-                             nullptr) &&
-             result;
-    CParamInfo maxInfo = CopyNamed(*info, " Max");
-    maxInfo.SetDefault(info->GetMax());
-    maxInfo.SetMin(-kFullRange);
-    maxInfo.SetMax(kFullRange);
-    result = AddDerivedValue(base + ".max", filter,
-                             number(maxInfo, &IConstParamInfo::GetMax, &IParamInfo::SetMax),
-                             nullptr) &&
-             result;
+    result =
+        AddDerivedValue(base + ".min", filter,
+                        number(" Min", &IConstParamInfo::GetMin, &IParamInfo::SetMin,
+                               [info](CParamInfo& minInfo) { minInfo.SetDefault(info->GetMin()); }),
+                        nullptr) &&
+        result;
+    result =
+        AddDerivedValue(base + ".max", filter,
+                        number(" Max", &IConstParamInfo::GetMax, &IParamInfo::SetMax,
+                               [info](CParamInfo& maxInfo) { maxInfo.SetDefault(info->GetMax()); }),
+                        nullptr) &&
+        result;
     const CStringInfo unitInfo = TextInfo(*info, " Unit", info->GetUnit());
     result = AddDerivedValue(base + ".unit", filter,
                              [&]

@@ -72,6 +72,22 @@ bool HasDoubledSeparator(std::string_view path) noexcept
     return false;
 }
 
+// Whether a component between separators is "." or "..".
+bool HasDotComponent(std::string_view path) noexcept
+{
+    size_t start = 0;
+    for (size_t i = 0; i <= path.size(); ++i)
+    {
+        if (i < path.size() && path[i] != kPathSeparator)
+            continue;
+        const std::string_view component = path.substr(start, i - start);
+        if (component == kCurrentFolderComponent || component == kParentFolder)
+            return true;
+        start = i + 1;
+    }
+    return false;
+}
+
 std::vector<std::string> SplitAtSeparators(std::string_view path)
 {
     std::vector<std::string> components;
@@ -151,8 +167,8 @@ void NormalizePath(Core::CCharString& path)
     // Stripping must not turn the root into the current folder.
     if (isRooted && text.empty())
         text = kPathSeparator;
-    const bool isNormal =
-        text.find(kExtensionDot) == std::string::npos && !HasDoubledSeparator(text);
+    // Without "." or ".." and without empty components the path is already as short as it gets.
+    const bool isNormal = !HasDotComponent(text) && !HasDoubledSeparator(text);
     if (!isNormal)
     {
         std::vector<std::string> components = SplitAtSeparators(text);

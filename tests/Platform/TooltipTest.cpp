@@ -274,9 +274,10 @@ LResult SharedToolProcedure(WindowHandle window, MessageId id, WParam wParam, LP
         GetCursorPos(pointer);
         CRect tip;
         GetWindowRect(sharedToolSeen.tooltip, tip);
-        sharedToolSeen.isStaleTipShown = sharedToolSeen.isStaleTipShown ||
+        sharedToolSeen.isStaleTipShown =
+            sharedToolSeen.isStaleTipShown ||
             (IsWindowVisible(sharedToolSeen.tooltip) && tip.left == pointer.x &&
-                GetWindowText(sharedToolSeen.tooltip) == "Left part");
+             GetWindowText(sharedToolSeen.tooltip) == "Left part");
         // The owner: the part left hides its tip, the text becomes the new part's.
         SendMessage(sharedToolSeen.tooltip, Ttm::Activate, 0, 0);
         CToolInfo info;
