@@ -583,7 +583,23 @@ bool CSkinParser::ParseString(const char* text)
 char* CSkinParser::GetAttributePath(const Containers::IConstNamedAttributes& attributes,
                                     const char* name) const
 {
-    return System::GetPathValue(attributes, name, state->context.baseDirectory.c_str());
+    const char* const value = attributes.GetValue(name);
+    if (value == nullptr)
+        return nullptr;
+    // One picture is looked for under each of its states' names, and many elements name the
+    // same: a value made a path against the folder is kept until the folder changes.
+    CState& s = *state;
+    if (!s.resolvedPathsFolder.Equals(s.context.baseDirectory))
+    {
+        s.resolvedPaths.clear();
+        s.resolvedPathsFolder = s.context.baseDirectory;
+    }
+    const auto found = Core::FindText(s.resolvedPaths, value);
+    if (found != s.resolvedPaths.end())
+        return found->second.Duplicate();
+    char* const path = System::GetPathValue(attributes, name, s.context.baseDirectory.c_str());
+    s.resolvedPaths.emplace(Core::CCharString(value), Core::CCharString(path));
+    return path;
 }
 
 } // namespace Mirren::AppEngine

@@ -30,6 +30,9 @@ struct CSkinParser::CState
     Core::TStringKeyMap<std::unique_ptr<IStartCommand>> startHandlers;
     Core::TStringKeyMap<std::unique_ptr<IEndCommand>> endHandlers;
     Core::TStringKeyMap<bool> fileExistsCache;
+    // Attribute values made paths against resolvedPathsFolder (GetAttributePath).
+    Core::TStringKeyMap<Core::CCharString> resolvedPaths;
+    Core::CCharString resolvedPathsFolder;
     Core::CCharString rootElementName;
     Core::CCharString ownerIncludeRoot;
     IBuildTimeScriptEngine* scriptEngine = nullptr;

@@ -263,6 +263,37 @@ TEST(SkinParserReadingTest, StateFilePathsByTable)
     }
 }
 
+// One parser reading the same picture names from files in different folders (an include in a
+// folder of its own): each lookup gives the path in the folder read from at the time.
+TEST(SkinParserReadingTest, AValueGivesThePathInTheFolderOfItsTime)
+{
+    CSkinParser parser(nullptr);
+    Containers::CNamedAttributes attributes;
+    attributes.SetValue("image", "knob.png");
+    attributes.SetValue("absolute", "/pictures/./fader.png");
+    const struct
+    {
+        const char* folder;
+        const char* name;
+        const char* expected;
+    } kSteps[] = {
+        {"/skins/dark", "image", "/skins/dark/knob.png"},
+        {"/skins/dark", "image", "/skins/dark/knob.png"},
+        {"/skins/dark/parts", "image", "/skins/dark/parts/knob.png"},
+        {"/skins/dark/parts", "absolute", "/pictures/fader.png"},
+        {"/skins/dark", "image", "/skins/dark/knob.png"},
+        {"/skins/dark", "absolute", "/pictures/fader.png"},
+    };
+    for (const auto& step : kSteps)
+    {
+        SCOPED_TRACE(std::string(step.folder) + " " + step.name);
+        parser.SetBaseDirectory(step.folder);
+        const std::unique_ptr<char[]> path(
+            parser.GetStateFilePath(attributes, step.name, nullptr, nullptr));
+        EXPECT_STREQ(path.get(), step.expected);
+    }
+}
+
 TEST(SkinParserReadingTest, StateFileCandidatesAreTriedInOrder)
 {
     const char* const kParts[] = {"image", "_pressed", "_hover"};
