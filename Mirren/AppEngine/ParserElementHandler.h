@@ -3,10 +3,7 @@
 // a read one.
 #pragma once
 
-namespace Mirren::Containers
-{
-class IConstNamedAttributes;
-} // namespace Mirren::Containers
+#include "Mirren/Containers/NamedAttributes.h"
 
 namespace Mirren::AppEngine
 {
@@ -18,6 +15,12 @@ public:
     // False when the element failed; reading goes on either way.
     virtual bool OnElementStart(const char* name,
                                 const Containers::IConstNamedAttributes& attributes) = 0;
+    // The same for an element played from a recorded template, whose attribute set the caller
+    // drops afterwards: the handler may change it and keep nothing of it, which spares it a copy.
+    virtual bool OnPlayedElementStart(const char* name, Containers::CNamedAttributes& attributes)
+    {
+        return OnElementStart(name, attributes);
+    }
     virtual bool OnElementEnd(const char* name) = 0;
     virtual ~IParserElementHandler() {}
 };

@@ -236,6 +236,18 @@ bool CSkinParser::DispatchEndHandler(const char* name, bool& handled)
 bool CSkinParser::OnElementStart(const char* name,
                                  const Containers::IConstNamedAttributes& attributes)
 {
+    return StartElement(name, attributes, nullptr);
+}
+
+bool CSkinParser::OnPlayedElementStart(const char* name, Containers::CNamedAttributes& attributes)
+{
+    return StartElement(name, attributes, &attributes);
+}
+
+bool CSkinParser::StartElement(const char* name,
+                               const Containers::IConstNamedAttributes& attributes,
+                               Containers::CNamedAttributes* owned)
+{
     CState& s = *state;
     if (s.isBudgetSpent)
         return false;
@@ -258,7 +270,7 @@ bool CSkinParser::OnElementStart(const char* name,
         return false;
     }
     ++s.nesting;
-    const bool isDone = StartPipeline(name, attributes);
+    const bool isDone = StartPipeline(name, attributes, owned);
     // A refusal inside the pipeline skips the element, whose end then never reaches EndPipeline.
     if (s.skippedDepth > 0 || s.isBudgetSpent)
     {
@@ -293,7 +305,8 @@ bool CSkinParser::TakeExpansionRefusal()
 }
 
 bool CSkinParser::StartPipeline(const char* name,
-                                const Containers::IConstNamedAttributes& attributes)
+                                const Containers::IConstNamedAttributes& attributes,
+                                Containers::CNamedAttributes* owned)
 {
     CState& s = *state;
     if (s.repeat.isRecording)
@@ -315,7 +328,11 @@ bool CSkinParser::StartPipeline(const char* name,
     }
     if (!CheckRoot(name, attributes))
         return false;
-    Containers::CNamedAttributes expanded(attributes);
+    // A played element's set is the caller's to drop: it is expanded where it is.
+    Containers::CNamedAttributes copy;
+    if (owned == nullptr)
+        copy.CopyFrom(attributes);
+    Containers::CNamedAttributes& expanded = owned != nullptr ? *owned : copy;
     Core::CCharString resolved(name);
     if (!ResolveDefinitions(resolved, expanded))
         return false;

@@ -163,6 +163,7 @@ public:
 
     bool OnElementStart(const char* name,
                         const Containers::IConstNamedAttributes& attributes) override;
+    bool OnPlayedElementStart(const char* name, Containers::CNamedAttributes& attributes) override;
     bool OnElementEnd(const char* name) override;
 
 protected:
@@ -214,7 +215,12 @@ private:
     // Counts one element (read or replayed) or REPEAT iteration against the parse's budget;
     // false, with the rest of the parse skipped, once it is spent.
     bool CountElement();
-    bool StartPipeline(const char* name, const Containers::IConstNamedAttributes& attributes);
+    // owned, when not null, is attributes itself, which the pipeline may change instead of
+    // copying it.
+    bool StartElement(const char* name, const Containers::IConstNamedAttributes& attributes,
+                      Containers::CNamedAttributes* owned);
+    bool StartPipeline(const char* name, const Containers::IConstNamedAttributes& attributes,
+                       Containers::CNamedAttributes* owned);
     bool CheckRoot(const char* name, const Containers::IConstNamedAttributes& attributes);
     void ReadBuildTimeScript(const Containers::IConstNamedAttributes& attributes);
     bool Instantiate(IParsedTemplate* parsedTemplate, const char* name,

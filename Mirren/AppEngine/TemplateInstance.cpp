@@ -57,7 +57,7 @@ bool CParsedTemplateNodeInstance::Play(const Containers::IConstNamedAttributes& 
                                          ExpandWithin(budget, variables, value);
                                          expanded.SetValue(name, value.c_str());
                                      });
-        (void)handler->OnElementStart(node->GetName(), expanded);
+        (void)handler->OnPlayedElementStart(node->GetName(), expanded);
     }
     else if (!ResumeActiveChild(variables))
     {
