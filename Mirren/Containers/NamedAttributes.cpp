@@ -47,6 +47,22 @@ template<class Number>
 
 } // namespace
 
+void IConstNamedAttributes::VisitAttributes(CVisit visit, void* context) const
+{
+    const std::unique_ptr<IConstValueIterator<const char*>> names(CreateNamesIterator());
+    const std::unique_ptr<IConstValueIterator<const char*>> values(CreateValuesIterator());
+    if (names == nullptr || values == nullptr)
+        return;
+    names->First();
+    values->First();
+    while (!names->IsDone() && !values->IsDone())
+    {
+        visit(context, names->GetCurrent(), values->GetCurrent());
+        names->Next();
+        values->Next();
+    }
+}
+
 bool IConstNamedAttributes::IsValue(const char* name, const char* text) const
 {
     return Core::StringEquals(GetValue(name), text);
@@ -421,6 +437,14 @@ IConstValueIterator<const char*>* CNamedAttributes::CreateNamesIterator() const
 IConstValueIterator<const char*>* CNamedAttributes::CreateValuesIterator() const
 {
     return new CValueMap::CEntryIterator(values->entries, false);
+}
+
+void CNamedAttributes::VisitAttributes(CVisit visit, void* context) const
+{
+    // By index: a value set while visiting leaves the entries where they are.
+    const std::vector<CValueMap::CEntry>& entries = values->entries;
+    for (std::size_t index = 0; index < entries.size(); ++index)
+        visit(context, entries[index].GetName(), entries[index].value);
 }
 
 void CNamedAttributes::SetValue(const char* name, const char* value)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 namespace Mirren::Core
 {
@@ -37,6 +38,11 @@ public:
     // together; the order itself carries no meaning.
     [[nodiscard]] virtual IConstValueIterator<const char*>* CreateNamesIterator() const = 0;
     [[nodiscard]] virtual IConstValueIterator<const char*>* CreateValuesIterator() const = 0;
+    // Calls visit(context, name, value) for every attribute, in the walks' order; by default
+    // through the two walks. visit may set values of present names but must not add or remove
+    // attributes. ForEachAttribute is the way to call it.
+    using CVisit = void (*)(void* context, const char* name, const char* value);
+    virtual void VisitAttributes(CVisit visit, void* context) const;
 
     // True when the value and text are equal byte for byte, or both null.
     [[nodiscard]] bool IsValue(const char* name, const char* text) const;
@@ -106,19 +112,10 @@ public:
 template<class Visitor>
 void ForEachAttribute(const IConstNamedAttributes& attributes, Visitor&& visit)
 {
-    const std::unique_ptr<IConstValueIterator<const char*>> names(attributes.CreateNamesIterator());
-    const std::unique_ptr<IConstValueIterator<const char*>> values(
-        attributes.CreateValuesIterator());
-    if (names == nullptr || values == nullptr)
-        return;
-    names->First();
-    values->First();
-    while (!names->IsDone() && !values->IsDone())
-    {
-        visit(names->GetCurrent(), values->GetCurrent());
-        names->Next();
-        values->Next();
-    }
+    using CVisitor = std::remove_reference_t<Visitor>;
+    attributes.VisitAttributes([](void* context, const char* name, const char* value)
+                               { (*static_cast<CVisitor*>(context))(name, value); },
+                               const_cast<void*>(static_cast<const void*>(&visit)));
 }
 
 // The set itself, owning a copy of every name and value; its walks go in the order the names
@@ -138,6 +135,8 @@ public:
     [[nodiscard]] const char* GetValue(const char* name) const override;
     [[nodiscard]] IConstValueIterator<const char*>* CreateNamesIterator() const override;
     [[nodiscard]] IConstValueIterator<const char*>* CreateValuesIterator() const override;
+    // Straight over the attributes, with no walk made.
+    void VisitAttributes(CVisit visit, void* context) const override;
 
     void SetValue(const char* name, const char* value) override;
     void RemoveValue(const char* name) override;
