@@ -470,7 +470,6 @@ void CNamedAttributes::RemoveValue(const char* name)
     if (found < 0)
         return;
     values->entries.erase(values->entries.begin() + found);
-    values->slots.clear();
     values->Reindex();
 }
 

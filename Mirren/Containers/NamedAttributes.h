@@ -106,9 +106,8 @@ public:
     virtual ~INamedAttributes() {}
 };
 
-// Calls visit(name, value) for every attribute of a set, walking its names and values in
-// parallel. Nothing is visited when the set hands out no walk. Visit may set values of present
-// names but must not add or remove attributes.
+// Calls visit(name, value) for every attribute of a set, through its VisitAttributes. Visit may
+// set values of present names but must not add or remove attributes.
 template<class Visitor>
 void ForEachAttribute(const IConstNamedAttributes& attributes, Visitor&& visit)
 {
