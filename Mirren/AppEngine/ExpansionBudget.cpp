@@ -4,7 +4,7 @@
 #include "Mirren/Containers/NamedAttributes.h"
 
 #include <cstring>
-#include <string>
+#include <utility>
 
 namespace Mirren::AppEngine
 {
@@ -16,36 +16,15 @@ constexpr char kDelimiter = '$';
 
 } // namespace
 
-int64_t MeasureExpansion(const Containers::IConstNamedAttributes& lookup, const char* text,
-                         char delimiter)
-{
-    if (text == nullptr)
-        return 0;
-    const int64_t length = static_cast<int64_t>(std::strlen(text));
-    int64_t result = length;
-    const char* open = std::strchr(text, delimiter);
-    std::string name;
-    while (open != nullptr)
-    {
-        const char* close = std::strchr(open + 1, delimiter);
-        if (close == nullptr)
-            break;
-        name.assign(open + 1, close);
-        const char* value = name.empty() ? nullptr : lookup.GetValue(name.c_str());
-        if (value != nullptr)
-            result += static_cast<int64_t>(std::strlen(value)) - (close - open + 1);
-        // The closing delimiter opens the next candidate, replaced or not.
-        open = close;
-    }
-    return result;
-}
-
 bool CExpansionBudget::Expand(const Containers::IConstNamedAttributes& lookup,
                               Core::CCharString& text)
 {
     if (text.FindChar(kDelimiter) < 0)
         return true;
-    const int64_t expandedBytes = MeasureExpansion(lookup, text.c_str(), kDelimiter);
+    Core::CCharString expanded;
+    bool isReplaced = false;
+    const int64_t expandedBytes = lookup.ExpandDelimitedVariablesInto(
+        text.c_str(), kDelimiter, kMaxValueBytes, expanded, isReplaced);
     if (expandedBytes > kMaxValueBytes)
     {
         refusal.Format("an attribute value would expand to %lld bytes, more than the %lld "
@@ -61,8 +40,11 @@ bool CExpansionBudget::Expand(const Containers::IConstNamedAttributes& lookup,
                        static_cast<long long>(kMaxTotalBytes));
         return false;
     }
-    if (lookup.ExpandDelimitedVariables(text, kDelimiter))
+    if (isReplaced)
+    {
+        text = std::move(expanded);
         totalBytes += text.GetLength();
+    }
     return true;
 }
 

@@ -45,9 +45,4 @@ private:
     Core::CCharString refusal;
 };
 
-// The length text would have after Containers::IConstNamedAttributes::ExpandDelimitedVariables
-// with lookup and delimiter, computed without building it.
-[[nodiscard]] int64_t MeasureExpansion(const Containers::IConstNamedAttributes& lookup,
-                                       const char* text, char delimiter);
-
 } // namespace Mirren::AppEngine

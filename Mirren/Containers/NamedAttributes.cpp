@@ -6,8 +6,12 @@
 #include "Mirren/Core/StringFunctions.h"
 #include "Mirren/Core/StringHash.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -28,6 +32,11 @@ constexpr int kRedShift = 16;
 constexpr int kGreenShift = 8;
 constexpr int kBlueShift = 0;
 constexpr unsigned long kByteMask = 0xFF;
+// A variable's name shorter than this is looked up from a buffer on the stack.
+constexpr std::size_t kShortNameBytes = 64;
+// An expansion reserves the text's length (up to the cap) and this much for what the values add.
+constexpr std::size_t kMaxReservedBytes = 4096;
+constexpr int kReservedValueBytes = 32;
 
 // Where a number is expected, "true" and "false" stand for 1 and 0.
 template<class Number>
@@ -169,41 +178,76 @@ void IConstNamedAttributes::CopyWithPrefix(INamedAttributes& target, const char*
 
 bool IConstNamedAttributes::ExpandDelimitedVariables(Core::CCharString& text, char delimiter) const
 {
-    // The terminator is not part of the text: a zero delimiter delimits nothing.
-    if (delimiter == 0)
-        return false;
-    int opening = text.FindChar(delimiter);
-    if (opening < 0)
-        return false;
-    const char* bytes = text.c_str();
     Core::CCharString expanded;
-    Core::CCharString name;
-    int copiedUpTo = 0;
     bool isReplaced = false;
-    int closing = text.FindChar(delimiter, opening + 1);
-    while (closing >= 0)
+    (void)ExpandDelimitedVariablesInto(text.c_str(), delimiter, std::numeric_limits<int64_t>::max(),
+                                       expanded, isReplaced);
+    if (!isReplaced)
+        return false;
+    text = std::move(expanded);
+    return true;
+}
+
+int64_t IConstNamedAttributes::ExpandDelimitedVariablesInto(const char* text, char delimiter,
+                                                            int64_t maxBytes,
+                                                            Core::CCharString& expanded,
+                                                            bool& isReplaced) const
+{
+    isReplaced = false;
+    expanded.Clear(false);
+    if (text == nullptr)
+        return 0;
+    // The terminator is not part of the text: a zero delimiter delimits nothing.
+    const char* opening = delimiter != 0 ? std::strchr(text, delimiter) : nullptr;
+    if (opening == nullptr)
+        return static_cast<int64_t>(std::strlen(text));
+    // Past maxBytes the result is only counted.
+    int64_t length = 0;
+    const auto put = [&](const char* bytes, std::size_t count)
     {
-        const int nameLength = closing - opening - 1;
-        name.AssignBytes(bytes + opening + 1, nameLength, false);
-        const char* value = nameLength > 0 ? GetValue(name.c_str()) : nullptr;
+        length += static_cast<int64_t>(count);
+        if (length <= maxBytes)
+            expanded.Append(bytes, static_cast<int>(count), false);
+    };
+    // Most names fit the short buffer; a longer one is copied out.
+    std::array<char, kShortNameBytes> shortName;
+    Core::CCharString longName;
+    const auto lookUp = [&](const char* from, std::size_t length) -> const char*
+    {
+        if (length == 0)
+            return nullptr;
+        if (length < shortName.size())
+        {
+            std::memcpy(shortName.data(), from, length);
+            shortName[length] = 0;
+            return GetValue(shortName.data());
+        }
+        longName.AssignBytes(from, static_cast<int>(length), false);
+        return GetValue(longName.c_str());
+    };
+    expanded.Reserve(static_cast<int>(std::min(std::strlen(text), kMaxReservedBytes)) +
+                         kReservedValueBytes,
+                     false);
+    const char* copiedUpTo = text;
+    const char* closing = std::strchr(opening + 1, delimiter);
+    while (closing != nullptr)
+    {
+        const char* value = lookUp(opening + 1, static_cast<std::size_t>(closing - opening - 1));
         if (value != nullptr)
         {
             // Right after a replaced name the opening delimiter is the one already consumed.
             if (opening > copiedUpTo)
-                expanded.Append(bytes + copiedUpTo, opening - copiedUpTo, false);
-            expanded.Append(value, false);
+                put(copiedUpTo, static_cast<std::size_t>(opening - copiedUpTo));
+            put(value, std::strlen(value));
             copiedUpTo = closing + 1;
             isReplaced = true;
         }
         // The delimiter that closes one name opens the next candidate.
         opening = closing;
-        closing = text.FindChar(delimiter, opening + 1);
+        closing = std::strchr(opening + 1, delimiter);
     }
-    if (!isReplaced)
-        return false;
-    expanded.Append(bytes + copiedUpTo, false);
-    text = std::move(expanded);
-    return true;
+    put(copiedUpTo, std::strlen(copiedUpTo));
+    return length;
 }
 
 bool IConstNamedAttributes::ExpandAttributeVariables(INamedAttributes& target, char delimiter) const

@@ -84,6 +84,11 @@ public:
     // values put in are not expanded again. Returns whether something was replaced; text is
     // unchanged otherwise. A zero delimiter replaces nothing.
     bool ExpandDelimitedVariables(Core::CCharString& text, char delimiter) const;
+    // The same replacement of a text (null reads as "") into expanded, built only as long as it
+    // stays within maxBytes (beyond them expanded holds a beginning of it): the answer is the
+    // length of the whole result, replaced or not, and isReplaced whether a name had a value.
+    int64_t ExpandDelimitedVariablesInto(const char* text, char delimiter, int64_t maxBytes,
+                                         Core::CCharString& expanded, bool& isReplaced) const;
     // Expands every value of target with this set's values and sets the values that changed;
     // true when at least one did. Target may be this set: its attributes are then expanded in
     // its walk order, a later one seeing the earlier ones already expanded.

@@ -1,15 +1,17 @@
-// Numbers as text in the "C" locale: streams imbued with the classic locale for writing,
-// locale-explicit C functions for reading.
+// Numbers as text in the "C" locale: std::to_chars for writing, locale-explicit C functions for
+// reading.
 #include "Mirren/Core/NumberText.h"
 
 #include "Mirren/Core/CharString.h"
 
+#include <array>
+#include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <locale>
 #include <new>
-#include <sstream>
-#include <string>
+#include <system_error>
+#include <type_traits>
 
 namespace Mirren::Core
 {
@@ -33,6 +35,10 @@ template<>
 constexpr int kNumberPrecision<int64_t> = 23;
 template<>
 constexpr int kNumberPrecision<bool> = 5;
+
+// Room for the longest text written: a double in fixed notation, 309 digits before the point
+// and 20 after, with its sign and point.
+constexpr std::size_t kNumberTextRoom = 352;
 
 locale_t CreateCLocale()
 {
@@ -62,16 +68,30 @@ template<class T>
 bool FormatNumber(const T& value, CCharString& out, bool allowShrink, int flags)
 {
     static_assert(kNumberPrecision<T> > 0, "FormatNumber: no precision for this type");
-    std::ostringstream stream;
-    stream.imbue(std::locale::classic());
-    stream.precision(kNumberPrecision<T>);
-    if ((flags & kFormatNumberFixed) != 0)
-        stream << std::fixed;
-    stream << value;
-    if (stream.fail())
+    // std::to_chars writes as printf does in the "C" locale ("%.*g", or "%.*f" when fixed) with
+    // the type's precision: the text a stream imbued with the classic locale writes, without
+    // making a stream.
+    std::array<char, kNumberTextRoom> text;
+    std::to_chars_result written{};
+    if constexpr (std::is_floating_point_v<T>)
+    {
+        const std::chars_format format = (flags & kFormatNumberFixed) != 0
+                                             ? std::chars_format::fixed
+                                             : std::chars_format::general;
+        written = std::to_chars(text.data(), text.data() + text.size(), value, format,
+                                kNumberPrecision<T>);
+    }
+    else if constexpr (std::is_same_v<T, bool>)
+    {
+        written = std::to_chars(text.data(), text.data() + text.size(), value ? 1 : 0);
+    }
+    else
+    {
+        written = std::to_chars(text.data(), text.data() + text.size(), value);
+    }
+    if (written.ec != std::errc())
         return false;
-    const std::string text = stream.str();
-    out.AssignBytes(text.c_str(), static_cast<int>(text.size()), allowShrink);
+    out.AssignBytes(text.data(), static_cast<int>(written.ptr - text.data()), allowShrink);
     return true;
 }
 
@@ -84,7 +104,7 @@ template bool FormatNumber<bool>(const bool&, CCharString&, bool, int);
 
 bool FormatDoubleFull(double value, CCharString& out)
 {
-    // The stream's default float field with precision 20 is "%.20g".
+    // The general format with precision 20 is "%.20g".
     return FormatNumber(value, out);
 }
 

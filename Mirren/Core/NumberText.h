@@ -16,13 +16,13 @@ inline constexpr int kFormatNumberFixed = 1;
 // Writes value to out in the "C" locale, with as many significant digits as the type holds
 // exactly plus 5: int and unsigned int 14, float 11, double 20, int64_t 23, bool 5 (a bool is
 // written as 1 or 0). Defined for int, unsigned int, int64_t, float, double and bool. False,
-// with out unchanged, when the stream fails.
+// with out unchanged, when the text does not fit (never for these types).
 template<class T>
 bool FormatNumber(const T& value, CCharString& out, bool allowShrink = true, int flags = 0);
 
 // value as printf's "%.20g" writes it in the "C" locale: 20 significant digits, fixed or
 // exponent notation whichever is shorter (1.0 / 3 gives 0.33333333333333331483). False, with out
-// unchanged, when the stream fails.
+// unchanged, when the text does not fit.
 bool FormatDoubleFull(double value, CCharString& out);
 
 // The conversions below use locale-explicit C functions on one shared "C" locale object, so no

@@ -8,6 +8,8 @@
 #include "Mirren/Graphics/SharedBitmapResource.h"
 #include "Platform/GdiTypes.h"
 
+#include <cairo.h>
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +48,28 @@ bool HasTranslucentPixel(const IBitmap& bitmap)
     return false;
 }
 
+// Whether the context puts a user unit on a device pixel exactly: no scale (the target's device
+// scale included), turn or shear, and a whole-pixel offset. A rendering at the resource's own
+// scale then covers the very pixels the vectors would.
+bool IsAtWholeDevicePixels(cairo_t* context)
+{
+    cairo_matrix_t matrix;
+    cairo_get_matrix(context, &matrix);
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    double offsetX = 0.0;
+    double offsetY = 0.0;
+    if (cairo_surface_t* const target = cairo_get_target(context))
+    {
+        cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+        cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    }
+    const double x = matrix.x0 * scaleX + offsetX;
+    const double y = matrix.y0 * scaleY + offsetY;
+    return matrix.xx * scaleX == 1.0 && matrix.yy * scaleY == 1.0 && matrix.xy == 0.0 &&
+           matrix.yx == 0.0 && x == std::floor(x) && y == std::floor(y);
+}
+
 } // namespace
 } // namespace SharedSVGResource
 
@@ -78,6 +102,8 @@ ISharedBitmap* CSharedSVGResource::GetBitmapForScale(double deviceScale)
 
 void CSharedSVGResource::Draw(IDrawSurface& surface)
 {
+    if (DrawRaster(surface))
+        return;
     const IConstSVGImage& image = svg->Get();
     surface.SaveState();
     if (image.GetWidth() > 0.0 && image.GetHeight() > 0.0)
@@ -85,6 +111,26 @@ void CSharedSVGResource::Draw(IDrawSurface& surface)
                                      size.height / image.GetHeight());
     image.Draw(surface);
     surface.RestoreState();
+}
+
+bool CSharedSVGResource::DrawRaster(IDrawSurface& surface)
+{
+    auto* const context = static_cast<cairo_t*>(surface.GetInterface(kCairoContextTypeId));
+    if (context == nullptr || cairo_status(context) != CAIRO_STATUS_SUCCESS ||
+        !SharedSVGResource::IsAtWholeDevicePixels(context))
+        return false;
+    MakeHitRaster();
+    if (!hitRaster || hitRaster->GetSize() != size)
+        return false;
+    surface.SaveState();
+    surface.GetSource().SetBitmap(*hitRaster, 0.0, 0.0, kExtendNone, kFilterNearest);
+    IDrawPath& area = surface.GetPath();
+    area.Clear();
+    area.Rectangle(0.0, 0.0, size.width, size.height);
+    surface.ClipWithPath();
+    surface.Paint();
+    surface.RestoreState();
+    return true;
 }
 
 void CSharedSVGResource::MakeHitRaster()

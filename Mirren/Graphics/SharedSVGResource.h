@@ -27,7 +27,10 @@ public:
     CSharedSVGResource& operator=(const CSharedSVGResource&) = delete;
     ~CSharedSVGResource() override;
 
-    // Draws the document stretched to the size; the surface's state is left as it was.
+    // Draws the document stretched to the size; the surface's state is left as it was. Where a
+    // unit is a whole device pixel (the editor at 100 %), the rendering at the resource's scale
+    // is copied instead: the same pixels, without drawing the whole document again for each
+    // frame of a film strip.
     void Draw(IDrawSurface& surface) override;
     // The pixel test of bitmap resources on a rendering at the resource's scale.
     [[nodiscard]] bool HitTest(const Core::C2DPoint& point) override;
@@ -43,6 +46,8 @@ public:
     [[nodiscard]] const void* GetNativeImage() const override;
 
 private:
+    // Copies hitRaster when the surface's units are whole device pixels; false when it did not.
+    bool DrawRaster(IDrawSurface& surface);
     // Renders hitRaster once and sets transparent from its pixels.
     void MakeHitRaster();
 

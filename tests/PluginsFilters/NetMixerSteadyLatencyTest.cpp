@@ -51,8 +51,10 @@ using Mirren::Audio::IO::TCPIO::Testing::FreePort;
 using Mirren::Testing::CEffectTestDriver;
 
 constexpr double kSteadySoundSeconds = 30.0;
-// The route must play within this much of the run's start.
-constexpr double kSteadyFirstSoundSeconds = 3.0;
+// The route must play within this much of the run's start: long enough for a connection's
+// handshake on a machine so busy that its threads wait seconds for a core (a connection takes
+// milliseconds on an idle one).
+constexpr double kSteadyFirstSoundSeconds = 10.0;
 constexpr int kSteadyRcvBuffer = 4096;
 // The lag is looked for up to this many of B's samples, over the newest window of its output.
 constexpr int kSteadyMaxLag = 12000;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
@@ -555,6 +556,13 @@ TEST(NamedAttributesTest, ExpandDelimitedVariables)
         Core::CCharString text(c.text);
         EXPECT_EQ(variables.ExpandDelimitedVariables(text, c.delimiter), c.isReplaced);
         EXPECT_STREQ(text.c_str(), c.expanded);
+        // Built within a limit of one byte, the whole length is still told.
+        Core::CCharString into;
+        bool isReplaced = !c.isReplaced;
+        EXPECT_EQ(variables.ExpandDelimitedVariablesInto(c.text, c.delimiter, 1, into, isReplaced),
+                  static_cast<int64_t>(std::strlen(c.expanded)));
+        EXPECT_EQ(isReplaced, c.isReplaced);
+        EXPECT_LE(into.GetLength(), 1);
     }
 }
 

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <clocale>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,8 +18,10 @@
 #include <latch>
 #include <limits>
 #include <locale>
+#include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace Mirren::Core
 {
@@ -64,6 +68,40 @@ TEST(NumberTextTest, FormatsWithTypePrecision)
     EXPECT_EQ(Formatted(true), "1");
     EXPECT_EQ(Formatted(false), "0");
     ExpectNumberTextsInCLocale();
+}
+
+// The texts are printf's in the "C" locale, across magnitudes, the largest values in fixed
+// notation, both zeros, infinities and NaNs.
+TEST(NumberTextTest, DoublesAndFloatsReadAsPrintfWritesThem)
+{
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  std::numeric_limits<double>::max(),
+                                  -std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  -std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 3000; ++i)
+    {
+        const double mantissa = std::uniform_real_distribution<double>(-1.0, 1.0)(random);
+        values.push_back(
+            std::ldexp(mantissa, std::uniform_int_distribution<int>(-1080, 1024)(random)));
+    }
+    for (const double value : values)
+    {
+        SCOPED_TRACE(testing::Message() << std::hexfloat << value);
+        std::array<char, 400> expected{};
+        std::snprintf(expected.data(), expected.size(), "%.20g", value);
+        EXPECT_EQ(Formatted(value), expected.data());
+        std::snprintf(expected.data(), expected.size(), "%.20f", value);
+        EXPECT_EQ(Formatted(value, kFormatNumberFixed), expected.data());
+        const auto single = static_cast<float>(value);
+        std::snprintf(expected.data(), expected.size(), "%.11g", static_cast<double>(single));
+        EXPECT_EQ(Formatted(single), expected.data());
+    }
 }
 
 TEST(NumberTextTest, FormatKeepsCapacityWithoutShrink)

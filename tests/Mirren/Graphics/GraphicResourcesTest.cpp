@@ -8,6 +8,7 @@
 #include "Mirren/Graphics/BitmapOperations.h"
 #include "Mirren/Graphics/CairoDrawSurface.h"
 #include "Mirren/Graphics/GraphicResourcesManagerProxy.h"
+#include "Mirren/Graphics/SVGImage.h"
 #include "Mirren/Graphics/SharedImageResource.h"
 #include "tests/Mirren/Graphics/GraphicsTestSupport.h"
 #include "Platform/GdiTypes.h"
@@ -18,9 +19,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <barrier>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +33,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace Mirren::Graphics
@@ -473,6 +478,93 @@ TEST_F(GraphicResourcesTest, SVGResourceDrawsAtItsScaleAndHitTestsItsRendering)
     const BitmapRef device(resource->GetBitmapForScale(2.0));
     ASSERT_TRUE(device);
     EXPECT_EQ(device->GetSize(), Core::C2DSize(16, 8));
+}
+
+// A film strip's frame is drawn with the strip moved and clipped to the frame. Where a user unit is
+// a whole device pixel the resource copies its rendering instead of drawing the document again:
+// whatever the placement, the pixels are those of the vectors, over a background and within the
+// clip, and the surface's state is left as it was.
+TEST_F(GraphicResourcesTest, SVGResourceDrawsTheSamePixelsWhereverItIsPlaced)
+{
+    const std::string path = PathOf("strip.svg");
+    std::ofstream(path)
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='24' height='12'>"
+           "<circle cx='6' cy='6' r='4.3' fill='#d08040' stroke='#203040' stroke-width='1.3'/>"
+           "<rect x='9.5' y='1.25' width='8' height='6.5' fill='#40a0e0' opacity='0.55'/>"
+           "<path d='M13 11 L23 2' stroke='white' stroke-width='1.7' opacity='0.8'/></svg>";
+    CGraphicResourcesManager manager;
+    const struct
+    {
+        const char* name;
+        double resourceScale;
+        double deviceScale;
+        double x;
+        double y;
+    } kCases[] = {
+        {"whole pixels", 1.0, 1.0, 3.0, 2.0},
+        {"whole pixels, resource at 1.5", 1.5, 1.0, 5.0, 1.0},
+        {"half a pixel across", 1.0, 1.0, 2.5, 2.0},
+        {"device scale 2", 1.0, 2.0, 3.0, 2.0},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        const ResourceRef resource(manager.CreateImageResource(path.c_str(), c.resourceScale));
+        ASSERT_TRUE(resource);
+        const auto* const document = static_cast<const IConstSVGImage*>(resource->GetNativeImage());
+        const Core::C2DSize size = resource->GetSize();
+        CScaledImageTarget drawn(96, 48, c.deviceScale);
+        CScaledImageTarget vectors(96, 48, c.deviceScale);
+        // The second frame of the strip at (x, y), over a background half opaque, half not.
+        const auto place = [&](IDrawSurface& surface)
+        {
+            for (const auto& [top, colour] : {std::pair{0.0, 0xFF304050u}, {10.0, 0x80603020u}})
+            {
+                surface.GetSource().SetRGBA(((colour >> 16) & 0xFF) / 255.0,
+                                            ((colour >> 8) & 0xFF) / 255.0, (colour & 0xFF) / 255.0,
+                                            (colour >> 24) / 255.0);
+                surface.GetPath().Clear();
+                surface.GetPath().Rectangle(0, top, 48, 10);
+                surface.FillPath();
+            }
+            surface.GetTransform().Translate(c.x - size.width / 2.0, c.y);
+            surface.GetPath().Clear();
+            surface.GetPath().Rectangle(size.width / 2.0, 0, size.width / 2.0, size.height);
+            surface.ClipWithPath();
+        };
+        place(*drawn.surface);
+        auto* const context =
+            static_cast<cairo_t*>(drawn.surface->GetInterface(kCairoContextTypeId));
+        const auto readState = [context]
+        {
+            cairo_matrix_t matrix;
+            cairo_get_matrix(context, &matrix);
+            std::array<double, 10> state{matrix.xx, matrix.yx, matrix.xy,
+                                         matrix.yy, matrix.x0, matrix.y0};
+            cairo_clip_extents(context, &state[6], &state[7], &state[8], &state[9]);
+            return state;
+        };
+        const std::array<double, 10> before = readState();
+        resource->Draw(*drawn.surface);
+        EXPECT_EQ(readState(), before);
+
+        place(*vectors.surface);
+        vectors.surface->GetTransform().Scale(size.width / document->GetWidth(),
+                                              size.height / document->GetHeight());
+        document->Draw(*vectors.surface);
+
+        int largest = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 96; ++x)
+            {
+                const std::uint32_t a = drawn.DevicePixel(x, y);
+                const std::uint32_t b = vectors.DevicePixel(x, y);
+                for (int shift = 0; shift < 32; shift += 8)
+                    largest = std::max(largest, std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                                                         static_cast<int>((b >> shift) & 0xFF)));
+            }
+        EXPECT_LE(largest, 1);
+    }
 }
 
 TEST_F(GraphicResourcesTest, TrimFreesIdleEntriesPastTheLimitCountingWhatPurgesGaveBack)
