@@ -21,10 +21,9 @@ bool CExpansionBudget::Expand(const Containers::IConstNamedAttributes& lookup,
 {
     if (text.FindChar(kDelimiter) < 0)
         return true;
-    Core::CCharString expanded;
     bool isReplaced = false;
     const int64_t expandedBytes = lookup.ExpandDelimitedVariablesInto(
-        text.c_str(), kDelimiter, kMaxValueBytes, expanded, isReplaced);
+        text.c_str(), kDelimiter, kMaxValueBytes, scratch, isReplaced);
     if (expandedBytes > kMaxValueBytes)
     {
         refusal.Format("an attribute value would expand to %lld bytes, more than the %lld "
@@ -42,7 +41,8 @@ bool CExpansionBudget::Expand(const Containers::IConstNamedAttributes& lookup,
     }
     if (isReplaced)
     {
-        text = std::move(expanded);
+        // The text's old room becomes the next expansion's.
+        std::swap(text, scratch);
         totalBytes += text.GetLength();
     }
     return true;

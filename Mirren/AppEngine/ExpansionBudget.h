@@ -43,6 +43,8 @@ private:
     int64_t totalBytes = 0;
     bool isExhausted = false;
     Core::CCharString refusal;
+    // Where a value is expanded before it replaces the text.
+    Core::CCharString scratch;
 };
 
 } // namespace Mirren::AppEngine
