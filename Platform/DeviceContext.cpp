@@ -37,6 +37,15 @@ int StoreClip(CDcObject& dc, std::optional<CRegion> clip)
     return dc.state.clip.has_value() ? dc.state.clip->GetKind() : RegionKind::Simple;
 }
 
+// Marks a bitmap as selected into no DC. The stock bitmap, which any number of memory DCs hold
+// at once (on any threads), carries no mark and is never written.
+void ClearSelection(GdiHandle bitmap)
+{
+    if (const auto object = FindGdiObject<CBitmapObject>(bitmap);
+        object != nullptr && !object->isStock)
+        object->selectedInto = kNoDc;
+}
+
 // Releases the bitmap the state holds when it is not held by a saved state as well.
 void FreeBitmapIfUnused(const CDcObject& dc, GdiHandle bitmap)
 {
@@ -45,8 +54,7 @@ void FreeBitmapIfUnused(const CDcObject& dc, GdiHandle bitmap)
             return;
     if (dc.state.bitmap == bitmap)
         return;
-    if (const auto object = FindGdiObject<CBitmapObject>(bitmap))
-        object->selectedInto = kNoDc;
+    ClearSelection(bitmap);
 }
 
 template <typename T, typename Use>
@@ -120,10 +128,8 @@ bool DeleteDC(DcHandle dc)
     if (!CGdiTable::Get().Remove(static_cast<std::uint64_t>(dc)))
         return false;
     for (const CDcState& saved : object->saved)
-        if (const auto bitmap = FindGdiObject<CBitmapObject>(saved.bitmap))
-            bitmap->selectedInto = kNoDc;
-    if (const auto bitmap = FindGdiObject<CBitmapObject>(object->state.bitmap))
-        bitmap->selectedInto = kNoDc;
+        ClearSelection(saved.bitmap);
+    ClearSelection(object->state.bitmap);
     return true;
 }
 
