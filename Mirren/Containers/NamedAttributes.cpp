@@ -212,17 +212,17 @@ int64_t IConstNamedAttributes::ExpandDelimitedVariablesInto(const char* text, ch
     // Most names fit the short buffer; a longer one is copied out.
     std::array<char, kShortNameBytes> shortName;
     Core::CCharString longName;
-    const auto lookUp = [&](const char* from, std::size_t length) -> const char*
+    const auto lookUp = [&](const char* from, std::size_t nameLength) -> const char*
     {
-        if (length == 0)
+        if (nameLength == 0)
             return nullptr;
-        if (length < shortName.size())
+        if (nameLength < shortName.size())
         {
-            std::memcpy(shortName.data(), from, length);
-            shortName[length] = 0;
+            std::memcpy(shortName.data(), from, nameLength);
+            shortName[nameLength] = 0;
             return GetValue(shortName.data());
         }
-        longName.AssignBytes(from, static_cast<int>(length), false);
+        longName.AssignBytes(from, static_cast<int>(nameLength), false);
         return GetValue(longName.c_str());
     };
     expanded.Reserve(static_cast<int>(std::min(std::strlen(text), kMaxReservedBytes)) +
