@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -456,18 +457,25 @@ SocketStatus ReadSocket(int socket, void* buffer, size_t size, Timeout timeout,
     return errno == ECONNRESET ? SocketStatus::Closed : SocketStatus::Failed;
 }
 
-SocketStatus WriteSocket(int socket, const void* data, size_t size, Timeout timeout,
-                         const CWakeEvent* wake, size_t& transferred)
+namespace
+{
+
+// Sends the bytes of the pieces once (again only when interrupted by a signal).
+[[nodiscard]] SocketStatus SendPieces(int socket, iovec* pieces, size_t count, Timeout timeout,
+                                      const CWakeEvent* wake, size_t& transferred)
 {
     transferred = 0;
-    if (size == 0)
+    if (count == 0 || pieces[0].iov_len == 0)
         return SocketStatus::Failed;
     const SocketStatus waited = WaitWritable(socket, timeout, wake);
     if (waited != SocketStatus::Done)
         return waited;
+    msghdr message{};
+    message.msg_iov = pieces;
+    message.msg_iovlen = count;
     for (;;)
     {
-        const ssize_t sent = send(socket, data, size, MSG_NOSIGNAL);
+        const ssize_t sent = sendmsg(socket, &message, MSG_NOSIGNAL);
         if (sent > 0)
         {
             transferred = static_cast<size_t>(sent);
@@ -480,6 +488,23 @@ SocketStatus WriteSocket(int socket, const void* data, size_t size, Timeout time
         return (sent < 0 && (errno == EPIPE || errno == ECONNRESET)) ? SocketStatus::Closed
                                                                      : SocketStatus::Failed;
     }
+}
+
+} // namespace
+
+SocketStatus WriteSocket(int socket, const void* data, size_t size, Timeout timeout,
+                         const CWakeEvent* wake, size_t& transferred)
+{
+    iovec piece{const_cast<void*>(data), size};
+    return SendPieces(socket, &piece, 1, timeout, wake, transferred);
+}
+
+SocketStatus WriteSocketGathered(int socket, const void* first, size_t firstSize,
+                                 const void* second, size_t secondSize, Timeout timeout,
+                                 const CWakeEvent* wake, size_t& transferred)
+{
+    iovec pieces[2] = {{const_cast<void*>(first), firstSize}, {const_cast<void*>(second), secondSize}};
+    return SendPieces(socket, pieces, secondSize > 0 ? 2 : 1, timeout, wake, transferred);
 }
 
 bool IsPeerOnThisMachine(int socket) noexcept

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <string>
 
 namespace Platform::Sockets
 {
@@ -91,6 +92,12 @@ enum class SocketFailure
 // Waits for writability at most timeout, then sends once (again only when interrupted).
 [[nodiscard]] SocketStatus WriteSocket(int socket, const void* data, size_t size, Timeout timeout,
                                        const CWakeEvent* wake, size_t& transferred);
+// The same for the bytes of first followed by those of second, sent by one call, so that they
+// leave in as few packets as their length needs. firstSize must be at least 1.
+[[nodiscard]] SocketStatus WriteSocketGathered(int socket, const void* first, size_t firstSize,
+                                               const void* second, size_t secondSize,
+                                               Timeout timeout, const CWakeEvent* wake,
+                                               size_t& transferred);
 
 // Whether the peer of a connected socket is this machine: a loopback address, or an address of
 // one of this machine's network interfaces (of the socket's network namespace). False on error.

@@ -37,6 +37,8 @@ constexpr int64_t kRequestFlags = kResetFlag | kFlushFlag | kEmptiedFlag;
 constexpr double kEarliestStampBlocks = -0.5;
 // A delay told by the clock alone is read in this many steps per block of this side.
 constexpr double kDelayGridPerBlock = 8.0;
+// Quarters of the ring a start may fill for a link's pauses.
+constexpr int kLargestPauseFill = 3;
 
 [[nodiscard]] int64_t PositionOf(int64_t state) noexcept
 {
@@ -124,6 +126,7 @@ void CAudioMIDIStreamBuffer::Reset(double rate) noexcept
     midiActivity.store(0.0);
     lastPushCount.store(0);
     resamplerDelaySamples.store(0.0);
+    linkPauseSamples.store(0);
     fillStartCount.store(-1);
     ForgetStamp();
     RequestDiscard(kResetFlag);
@@ -293,6 +296,7 @@ void CAudioMIDIStreamBuffer::ApplyReset() noexcept
     isRemeasureBlocked = false;
     playTarget = 0;
     effectiveTarget.store(0);
+    effectivePause.store(0);
     steadyDelay.Clear();
     pullSchedule.Clear();
     stampSchedule.Clear();
@@ -359,6 +363,7 @@ void CAudioMIDIStreamBuffer::StartPlaying(CStorage& current, int64_t write, int6
     fill = target;
     playTarget = target;
     effectiveTarget.store(target);
+    effectivePause.store(std::max(target - GetBlocksTarget(count), 0));
     terms.prefillSamples = std::max(target - count, 0);
     terms.startBlockLength = count;
     if (!isRemeasureBlocked)
@@ -457,7 +462,7 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     isLost = isLost && isPlaying;
     const int64_t write = writePosition.load();
     int fill = static_cast<int>(std::clamp<int64_t>(write - read, 0, current.length));
-    const int target = std::max({requestedFill.load(), count, lastPushCount.load()});
+    const int target = GetStartTarget(count, current.length);
     if (!isPlaying && fill >= target && current.channels > 0)
         StartPlaying(current, write, read, fill, target, count);
     SkipStaleEvents(current, read);
@@ -475,7 +480,7 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
             MeasureDelay(current, stamp, stampedEnd, read, now, count, hostPosition);
     }
     const int requested = requestedFill.load();
-    const double divisor = requested != 0 ? requested : playTarget;
+    const double divisor = requested != 0 ? requested + effectivePause.load() : playTarget;
     level.store(divisor > 0.0 ? fill / divisor : 0.0);
     const bool isOverflow = fill > playTarget * kOverflowFactor || isLost;
     const bool isUnderflow = fill < count;
@@ -491,6 +496,23 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     releasedRead = read;
     readState.store(read);
     return wasPlaying && !isUnderflow;
+}
+
+int CAudioMIDIStreamBuffer::GetBlocksTarget(int count) const noexcept
+{
+    return std::max({requestedFill.load(), count, lastPushCount.load()});
+}
+
+int CAudioMIDIStreamBuffer::GetStartTarget(int count, int ringLength) const noexcept
+{
+    const int blocks = GetBlocksTarget(count);
+    const int pause = linkPauseSamples.load();
+    if (pause <= 0)
+        return blocks;
+    // The pause comes on top of what the blocks' own jitter asks for; a start must still leave
+    // room for the burst that ends the pause, and a peer's pause never keeps a start from coming.
+    const int64_t room = int64_t{ringLength} * kLargestPauseFill / 4;
+    return static_cast<int>(std::max<int64_t>(std::min<int64_t>(int64_t{blocks} + pause, room), blocks));
 }
 
 void CAudioMIDIStreamBuffer::PublishLatencyTerms() noexcept
@@ -686,11 +708,10 @@ double CAudioMIDIStreamBuffer::ComputeLatency(double extraMs) const noexcept
 int CAudioMIDIStreamBuffer::GetTargetFill() const noexcept
 {
     const int requested = requestedFill.load();
+    const bool isReset = (pendingState.load() & kResetFlag) != 0;
     if (requested != 0)
-        return requested;
-    if ((pendingState.load() & kResetFlag) != 0)
-        return 0;
-    return effectiveTarget.load();
+        return requested + (isReset ? 0 : effectivePause.load());
+    return isReset ? 0 : effectiveTarget.load();
 }
 
 void CAudioMIDIStreamBuffer::SetRequestedFill(int samples) noexcept

@@ -110,11 +110,21 @@ public:
     // RT: the measured delay of the stamps as shown (without the resampler delay), -1 while there
     // is none.
     [[nodiscard]] double GetMeasuredDelay() const noexcept { return measuredDelay.load(); }
-    // RT: the requested fill when set, else the target of the last start.
+    // RT: the requested fill when set, with what the link's pause added at the last start; else
+    // the target of the last start.
     [[nodiscard]] int GetTargetFill() const noexcept;
     // Samples; 0 lets the block lengths decide.
     void SetRequestedFill(int samples) noexcept;
     [[nodiscard]] int GetRequestedFill() const noexcept { return requestedFill.load(); }
+    // RT: the longest pause the link is expected to make in the stream (a TCP sender's probe of
+    // its round trip, which holds its data back for a while and then sends it in a burst), in
+    // samples: each start fills that much more than the target of the requested fill and the
+    // block lengths, so that such a pause plays from the buffer instead of running it dry. At
+    // most three quarters of the capacity are filled before a start, whatever the pause. A
+    // start already made keeps its fill, and the lag it plays with, until the next one; a reset
+    // forgets the pause.
+    void SetLinkPause(int samples) noexcept { linkPauseSamples.store(std::max(samples, 0)); }
+    [[nodiscard]] int GetLinkPause() const noexcept { return linkPauseSamples.load(); }
     // Samples the producer's resampler delays its output by.
     void SetResamplerDelay(double samples) noexcept { resamplerDelaySamples.store(samples); }
     [[nodiscard]] double GetResamplerDelay() const noexcept { return resamplerDelaySamples.load(); }
@@ -218,6 +228,10 @@ private:
     void MeasureDelay(const CStorage& current, const CSenderStamp& stamp, int64_t end, int64_t read,
                       int64_t now, int count, int64_t hostPosition) noexcept;
     [[nodiscard]] CLatencyTerms ReadLatencyTerms() const noexcept;
+    // The fill the requested one and the block lengths ask for, with pulls of count samples.
+    [[nodiscard]] int GetBlocksTarget(int count) const noexcept;
+    // With the link's pause: the fill a start waits for, from a ring of ringLength.
+    [[nodiscard]] int GetStartTarget(int count, int ringLength) const noexcept;
 
     const int port;
     mutable System::CCriticalSection nameLock;
@@ -271,6 +285,8 @@ private:
     CLatencyTerms terms;
     std::atomic<bool> isPlayingShared{false};
     std::atomic<int> effectiveTarget{0};
+    // What the link's pause added to the target of the last start.
+    std::atomic<int> effectivePause{0};
     CPublishedTerms publishedTerms[2];
     std::atomic<int> currentTerms{0};
     // The delay shown since the last reset, published as measuredDelay (-1 without one).
@@ -289,6 +305,7 @@ private:
     std::atomic<double> measuredDelay{-1.0};
 
     std::atomic<int> requestedFill{0};
+    std::atomic<int> linkPauseSamples{0};
     std::atomic<bool> isAudioEnabled{true};
     std::atomic<bool> isMIDIEnabled{true};
     std::atomic<double> level{0.0};

@@ -22,6 +22,7 @@
 #include "Mirren/CoreUtilities/Collection.h"
 #include "Mirren/Serialization/MemDataObject.h"
 #include "Mirren/System/CriticalSection.h"
+#include "Platform/Sockets/TransportInfo.h"
 
 #include <atomic>
 #include <chrono>
@@ -315,6 +316,11 @@ private:
     std::unique_ptr<IO::TCPIO::CTCPClientConnection> connection;
     int receiverVersion = 0;
     double roundTripMs = 0.0;
+    // How the connection's TCP paces the stream, read once it is established; the pause it is
+    // expected to make, and the one the receiver was told of (-1: none yet on this connection).
+    Platform::Sockets::CTransportPacing pacing;
+    double linkPauseMs = 0.0;
+    double deliveredLinkPauseMs = -1.0;
     bool isFirstStreamDelivered = false;
     bool lastSynced = false;
     double lastExternalDelayMs = 0.0;

@@ -4,6 +4,7 @@
 #include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
 
 #include "Mirren/Audio/IO/TCPIO/AudioMIDIStreamBuffer.h"
+#include "Mirren/Audio/IO/TCPIO/LinkPause.h"
 #include "Mirren/Audio/IO/TCPIO/LocalAppStreamRegistry.h"
 #include "Mirren/Audio/IO/TCPIO/NetworkFrame.h"
 #include "Mirren/Audio/IO/TCPIO/NetworkMessages.h"
@@ -354,6 +355,13 @@ void CNetworkClientFilter::ConnectToReceiver()
             isConnected.store(true);
         }
     }
+    if (isConnected.load())
+    {
+        pacing = {};
+        linkPauseMs = 0.0;
+        deliveredLinkPauseMs = -1.0;
+        (void)connection->GetTransportPacing(pacing);
+    }
     if (isReplied)
     {
         // What was queued while connecting is stale: the stream starts with the next block.
@@ -465,6 +473,14 @@ void CNetworkClientFilter::SendStream()
     }
     if (fields.wavpack == nullptr)
         fields.audio = &blockAudio;
+    // The pause is worked out for the stream as plain floats, whatever a block compresses to:
+    // a start the receiver made during a quiet stretch still holds the music that follows.
+    linkPauseMs = std::max(
+        linkPauseMs, IO::TCPIO::CLinkPause::ExpectPauseMs(pacing.congestionControl,
+                                                          pacing.segmentBytes, roundTripMs,
+                                                          channels * sizeof(float) * sampleRate));
+    if (linkPauseMs > std::max(deliveredLinkPauseMs, 0.0))
+        fields.linkPauseMs = linkPauseMs;
     // The host block the packet ends in, so that the receiver can tell how late it plays it.
     const CBackgroundProcessingState::CTransferBuffer& taken = queue.GetWorkerBuffer();
     if (taken.marksCount > 0)
@@ -497,6 +513,8 @@ void CNetworkClientFilter::SendStream()
     }
     deliveredNickname = nickname;
     isFirstStreamDelivered = true;
+    if (fields.linkPauseMs)
+        deliveredLinkPauseMs = *fields.linkPauseMs;
     lastSynced = synced;
     lastExternalDelayMs = externalDelayMs;
     lastClockOffsetMs = clockOffsetMs;
@@ -510,9 +528,10 @@ bool CNetworkClientFilter::IsLinkBehind(
     backlog.TakeAcknowledged(owed, now);
     if (owed <= 0)
         return false;
-    // What a block may be held back by on this side: a round trip, and the send queue's length,
-    // which is what this side may fall behind by on a loaded machine.
-    const double allowedSeconds = roundTripMs / kMillisecondsPerSecond +
+    // What a block may be held back by on this side: a round trip and the pause the link is
+    // expected to make, and the send queue's length, which is what this side may fall behind by
+    // on a loaded machine.
+    const double allowedSeconds = (roundTripMs + linkPauseMs) / kMillisecondsPerSecond +
                                   (sampleRate > 0.0 ? queueSamples / sampleRate : 0.0);
     const auto allowed = static_cast<int64_t>(
         allowedSeconds * static_cast<double>(System::kPerformanceCountsPerSecond));

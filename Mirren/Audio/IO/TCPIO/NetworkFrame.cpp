@@ -85,11 +85,20 @@ template<class Transfer>
 [[nodiscard]] int ReadFrame(INetworkByteStream& stream, std::vector<uint8_t>& payload, int retries,
                             CFrameTime& frameTime);
 
-[[nodiscard]] bool WriteExactly(INetworkByteStream& stream, const uint8_t* data, size_t size)
+// Moves the header and then the payload, both in the transfers that start in the header, so that
+// a frame leaves in one piece: its header never travels in a packet of its own.
+[[nodiscard]] bool WriteFrameExactly(INetworkByteStream& stream, const uint8_t* header,
+                                     const uint8_t* payload, size_t size)
 {
-    return TransferExactly([&](size_t offset, size_t count, size_t& moved)
-                           { return stream.Write(data + offset, count, moved); },
-                           size, 0);
+    return TransferExactly(
+        [&](size_t offset, size_t count, size_t& moved)
+        {
+            if (offset < kNetworkFrameHeaderBytes)
+                return stream.WriteGathered(header + offset, kNetworkFrameHeaderBytes - offset,
+                                            payload, size, moved);
+            return stream.Write(payload + (offset - kNetworkFrameHeaderBytes), count, moved);
+        },
+        kNetworkFrameHeaderBytes + size, 0);
 }
 
 } // namespace
@@ -105,14 +114,8 @@ int WriteNetworkFrame(INetworkByteStream& stream, const void* payload, size_t si
     const uint64_t length = size;
     for (size_t index = 0; index < 8; ++index)
         header[kLengthOffset + index] = static_cast<uint8_t>(length >> (8 * index));
-    if (!WriteExactly(stream, header, sizeof(header)))
+    if (!WriteFrameExactly(stream, header, static_cast<const uint8_t*>(payload), size))
         return kNetworkFrameFailed;
-    const auto* bytes = static_cast<const uint8_t*>(payload);
-    for (size_t offset = 0; offset < size; offset += kNetworkFrameChunkBytes)
-    {
-        if (!WriteExactly(stream, bytes + offset, std::min(size - offset, kNetworkFrameChunkBytes)))
-            return kNetworkFrameFailed;
-    }
     return static_cast<int>(size);
 }
 

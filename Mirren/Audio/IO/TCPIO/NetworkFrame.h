@@ -14,7 +14,7 @@ namespace Mirren::Audio::IO::TCPIO
 class INetworkByteStream;
 
 inline constexpr size_t kNetworkFrameHeaderBytes = 12;
-// Payloads are written and read in pieces of at most this size.
+// Payloads are read in pieces of at most this size.
 inline constexpr size_t kNetworkFrameChunkBytes = 4096;
 // The longest payload either side accepts: far above the largest message a sender builds (a
 // block of 4096 samples on 64 channels as plain floats is about 1 MiB), low enough that a
@@ -32,8 +32,9 @@ inline constexpr int kNetworkFrameTooLong = -3;
 // The frame was not whole within the time allowed from its first byte.
 inline constexpr int kNetworkFrameLate = -4;
 
-// Writes one frame: the header, then the payload in chunks of kNetworkFrameChunkBytes, each
-// transfer looped until complete over short writes and interruptions. Returns the payload
+// Writes one frame: the header and the payload gathered into one write (INetworkByteStream::
+// WriteGathered), looped until complete over short writes and interruptions, so that a frame
+// takes the fewest packets its length allows. Returns the payload
 // length; 0 for an empty payload (nothing is written: no message is empty); -1 for a payload
 // above kMaxNetworkFramePayloadBytes (nothing written) or when a write timed out, failed or met
 // the peer's close (the frame may be partly sent: the caller closes the connection).

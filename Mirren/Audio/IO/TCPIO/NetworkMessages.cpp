@@ -47,6 +47,7 @@ const char* const kBlockPosition = "blockPosition";
 const char* const kClockIdentity = "clock";
 const char* const kProcessIdentity = "process";
 const char* const kClockTime = "clockTime";
+const char* const kLinkPause = "linkPause";
 
 // The length of a UTF-8 sequence from its lead byte, with the bits the lead carries and the
 // smallest code point that needs that length; 0 for a byte that cannot lead.
@@ -300,8 +301,12 @@ void ReadStamp(Serialization::CMemDataObject& record, const CNetworkMessageLimit
         !ReadMilliseconds(record, kExternalDelay, message.externalDelayMs) ||
         !ReadOptionalBool(record, kSynced, message.synced) ||
         !ReadMilliseconds(record, kClockOffset, message.clockOffsetMs) ||
-        !ReadMilliseconds(record, kClientDelay, message.clientDelayMs))
+        !ReadMilliseconds(record, kClientDelay, message.clientDelayMs) ||
+        !ReadMilliseconds(record, kLinkPause, message.linkPauseMs))
         return false;
+    // A pause is a length of time: a negative one says none.
+    if (message.linkPauseMs && *message.linkPauseMs < 0.0)
+        message.linkPauseMs = 0.0;
     message.sendName = sendName.value_or(false);
     ReadStamp(record, limits, message.stamp);
     if (!ReadStreamAudio(record, limits, message, scratch))
@@ -380,6 +385,8 @@ bool BuildStreamMessage(Serialization::CMemDataObject& record, const CStreamMess
                     record.WriteInt32(kBlockTail, fields.stamp->samplesOfHostBlock);
     if (fields.stamp && fields.stamp->hostPosition >= 0)
         isWritten = isWritten && record.WriteInt64(kBlockPosition, fields.stamp->hostPosition);
+    if (fields.linkPauseMs)
+        isWritten = isWritten && record.WriteDouble(kLinkPause, *fields.linkPauseMs);
     return isWritten;
 }
 

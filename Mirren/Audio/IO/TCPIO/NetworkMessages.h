@@ -123,6 +123,9 @@ struct CStreamMessageFields
     // When the sender's host processed the block's last sample ("blockTime", "blockLength",
     // "blockTail", and "blockPosition" when the host position is known).
     std::optional<CSenderStamp> stamp;
+    // The longest pause the sender expects its link to make in the stream ("linkPause", ms):
+    // the receiver's buffer holds that much more.
+    std::optional<double> linkPauseMs;
 };
 
 // A "Stream" as the receiver reads it; its events go to the caller's store.
@@ -135,6 +138,8 @@ struct CStreamMessage
     std::optional<bool> synced;
     std::optional<double> clockOffsetMs;
     std::optional<double> clientDelayMs;
+    // 0 or more when present.
+    std::optional<double> linkPauseMs;
     // Absent, too, when its values cannot be a stamp: the audio still plays.
     std::optional<CSenderStamp> stamp;
     // Null when the message carried no audio.

@@ -1,6 +1,8 @@
 // The socket layer's outcomes in the terms of the frame reader and writer.
 #include "Mirren/Audio/IO/TCPIO/SocketByteStream.h"
 
+#include "Platform/Sockets/TransportInfo.h"
+
 namespace Mirren::Audio::IO::TCPIO
 {
 
@@ -40,6 +42,19 @@ ByteStreamStatus CSocketByteStream::Write(const void* data, size_t size, size_t&
 {
     return ToByteStreamStatus(
         Platform::Sockets::WriteSocket(socket, data, size, writeTimeout, wake, transferred));
+}
+
+ByteStreamStatus CSocketByteStream::WriteGathered(const void* first, size_t firstSize,
+                                                  const void* second, size_t secondSize,
+                                                  size_t& transferred)
+{
+    return ToByteStreamStatus(Platform::Sockets::WriteSocketGathered(
+        socket, first, firstSize, second, secondSize, writeTimeout, wake, transferred));
+}
+
+double CSocketByteStream::GetLeastRoundTripMs() const
+{
+    return Platform::Sockets::GetLeastRoundTripMs(socket);
 }
 
 } // namespace Mirren::Audio::IO::TCPIO

@@ -26,6 +26,10 @@ public:
     [[nodiscard]] ByteStreamStatus Read(void* buffer, size_t size, size_t& transferred) override;
     [[nodiscard]] ByteStreamStatus Write(const void* data, size_t size,
                                          size_t& transferred) override;
+    [[nodiscard]] ByteStreamStatus WriteGathered(const void* first, size_t firstSize,
+                                                 const void* second, size_t secondSize,
+                                                 size_t& transferred) override;
+    [[nodiscard]] double GetLeastRoundTripMs() const override;
 
 private:
     const int socket;

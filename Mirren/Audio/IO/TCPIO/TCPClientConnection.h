@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Platform/Sockets/Socket.h"
+#include "Platform/Sockets/TransportInfo.h"
 #include "Platform/Sockets/WakeEvent.h"
 
 #include <cstddef>
@@ -62,6 +63,12 @@ public:
     [[nodiscard]] bool IsPeerOnThisMachine() const noexcept
     {
         return IsOpen() && Platform::Sockets::IsPeerOnThisMachine(socket);
+    }
+
+    // How the open socket paces what it sends; false without one.
+    [[nodiscard]] bool GetTransportPacing(Platform::Sockets::CTransportPacing& pacing) const
+    {
+        return IsOpen() && Platform::Sockets::GetTransportPacing(socket, pacing);
     }
 
     // Ends the current wait and fails every later one at once, until cleared: a stopping sender

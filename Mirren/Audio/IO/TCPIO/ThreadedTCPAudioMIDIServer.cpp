@@ -8,6 +8,7 @@
 #include "Mirren/Audio/IO/TCPIO/AudioMIDIStreamBuffer.h"
 #include "Mirren/Audio/IO/TCPIO/NetworkFrame.h"
 #include "Mirren/Audio/IO/TCPIO/NetworkMessages.h"
+#include "Mirren/Audio/IO/TCPIO/RemoteStampClock.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
 #include "Mirren/Serialization/MemDataObject.h"
@@ -54,9 +55,14 @@ struct ThreadedTCPAudioMIDIServer::CConnectionState
     bool isSameProcess = false;
     // This side's own round trip, from the Connect reply written to the Ping's arrival, in ms;
     // -1 until measured. The sender's "dly", its own round trip of the Ping, may shorten it,
-    // never lengthen it.
+    // never lengthen it. Both give way to the round trip the transport itself measured from
+    // its acknowledgements, where it tells one: the path's own, which neither the sender's
+    // word nor a Ping it held back moves.
     double ownRoundTripMs = -1.0;
     double peerRoundTripMs = -1.0;
+    double transportRoundTripMs = -1.0;
+    // A sender on another machine: its stamps placed on this side's clock.
+    CRemoteStampClock remoteClock;
 
     // A new connection, or a new Connect on one, starts with no clock shared and no round trip.
     void ForgetClock() noexcept
@@ -68,6 +74,8 @@ struct ThreadedTCPAudioMIDIServer::CConnectionState
         isSameProcess = false;
         ownRoundTripMs = -1.0;
         peerRoundTripMs = -1.0;
+        transportRoundTripMs = -1.0;
+        remoteClock.Clear();
     }
 
     // Half the round trip the transit of a block is taken as: this side's own, or the sender's
@@ -76,6 +84,8 @@ struct ThreadedTCPAudioMIDIServer::CConnectionState
     {
         if (ownRoundTripMs < 0.0)
             return -1.0;
+        if (transportRoundTripMs >= 0.0)
+            return transportRoundTripMs * 0.5;
         const double roundTrip =
             peerRoundTripMs >= 0.0 ? std::min(ownRoundTripMs, peerRoundTripMs) : ownRoundTripMs;
         return roundTrip * 0.5;
@@ -231,21 +241,29 @@ bool ThreadedTCPAudioMIDIServer::HandleConnection(INetworkByteStream& stream)
     {
         std::vector<uint8_t> payload;
         auto lastAudio = std::chrono::steady_clock::now();
+        bool hasStreamed = false;
         while (!isStopping.load())
         {
             // A peer that only pings, or says nothing that plays, holds the port from the
-            // senders waiting behind it.
-            if (std::chrono::steady_clock::now() - lastAudio > kIdleLimit)
+            // senders waiting behind it. One that streams audio is waited for through a slow
+            // link's stalls, however long its blocks take.
+            const auto stallLimit = hasStreamed ? kStreamStallLimit : kIdleLimit;
+            if (std::chrono::steady_clock::now() - lastAudio > stallLimit)
                 break;
             // Any failure, a timeout or a late frame included, may leave part of a frame unread:
             // the stream is out of step and the connection ends.
-            if (ReadNetworkFrame(stream, payload, 1, kFrameTimeLimit) < 0)
+            const int retries = hasStreamed ? kStreamReadRetries : 1;
+            const auto frameLimit = hasStreamed ? kStreamStallLimit : kFrameTimeLimit;
+            if (ReadNetworkFrame(stream, payload, retries, frameLimit) < 0)
                 break;
             state->hasDeliveredAudio = false;
             if (!payload.empty() && !HandleMessage(stream, payload))
                 break;
             if (state->hasDeliveredAudio)
+            {
                 lastAudio = std::chrono::steady_clock::now();
+                hasStreamed = true;
+            }
         }
     }
     catch (const std::bad_alloc&)
@@ -270,6 +288,7 @@ bool ThreadedTCPAudioMIDIServer::HandleMessage(INetworkByteStream& stream,
         return HandleConnect(stream);
     case NetworkMessageType::Ping:
         CheckClock();
+        TakeTransportRoundTrip(stream);
         if (WriteNetworkFrame(stream, kPingReply, sizeof(kPingReply)) <= 0)
             return false;
         buffer->SetConnected(true);
@@ -358,6 +377,16 @@ void ThreadedTCPAudioMIDIServer::CheckClock()
     isSenderClockShared.store(connection.isClockShared);
 }
 
+void ThreadedTCPAudioMIDIServer::TakeTransportRoundTrip(const INetworkByteStream& stream)
+{
+    CConnectionState& connection = *state;
+    const double roundTripMs = stream.GetLeastRoundTripMs();
+    if (roundTripMs < 0.0 || roundTripMs == connection.transportRoundTripMs)
+        return;
+    connection.transportRoundTripMs = roundTripMs;
+    networkDelayMs.store(connection.TransitMs());
+}
+
 bool ThreadedTCPAudioMIDIServer::IsDelayUsable(double delayMs) const
 {
     // A delay longer than the buffer holds is none the system measures: it would only move the
@@ -390,6 +419,7 @@ bool ThreadedTCPAudioMIDIServer::HandleStream(INetworkByteStream& stream)
                            connection.decodeScratch))
         return false;
     const CStreamMessage& message = connection.message;
+    TakeTransportRoundTrip(stream);
     // The Ping must follow the Connect reply: a clock claimed after streaming proves nothing.
     connection.connectReplyCount = -1;
     buffer->SetConnected(true);
@@ -420,6 +450,10 @@ bool ThreadedTCPAudioMIDIServer::HandleStream(INetworkByteStream& stream)
         externalDelayMs.store(*message.externalDelayMs);
     if (message.clockOffsetMs)
         clockOffsetMs.store(*message.clockOffsetMs);
+    if (message.linkPauseMs && sampleRate > 0.0)
+        buffer->SetLinkPause(static_cast<int>(std::min(
+            std::ceil(*message.linkPauseMs * sampleRate / 1000.0),
+            static_cast<double>(buffer->GetCapacity()))));
     if (message.audio == nullptr)
         return true;
     ZeroAbnormalSamples(*message.audio);
@@ -473,7 +507,7 @@ void ThreadedTCPAudioMIDIServer::PushBlock()
     if (connection.isClockShared)
         stamp = connection.message.stamp;
     else
-        stamp = ArrivalStamp(samples);
+        stamp = ArrivalStamp(samples, senderRate);
     if (stamp && (!connection.isSameProcess || senderRate != sampleRate))
         stamp->hostPosition = -1;
     if (!isCompensated && senderRate == sampleRate)
@@ -528,12 +562,26 @@ void ThreadedTCPAudioMIDIServer::PushBlock()
                  stamp ? &*stamp : nullptr);
 }
 
-CSenderStamp ThreadedTCPAudioMIDIServer::ArrivalStamp(int samples) const
+CSenderStamp ThreadedTCPAudioMIDIServer::ArrivalStamp(int samples, double senderRate)
 {
-    const double transitNs =
-        std::max(networkDelayMs.load(), 0.0) * System::kPerformanceCountsPerSecond / 1000.0;
+    CConnectionState& connection = *state;
+    const auto transitCounts = static_cast<int64_t>(
+        std::max(networkDelayMs.load(), 0.0) * System::kPerformanceCountsPerSecond / 1000.0);
     const int64_t now = System::GetSystemPerformanceCounter().GetCount();
-    return {now - static_cast<int64_t>(transitNs), samples, samples, -1};
+    int64_t start = now - transitCounts;
+    // The sender's stamp says when its host played the block the packet ends in: placed on
+    // this clock, the packet's first sample was played that much earlier than its last block
+    // began, and anything it waited on the way beyond the quickest block counts.
+    const std::optional<CSenderStamp>& sent = connection.message.stamp;
+    int64_t placed = 0;
+    if (sent && senderRate > 0.0 &&
+        connection.remoteClock.Place(sent->callCount, now, transitCounts, placed))
+    {
+        const double before = (samples - sent->samplesOfHostBlock) *
+                              static_cast<double>(System::kPerformanceCountsPerSecond) / senderRate;
+        start = std::min(start, placed - static_cast<int64_t>(std::max(before, 0.0)));
+    }
+    return {start, samples, samples, -1};
 }
 
 bool ThreadedTCPAudioMIDIServer::ScaleStamp(CSenderStamp& stamp, double ratio)

@@ -47,6 +47,12 @@ public:
     // A streaming sender delivers a block every few milliseconds; one whose host stopped
     // reconnects with its next block.
     static constexpr std::chrono::milliseconds kIdleLimit{2000};
+    // Once a connection has delivered audio, its link may be slower than the stream: TCP then
+    // recovers from the packets a router dropped with waits of a second and more, mid-frame too.
+    // Such a connection is closed only when it delivers no frame, and no block, for this long;
+    // each read waits kConnectionTimeout, so it is tried again this many times.
+    static constexpr std::chrono::milliseconds kStreamStallLimit{8000};
+    static constexpr int kStreamReadRetries = 7;
     // A sender's clock reading proves a shared clock only when its Ping arrives within this time
     // of it: a round trip on one machine, with room for a busy machine's late wake-up. A clock
     // that differs by more is never taken, however long its owner waited before it pinged.
@@ -107,11 +113,14 @@ private:
     void PushBlock();
     // At the first Ping after a Connect: whether the sender's stamps read this side's clock.
     void CheckClock();
+    // The round trip the connection's transport measured, where it tells one, for the transit.
+    void TakeTransportRoundTrip(const INetworkByteStream& stream);
     // A peer's "dly" or "cdly" the latency may take: not negative, not beyond the buffer.
     [[nodiscard]] bool IsDelayUsable(double delayMs) const;
-    // What this side knows alone of a block of samples arriving now: sent half of its own round
-    // trip ago.
-    [[nodiscard]] CSenderStamp ArrivalStamp(int samples) const;
+    // A block of samples from a sender on another clock, arriving now, stamped as one host block
+    // of its own length: sent half of this side's round trip ago, or longer ago where the
+    // sender's stamps, placed on this clock, tell that it waited on the way.
+    [[nodiscard]] CSenderStamp ArrivalStamp(int samples, double senderRate);
     // The stamp in samples of this side's rate; false when it cannot be carried so.
     [[nodiscard]] static bool ScaleStamp(CSenderStamp& stamp, double ratio);
     [[nodiscard]] bool WriteRecord(INetworkByteStream& stream);

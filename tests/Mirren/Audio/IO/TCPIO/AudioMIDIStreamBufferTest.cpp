@@ -132,6 +132,90 @@ TEST(AudioMIDIStreamBufferTest, BurstAboveTwiceTheTargetRestartsWithTheNewestSam
     EXPECT_EQ(fixture.buffer.GetDropouts(), 1);
 }
 
+// A link that holds the stream back for a while and then sends what it held in a burst (a TCP
+// sender probing its round trip): told of the pause, the buffer fills that much more before it
+// starts, plays through the pause and the burst without a dropout or a skip, each sample in
+// order; untold, the same stream runs dry and then skips the newest of the burst.
+TEST(AudioMIDIStreamBufferTest, AStartHoldsThePauseTheLinkMakes)
+{
+    constexpr int kBlock = 256;
+    constexpr int kRequested = 1024;
+    constexpr int kPauseBlocks = 12;
+    for (const bool isTold : {true, false})
+    {
+        SCOPED_TRACE(isTold ? "pause told" : "pause untold");
+        CBufferFixture fixture(1, 16384);
+        fixture.buffer.SetRequestedFill(kRequested);
+        if (isTold)
+            fixture.buffer.SetLinkPause(kPauseBlocks * kBlock);
+        CBlock out(1, kBlock);
+        // Filling: the start waits for the requested fill and the pause together.
+        int pulls = 0;
+        while (!fixture.buffer.Pull(out.Streams(), kBlock, nullptr))
+        {
+            fixture.Push(1, kBlock);
+            ASSERT_LT(++pulls, 100);
+        }
+        EXPECT_EQ(fixture.buffer.GetTargetFill(),
+                  kRequested + (isTold ? kPauseBlocks * kBlock : 0));
+        float expected = out.At(0, kBlock - 1) + 1.0f;
+        // Steady, then nothing for the pause, then the pause's blocks at once, then steady.
+        int played = 0;
+        for (int step = 0; step < 60; ++step)
+        {
+            const bool isPaused = step >= 10 && step < 10 + kPauseBlocks;
+            if (step == 10 + kPauseBlocks)
+                for (int held = 0; held < kPauseBlocks; ++held)
+                    fixture.Push(1, kBlock);
+            if (!isPaused)
+                fixture.Push(1, kBlock);
+            if (fixture.buffer.Pull(out.Streams(), kBlock, nullptr) && out.At(0, 0) == expected)
+                ++played;
+            expected = out.At(0, kBlock - 1) + 1.0f;
+        }
+        if (isTold)
+        {
+            EXPECT_EQ(played, 60);
+            EXPECT_EQ(fixture.buffer.GetDropouts(), 0);
+            EXPECT_NEAR(fixture.buffer.GetLevel(), 1.0, 0.25);
+        }
+        else
+        {
+            EXPECT_LT(played, 60);
+            EXPECT_GT(fixture.buffer.GetDropouts(), 0);
+        }
+    }
+}
+
+// However long a pause a peer tells, a start fills at most three quarters of the ring, and never
+// less than the block lengths ask; a reset forgets the pause.
+TEST(AudioMIDIStreamBufferTest, ThePauseAStartHoldsIsBounded)
+{
+    const struct
+    {
+        int pause;
+        int target;
+    } kCases[] = {{0, 512}, {1000, 1512}, {3000, 3072}, {1 << 30, 3072}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.pause);
+        CBufferFixture fixture(1, 4096);
+        fixture.buffer.SetRequestedFill(512);
+        fixture.buffer.SetLinkPause(c.pause);
+        CBlock out(1, 128);
+        int pulls = 0;
+        while (!fixture.buffer.Pull(out.Streams(), 128, nullptr))
+        {
+            fixture.Push(1, 128);
+            ASSERT_LT(++pulls, 100);
+        }
+        EXPECT_EQ(fixture.buffer.GetTargetFill(), c.target);
+        fixture.buffer.Reset(48000.0);
+        EXPECT_EQ(fixture.buffer.GetLinkPause(), 0);
+        EXPECT_EQ(fixture.buffer.GetTargetFill(), 512);
+    }
+}
+
 TEST(AudioMIDIStreamBufferTest, ShortPullPlaysWhatItHasThenZeros)
 {
     CBufferFixture fixture(1, 4096);

@@ -41,7 +41,7 @@ TEST(NetworkFrameTest, HeaderImageIsMagicThenLittleEndianLength)
     EXPECT_EQ(pingStream.written, ping);
 }
 
-TEST(NetworkFrameTest, PayloadIsWrittenInChunksAfterTheHeader)
+TEST(NetworkFrameTest, HeaderAndPayloadGoInOneWrite)
 {
     const struct
     {
@@ -50,10 +50,10 @@ TEST(NetworkFrameTest, PayloadIsWrittenInChunksAfterTheHeader)
         std::vector<size_t> calls;
     } kCases[] = {
         {0, 0, {}},
-        {1, 1, {12, 1}},
-        {4096, 4096, {12, 4096}},
-        {4097, 4097, {12, 4096, 1}},
-        {10000, 10000, {12, 4096, 4096, 1808}},
+        {1, 1, {13}},
+        {4096, 4096, {4108}},
+        {4097, 4097, {4109}},
+        {100000, 100000, {100012}},
     };
     for (const auto& c : kCases)
     {
@@ -92,7 +92,9 @@ TEST(NetworkFrameTest, WriteFailures)
     for (const ByteStreamStatus status :
          {ByteStreamStatus::TimedOut, ByteStreamStatus::Closed, ByteStreamStatus::Failed})
     {
+        // The first write moves part of the frame; the next one fails.
         CScriptedByteStream stream;
+        stream.pieceBytes = 1000;
         stream.writeEvents = {ByteStreamStatus::Done, status};
         EXPECT_EQ(WriteNetworkFrame(stream, payload.data(), payload.size()), kNetworkFrameFailed);
     }

@@ -67,6 +67,18 @@ public:
         return ByteStreamStatus::Done;
     }
 
+    // A gathered write is one call, of both parts' length.
+    ByteStreamStatus WriteGathered(const void* first, size_t firstSize, const void* second,
+                                   size_t secondSize, size_t& transferred) override
+    {
+        gathered.assign(static_cast<const uint8_t*>(first),
+                        static_cast<const uint8_t*>(first) + firstSize);
+        if (secondSize > 0)
+            gathered.insert(gathered.end(), static_cast<const uint8_t*>(second),
+                            static_cast<const uint8_t*>(second) + secondSize);
+        return Write(gathered.data(), gathered.size(), transferred);
+    }
+
     // Bytes not yet read.
     size_t GetUnreadBytes() const
     {
@@ -83,6 +95,7 @@ public:
     int readCalls = 0;
 
 private:
+    std::vector<uint8_t> gathered;
     struct Step
     {
         ByteStreamStatus status;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/tcp.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -127,6 +129,36 @@ TEST(TCPClientConnectionTest, ABrokenConnectionIsReplaced)
     std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(client.EnsureConnected());
     EXPECT_TRUE(listener.Accept());
+}
+
+// The segments a connected socket has sent, as TCP counts them.
+uint32_t SegmentsSent(int socket)
+{
+    tcp_info info{};
+    socklen_t length = sizeof(info);
+    return getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 ? info.tcpi_segs_out : 0;
+}
+
+TEST(TCPClientConnectionTest, AFrameLeavesInOneSegmentWithItsHeader)
+{
+    CRawListener listener;
+    CTCPClientConnection client("127.0.0.1", listener.GetPort());
+    int opened = Sockets::kInvalidSocket;
+    client.SetSocketOptions([&](int socket) { Sockets::SetDefaultSocketOptions(socket); opened = socket; });
+    ASSERT_TRUE(client.EnsureConnected());
+    ASSERT_TRUE(listener.Accept());
+    // A block's record: well within one loopback segment, as a stereo block is within two of an
+    // Ethernet link's. Each frame is read whole before the next is written, so that no two can
+    // share a segment: what is counted is how each frame leaves.
+    const std::vector<uint8_t> payload(2000, 0x3C);
+    constexpr int kFrames = 20;
+    const uint32_t before = SegmentsSent(opened);
+    for (int frame = 0; frame < kFrames; ++frame)
+    {
+        ASSERT_TRUE(client.SendFrame(payload.data(), payload.size()));
+        ASSERT_EQ(listener.Drain(20ms), payload.size() + kNetworkFrameHeaderBytes);
+    }
+    EXPECT_EQ(SegmentsSent(opened) - before, static_cast<uint32_t>(kFrames));
 }
 
 } // namespace

@@ -1,0 +1,27 @@
+// What the kernel tells of a connected TCP socket's transport: how it paces what it sends, and the
+// round trip it measured from its own acknowledgements.
+#pragma once
+
+#include <string>
+
+namespace Platform::Sockets
+{
+
+// How a connected TCP socket's sending side paces its data.
+struct CTransportPacing
+{
+    // The congestion control the kernel runs for the socket ("cubic", "bbr", ...).
+    std::string congestionControl;
+    // The largest segment it sends, in bytes.
+    int segmentBytes = 0;
+};
+
+// False on error (the values are then unspecified).
+[[nodiscard]] bool GetTransportPacing(int socket, CTransportPacing& pacing);
+
+// The least round trip the kernel has measured on a connected TCP socket, from the peer's
+// acknowledgements of what this side sent: the path's own, with no time the peer's program
+// took to answer in it. -1 on error or while nothing was measured.
+[[nodiscard]] double GetLeastRoundTripMs(int socket) noexcept;
+
+} // namespace Platform::Sockets

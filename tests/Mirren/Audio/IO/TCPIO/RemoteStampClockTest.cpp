@@ -1,0 +1,88 @@
+// A remote sender's stamps on this side's clock: the quickest block sets the offset, a block that
+// waited counts its wait, a slower clock is followed at the drift allowance, a faster one at once.
+#include "Mirren/Audio/IO/TCPIO/RemoteStampClock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+namespace Mirren::Audio::IO::TCPIO
+{
+namespace
+{
+
+// Counts of a nanosecond clock.
+constexpr int64_t kMs = 1000000;
+// The sender's clock reads this much less than this side's.
+constexpr int64_t kOffset = 5000 * kMs;
+constexpr int64_t kTransit = 80 * kMs;
+
+TEST(RemoteStampClockTest, ABlockThatWaitedIsPlacedThatMuchEarlier)
+{
+    CRemoteStampClock clock;
+    int64_t placed = 0;
+    // Blocks every 5 ms that come in the transit alone: each placed where it was stamped.
+    for (int block = 0; block < 10; ++block)
+    {
+        const int64_t stamped = block * 5 * kMs;
+        ASSERT_TRUE(clock.Place(stamped - kOffset, stamped + kTransit, kTransit, placed));
+        EXPECT_EQ(placed, stamped);
+    }
+    // One that waited 700 ms behind a slow link is placed when it was stamped, 700 ms before it
+    // would have been placed by its arrival (less what the drift allowance let go meanwhile).
+    const int64_t stamped = 50 * kMs;
+    ASSERT_TRUE(clock.Place(stamped - kOffset, stamped + kTransit + 700 * kMs, kTransit, placed));
+    EXPECT_NEAR(static_cast<double>(placed), static_cast<double>(stamped), 0.2 * kMs);
+}
+
+TEST(RemoteStampClockTest, ClocksThatRunApartAreFollowed)
+{
+    int64_t placed = 0;
+    // A sender clock 100 parts per million slower than this side's: its stamps fall behind by
+    // 100 us a second, which the allowance follows, so that after 100 s the blocks, all come in
+    // the transit alone, are placed within a millisecond of where they were stamped.
+    {
+        CRemoteStampClock clock;
+        for (int block = 0; block <= 20000; ++block)
+        {
+            const int64_t stamped = block * 5 * kMs;
+            const auto senderCount = static_cast<int64_t>(stamped * (1.0 - 100e-6)) - kOffset;
+            ASSERT_TRUE(clock.Place(senderCount, stamped + kTransit, kTransit, placed));
+        }
+        EXPECT_NEAR(static_cast<double>(placed), 100000.0 * kMs, 1.0 * kMs);
+    }
+    // A faster one: followed at once.
+    {
+        CRemoteStampClock clock;
+        for (int block = 0; block <= 20000; ++block)
+        {
+            const int64_t stamped = block * 5 * kMs;
+            const auto senderCount = static_cast<int64_t>(stamped * (1.0 + 100e-6)) - kOffset;
+            ASSERT_TRUE(clock.Place(senderCount, stamped + kTransit, kTransit, placed));
+        }
+        EXPECT_NEAR(static_cast<double>(placed), 100000.0 * kMs, 0.01 * kMs);
+    }
+}
+
+TEST(RemoteStampClockTest, StampsThatCannotBeCarriedPlaceNothing)
+{
+    CRemoteStampClock clock;
+    int64_t placed = 0;
+    constexpr int64_t kLargest = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kSmallest = std::numeric_limits<int64_t>::min();
+    EXPECT_FALSE(clock.Place(kSmallest, kLargest, 0, placed));
+    EXPECT_FALSE(clock.Place(kLargest, -kMs, 0, placed));
+    // A stamp as far ahead as a stamp can be sets the least difference as low as it goes; one
+    // as far behind then places a moment before the clock's first.
+    ASSERT_TRUE(clock.Place(kLargest, 0, 0, placed));
+    EXPECT_EQ(placed, 0);
+    EXPECT_FALSE(clock.Place(kSmallest + 10, -10, 0, placed));
+    // A new connection starts afresh.
+    clock.Clear();
+    ASSERT_TRUE(clock.Place(0, kTransit, kTransit, placed));
+    EXPECT_EQ(placed, 0);
+}
+
+} // namespace
+} // namespace Mirren::Audio::IO::TCPIO
