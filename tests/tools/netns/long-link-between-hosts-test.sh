@@ -13,14 +13,21 @@
 # sends what it held back in bursts; the buffer must hold that shortfall, or the route's start
 # drops out (see the entries in CMakeLists.txt).
 #
+# CONGESTION, when given, is the congestion control both hosts' TCP runs ("bbr", "cubic"; a
+# skip where the kernel has no such control), SECONDS the length of the route (10 s by default),
+# and SETTLE_SECONDS how long the route may take to settle: a gap in the received audio is
+# allowed only within that many seconds of its start (none by default), and from then on every
+# "B1 Latency" the receiver shows must agree with the lag heard within a block (up to the second
+# at which the read-out stops).
+#
 #   long-link-between-hosts-test.sh PEER HOST BUNDLE LINE WORK PORT DELAY_MS JITTER_MS \
-#       RCV_BUFFER COMPRESSION
+#       RCV_BUFFER COMPRESSION [CONGESTION [SECONDS [SETTLE_SECONDS]]]
 set -euo pipefail
 here="$(dirname "${BASH_SOURCE[0]}")"
 source "$here/two-hosts.sh"
 
 peer=$1 host=$2 bundle=$3 line=$4 work=$5 port=$6 delayMs=$7 jitterMs=$8 bufferFrames=$9
-compression=${10}
+compression=${10} congestion=${11:-} routeSeconds=${12:-10} settleSeconds=${13:-0}
 timeFactor=${CORVEX_TIME_FACTOR:-1}
 failures=0
 
@@ -41,6 +48,17 @@ rm -rf "$work/route" "$work/route.log" "$work/line.log" "$work/stretches.txt"
 corvex_two_hosts_up_through "$work/line.log" sh "$here/../with-realtime-priority.sh" "$line" \
     --seconds $(( 120 * timeFactor )) --delay "$delayMs" --jitter "$jitterMs"
 
+# The congestion control is the route's, in each host towards the other (a namespace may not
+# change the kernel's default).
+if [ -n "$congestion" ]; then
+    corvex_in_a ip route replace "$CORVEX_ADDRESS_B/32" dev "$CORVEX_LINK_A" src "$CORVEX_ADDRESS_A" \
+            congctl "$congestion" 2> /dev/null &&
+        corvex_in_b ip route replace "$CORVEX_ADDRESS_A/32" dev "$CORVEX_LINK_B" \
+            src "$CORVEX_ADDRESS_B" congctl "$congestion" 2> /dev/null ||
+        { trap - EXIT; corvex_two_hosts_down; corvex_two_hosts_skip "no '$congestion' congestion control in this kernel"; }
+    corvex_in_a ip route show "$CORVEX_ADDRESS_B/32"
+fi
+
 export CORVEX_PEER_PRIORITY=10
 export CORVEX_SEND_TO="$CORVEX_ADDRESS_B"
 export CORVEX_IN_SENDER="ip netns exec $CORVEX_NS_A"
@@ -48,7 +66,7 @@ export CORVEX_IN_RECEIVER="ip netns exec $CORVEX_NS_B"
 export CORVEX_LINK_DELAY_MS="$delayMs" CORVEX_LINK_JITTER_MS="$jitterMs"
 export CORVEX_RECEIVE_BUFFER_FRAMES="$bufferFrames" CORVEX_SENDER_OPTIONS="--compression $compression"
 # Long enough to run on for seconds after the slow start of a 300 ms round trip.
-export CORVEX_ROUTE_SECONDS=10
+export CORVEX_ROUTE_SECONDS="$routeSeconds" CORVEX_SETTLE_SECONDS="$settleSeconds"
 sh "$here/../vst3-host/check-peer-latency.sh" "$peer" "$host" "$bundle" "$work/route" "$port" ||
     fail "the latency the receiver reports is not the lag heard, or the route did not run"
 
@@ -58,11 +76,57 @@ if [ -f "$work/route/received.wav" ]; then
     "$host" compare "$work/route/sent.wav" "$work/route/received.wav" --stretches \
         > "$work/stretches.txt" 2>&1 || true
     cat "$work/stretches.txt"
-    grep -q "^stretches: 1 segments, " "$work/stretches.txt" &&
-        grep -q " 0 unmatched frames, 0 replayed frames" "$work/stretches.txt" ||
-        fail "the received audio is not one stretch of the sent audio"
-    ! grep -q "^gap .* inside$" "$work/stretches.txt" ||
-        fail "the received audio has a gap after the route's start"
+    if [ "$settleSeconds" = 0 ]; then
+        grep -q "^stretches: 1 segments, " "$work/stretches.txt" &&
+            grep -q " 0 unmatched frames, 0 replayed frames" "$work/stretches.txt" ||
+            fail "the received audio is not one stretch of the sent audio"
+        ! grep -q "^gap .* inside$" "$work/stretches.txt" ||
+            fail "the received audio has a gap after the route's start"
+    else
+        # Settled: the last stretch began within SETTLE_SECONDS of the first and runs on to the
+        # sender's end, nothing replayed; its lag, corrected by the peers' clock starts, is what
+        # every "B1 Latency" from then on must show.
+        senderStart=$(sed -n 's/^clock start //p' "$work/route/sender.log")
+        receiverStart=$(sed -n 's/^clock start //p' "$work/route/receiver.log")
+        awk -v settle="$settleSeconds" -v rate=48000 -v seconds="$routeSeconds" '
+            /^segment / { n++; start[n] = $2; length_[n] = $3; lag[n] = $2 - $4 }
+            / replayed frames/ { replayed = $0; sub(/.* unmatched frames, /, "", replayed); replayed += 0 }
+            END {
+                if (n == 0) { print "no stretch of the sent audio was received"; exit 1 }
+                print lag[n] > "/dev/stderr"
+                settled = (start[n] - start[1]) / rate
+                printf "%d stretches; the last began %.2f s after the first, lasted %.2f s, lag %d frames\n",
+                    n, settled, length_[n] / rate, lag[n]
+                if (settled > settle) { printf "a gap after the first %d s\n", settle; exit 1 }
+                if (length_[n] < (seconds - settle - 1) * rate) { print "the route did not play on to its end"; exit 1 }
+                if (replayed > 0) { print "audio played twice"; exit 1 }
+            }' "$work/stretches.txt" 2> "$work/lag.txt" || fail "the route has a gap after it settled"
+        lag=$(cat "$work/lag.txt")
+        # Every line the receiver printed from the settled stretch on to half a second before the
+        # audio's end: the reported latency within a block (and the threads' slack above) of the
+        # lag heard.
+        awk -v lag="${lag:-0}" -v s="$senderStart" -v r="$receiverStart" -v rate=48000 \
+            -v settle="$settleSeconds" -v seconds="$routeSeconds" -v block=512 -v slack=5 '
+            /^segment / && !first { first = $2 / rate }
+            FNR == 1 { file++ }
+            file == 2 && /^[0-9.]+ s: B1 Latency / {
+                t = $1 + 0
+                if (t < first + settle + 1 || t > s - r + seconds - 0.5) next
+                ms = $0; sub(/^[0-9.]+ s: B1 Latency /, "", ms); sub(/ ms.*/, "", ms)
+                measured = lag - (s - r) * rate; reported = ms * 48
+                # The read-out stops at a second.
+                shown = measured > rate ? rate : measured
+                checked++
+                if (shown - reported < -block || shown - reported > block + slack * 48) {
+                    printf "at %.1f s the receiver shows %.1f ms against %.1f ms heard\n", t, ms, measured / 48
+                    wrong++ }
+            }
+            END {
+                printf "%d of the receiver'"'"'s readings after it settled, %d off the lag heard (%.1f ms)\n",
+                    checked, wrong, (lag - (s - r) * rate) / 48
+                exit checked > 0 && wrong == 0 ? 0 : 1 }' "$work/stretches.txt" "$work/route/receiver.log" ||
+            fail "the latency shown is not the lag heard throughout"
+    fi
 fi
 
 kill -TERM "$CORVEX_LINE_PID"

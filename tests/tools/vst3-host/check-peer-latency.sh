@@ -31,6 +31,9 @@
 # buffer that outlasts the gaps in which TCP's slow start delivers less than the stream's rate,
 # and a route long enough to run on past them.
 #
+# CORVEX_SETTLE_SECONDS (0 by default) leaves out the receiver's lines of the route's first
+# seconds beyond the first one: a long link's start may drop out and start again at another lag.
+#
 # Between two test hosts, the environment of check-network-pair.sh says where each end runs.
 set -u
 peer=$1 host=$2 bundle=$3 work=$4 port=$5
@@ -56,8 +59,9 @@ receiverStart=$(sed -n 's/^clock start //p' "$work/receiver.log")
 # threads deliver late shows the level a block or two lower for a moment while the audio's lag
 # stays, which one line taken at a fixed time may catch; the median of the run's lines reads the
 # level the buffer holds.
-line=$(awk -v s="$senderStart" -v r="$receiverStart" -v seconds="$seconds" '
-    /^[0-9.]+ s: / && $1 >= s - r + 1 && $1 <= s - r + seconds - 0.5 {
+line=$(awk -v s="$senderStart" -v r="$receiverStart" -v seconds="$seconds" \
+    -v settle="${CORVEX_SETTLE_SECONDS:-0}" '
+    /^[0-9.]+ s: / && $1 >= s - r + 1 + settle && $1 <= s - r + seconds - 0.5 {
         level = $0; sub(/.*, Buffer Level /, "", level); sub(/,.*/, "", level);
         levels[n] = level + 0; lines[n] = $0; n++ }
     END {
@@ -80,7 +84,8 @@ awk -v lag="$lag" -v s="$senderStart" -v r="$receiverStart" -v ms="$reportedMs" 
         measured = lag - (s - r) * 48000; reported = ms * 48;
         printf "measured latency %.0f frames, reported %.0f frames, the buffer %.0f frames over its target\n",
             measured, reported, (level - 100) / 100 * target;
-        difference = measured - reported;
+        # The read-out stops at a second.
+        difference = (measured > 48000 ? 48000 : measured) - reported;
         exit difference >= -block && difference <= block + slack * 48 ? 0 : 1 }' ||
     { echo "the reported latency differs from the measured latency by more than a block ($block), or $networkSlackMs ms more above"; exit 1; }
 networkMs=$(echo "$line" | sed -n 's/.*, Network Latency \(-\?[0-9.]*\),.*/\1/p')

@@ -39,6 +39,11 @@ constexpr double kEarliestStampBlocks = -0.5;
 constexpr double kDelayGridPerBlock = 8.0;
 // Quarters of the ring a start may fill for a link's pauses.
 constexpr int kLargestPauseFill = 3;
+// For this long after a start, a fill that stays well above the target for kExcessHoldSeconds
+// of sound is cut back to it: a link that delivered the stream's start late (TCP's slow start on
+// a long link) and then caught up in a burst would leave the route that much later for good.
+constexpr double kSettleSeconds = 5.0;
+constexpr double kExcessHoldSeconds = 1.0;
 
 [[nodiscard]] int64_t PositionOf(int64_t state) noexcept
 {
@@ -355,6 +360,8 @@ void CAudioMIDIStreamBuffer::StartPlaying(CStorage& current, int64_t write, int6
     const int64_t stopCount = System::GetSystemPerformanceCounter().GetCount();
     const int excess = fill - target;
     isPlaying = true;
+    settleSamplesLeft = terms.sampleRate > 0.0 ? kSettleSeconds * terms.sampleRate : 0.0;
+    excessSamples = 0.0;
     // The read position starts afresh: so does the schedule of the pulls.
     pullSchedule.Clear();
     // Only the newest target samples stay: the latency returns to the target after a burst.
@@ -482,7 +489,12 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     const int requested = requestedFill.load();
     const double divisor = requested != 0 ? requested + effectivePause.load() : playTarget;
     level.store(divisor > 0.0 ? fill / divisor : 0.0);
-    const bool isOverflow = fill > playTarget * kOverflowFactor || isLost;
+    // A burst beyond the target by as much again as the blocks ask is an overflow; what the
+    // link's pause added to the target is no room for it: a burst that leaves the stream later
+    // than it started is cut back as soon.
+    const double overflowFill =
+        playTarget * kOverflowFactor - effectivePause.load() * (kOverflowFactor - 1.0);
+    const bool isOverflow = fill > overflowFill || isLost || IsExcessLasting(fill, count);
     const bool isUnderflow = fill < count;
     WriteOutputs(current, read, fill, outputs, count);
     const bool wasPlaying = isPlaying;
@@ -498,6 +510,19 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     return wasPlaying && !isUnderflow;
 }
 
+bool CAudioMIDIStreamBuffer::IsExcessLasting(int fill, int count) noexcept
+{
+    if (!isPlaying || settleSamplesLeft <= 0.0)
+        return false;
+    settleSamplesLeft -= count;
+    // Beyond the target by more than half the blocks' share of it, or two blocks: what a link
+    // that came late at the start sends in its catch-up, not the jitter of its blocks.
+    const int blocksShare = playTarget - effectivePause.load();
+    const int excess = std::max(blocksShare / 2, 2 * std::max(count, lastPushCount.load()));
+    excessSamples = fill > playTarget + excess ? excessSamples + count : 0.0;
+    return terms.sampleRate > 0.0 && excessSamples >= kExcessHoldSeconds * terms.sampleRate;
+}
+
 int CAudioMIDIStreamBuffer::GetBlocksTarget(int count) const noexcept
 {
     return std::max({requestedFill.load(), count, lastPushCount.load()});
@@ -509,10 +534,14 @@ int CAudioMIDIStreamBuffer::GetStartTarget(int count, int ringLength) const noex
     const int pause = linkPauseSamples.load();
     if (pause <= 0)
         return blocks;
-    // The pause comes on top of what the blocks' own jitter asks for; a start must still leave
-    // room for the burst that ends the pause, and a peer's pause never keeps a start from coming.
+    // The pause, and beyond it half the fill the blocks ask for against the link's jitter as it
+    // recovers (and at least the longest block): the requested fill whole on top would hold the
+    // route later than a host compensates on a long link. A start must still leave room for the
+    // burst that ends the pause, and a peer's pause never keeps a start from coming.
+    const int jitter = std::max({blocks / 2, count, lastPushCount.load()});
     const int64_t room = int64_t{ringLength} * kLargestPauseFill / 4;
-    return static_cast<int>(std::max<int64_t>(std::min<int64_t>(int64_t{blocks} + pause, room), blocks));
+    return static_cast<int>(
+        std::max<int64_t>(std::min<int64_t>(int64_t{pause} + jitter, room), blocks));
 }
 
 void CAudioMIDIStreamBuffer::PublishLatencyTerms() noexcept

@@ -42,7 +42,9 @@ class CAudioMIDIStreamBuffer
 {
 public:
     static constexpr const char* kNotConnected = "[NOT CONNECTED]";
-    // A fill above this many times the target is an overflow.
+    // A fill above this many times the target is an overflow (of the target less what a link's
+    // pause added to it, which is added once); so is, in the first seconds after a start, a fill
+    // that stays well above the target for a second.
     static constexpr double kOverflowFactor = 2.0;
     // The events a producer may queue: one per sample pushed, far above any instrument or
     // controller stream (48,000 a second at 48 kHz), with a reserve of kMIDIEventBurst for a
@@ -118,11 +120,12 @@ public:
     [[nodiscard]] int GetRequestedFill() const noexcept { return requestedFill.load(); }
     // RT: the longest pause the link is expected to make in the stream (a TCP sender's probe of
     // its round trip, which holds its data back for a while and then sends it in a burst), in
-    // samples: each start fills that much more than the target of the requested fill and the
-    // block lengths, so that such a pause plays from the buffer instead of running it dry. At
-    // most three quarters of the capacity are filled before a start, whatever the pause. A
-    // start already made keeps its fill, and the lag it plays with, until the next one; a reset
-    // forgets the pause.
+    // samples: each start fills the pause and half the fill the requested one and the block
+    // lengths ask for beyond it (at least the longest block), or that whole fill where it is
+    // more, so that such a pause plays from the buffer instead of running it dry. At most three
+    // quarters of the capacity are filled before a start, whatever the pause. A start already
+    // made keeps its fill, and the lag it plays with, until the next one; a reset forgets the
+    // pause.
     void SetLinkPause(int samples) noexcept { linkPauseSamples.store(std::max(samples, 0)); }
     [[nodiscard]] int GetLinkPause() const noexcept { return linkPauseSamples.load(); }
     // Samples the producer's resampler delays its output by.
@@ -228,6 +231,9 @@ private:
     void MeasureDelay(const CStorage& current, const CSenderStamp& stamp, int64_t end, int64_t read,
                       int64_t now, int count, int64_t hostPosition) noexcept;
     [[nodiscard]] CLatencyTerms ReadLatencyTerms() const noexcept;
+    // Consumer: whether the fill, count samples into this pull, has stood well above the target
+    // for long enough in the settling time after a start to be cut back to it.
+    [[nodiscard]] bool IsExcessLasting(int fill, int count) noexcept;
     // The fill the requested one and the block lengths ask for, with pulls of count samples.
     [[nodiscard]] int GetBlocksTarget(int count) const noexcept;
     // With the link's pause: the fill a start waits for, from a ring of ringLength.
@@ -282,6 +288,10 @@ private:
     bool isPlaying = false;
     bool isRemeasureBlocked = false;
     int playTarget = 0;
+    // Sound still to play in the settling time since the last start, and how long the fill has
+    // stood well above the target in it, in samples.
+    double settleSamplesLeft = 0.0;
+    double excessSamples = 0.0;
     CLatencyTerms terms;
     std::atomic<bool> isPlayingShared{false};
     std::atomic<int> effectiveTarget{0};

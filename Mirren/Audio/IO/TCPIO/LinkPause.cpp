@@ -16,13 +16,17 @@ double CLinkPause::ExpectPauseMs(const std::string& congestionControl, int segme
     if (!(segmentBytes > 0 && roundTripMs > 0.0 && streamBytesPerSecond > 0.0) ||
         !std::isfinite(roundTripMs) || !std::isfinite(streamBytesPerSecond))
         return 0.0;
-    // A round trip to drain what was in flight, then the hold; what the probing window still
-    // carries meanwhile shortens the pause in proportion.
-    const double probeMs = roundTripMs + std::max(kProbeHoldMs, roundTripMs);
+    // A window of a few segments that carries the whole stream makes no pause of it.
     const double carriedBytesPerSecond = kProbeSegments * segmentBytes * 1000.0 / roundTripMs;
-    const double shortfall = std::max(1.0 - carriedBytesPerSecond / streamBytesPerSecond, 0.0);
-    const double pauseMs = probeMs * shortfall;
-    return pauseMs > 0.0 ? std::ceil(pauseMs / kStepMs) * kStepMs : 0.0;
+    const double shortfall = 1.0 - carriedBytesPerSecond / streamBytesPerSecond;
+    if (shortfall <= 0.0)
+        return 0.0;
+    // Nothing new goes out while what was in flight drains, and the stream resumes a round trip
+    // after the hold: two round trips without data (what the last acknowledgements take to come
+    // back included); during the hold what the window carries shortens the pause in proportion.
+    const double pauseMs =
+        kDrainRoundTrips * roundTripMs + std::max(kProbeHoldMs, roundTripMs) * shortfall;
+    return std::ceil(pauseMs / kStepMs) * kStepMs;
 }
 
 } // namespace Mirren::Audio::IO::TCPIO

@@ -9,8 +9,8 @@ namespace Mirren::Audio::IO::TCPIO
 
 // A congestion control that probes the path's round trip (BBR) lowers its window to a few
 // segments every ten seconds or so, for its hold time or a round trip, whichever is longer, after
-// it waited a round trip for what was in flight to drain: for that long the sender's data goes out
-// at a few segments a round trip. A stream faster than that stops arriving for about
+// it waited for what was in flight to drain: meanwhile the sender's data goes out at a few
+// segments a round trip, or not at all. A stream faster than that stops arriving for about
 // ExpectPauseMs, and then arrives in a burst. Other congestion controls make no such pause.
 class CLinkPause
 {
@@ -18,6 +18,10 @@ public:
     // The segments a probing window holds, and the shortest time it holds them.
     static constexpr int kProbeSegments = 4;
     static constexpr double kProbeHoldMs = 200.0;
+    // Round trips in which the stream sends nothing: the drain, whose last acknowledgements come
+    // back a round trip after they were due, and the data's way to the receiver after the hold
+    // (measured on a route 80 ms each way: the window stayed at four segments for 480 ms).
+    static constexpr double kDrainRoundTrips = 2.0;
     // Pauses are told rounded up to steps of this length.
     static constexpr double kStepMs = 10.0;
 

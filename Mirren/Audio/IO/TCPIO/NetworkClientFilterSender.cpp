@@ -535,6 +535,14 @@ bool CNetworkClientFilter::IsLinkBehind(
                                   (sampleRate > 0.0 ? queueSamples / sampleRate : 0.0);
     const auto allowed = static_cast<int64_t>(
         allowedSeconds * static_cast<double>(System::kPerformanceCountsPerSecond));
+    // A pause the link is expected to make (its TCP probing the round trip) lowers the rate the
+    // peer acknowledges at for a while, though the link is not slow: until the oldest byte owed
+    // has waited longer than a round trip and that pause, the rate says nothing of the link.
+    const auto pauseCounts = static_cast<int64_t>(
+        (roundTripMs + linkPauseMs) / kMillisecondsPerSecond *
+        static_cast<double>(System::kPerformanceCountsPerSecond));
+    if (linkPauseMs > 0.0 && backlog.GetAge(owed, now) <= pauseCounts)
+        return false;
     const int64_t expected = backlog.GetExpectedWait(owed);
     if (expected < 0)
     {

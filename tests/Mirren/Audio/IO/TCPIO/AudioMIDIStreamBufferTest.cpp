@@ -133,9 +133,10 @@ TEST(AudioMIDIStreamBufferTest, BurstAboveTwiceTheTargetRestartsWithTheNewestSam
 }
 
 // A link that holds the stream back for a while and then sends what it held in a burst (a TCP
-// sender probing its round trip): told of the pause, the buffer fills that much more before it
-// starts, plays through the pause and the burst without a dropout or a skip, each sample in
-// order; untold, the same stream runs dry and then skips the newest of the burst.
+// sender probing its round trip): told of the pause, the buffer fills the pause and half its
+// requested fill before it starts, plays through the pause and the burst without a dropout or a
+// skip, each sample in order; untold, the same stream runs dry and then skips the newest of the
+// burst.
 TEST(AudioMIDIStreamBufferTest, AStartHoldsThePauseTheLinkMakes)
 {
     constexpr int kBlock = 256;
@@ -156,8 +157,9 @@ TEST(AudioMIDIStreamBufferTest, AStartHoldsThePauseTheLinkMakes)
             fixture.Push(1, kBlock);
             ASSERT_LT(++pulls, 100);
         }
+        // Told: the pause and half the requested fill.
         EXPECT_EQ(fixture.buffer.GetTargetFill(),
-                  kRequested + (isTold ? kPauseBlocks * kBlock : 0));
+                  isTold ? kPauseBlocks * kBlock + kRequested / 2 : kRequested);
         float expected = out.At(0, kBlock - 1) + 1.0f;
         // Steady, then nothing for the pause, then the pause's blocks at once, then steady.
         int played = 0;
@@ -188,14 +190,14 @@ TEST(AudioMIDIStreamBufferTest, AStartHoldsThePauseTheLinkMakes)
 }
 
 // However long a pause a peer tells, a start fills at most three quarters of the ring, and never
-// less than the block lengths ask; a reset forgets the pause.
+// less than the requested fill and the block lengths ask; a reset forgets the pause.
 TEST(AudioMIDIStreamBufferTest, ThePauseAStartHoldsIsBounded)
 {
     const struct
     {
         int pause;
         int target;
-    } kCases[] = {{0, 512}, {1000, 1512}, {3000, 3072}, {1 << 30, 3072}};
+    } kCases[] = {{0, 512}, {100, 512}, {1000, 1256}, {3000, 3072}, {1 << 30, 3072}};
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.pause);

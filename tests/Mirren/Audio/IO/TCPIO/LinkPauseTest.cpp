@@ -24,12 +24,13 @@ TEST(LinkPauseTest, OnlyAProbingControlPausesAStreamItsWindowCannotCarry)
         double stream;
         double pauseMs;
     } kCases[] = {
-        // 80 ms each way: drain 160, hold 200, of which 4 segments a round trip carry 9 %.
-        {"bbr, 80 ms each way", "bbr", 1448, 160.0, kStream, 330.0},
+        // 80 ms each way: two round trips without data, and a hold of 200 ms of which 4
+        // segments a round trip carry 9 %.
+        {"bbr, 80 ms each way", "bbr", 1448, 160.0, kStream, 510.0},
         // 150 ms each way: the hold is the round trip.
-        {"bbr, 150 ms each way", "bbr", 1448, 300.0, kStream, 570.0},
-        {"bbr, 10 ms each way", "bbr", 1448, 20.0, kStream, 60.0},
-        {"a later bbr", "bbr2", 1448, 160.0, kStream, 330.0},
+        {"bbr, 150 ms each way", "bbr", 1448, 300.0, kStream, 890.0},
+        {"bbr, 10 ms each way", "bbr", 1448, 20.0, kStream, 90.0},
+        {"a later bbr", "bbr2", 1448, 160.0, kStream, 510.0},
         {"bbr on loopback", "bbr", 65483, 0.05, kStream, 0.0},
         {"bbr on a local network", "bbr", 1448, 1.0, kStream, 0.0},
         {"cubic", "cubic", 1448, 300.0, kStream, 0.0},
