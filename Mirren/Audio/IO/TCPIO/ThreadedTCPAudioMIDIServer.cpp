@@ -9,6 +9,7 @@
 #include "Mirren/Audio/IO/TCPIO/NetworkFrame.h"
 #include "Mirren/Audio/IO/TCPIO/NetworkMessages.h"
 #include "Mirren/Audio/IO/TCPIO/RemoteStampClock.h"
+#include "Mirren/Audio/IO/TCPIO/TransitEstimate.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
 #include "Mirren/Serialization/MemDataObject.h"
@@ -53,14 +54,8 @@ struct ThreadedTCPAudioMIDIServer::CConnectionState
     // in this process's host.
     bool isClockShared = false;
     bool isSameProcess = false;
-    // This side's own round trip, from the Connect reply written to the Ping's arrival, in ms;
-    // -1 until measured. The sender's "dly", its own round trip of the Ping, may shorten it,
-    // never lengthen it. Both give way to the round trip the transport itself measured from
-    // its acknowledgements, where it tells one: the path's own, which neither the sender's
-    // word nor a Ping it held back moves.
-    double ownRoundTripMs = -1.0;
-    double peerRoundTripMs = -1.0;
-    double transportRoundTripMs = -1.0;
+    // The transit of a block, from the round trips measured at the connection.
+    CTransitEstimate transit;
     // A sender on another machine: its stamps placed on this side's clock.
     CRemoteStampClock remoteClock;
 
@@ -72,23 +67,8 @@ struct ThreadedTCPAudioMIDIServer::CConnectionState
         connectReplyCount = -1;
         isClockShared = false;
         isSameProcess = false;
-        ownRoundTripMs = -1.0;
-        peerRoundTripMs = -1.0;
-        transportRoundTripMs = -1.0;
+        transit.Clear();
         remoteClock.Clear();
-    }
-
-    // Half the round trip the transit of a block is taken as: this side's own, or the sender's
-    // where shorter; -1 without one of this side's.
-    [[nodiscard]] double TransitMs() const noexcept
-    {
-        if (ownRoundTripMs < 0.0)
-            return -1.0;
-        if (transportRoundTripMs >= 0.0)
-            return transportRoundTripMs * 0.5;
-        const double roundTrip =
-            peerRoundTripMs >= 0.0 ? std::min(ownRoundTripMs, peerRoundTripMs) : ownRoundTripMs;
-        return roundTrip * 0.5;
     }
 };
 
@@ -361,9 +341,9 @@ void ThreadedTCPAudioMIDIServer::CheckClock()
     if (replyCount < 0)
         return;
     const int64_t now = System::GetSystemPerformanceCounter().GetCount();
-    connection.ownRoundTripMs = static_cast<double>(std::max<int64_t>(now - replyCount, 0)) *
-                                1000.0 / System::kPerformanceCountsPerSecond;
-    networkDelayMs.store(connection.TransitMs());
+    connection.transit.SetOwnRoundTrip(static_cast<double>(std::max<int64_t>(now - replyCount, 0)) *
+                                       1000.0 / System::kPerformanceCountsPerSecond);
+    networkDelayMs.store(connection.transit.GetTransitMs());
     if (!connection.isClockClaimed)
         return;
     const std::optional<int64_t> senderCount = ReadPingClockCount(connection.record);
@@ -381,10 +361,10 @@ void ThreadedTCPAudioMIDIServer::TakeTransportRoundTrip(const INetworkByteStream
 {
     CConnectionState& connection = *state;
     const double roundTripMs = stream.GetLeastRoundTripMs();
-    if (roundTripMs < 0.0 || roundTripMs == connection.transportRoundTripMs)
+    if (roundTripMs < 0.0 || roundTripMs == connection.transit.GetTransportRoundTrip())
         return;
-    connection.transportRoundTripMs = roundTripMs;
-    networkDelayMs.store(connection.TransitMs());
+    connection.transit.SetTransportRoundTrip(roundTripMs);
+    networkDelayMs.store(connection.transit.GetTransitMs());
 }
 
 bool ThreadedTCPAudioMIDIServer::IsDelayUsable(double delayMs) const
@@ -437,8 +417,8 @@ bool ThreadedTCPAudioMIDIServer::HandleStream(INetworkByteStream& stream)
     // The sender's round trip may only shorten this side's own: alone it proves nothing.
     if (message.delayMs && IsDelayUsable(*message.delayMs))
     {
-        connection.peerRoundTripMs = *message.delayMs;
-        networkDelayMs.store(connection.TransitMs());
+        connection.transit.SetPeerRoundTrip(*message.delayMs);
+        networkDelayMs.store(connection.transit.GetTransitMs());
     }
     // The audio the sender held before sending counts only from a sender shown to be on this
     // machine, which its stamps measure anyway; anyone else's is a claim nothing here checks.

@@ -324,10 +324,11 @@ TEST_F(ThreadedTCPAudioMIDIServerTest, StreamsFillTheBufferAndConnectResetsIt)
     EXPECT_DOUBLE_EQ(server->GetClientDelay(), 0.0);
 }
 
-// The transit a block is taken to have had is half the round trip the connection's transport
-// measured from its acknowledgements: a sender that holds its Ping back cannot lengthen it, nor
-// can its "dly" move it either way; a Ping that comes after a Stream measures nothing.
-TEST_F(ThreadedTCPAudioMIDIServerTest, TheTransitIsHalfTheTransportsRoundTrip)
+// The transit a block is taken to have had is half the server's own round trip, from its
+// Connect reply to the Ping's arrival, which the sender's "dly" may shorten but never lengthen,
+// nor shorten below the round trip the transport measured; a Ping that comes after a Stream
+// measures nothing.
+TEST_F(ThreadedTCPAudioMIDIServerTest, TheTransitIsHalfTheServersOwnRoundTrip)
 {
     server->Enable();
     auto clip = Testing::MakeClip(2, 256, kThreadedTCPAudioMIDIServerRate);
@@ -335,17 +336,22 @@ TEST_F(ThreadedTCPAudioMIDIServerTest, TheTransitIsHalfTheTransportsRoundTrip)
     CConnectReply connectReply;
     auto client = MakeClient();
     ASSERT_TRUE(Connect(*client, 0, connectReply));
-    // A sender that waits 40 ms before its Ping: the server's own round trip is that long, the
-    // loopback path's far below a millisecond.
+    // A sender that waits 40 ms before its Ping: the server's round trip is at least as long.
     std::this_thread::sleep_for(40ms);
     ASSERT_TRUE(Ping(*client));
-    EXPECT_GE(server->GetNetworkDelay(), 0.0);
-    EXPECT_LT(server->GetNetworkDelay(), 10.0);
-    // The sender's 4 ms say nothing the path did not.
+    EXPECT_GE(server->GetNetworkDelay(), 20.0);
+    // The sender's 4 ms are shorter: half of them (loopback's own trip is far below them).
+    ASSERT_TRUE(Send(*client, StreamRecord(*clip)));
+    ASSERT_TRUE(WaitFor([&] { return buffer.GetFill() == 256; }));
+    EXPECT_DOUBLE_EQ(server->GetNetworkDelay(), 2.0);
+
+    // Its Ping at once: the shorter of the two, the server's own on an idle machine.
+    ASSERT_TRUE(Connect(*client, 0, connectReply));
+    ASSERT_TRUE(Ping(*client));
     ASSERT_TRUE(Send(*client, StreamRecord(*clip)));
     ASSERT_TRUE(WaitFor([&] { return buffer.GetFill() == 256; }));
     EXPECT_GE(server->GetNetworkDelay(), 0.0);
-    EXPECT_LT(server->GetNetworkDelay(), 10.0);
+    EXPECT_LE(server->GetNetworkDelay(), 2.0);
 
     // A Stream first: the Ping after it measures nothing.
     ASSERT_TRUE(Connect(*client, 0, connectReply));
