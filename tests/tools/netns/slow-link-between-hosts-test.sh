@@ -7,14 +7,23 @@
 # up behind it, and the receiver counts the drop-outs; no connection is torn down (the line
 # counts one); the lag of every stretch of the received audio stays within the buffers' lengths
 # of the first (below); both peers' memory stays bounded; and once the link is fast again the
-# route plays on within a receive buffer of its first lag for the rest of the run, without a gap.
+# route plays on within a receive buffer of its first lag for the rest of the run, without a gap:
+# everything sent from a second after the link's return on plays whole. Every "B1 Latency" the
+# receiver shows while audio plays is a lag heard within the second and a half before it (the
+# figure follows a move of the lag within a second), within a block and 3 ms.
 #
-#   slow-link-between-hosts-test.sh PEER HOST LINE WORK PORT RATE SLOW_FROM SLOW_UNTIL SECONDS
+# CONGESTION, when given, is the congestion control of the sender's route (a skip where the kernel
+# has none of that name): one that probes its round trip (BBR) makes the receiver hold its pause
+# too, which the bounds here leave out.
+#
+#   slow-link-between-hosts-test.sh PEER HOST LINE WORK PORT RATE SLOW_FROM SLOW_UNTIL SECONDS \
+#       [CONGESTION]
 set -euo pipefail
 here="$(dirname "${BASH_SOURCE[0]}")"
 source "$here/two-hosts.sh"
 
 peer=$1 host=$2 line=$3 work=$4 port=$5 rate=$6 slowFrom=$7 slowUntil=$8 seconds=$9
+congestion=${10:-}
 timeFactor=${CORVEX_TIME_FACTOR:-1}
 bufferFrames=8192
 # The most a stretch's lag may exceed the first's by: the send queue's length (8 blocks of 4096
@@ -49,6 +58,15 @@ rm -rf "$work/route" "$work/route.log" "$work/line.log" "$work/stretches.txt" "$
 corvex_two_hosts_up_through "$work/line.log" sh "$here/../with-realtime-priority.sh" "$line" \
     --seconds $(( 120 * timeFactor )) --delay 20 --rate "0" --rate "$rate@$slowFrom" \
     --rate "0@$slowUntil"
+# The line counts its seconds from when it joined the hosts.
+lineStart=$(date +%s.%N)
+
+if [ -n "$congestion" ]; then
+    corvex_in_a ip route replace "$CORVEX_ADDRESS_B/32" dev "$CORVEX_LINK_A" src "$CORVEX_ADDRESS_A" \
+            congctl "$congestion" 2> /dev/null ||
+        { trap - EXIT; cleanup; corvex_two_hosts_skip "no '$congestion' congestion control in this kernel"; }
+    corvex_in_a ip route show "$CORVEX_ADDRESS_B/32"
+fi
 
 # The largest resident size of the processes in each host, sampled twice a second.
 (
@@ -74,8 +92,10 @@ export CORVEX_IN_SENDER="ip netns exec $CORVEX_NS_A"
 export CORVEX_IN_RECEIVER="ip netns exec $CORVEX_NS_B"
 export CORVEX_SENDER_PEER="$peer" CORVEX_RECEIVER_PEER="$peer"
 export CORVEX_RECEIVER_OPTIONS="--rcv-buffer $bufferFrames"
-# The compare at the end needs 3 s of the sent audio whole: the route after the link is fast.
-sh "$here/../vst3-host/check-network-pair.sh" "$host" "" "$work/route" "$port" "$seconds" 3 \
+# The pair's own compare reads the whole file at one lag, which a route in pieces need not have
+# (the route after the link is fast may play a block off the first): it asks nothing here, and
+# the stretches below judge the route.
+sh "$here/../vst3-host/check-network-pair.sh" "$host" "" "$work/route" "$port" "$seconds" 0 \
     --block 512 > "$work/route.log" 2>&1 || { cat "$work/route.log"; fail "the route did not run, or never played whole again"; }
 kill "$watchPid" 2> /dev/null || true
 watchPid=""
@@ -86,11 +106,21 @@ echo "drop-outs the receiver counted: ${dropOuts:-none}"
 awk -v d="${dropOuts:-0}" 'BEGIN { exit d > 0 ? 0 : 1 }' ||
     fail "the receiver shows no drop-out while the link was slower than the stream"
 
+# A busy machine may start the peers so late that the link is already slow when the route
+# begins: its first stretch then has no lag of a fast link to measure the others by. That is
+# said, and the judgements that need it are left out.
+senderStart=$(sed -n 's/^clock start //p' "$work/route/sender.log")
+receiverStart=$(sed -n 's/^clock start //p' "$work/route/receiver.log")
+isStartedInTime=$(awk -v s="${senderStart:-0}" -v l="$lineStart" -v from="$slowFrom" \
+    'BEGIN { print (s > 0 && s + 2 <= l + from) ? 1 : 0 }')
+[ "$isStartedInTime" = 1 ] ||
+    echo "the sender started less than 2 s before the link became slow: the lags are not judged against the first"
+
 "$host" compare "$work/route/sent.wav" "$work/route/received.wav" --stretches \
     > "$work/stretches.txt" 2>&1 || true
 cat "$work/stretches.txt"
 # Each stretch: where it starts in the received file, its length, where in the sent audio.
-awk -v limit="$lagLimitFrames" -v rate=48000 -v slowUntil="$slowUntil" '
+awk -v limit="$lagLimitFrames" -v rate=48000 -v slowUntil="$slowUntil" -v judged="$isStartedInTime" '
     /^segment / { n++; start[n] = $2; length_[n] = $3; lag[n] = $2 - $4 }
     END {
         if (n == 0) { print "no stretch of the sent audio was received"; exit 1 }
@@ -98,15 +128,47 @@ awk -v limit="$lagLimitFrames" -v rate=48000 -v slowUntil="$slowUntil" '
         for (i = 1; i <= n; i++) if (lag[i] - lag[1] > worst) worst = lag[i] - lag[1]
         printf "%d stretches; the lag grew by at most %d frames (%.0f ms) over the first %d\n",
             n, worst, worst * 1000 / rate, lag[1]
-        if (worst > limit) { printf "the lag grew beyond %d frames\n", limit; exit 1 }
+        if (worst > limit && judged) { printf "the lag grew beyond %d frames\n", limit; exit 1 }
         # The last stretch runs from before the end of the slow part to the end of the audio,
         # at about the first lag: the buffer trimmed what the link delivered late.
         printf "the last stretch: %.1f s at a lag %d frames from the first\n",
             length_[n] / rate, lag[n] - lag[1]
         if (length_[n] < 3 * rate) { print "the route did not play on whole once the link was fast"; exit 1 }
-        if (lag[n] - lag[1] > bufferFrames) { print "the route plays on later than it began" ; exit 1 }
+        if (lag[n] - lag[1] > bufferFrames && judged) { print "the route plays on later than it began" ; exit 1 }
     }' bufferFrames="$bufferFrames" "$work/stretches.txt" ||
     fail "the received stretches are not what a bounded route gives"
+
+awk -v s="${senderStart:-0}" -v r="${receiverStart:-0}" -v l="$lineStart" -v until="$slowUntil" \
+    -v rate=48000 -v block=512 -v seconds="$seconds" '
+    FNR == 1 { file++ }
+    file == 1 && /^segment / { n++; start[n] = $2; length_[n] = $3; sent[n] = $4 }
+    file == 2 && /^[0-9.]+ s: B1 Latency / {
+        t = $1 + 0; ms = $0; sub(/^[0-9.]+ s: B1 Latency /, "", ms); sub(/ ms.*/, "", ms)
+        # Up to the sender'"'"'s end: the receiver shows nothing once it is gone.
+        if (t > s - r + seconds) next
+        # The lags of the stretches that played within the second and a half before the line.
+        heard = 0; isRight = 0
+        for (i = 1; i <= n; i++) {
+            if (start[i] / rate > t || (start[i] + length_[i]) / rate < t - 1.5) continue
+            heard++
+            lag = start[i] - sent[i] - (s - r) * rate
+            if (lag > rate) lag = rate
+            if (lag - ms * 48 >= -block - 144 && lag - ms * 48 <= block + 144) isRight = 1
+        }
+        # The route'"'"'s first two seconds show the figure of its start until it has measured.
+        if (heard == 0 || t < start[1] / rate + 2) next
+        checked++
+        if (!isRight) { printf "at %.1f s the receiver shows %.1f ms, no lag heard then\n", t, ms; wrong++ }
+    }
+    END {
+        if (n == 0) { print "no stretch received"; exit 1 }
+        # Sent from a second after the link returned on: within the last stretch.
+        firstWhole = (l + until + 1 - s) * rate
+        printf "%d readings while audio played, %d not a lag heard; the last stretch holds what was sent from %.2f s after the link returned\n",
+            checked, wrong, sent[n] / rate - (l + until - s)
+        exit checked > 0 && wrong == 0 && sent[n] <= firstWhole ? 0 : 1 }' \
+    "$work/stretches.txt" "$work/route/receiver.log" ||
+    fail "the latency shown is not the lag heard, or the route was not whole within a second of the link's return"
 
 read -r peakA peakB < "$work/memory.txt" || true
 echo "peak resident size: sender's host ${peakA:-?} kB, receiver's host ${peakB:-?} kB"

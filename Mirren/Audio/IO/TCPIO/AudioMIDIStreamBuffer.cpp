@@ -132,6 +132,7 @@ void CAudioMIDIStreamBuffer::Reset(double rate) noexcept
     lastPushCount.store(0);
     resamplerDelaySamples.store(0.0);
     linkPauseSamples.store(0);
+    linkWaitSamples.store(0);
     fillStartCount.store(-1);
     ForgetStamp();
     RequestDiscard(kResetFlag);
@@ -486,6 +487,13 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
         if (hasStamp)
             MeasureDelay(current, stamp, stampedEnd, read, now, count, hostPosition);
     }
+    else
+    {
+        // Filling again: a move of the delay heard that began before goes on meanwhile.
+        const auto shown = static_cast<double>(steadyDelay.Wait(count, terms.sampleRate));
+        if (shown >= 0.0 && measuredDelay.load(std::memory_order_relaxed) != shown)
+            measuredDelay.store(shown, std::memory_order_relaxed);
+    }
     const int requested = requestedFill.load();
     const double divisor = requested != 0 ? requested + effectivePause.load() : playTarget;
     level.store(divisor > 0.0 ? fill / divisor : 0.0);
@@ -674,7 +682,8 @@ void CAudioMIDIStreamBuffer::MeasureDelay(const CStorage& current, const CSender
     // In one playing host both sides have the host's positions, which say it exactly: the
     // receiver's must run on by its blocks, and the two must agree with the clock within what
     // the buffer holds (the producer passes positions only from a sender in this process).
-    const double maxDelay = static_cast<double>(current.length) + count;
+    const double maxDelay =
+        static_cast<double>(current.length) + count + linkWaitSamples.load(std::memory_order_relaxed);
     const bool isRunning = hostPosition >= 0 && lastPullPosition >= 0 &&
                            hostPosition == lastPullPosition + lastPullLength;
     bool isByPositions = false;
@@ -698,7 +707,8 @@ void CAudioMIDIStreamBuffer::MeasureDelay(const CStorage& current, const CSender
         const double grid = std::max(count / kDelayGridPerBlock, 1.0);
         exact = std::round(exact / grid) * grid;
     }
-    // A delay beyond what the buffer can hold is no delay it plays with.
+    // A delay beyond what the buffer can hold, and a link the sender lets fall behind, is no
+    // delay it plays with.
     if (!(exact >= 0.0 && exact <= maxDelay))
         return;
     const auto delay = static_cast<int64_t>(exact);
@@ -718,7 +728,8 @@ double CAudioMIDIStreamBuffer::ComputeLatency(double extraMs) const noexcept
     const CLatencyTerms current = ReadLatencyTerms();
     // Never more than the buffer holds, the resampler delays and one block takes, whatever the
     // sender said of its delays.
-    const double limit = capacity.load() + resamplerDelay + std::max(current.startBlockLength, 0);
+    const double limit = capacity.load() + resamplerDelay + std::max(current.startBlockLength, 0) +
+                         linkWaitSamples.load(std::memory_order_relaxed);
     const double measured = measuredDelay.load(std::memory_order_relaxed);
     if (measured >= 0.0)
         return std::min(measured + resamplerDelay, limit);

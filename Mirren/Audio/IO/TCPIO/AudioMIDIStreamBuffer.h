@@ -106,8 +106,8 @@ public:
     // by more than a block and stays moved, across re-starts after dropouts too, until a reset),
     // plus the resampler delay. Otherwise, for extraMs of delay the caller adds on its side:
     // whole blocks of the measured wait plus the prefill and the resampler delay. Never more
-    // than the capacity, the resampler delay and the block length of the start together; a
-    // stamp that would give more is ignored.
+    // than the capacity, the resampler delay, the block length of the start and the link's
+    // wait (SetLinkWait) together; a stamp that would give more is ignored.
     [[nodiscard]] double ComputeLatency(double extraMs) const noexcept;
     // RT: the measured delay of the stamps as shown (without the resampler delay), -1 while there
     // is none.
@@ -128,6 +128,12 @@ public:
     // pause.
     void SetLinkPause(int samples) noexcept { linkPauseSamples.store(std::max(samples, 0)); }
     [[nodiscard]] int GetLinkPause() const noexcept { return linkPauseSamples.load(); }
+    // RT: how long, in samples, a block may have waited on its way before it was pushed beyond
+    // what the ring holds, and still be measured: a sender on another machine, whose stamps are
+    // placed on this side's clock, lets a link slower than the stream fall behind by seconds,
+    // and a block so late plays with that delay. 0 (a reset's) for stamps of this side's clock,
+    // which tell the delay within the ring.
+    void SetLinkWait(int samples) noexcept { linkWaitSamples.store(std::max(samples, 0)); }
     // Samples the producer's resampler delays its output by.
     void SetResamplerDelay(double samples) noexcept { resamplerDelaySamples.store(samples); }
     [[nodiscard]] double GetResamplerDelay() const noexcept { return resamplerDelaySamples.load(); }
@@ -316,6 +322,7 @@ private:
 
     std::atomic<int> requestedFill{0};
     std::atomic<int> linkPauseSamples{0};
+    std::atomic<int> linkWaitSamples{0};
     std::atomic<bool> isAudioEnabled{true};
     std::atomic<bool> isMIDIEnabled{true};
     std::atomic<double> level{0.0};

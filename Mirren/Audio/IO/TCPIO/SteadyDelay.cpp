@@ -60,6 +60,19 @@ int64_t CSteadyDelay::Take(int64_t measuredSamples, int blockLength, double samp
     return shownSamples;
 }
 
+int64_t CSteadyDelay::Wait(int blockLength, double sampleRate) noexcept
+{
+    if (blockLength < 1 || !(sampleRate > 0.0) || awaySide == 0 || shownSamples < 0)
+        return shownSamples;
+    awaySamples += blockLength;
+    if (awaySamples < kHoldSeconds * sampleRate)
+        return shownSamples;
+    shownSamples = MiddleOfKept();
+    awaySamples = 0.0;
+    awaySide = 0;
+    return shownSamples;
+}
+
 void CSteadyDelay::Keep(int64_t measuredSamples) noexcept
 {
     kept[nextKept] = measuredSamples;

@@ -37,6 +37,11 @@ public:
     // is not positive leaves everything as it is.
     int64_t Take(int64_t measuredSamples, int blockLength, double sampleRate,
                  bool isSawing = false) noexcept;
+    // RT: one block of blockLength samples that the receiver could not play (it fills again after
+    // a dropout): a move in the making goes on through it, so that a stream heard only in pieces
+    // (a link slower than the stream), each later than the delay shown, is shown at its new delay
+    // once kHoldSeconds have passed, played or not. Nothing else changes; returns the delay shown.
+    int64_t Wait(int blockLength, double sampleRate) noexcept;
     // RT: the delay shown, -1 while none.
     [[nodiscard]] int64_t GetShown() const noexcept { return shownSamples; }
 

@@ -488,6 +488,7 @@ void ThreadedTCPAudioMIDIServer::PushBlock()
         stamp = connection.message.stamp;
     else
         stamp = ArrivalStamp(samples, senderRate);
+    buffer->SetLinkWait(connection.isClockShared ? 0 : static_cast<int>(kLongestLinkWaitSeconds * sampleRate));
     if (stamp && (!connection.isSameProcess || senderRate != sampleRate))
         stamp->hostPosition = -1;
     if (!isCompensated && senderRate == sampleRate)

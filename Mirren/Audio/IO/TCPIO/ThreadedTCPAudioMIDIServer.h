@@ -53,6 +53,10 @@ public:
     // each read waits kConnectionTimeout, so it is tried again this many times.
     static constexpr std::chrono::milliseconds kStreamStallLimit{8000};
     static constexpr int kStreamReadRetries = 7;
+    // How long a remote sender's block may have waited on its way and still have its delay
+    // measured: a sender lets a link slower than the stream fall behind by its send queue, a
+    // round trip and the link's pause before it leaves blocks out.
+    static constexpr double kLongestLinkWaitSeconds = 3.0;
     // A sender's clock reading proves a shared clock only when its Ping arrives within this time
     // of it: a round trip on one machine, with room for a busy machine's late wake-up. A clock
     // that differs by more is never taken, however long its owner waited before it pinged.

@@ -164,3 +164,42 @@ TEST(SteadyDelayTest, ASawShowsItsMiddleFromTheFirst)
 
 } // namespace
 } // namespace Mirren::Audio::IO::TCPIO
+
+namespace Mirren::Audio::IO::TCPIO
+{
+namespace
+{
+
+// A stream heard only in pieces, each a second later than the delay shown, with the buffer
+// filling again between them: the move goes on through the blocks not played and is shown once a
+// second has passed, not only after a second of pieces; blocks not played while nothing is in
+// the making move nothing.
+TEST(SteadyDelayTest, AMoveGoesOnWhileTheBufferFillsAgain)
+{
+    constexpr int kBlock = 512;
+    constexpr int64_t kFirst = 10000;
+    constexpr int64_t kLater = kFirst + 48000;
+    CSteadyDelay steady;
+    for (int block = 0; block < 40; ++block)
+        ASSERT_EQ(steady.Take(kFirst, kBlock, kSteadyRate), kFirst);
+    // Filling again at the same delay: nothing moves, however long.
+    for (int block = 0; block < 200; ++block)
+        ASSERT_EQ(steady.Wait(kBlock, kSteadyRate), kFirst);
+    // Pieces of 5 blocks played a second later, 15 not played between them.
+    int blocksToMove = 0;
+    for (int piece = 0; piece < 20 && steady.GetShown() == kFirst; ++piece)
+    {
+        for (int block = 0; block < 5 && steady.GetShown() == kFirst; ++block, ++blocksToMove)
+            (void)steady.Take(kLater, kBlock, kSteadyRate);
+        for (int block = 0; block < 15 && steady.GetShown() == kFirst; ++block, ++blocksToMove)
+            (void)steady.Wait(kBlock, kSteadyRate);
+    }
+    EXPECT_EQ(steady.GetShown(), kLater);
+    // The middle of the 32 kept measurements turns at the 17th later one, in the fourth piece;
+    // a second of blocks after that (94 of 512 samples), however few of them played: where only
+    // the played ones counted, 19 pieces more.
+    EXPECT_LE(blocksToMove * kBlock, 4 * 20 * kBlock + 48000);
+}
+
+} // namespace
+} // namespace Mirren::Audio::IO::TCPIO
