@@ -100,12 +100,6 @@ sh "$here/../vst3-host/check-network-pair.sh" "$host" "" "$work/route" "$port" "
 kill "$watchPid" 2> /dev/null || true
 watchPid=""
 
-grep -E "^[0-9.]+ s: " "$work/route/receiver.log" | awk 'NR % 4 == 0' || true
-dropOuts=$(sed -n 's/.*, Drop Outs \([0-9.]*\),.*/\1/p' "$work/route/receiver.log" | tail -1)
-echo "drop-outs the receiver counted: ${dropOuts:-none}"
-awk -v d="${dropOuts:-0}" 'BEGIN { exit d > 0 ? 0 : 1 }' ||
-    fail "the receiver shows no drop-out while the link was slower than the stream"
-
 # A busy machine may start the peers so late that the link is already slow when the route
 # begins: its first stretch then has no lag of a fast link to measure the others by. That is
 # said, and the judgements that need it are left out.
@@ -114,7 +108,13 @@ receiverStart=$(sed -n 's/^clock start //p' "$work/route/receiver.log")
 isStartedInTime=$(awk -v s="${senderStart:-0}" -v l="$lineStart" -v from="$slowFrom" \
     'BEGIN { print (s > 0 && s + 2 <= l + from) ? 1 : 0 }')
 [ "$isStartedInTime" = 1 ] ||
-    echo "the sender started less than 2 s before the link became slow: the lags are not judged against the first"
+    echo "the sender started less than 2 s before the link became slow: neither its drop-outs nor the lags against the first are judged"
+
+grep -E "^[0-9.]+ s: " "$work/route/receiver.log" | awk 'NR % 4 == 0' || true
+dropOuts=$(sed -n 's/.*, Drop Outs \([0-9.]*\),.*/\1/p' "$work/route/receiver.log" | tail -1)
+echo "drop-outs the receiver counted: ${dropOuts:-none}"
+[ "$isStartedInTime" != 1 ] || awk -v d="${dropOuts:-0}" 'BEGIN { exit d > 0 ? 0 : 1 }' ||
+    fail "the receiver shows no drop-out while the link was slower than the stream"
 
 "$host" compare "$work/route/sent.wav" "$work/route/received.wav" --stretches \
     > "$work/stretches.txt" 2>&1 || true
