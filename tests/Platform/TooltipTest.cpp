@@ -6,8 +6,10 @@
 // area.
 #include "ControlTestSupport.h"
 
+#include "Platform/Cursor.h"
 #include "Platform/Display.h"
 #include "Platform/Font.h"
+#include "Platform/Mouse.h"
 #include "Platform/Window.h"
 #include "Platform/WindowTree.h"
 
@@ -253,6 +255,50 @@ TEST_F(CTooltipTest, ATipShowsOnlyWhileThePointerIsOverItsTool)
     EXPECT_FALSE(IsShowing());
     Wait(1);
     EXPECT_TRUE(IsShowing());
+}
+
+// A showing tip goes once the pointer is elsewhere even when the tool never tells that the
+// pointer left it (its leave tracking lost, as after an editor closed under a held button): onto
+// the parent beside the tool, and onto a window inside the tool that is a tool of another
+// tooltip's (a text box with a tip of its own), whose place is not this tip's either.
+TEST_F(CTooltipTest, ATipGoesWithThePointerWhenTheToolNeverTellsItLeft)
+{
+    const WindowHandle box = MakeTestWindow(Style::Child | Style::Visible, tool, {60, 10, 90, 40});
+    const WindowHandle boxTooltip = CreateWindowEx(0, kTooltipClass, nullptr,
+        Style::Popup | Tts::AlwaysTip, 0, 0, 0, 0, parent, 0, nullptr, nullptr);
+    ASSERT_NE(boxTooltip, kNoWindow);
+    CToolInfo info;
+    info.flags = Ttf::IdIsHwnd | Ttf::Subclass;
+    info.window = tool;
+    info.id = static_cast<std::uintptr_t>(box);
+    info.text = "Box";
+    ASSERT_EQ(SendMessage(boxTooltip, Ttm::AddTool, 0, reinterpret_cast<LParam>(&info)), 1);
+    const struct
+    {
+        const char* name;
+        CPoint to;
+        WindowHandle within;
+    } kCases[] = {{"beside the tool", {5, 5}, parent}, {"into the box", {10, 10}, box}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        MoveOverTool(10);
+        Wait(Ttm::kDelayMs);
+        ASSERT_TRUE(IsShowing());
+        // The tool hears nothing more of the pointer: no leave comes.
+        CTrackMouseEvent cancel;
+        cancel.flags = Tme::Leave | Tme::Cancel;
+        cancel.window = tool;
+        ASSERT_TRUE(TrackMouseEvent(cancel));
+        CPoint point = c.to;
+        ClientToScreen(c.within, point);
+        SetPointerPosition(point);
+        Wait(200);
+        EXPECT_FALSE(IsShowing()) << "the tip stayed with the pointer elsewhere";
+        Wait(2 * Ttm::kDelayMs);
+        EXPECT_FALSE(IsShowing());
+    }
+    DestroyWindow(boxTooltip);
 }
 
 // What the tool's own procedure saw of the tip when a move took the pointer into the part of it
