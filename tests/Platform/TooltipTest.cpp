@@ -34,12 +34,15 @@ protected:
     }
 
     // Makes the tool window a subclassed tool of the tooltip with the text.
-    LResult AddTool(const char* text) const
+    LResult AddTool(const char* text) const { return AddSubclassedTool(tooltip, tool, text); }
+
+    // Makes the window (a child of owner's) a subclassed tool of the tooltip with the text.
+    static LResult AddSubclassedTool(WindowHandle tooltip, WindowHandle window, const char* text)
     {
         CToolInfo info;
         info.flags = Ttf::IdIsHwnd | Ttf::Subclass;
-        info.window = parent;
-        info.id = static_cast<std::uintptr_t>(tool);
+        info.window = GetParent(window);
+        info.id = static_cast<std::uintptr_t>(window);
         info.text = text;
         return SendMessage(tooltip, Ttm::AddTool, 0, reinterpret_cast<LParam>(&info));
     }
@@ -267,12 +270,7 @@ TEST_F(CTooltipTest, ATipGoesWithThePointerWhenTheToolNeverTellsItLeft)
     const WindowHandle boxTooltip = CreateWindowEx(0, kTooltipClass, nullptr,
         Style::Popup | Tts::AlwaysTip, 0, 0, 0, 0, parent, 0, nullptr, nullptr);
     ASSERT_NE(boxTooltip, kNoWindow);
-    CToolInfo info;
-    info.flags = Ttf::IdIsHwnd | Ttf::Subclass;
-    info.window = tool;
-    info.id = static_cast<std::uintptr_t>(box);
-    info.text = "Box";
-    ASSERT_EQ(SendMessage(boxTooltip, Ttm::AddTool, 0, reinterpret_cast<LParam>(&info)), 1);
+    ASSERT_EQ(AddSubclassedTool(boxTooltip, box, "Box"), 1);
     const struct
     {
         const char* name;
@@ -347,12 +345,7 @@ TEST_F(CTooltipTest, AMoveReachesTheToolBeforeItsTipSoNoStaleTextShowsAtTheNewPl
     SetWindowProcedure(shared, &SharedToolProcedure);
     sharedToolSeen = {};
     sharedToolSeen.tooltip = tooltip;
-    CToolInfo info;
-    info.flags = Ttf::IdIsHwnd | Ttf::Subclass;
-    info.window = parent;
-    info.id = static_cast<std::uintptr_t>(shared);
-    info.text = "Left part";
-    ASSERT_EQ(SendMessage(tooltip, Ttm::AddTool, 0, reinterpret_cast<LParam>(&info)), 1);
+    ASSERT_EQ(AddSubclassedTool(tooltip, shared, "Left part"), 1);
     const auto moveTo = [shared](int x)
     {
         CPoint point{x, 30};
