@@ -1,6 +1,6 @@
 // The "tooltips_class32" class: a popup owned by its host that shows a tool's text near the
 // pointer after the relayed moves over the tool have rested for the delay, watching the tool
-// windows it subclasses itself. A tip breaks its text at word boundaries within its maximum width
+// windows it subclasses itself, and the pointer while a tip shows. A tip breaks its text at word boundaries within its maximum width
 // and the width of the work area under the pointer, and stays on that work area.
 #include "Platform/ControlSupport.h"
 
@@ -33,6 +33,9 @@ namespace
 {
 
 constexpr std::uintptr_t kDelayTimer = 1;
+// While a tip shows: how often it looks whether the pointer is still over its tool.
+constexpr std::uintptr_t kWatchTimer = 2;
+constexpr unsigned kWatchMs = 100;
 constexpr int kPadding = 4;
 constexpr int kBelowPointer = 20;
 // Between the pointer and a tip that shows above it, for want of room below.
@@ -129,17 +132,25 @@ CPoint PlaceTip(CPoint pointer, int width, int height, const CRect& work)
 void HideTip(WindowHandle tooltip, CTooltipState& state)
 {
     KillTimer(tooltip, kDelayTimer);
+    KillTimer(tooltip, kWatchTimer);
     if (!state.isShowing)
         return;
     state.isShowing = false;
     ShowWindow(tooltip, Show::Hide);
 }
 
-// Whether the pointer is over the tool's window (or a window inside it) now.
+// Whether the pointer is over the tool's window, or a window inside it that is no tool of a
+// tooltip's itself (a text box with a tip of its own is not the place of its parent's tips).
 bool IsPointerOverTool(const CTool& tool, CPoint pointer)
 {
     const WindowHandle under = WindowFromPoint(pointer);
-    return under != kNoWindow && (under == tool.window || IsChild(tool.window, under));
+    if (under == kNoWindow || (under != tool.window && !IsChild(tool.window, under)))
+        return false;
+    for (WindowHandle window = under; window != tool.window && window != kNoWindow;
+         window = GetParent(window))
+        if (GetProp(window, kRelayProperty) != nullptr)
+            return false;
+    return true;
 }
 
 void ShowTip(WindowHandle tooltip, CTooltipState& state)
@@ -172,6 +183,22 @@ void ShowTip(WindowHandle tooltip, CTooltipState& state)
         Swp::NoActivate | Swp::ShowWindow);
     InvalidateRect(tooltip, nullptr, true);
     state.isShowing = true;
+    // A showing tip goes once the pointer is elsewhere, whether or not the tool told that it
+    // left: a leave that never came (an editor closed under a held button, a window the host
+    // took away) must not keep a tip on the screen.
+    SetTimer(tooltip, kWatchTimer, kWatchMs);
+}
+
+// While a tip shows: it goes once the pointer is no longer over its tool.
+void WatchTip(WindowHandle tooltip, CTooltipState& state)
+{
+    CPoint pointer;
+    GetCursorPos(pointer);
+    if (state.isShowing && state.currentTool >= 0 &&
+        IsPointerOverTool(state.tools[static_cast<std::size_t>(state.currentTool)], pointer))
+        return;
+    state.currentTool = -1;
+    HideTip(tooltip, state);
 }
 
 void Relay(WindowHandle tooltip, CTooltipState& state, const CMessage& message)
@@ -386,6 +413,8 @@ LResult TooltipProcedure(WindowHandle window, MessageId id, WParam wParam, LPara
     case Msg::Timer:
         if (wParam == kDelayTimer)
             ShowTip(window, *state);
+        else if (wParam == kWatchTimer)
+            WatchTip(window, *state);
         return 0;
     case Ttm::Activate:
         if (wParam != 0)

@@ -288,7 +288,11 @@ void CSkinUIElementsHandler::ApplyTooltipAttributes(GUI::Widgets::CTooltipBase& 
     Graphics::CFont font(GetDefaultFont().GetDescription());
     int32_t sizeMode = GetCurrentFontSizeMode();
     Graphics::IFontDescription& description = font.GetDescription();
-    description.SetSize(description.GetSize(), sizeMode);
+    // The system's tip font at the skin's scale, as a window's text is: a zoomed editor's tips
+    // grow with its own text.
+    description.SetSize(
+        static_cast<int>(std::lround(double(description.GetSize()) * GetPixelScaleFactor())),
+        sizeMode);
     ApplyFontAttributes(font, sizeMode, attributes);
     tooltip.SetFont(&font);
 }

@@ -6,6 +6,8 @@
 #include "Mirren/Audio/DSP/IOConfigurationQueries.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/Plugin/AudioPluginMIDIControl.h"
+#include "Mirren/Audio/Plugin/StateContext.h"
+#include "Mirren/Serialization/DataStream.h"
 #include "Mirren/System/MessageLoop.h"
 #include "MirrenExt/VST3Plugin/VST3Guard.h"
 #include "MirrenExt/VST3Plugin/VST3Controller.h"
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace MirrenExt::VST3Plugin
 {
@@ -405,12 +408,20 @@ void CVST3Plug::SetUpdatePending()
 
 bool CVST3Plug::IsReplacingValues() const
 {
-    return replacingValues.load() || IsStateLoading();
+    return replacingValues.load() || (IsStateLoading() && !readingHistoryStep.load());
 }
 
 bool CVST3Plug::DeSerialize(Mirren::Serialization::IReadDataStream& stream)
 {
+    // An undo or redo step gives back values the user changed, a few of the many: the host
+    // hears of each value it changes as of an edit in the editor, not of a whole new state,
+    // which a host answers by taking every parameter for changed.
+    std::optional<CScopedValuesReplacement> historyStep;
+    if (Mirren::Audio::Plugin::IsStateContext(stream.GetAttributes(),
+                                              Mirren::Audio::Plugin::kContextUndo))
+        historyStep.emplace(readingHistoryStep);
     const bool isRead = CAudioPluginInternals::DeSerialize(stream);
+    historyStep.reset();
     // A replacement of the processor's own (a host's state, the first set-up, a program
     // change) tells the host once it is done.
     if (!replacingValues.load())

@@ -132,7 +132,8 @@ public:
         override;
 
     // IThreadUpdateNotifier. Values are replaced as a whole while the internals read a state or
-    // preset, and while a host's state or the first set-up's initial values are applied.
+    // preset (not an undo or redo step), and while a host's state or the first set-up's initial
+    // values are applied.
     [[nodiscard]] bool IsMainThread() const override;
     void SetUpdatePending() override;
     [[nodiscard]] bool IsReplacingValues() const override;
@@ -140,7 +141,9 @@ public:
     // The internals' state reader, whoever reads (the host's state, a preset the editor loads,
     // an undo or redo step, a pasted preset): read on the main thread outside a replacement of
     // the processor's own, the host is asked to read every value again before it returns, the
-    // controller already answering the values read; elsewhere the 20 ms tick tells it.
+    // controller already answering the values read; elsewhere the 20 ms tick tells it. An undo
+    // or redo step instead tells the host of each value it changed as an edit (begin, perform,
+    // end), and of no other.
     [[nodiscard]] bool DeSerialize(Mirren::Serialization::IReadDataStream& stream) override;
 
     // The host's component handler, through which latency changes reach the host: what the
@@ -272,6 +275,8 @@ private:
     std::atomic<int32_t> refCount{1};
     std::atomic<bool> updatePending{false};
     std::atomic<bool> replacingValues{false};
+    // The internals read an undo or redo step: its values reach the host as edits.
+    std::atomic<bool> readingHistoryStep{false};
     // hostRequestsCommand waits in the main thread's queue: it is posted once, however long
     // the host takes to serve the queue.
     std::atomic<bool> hostRequestsQueued{false};

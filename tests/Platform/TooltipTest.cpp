@@ -6,8 +6,10 @@
 // area.
 #include "ControlTestSupport.h"
 
+#include "Platform/Cursor.h"
 #include "Platform/Display.h"
 #include "Platform/Font.h"
+#include "Platform/Mouse.h"
 #include "Platform/Window.h"
 #include "Platform/WindowTree.h"
 
@@ -32,12 +34,15 @@ protected:
     }
 
     // Makes the tool window a subclassed tool of the tooltip with the text.
-    LResult AddTool(const char* text) const
+    LResult AddTool(const char* text) const { return AddSubclassedTool(tooltip, tool, text); }
+
+    // Makes the window (a child of owner's) a subclassed tool of the tooltip with the text.
+    static LResult AddSubclassedTool(WindowHandle tooltip, WindowHandle window, const char* text)
     {
         CToolInfo info;
         info.flags = Ttf::IdIsHwnd | Ttf::Subclass;
-        info.window = parent;
-        info.id = static_cast<std::uintptr_t>(tool);
+        info.window = GetParent(window);
+        info.id = static_cast<std::uintptr_t>(window);
         info.text = text;
         return SendMessage(tooltip, Ttm::AddTool, 0, reinterpret_cast<LParam>(&info));
     }
@@ -255,6 +260,45 @@ TEST_F(CTooltipTest, ATipShowsOnlyWhileThePointerIsOverItsTool)
     EXPECT_TRUE(IsShowing());
 }
 
+// A showing tip goes once the pointer is elsewhere even when the tool never tells that the
+// pointer left it (its leave tracking lost, as after an editor closed under a held button): onto
+// the parent beside the tool, and onto a window inside the tool that is a tool of another
+// tooltip's (a text box with a tip of its own), whose place is not this tip's either.
+TEST_F(CTooltipTest, ATipGoesWithThePointerWhenTheToolNeverTellsItLeft)
+{
+    const WindowHandle box = MakeTestWindow(Style::Child | Style::Visible, tool, {60, 10, 90, 40});
+    const WindowHandle boxTooltip = CreateWindowEx(0, kTooltipClass, nullptr,
+        Style::Popup | Tts::AlwaysTip, 0, 0, 0, 0, parent, 0, nullptr, nullptr);
+    ASSERT_NE(boxTooltip, kNoWindow);
+    ASSERT_EQ(AddSubclassedTool(boxTooltip, box, "Box"), 1);
+    const struct
+    {
+        const char* name;
+        CPoint to;
+        WindowHandle within;
+    } kCases[] = {{"beside the tool", {5, 5}, parent}, {"into the box", {10, 10}, box}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        MoveOverTool(10);
+        Wait(Ttm::kDelayMs);
+        ASSERT_TRUE(IsShowing());
+        // The tool hears nothing more of the pointer: no leave comes.
+        CTrackMouseEvent cancel;
+        cancel.flags = Tme::Leave | Tme::Cancel;
+        cancel.window = tool;
+        ASSERT_TRUE(TrackMouseEvent(cancel));
+        CPoint point = c.to;
+        ClientToScreen(c.within, point);
+        SetPointerPosition(point);
+        Wait(200);
+        EXPECT_FALSE(IsShowing()) << "the tip stayed with the pointer elsewhere";
+        Wait(2 * Ttm::kDelayMs);
+        EXPECT_FALSE(IsShowing());
+    }
+    DestroyWindow(boxTooltip);
+}
+
 // What the tool's own procedure saw of the tip when a move took the pointer into the part of it
 // that tells another text, as an editor whose light controls share one window does.
 struct CSharedToolSeen
@@ -301,12 +345,7 @@ TEST_F(CTooltipTest, AMoveReachesTheToolBeforeItsTipSoNoStaleTextShowsAtTheNewPl
     SetWindowProcedure(shared, &SharedToolProcedure);
     sharedToolSeen = {};
     sharedToolSeen.tooltip = tooltip;
-    CToolInfo info;
-    info.flags = Ttf::IdIsHwnd | Ttf::Subclass;
-    info.window = parent;
-    info.id = static_cast<std::uintptr_t>(shared);
-    info.text = "Left part";
-    ASSERT_EQ(SendMessage(tooltip, Ttm::AddTool, 0, reinterpret_cast<LParam>(&info)), 1);
+    ASSERT_EQ(AddSubclassedTool(tooltip, shared, "Left part"), 1);
     const auto moveTo = [shared](int x)
     {
         CPoint point{x, 30};

@@ -5,8 +5,10 @@
 // changes no page while a click on the NETWORK tab opens that page and one on the INPUTS tab
 // brings the first page back. The editor's tips go with it when the host closes it and after a
 // zoom, and show only under the pointer, a long one on several lines on the screen and the
-// background's on an empty place; zoomed beyond the screen, the editor keeps within the
-// work area with the window manager's frame. Skipped, with the reason, where Xvfb or openbox is
+// background's on an empty place; after the host closed the editor during a fader drag, no
+// control's tip stays over a text box or on the desktop, and every text box shows its own tip in
+// every opening; zoomed beyond the screen, the editor keeps within the work area with the window
+// manager's frame. Skipped, with the reason, where Xvfb or openbox is
 // missing. Compiled alone: Xlib's macros come last. With CORVEX_TEST_PICTURES naming a
 // folder, the pictures taken are written there as PNG files.
 #include "HostCommandTestSupport.h"
@@ -73,6 +75,15 @@ constexpr CSpot kPresets{696, 24};
 constexpr CSpot kSendLamp{732, 155};
 // An empty place of the editor, at the bottom: the background's.
 constexpr CSpot kEmptyPlace{450, 708};
+// On the inputs page: IN1's fader cap, IN1's M (mute) and IN1's RECORDING FILE box.
+constexpr CSpot kInputFader{61, 428};
+constexpr CSpot kInputMute{30, 584};
+constexpr CSpot kRecordingFile{70, 623};
+// On the network page: the distance from one bus's row to the next, the bus count, and bus 1's
+// DRIFT COMP.
+constexpr int kBusRowHeight = 82;
+constexpr int kBusCount = 7;
+constexpr CSpot kDriftComp{379, 193};
 // Fewer pixels of the page than a tip covers change while a page stays (its live values, a
 // tip); more than a whole strip's change when another page opens.
 constexpr long kFewChanges = 20'000;
@@ -444,6 +455,23 @@ protected:
     // A shown X window of the root's typed as the pop-up named; 0 while there is none.
     Window FindShownPopup(const char* typeName)
     {
+        const std::vector<Window> shown = FindShownPopups(typeName);
+        return shown.empty() ? 0 : shown.front();
+    }
+
+    // The texts of the tips shown now, each between brackets; empty while none shows.
+    std::string ShownTipTexts()
+    {
+        std::string texts;
+        for (const Window tip : FindShownPopups("_NET_WM_WINDOW_TYPE_TOOLTIP"))
+            texts += "[" + GetTipText(tip) + "]";
+        return texts;
+    }
+
+    // Every shown X window of the root's typed as the pop-up named.
+    std::vector<Window> FindShownPopups(const char* typeName)
+    {
+        std::vector<Window> shown;
         const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
         const Atom menuType = XInternAtom(display, typeName, False);
         for (const Window top :
@@ -465,9 +493,9 @@ protected:
             if (data != nullptr)
                 XFree(data);
             if (isMenu)
-                return top;
+                shown.push_back(top);
         }
-        return 0;
+        return shown;
     }
 
     // Moves the pointer onto the spot of the editor shown at zoom (1 for 100 %) and rests it
@@ -483,6 +511,28 @@ protected:
         Window tip = 0;
         WaitFor([&] { return (tip = FindShownTip()) != 0; }, kTipWaitMs);
         return tip;
+    }
+
+    // Moves the pointer onto the spot of the editor at 100 %.
+    void MoveTo(CSpot spot)
+    {
+        FindWindowsNow();
+        const auto [left, top] = ScreenOrigin(display, editor);
+        XTestFakeMotionEvent(display, DefaultScreen(display), left + spot.x, top + spot.y,
+                             CurrentTime);
+        XSync(display, False);
+    }
+
+    // True when no shown tip told the text for the whole time; otherwise what the tips told.
+    bool StaysWithoutTipText(const std::string& text, int ms, std::string& shown)
+    {
+        return !WaitFor(
+            [&]
+            {
+                shown = ShownTipTexts();
+                return shown.find("[" + text + "]") != std::string::npos;
+            },
+            ms);
     }
 
     // The text a tip window shows (its X window's name).
@@ -1254,6 +1304,122 @@ TEST_F(ProductEditorHostWindowTest, At150PercentTheEditorKeepsWithinTheWorkArea)
         EXPECT_EQ(tickPixels > 0, percent == largest) << percent << " %: " << sizes;
     }
     TypeKeys({XK_Escape});
+}
+
+// The host closes the editor while IN1's fader is dragged, the button let go only once the
+// editor is gone, and opens it again in the same process: moving from a control whose tip shows
+// onto a text box (NICKNAME, IN1's RECORDING FILE) takes the control's tip away, and shows only
+// the box's own, and leaving the editor from the box leaves no tip on the desktop.
+TEST_F(ProductEditorHostWindowTest, AfterAClosingMidDragNoTipStaysBehindOverTextBoxes)
+{
+    MirrenExt::VST3Plugin::Testing::CEditorHostRun run(
+        server.GetName(), CORVEX_PRODUCT_BUNDLE,
+        {"--seconds", "40", "--reopen", "--closed", "2", "--embed", "tiny"});
+    ASSERT_TRUE(run.WaitForText("editor attached: 1180x720")) << run.log;
+    ASSERT_TRUE(FindWindows()) << run.log;
+    ASSERT_FALSE(WaitForPaintedPicture("drag-close-opened").pixels.empty());
+    MoveTo(kInputFader);
+    XTestFakeButtonEvent(display, Button1, True, CurrentTime);
+    XSync(display, False);
+    for (int step = 1; step <= 10; ++step)
+    {
+        MoveTo({kInputFader.x, kInputFader.y + 4 * step});
+        usleep(30'000);
+    }
+    // The host closes the editor halfway through its time, the button still held.
+    ASSERT_TRUE(WaitFor([&] { return run.WaitForText("editor removed for reopening"); }, 40'000))
+        << run.log;
+    XTestFakeButtonEvent(display, Button1, False, CurrentTime);
+    XSync(display, False);
+    ASSERT_TRUE(run.WaitForText("editor attached again")) << run.log;
+    ASSERT_TRUE(FindWindows()) << run.log;
+    ASSERT_FALSE(WaitForPaintedPicture("drag-close-reopened").pixels.empty());
+
+    constexpr const char* kMuteTip = "IN1 M (mute)";
+    for (const CSpot box : {kNickname, kRecordingFile})
+    {
+        SCOPED_TRACE(std::to_string(box.x) + "," + std::to_string(box.y));
+        const Window controlTip = RestForTip(kInputMute);
+        ASSERT_NE(controlTip, 0u) << "no tip showed over IN1's M";
+        const std::string controlText = GetTipText(controlTip);
+        ASSERT_EQ(controlText.rfind(kMuteTip, 0), 0u) << controlText;
+        for (int step = 1; step <= 20; ++step)
+        {
+            MoveTo({kInputMute.x + (box.x - kInputMute.x) * step / 20,
+                    kInputMute.y + (box.y - kInputMute.y) * step / 20});
+            usleep(20'000);
+        }
+        std::string shown;
+        EXPECT_TRUE(StaysWithoutTipText(controlText, kTipWaitMs, shown))
+            << "M's tip stayed over the text box: " << shown;
+        EXPECT_EQ(FindShownPopups("_NET_WM_WINDOW_TYPE_TOOLTIP").size(), 1u)
+            << "the box's own tip did not show alone: " << ShownTipTexts();
+        MovePointerOntoTheDesktop();
+        EXPECT_TRUE(WaitFor([&] { return FindShownTip() == 0; }, 1'000))
+            << "a tip stayed after the pointer left the editor: " << ShownTipTexts();
+        EXPECT_TRUE(StaysWithoutTip(kNoTipMs)) << "a tip showed with the pointer on the desktop";
+    }
+}
+
+// Every text box shows its own tip in every opening of one process: NICKNAME and each bus's TO
+// HOST, reached from the control above it (DRIFT COMP of the bus before, for TO HOST), over
+// three openings in a row.
+TEST_F(ProductEditorHostWindowTest, EveryTextBoxShowsItsTipInEveryOpening)
+{
+    constexpr int kOpenings = 3;
+    MirrenExt::VST3Plugin::Testing::CEditorHostRun run(
+        server.GetName(), CORVEX_PRODUCT_BUNDLE,
+        {"--seconds", "120", "--cycles", std::to_string(kOpenings), "--embed", "tiny"});
+    size_t from = 0;
+    for (int opening = 1; opening <= kOpenings; ++opening)
+    {
+        SCOPED_TRACE("opening " + std::to_string(opening));
+        const char* const attached = opening == 1 ? "editor attached: " : "editor attached again";
+        ASSERT_TRUE(WaitFor([&] { return run.WaitForText(attached, from); }, 40'000)) << run.log;
+        from = run.log.find(attached, from) + 1;
+        ASSERT_TRUE(FindWindows()) << run.log;
+        ASSERT_FALSE(WaitForPaintedPicture("text-box-tips").pixels.empty());
+        const Window nicknameTip = RestForTip(kNickname);
+        EXPECT_NE(nicknameTip, 0u) << "no tip over NICKNAME";
+        if (nicknameTip != 0)
+        {
+            EXPECT_EQ(GetTipText(nicknameTip).rfind("This instance's name", 0), 0u)
+                << ShownTipTexts();
+        }
+        if (opening == 1)
+        {
+            (void)CheckTabTakesTheClick(kNetworkTab, "for the text boxes' tips");
+            // All the busses there are, typed once: the instance keeps them.
+            ClickAt(kBusses);
+            ClickAt(kBusses);
+            usleep(500'000);
+            TypeKeys({XK_8, XK_Return});
+        }
+        else
+        {
+            // The editor opens again on the page it showed.
+            ClickAt(kNetworkTab);
+        }
+        (void)WaitForSteadyPicture();
+        for (int bus = 1; bus <= kBusCount; ++bus)
+        {
+            SCOPED_TRACE("bus " + std::to_string(bus));
+            const int row = (bus - 1) * kBusRowHeight;
+            if (bus > 1)
+                (void)RestForTip({kDriftComp.x, kDriftComp.y + row - kBusRowHeight});
+            const Window tip = RestForTip({kToHost.x, kToHost.y + row});
+            EXPECT_NE(tip, 0u) << "no tip over TO HOST";
+            const std::string expected = "Bus " + std::to_string(bus) + " TO HOST";
+            if (tip != 0)
+            {
+                EXPECT_TRUE(WaitFor(
+                    [&] { return ShownTipTexts().rfind("[" + expected, 0) == 0; }, kTipWaitMs))
+                    << ShownTipTexts();
+            }
+        }
+        MovePointerOntoTheDesktop();
+        EXPECT_TRUE(WaitFor([&] { return FindShownTip() == 0; }, 1'000)) << ShownTipTexts();
+    }
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // What a host reads of the product's parameters once the editor has changed them. A factory
-// preset, a user preset from the editor's list, an undo and a redo step and a reverted preset
-// ask the host to read every value again before the editor's command returns, and the host then
-// reads what the mixer plays, the gain and mute a musician set on IN1 among them; none of them
-// reaches the host as an edit of the user's. A port typed into its box reaches the host as one
+// preset, a user preset from the editor's list and a reverted preset ask the host to read every
+// value again before the editor's command returns, and the host then reads what the mixer plays,
+// the gain and mute a musician set on IN1 among them; none of them reaches the host as an edit
+// of the user's. An undo and a redo step tell the host, as edits, of the values they change and
+// of no other. A port typed into its box reaches the host as one
 // edit, and the same port typed again as none. Values the host sets itself, through the
 // controller or a block's parameter changes, never come back to it as edits.
 #include "tests/PluginsFilters/DefaultSkinEditor.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -158,13 +160,6 @@ TEST_F(ProductHostViewTest, WhatTheEditorReplacesTheHostReadsBackBeforeTheComman
         (std::filesystem::path(CORVEX_PRODUCT_BUNDLE) / "Contents" / "Resources" / "Presets" /
          "One Computer" / "Mix of Four Tracks.preset")
             .string();
-    const auto runAction = [&](const char* name)
-    {
-        Mirren::DataModel::Objects::IConstAction* action = gui.GetEditorActions()->FindAction(name);
-        ASSERT_NE(action, nullptr) << name;
-        action->Execute();
-        CDefaultSkinEditor::Refresh();
-    };
     const double factoryGain = Plain(*editor, kInputGain, "0");
     const struct
     {
@@ -181,8 +176,6 @@ TEST_F(ProductHostViewTest, WhatTheEditorReplacesTheHostReadsBackBeforeTheComman
              gui.RecordHistoryStep();
          },
          factoryGain, 0.0},
-        {"undo", [&] { runAction("Undo"); }, musiciansGain, 1.0},
-        {"redo", [&] { runAction("Redo"); }, factoryGain, 0.0},
         {"a user preset from the editor's list",
          [&]
          {
@@ -211,6 +204,61 @@ TEST_F(ProductHostViewTest, WhatTheEditorReplacesTheHostReadsBackBeforeTheComman
         EXPECT_EQ(host->Take(), (std::vector<std::string>{"restart 4"}));
         EXPECT_EQ(FindMisreadValues(*host, controller), "");
     }
+    EXPECT_TRUE(host->isOnMainThreadOnly);
+}
+
+// The musician sets IN1's gain and mute, one step of the history; Undo and then Redo each tell
+// the host, before the command returns, of exactly the parameters whose values they change (IN1's
+// gain and mute among them), each as one begin, perform and end, and ask it to read no other:
+// a host that is asked to read every value again takes all of the thousands for changed.
+TEST_F(ProductHostViewTest, AnUndoOrRedoTellsTheHostOfTheValuesItChangesAndOfNoOther)
+{
+    MirrenExt::VST3Plugin::CVST3Controller& controller = editor->GetPlug().GetController();
+    Mirren::Audio::Plugin::CAudioPluginSkinGUI& gui = editor->GetEditor();
+    gui.RecordHistoryStep();
+    Move(*editor, kInputGain, Plain(*editor, kInputGain, "-31.2"));
+    Move(*editor, kInputMute, 1.0);
+    gui.RecordHistoryStep();
+    static_cast<void>(host->Take());
+    // The controller's values of every parameter the host knows.
+    const auto readAll = [&]
+    {
+        std::vector<double> read;
+        for (Steinberg::int32 id = 0; id < controller.getParameterCount(); ++id)
+            read.push_back(controller.getParamNormalized(static_cast<Steinberg::Vst::ParamID>(id)));
+        return read;
+    };
+    for (const char* name : {"Undo", "Redo"})
+    {
+        SCOPED_TRACE(name);
+        const std::vector<double> before = readAll();
+        Mirren::DataModel::Objects::IConstAction* action = gui.GetEditorActions()->FindAction(name);
+        ASSERT_NE(action, nullptr);
+        action->Execute();
+        CDefaultSkinEditor::Refresh();
+        const std::vector<double> after = readAll();
+        std::vector<std::string> changed;
+        for (size_t id = 0; id < after.size(); ++id)
+            if (after[id] != before[id])
+                for (const char* call : {"begin ", "perform ", "end "})
+                    changed.push_back(call + std::to_string(id));
+        for (const Steinberg::Vst::ParamID id : {kInputGain, kInputMute})
+            EXPECT_NE(std::find(changed.begin(), changed.end(), "perform " + std::to_string(id)),
+                      changed.end())
+                << id;
+        EXPECT_LT(changed.size(), 3u * 10u);
+        std::vector<std::string> calls = host->Take();
+        // Each parameter's own begin, perform and end, whatever the order between parameters.
+        std::stable_sort(calls.begin(), calls.end(),
+                         [](const std::string& a, const std::string& b)
+                         {
+                             return std::stoi(a.substr(a.find(' ') + 1)) <
+                                    std::stoi(b.substr(b.find(' ') + 1));
+                         });
+        EXPECT_EQ(calls, changed);
+        EXPECT_EQ(FindMisreadValues(*host, controller), "");
+    }
+    EXPECT_EQ(Adapter(*editor, kInputMute).GetValue(), 1.0);
     EXPECT_TRUE(host->isOnMainThreadOnly);
 }
 

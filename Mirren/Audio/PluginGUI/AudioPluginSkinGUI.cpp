@@ -168,6 +168,11 @@ bool CAudioPluginSkinGUI::Open(Platform::WindowHandle parent)
     if (HasWindow())
     {
         GUI::Reparent(skinWidget.GetNativeHandle(), parent);
+        // Built where no screen was known yet (a host asks the size before it gives a parent,
+        // and the window system opens with that parent): the largest zoom its screen holds is
+        // the one to show there.
+        if (FitZoomToScreen())
+            static_cast<void>(skinChoice.LoadSkinWithoutWaiting());
         return true;
     }
     skinWidget.SetPosition({0, 0});

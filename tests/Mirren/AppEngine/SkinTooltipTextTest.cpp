@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace Mirren::AppEngine
 {
@@ -157,6 +158,34 @@ TEST_F(SkinTooltipTextTest, ALongTipBreaksWithinItsMaximumWidthAtTheSkinsZoom)
         ASSERT_TRUE(Platform::GetWindowRect(FindShownTip(), tip));
         EXPECT_LE(tip.GetWidth(), c.widest + 8);
         EXPECT_GT(tip.GetWidth(), c.widest * 3 / 4);
+    }
+}
+
+// A one-line tip's text grows with the skin's zoom as the skin's own text does: at 150 % and
+// 200 % its lines (the tip's height less the 4 px around them) are that much taller, and its
+// text that much wider, than at 100 %.
+TEST_F(SkinTooltipTextTest, ATipsTextGrowsWithTheSkinsZoom)
+{
+    const auto textSize = [&](double zoom)
+    {
+        Corvex::Testing::CSkinWidgetPictureFixture zoomed{120, 120};
+        EXPECT_TRUE(zoomed.widget.Load("<SKIN background_color='#FFFFFF'><WIDGET width='60' "
+                                       "height='60'><TOOLTIP text='Input gain'/></WIDGET></SKIN>",
+                                       zoom, false));
+        EXPECT_TRUE(zoomed.Show());
+        RestAt(20, 20);
+        Platform::CRect tip;
+        EXPECT_TRUE(Platform::GetWindowRect(FindShownTip(), tip));
+        return std::pair<int, int>{tip.GetWidth() - 8, tip.GetHeight() - 8};
+    };
+    const auto [width, height] = textSize(1.0);
+    ASSERT_GT(height, 0);
+    for (const double zoom : {1.5, 2.0})
+    {
+        SCOPED_TRACE(zoom);
+        const auto [zoomedWidth, zoomedHeight] = textSize(zoom);
+        EXPECT_NEAR(zoomedHeight, height * zoom, height * zoom * 0.15);
+        EXPECT_NEAR(zoomedWidth, width * zoom, width * zoom * 0.15);
     }
 }
 

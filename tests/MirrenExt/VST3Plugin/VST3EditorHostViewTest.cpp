@@ -1,7 +1,8 @@
 // What a host reads of the parameters after the editor replaced them: a preset from the editor's
-// list, an undo and a redo step and a reverted preset each ask the host, on its main thread and
-// before the editor's command returns, to read every value again, and the host then reads the
-// values the plug-in plays; none of them reaches the host as an edit of the user's.
+// list and a reverted preset each ask the host, on its main thread and before the editor's
+// command returns, to read every value again, and the host then reads the values the plug-in
+// plays; neither reaches the host as an edit of the user's. An undo and a redo step tell it, as
+// an edit, of the one value they change, and ask it to read nothing more.
 #include "tests/MirrenExt/VST3Plugin/EditorPictureSupport.h"
 #include "tests/MirrenExt/VST3Plugin/HostParamView.h"
 
@@ -77,11 +78,15 @@ TEST_F(VST3EditorHostViewTest, WhatTheEditorReplacesTheHostReadsBeforeTheCommand
             action->Execute();
             CHeadlessEditor::Refresh();
         };
+        const std::vector<std::string> reread = {"restart 4"};
+        // An undo or redo step tells the host of the one value it changed, as an edit.
+        const std::vector<std::string> gainEdit = {"begin 1", "perform 1", "end 1"};
         const struct
         {
             const char* name;
             std::function<void()> run;
             double gain;
+            const std::vector<std::string>& calls;
         } kSteps[] = {
             {"a user preset from the editor's list",
              [&]
@@ -89,9 +94,9 @@ TEST_F(VST3EditorHostViewTest, WhatTheEditorReplacesTheHostReadsBeforeTheCommand
                  gui.LoadPresetItem(&plug.GetPresets().GetUserPresets().GetAt(0));
                  gui.RecordHistoryStep();
              },
-             0.25},
-            {"undo", [&] { runAction("Undo"); }, 1.5},
-            {"redo", [&] { runAction("Redo"); }, 0.25},
+             0.25, reread},
+            {"undo", [&] { runAction("Undo"); }, 1.5, gainEdit},
+            {"redo", [&] { runAction("Redo"); }, 0.25, gainEdit},
             {"revert after a move",
              [&]
              {
@@ -100,7 +105,7 @@ TEST_F(VST3EditorHostViewTest, WhatTheEditorReplacesTheHostReadsBeforeTheCommand
                  gui.SetCurrentPresetAbsolutePath(quiet.c_str());
                  gui.RevertCurrentPreset();
              },
-             0.25},
+             0.25, reread},
         };
         for (const auto& step : kSteps)
         {
@@ -108,7 +113,7 @@ TEST_F(VST3EditorHostViewTest, WhatTheEditorReplacesTheHostReadsBeforeTheCommand
             step.run();
             EXPECT_EQ(gain.GetValue(), step.gain);
             // Without the processor's timer: the host heard of it before the command returned.
-            EXPECT_EQ(host.Take(), (std::vector<std::string>{"restart 4"}));
+            EXPECT_EQ(host.Take(), step.calls);
             EXPECT_EQ(FindMisreadValues(host, controller), "");
         }
         EXPECT_TRUE(host.isOnMainThreadOnly);

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
@@ -420,6 +421,40 @@ TEST_F(PluginSkinEditorActionsTest, AStoredZoomTooLargeForTheScreenShowsAtTheLar
     EXPECT_EQ(gui.GetWindowRectangle().height, 1080);
     ASSERT_NE(FindParam("gui.zoom"), nullptr);
     EXPECT_NEAR(FindParam("gui.zoom")->GetValue(), 150.0, 1e-9);
+}
+
+// A host asks the editor's size before it gives it a window, and the window system learns the
+// screen only with that window: built at 150 % where no screen was known, the editor opens on a
+// 1280x800 screen at the largest listed zoom its work area holds, on its first opening as on
+// the later ones, not at 150 % cut to the screen.
+TEST_F(PluginSkinEditorActionsTest, AZoomTooLargeForAScreenLearnedAtTheOpeningShowsAtTheLargestThatFits)
+{
+    PrepareEditorOn1600x1000();
+    Platform::Headless::RemoveMonitors();
+    gui.GetSkinChoice().SetZoomPercent(150.0);
+    Testing::CSkinGUIHostWindow holder;
+    ASSERT_TRUE(holder.Create(Platform::kNoWindow));
+    ASSERT_TRUE(gui.Open(holder.GetNativeHandle()));
+    Platform::Headless::Pump();
+    ASSERT_EQ(gui.GetWindowRectangle().width, 1770) << "built at 150 % with no screen known";
+
+    const Platform::MonitorHandle small = Platform::Headless::AddMonitor({0, 0, 1280, 800}, 96);
+    ASSERT_TRUE(Platform::SetMonitorWorkArea(small, {0, 0, 1280, 760}));
+    const int resizesBefore = resizes.count;
+    ASSERT_TRUE(OpenInHost());
+    const double largest = gui.GetEditorActions()->GetLargestListedZoomPercent();
+    ASSERT_LT(largest, 150.0);
+    const Core::C2DRectangle shown = gui.GetWindowRectangle();
+    EXPECT_EQ(shown.width, std::lround(1180 * largest / 100.0));
+    EXPECT_EQ(shown.height, std::lround(720 * largest / 100.0));
+    EXPECT_LE(shown.width, 1280);
+    EXPECT_LE(shown.height, 760);
+    ASSERT_NE(FindParam("gui.zoom"), nullptr);
+    EXPECT_NEAR(FindParam("gui.zoom")->GetValue(), largest, 1e-9);
+    EXPECT_NEAR(gui.GetSkinChoice().GetZoom(), 1.5, 1e-12);
+    EXPECT_GT(resizes.count, resizesBefore) << "the host was not asked for the fitted size";
+    gui.Close();
+    holder.Destroy();
 }
 
 // "gui.zoom" 150 reloads the skin once at 1.5 and reads 150, and records no undo step; the same
