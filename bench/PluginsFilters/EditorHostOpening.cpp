@@ -33,10 +33,11 @@ constexpr const char* kEditorViewName = "editor";
 constexpr const char* kEmbedPlatformType = "X11EmbedWindowID";
 // Rows of the window read for its picture, spread evenly over its height.
 constexpr int kSampledRows = 24;
-// How long the loop is served at most, and how long after its last pass with work, for the
-// picture to settle.
+// How long the loop is served at most for the picture to settle, and for how many passes with
+// work in a row it must stay the same to have settled (the editor's refresh timer makes a pass
+// every 50 ms).
 constexpr auto kLongestServe = std::chrono::seconds(10);
-constexpr auto kSettled = std::chrono::milliseconds(600);
+constexpr int kSettledPasses = 4;
 // Share of the sampled pixels that must be the settled picture's.
 constexpr double kSameShare = 0.98;
 
@@ -212,13 +213,13 @@ bool Measure(const std::string& bundlePath, CFigures& figures, std::string& erro
     // costs, then the picture, whose reading is not the opening's and is taken off.
     std::vector<CPass> passes;
     BenchSupport::CThreadCost readingCost = BenchSupport::CThreadCost::Zero();
-    Clock::time_point lastWork = Clock::now();
-    const Clock::time_point giveUp = lastWork + kLongestServe;
+    const Clock::time_point giveUp = Clock::now() + kLongestServe;
+    int samePasses = 0;
     bool isCounted = true;
     for (;;)
     {
         const Clock::time_point now = Clock::now();
-        if (now >= giveUp || (!passes.empty() && now - lastWork >= kSettled))
+        if (now >= giveUp || samePasses >= kSettledPasses)
             break;
         XFlush(display);
         if (runLoop.RunOnce(20) == 0)
@@ -226,17 +227,22 @@ bool Measure(const std::string& bundlePath, CFigures& figures, std::string& erro
         CPass pass;
         pass.cost = counters.Read() - start - readingCost;
         pass.end = Clock::now();
-        lastWork = pass.end;
         const BenchSupport::CThreadCost beforeReading = counters.Read();
         pass.picture = ReadPicture(display, host.embed, figures.width, figures.height);
+        const bool isPainted = std::any_of(pass.picture.begin(), pass.picture.end(),
+                                           [](std::uint32_t pixel) { return pixel != 0; });
         // Callgrind counts up to the first pass that changed the picture from black.
-        if (isCounted && std::any_of(pass.picture.begin(), pass.picture.end(),
-                                     [](std::uint32_t pixel) { return pixel != 0; }))
+        if (isCounted && isPainted)
         {
             CALLGRIND_STOP_INSTRUMENTATION;
             isCounted = false;
         }
         readingCost += counters.Read() - beforeReading;
+        // The host's black until the editor paints is no settled picture.
+        samePasses = isPainted && !passes.empty() &&
+                             GetShareSame(passes.back().picture, pass.picture) >= 1.0
+                         ? samePasses + 1
+                         : 0;
         passes.push_back(std::move(pass));
     }
     if (isCounted)
