@@ -7,10 +7,13 @@
 // later opening, which finds all that loaded. The instance is the module's own, made through its
 // creation function before the clock starts, as a host made it long before; the program's data
 // folder ("<program> data", made by the build) is the bundle's, so the editor shows the shipped
-// default skin.
+// default skin. With --one-opening the program makes one such child's first opening, prints its
+// costs (see ThreadCounters.h) and ends: the editor's host-opening benchmark runs it so, beside
+// the host's path.
 #include "bench/PluginsFilters/HostedMixer.h"
 #include "bench/PluginsFilters/TemporaryDocuments.h"
 #include "bench/Support/RatioReport.h"
+#include "bench/Support/ThreadCounters.h"
 #include "Mirren/Audio/PluginGUI/PluginGUI.h"
 #include "MirrenExt/VST3Plugin/VST3Plug.h"
 #include "Platform/DefaultProcedure.h"
@@ -22,12 +25,16 @@
 
 #include <benchmark/benchmark.h>
 
+// Under callgrind (--instr-atstart=no) only the one opening is counted; elsewhere these do nothing.
+#include <valgrind/callgrind.h>
+
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace
@@ -81,8 +88,9 @@ double TimeOpening(Mirren::Audio::Plugin::IPluginGUI& editor, Platform::WindowHa
     return editor.GetNativeHandle() != Platform::kNoWindow ? took.count() : -1.0;
 }
 
-// In the child: one instance, its editor opened, closed and opened again.
-COpeningTimes MeasureInThisProcess()
+// In the child: one instance, its editor opened, closed and opened again. With a report, the
+// first opening's costs are printed and the process ends after it.
+COpeningTimes MeasureInThisProcess(bool isReported = false)
 {
     COpeningTimes times;
     BenchSupport::UseTemporaryDocuments("editor-first-opening-bench");
@@ -94,9 +102,20 @@ COpeningTimes MeasureInThisProcess()
         return times;
     Mirren::Audio::Plugin::IPluginGUI& editor = *plug->GetGUI();
     const Platform::WindowHandle host = MakeHostWindow();
+    const BenchSupport::CThreadCounters counters;
+    const BenchSupport::CThreadCost before = counters.Read();
     const double threadStart = GetThreadSeconds();
+    CALLGRIND_START_INSTRUMENTATION;
     times.first = TimeOpening(editor, host);
+    CALLGRIND_STOP_INSTRUMENTATION;
     times.firstOnThread = GetThreadSeconds() - threadStart;
+    if (isReported)
+    {
+        (counters.Read() - before).Print(stdout, "opening");
+        std::printf("wall %.9f\n", times.first);
+        std::fflush(stdout);
+        _exit(times.first >= 0.0 ? 0 : 1);
+    }
     editor.Close();
     Platform::Headless::Pump();
     times.later = TimeOpening(editor, host);
@@ -191,5 +210,7 @@ void PrintRatios(const BenchSupport::CRatioReporter& reporter)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--one-opening") == 0)
+        return MeasureInThisProcess(true).first >= 0.0 ? 0 : 1;
     return BenchSupport::RunWithRatios(argc, argv, PrintRatios);
 }
