@@ -63,5 +63,19 @@ TEST_F(WorkerModelElementTest, AWorkerRefusedAsSubModelIsReleasedOnceWithTheMode
     parsed.reset();
 }
 
+// A worker's file is read under the skin's folder only, as an included one is: a model that
+// runs scripts and formulas is not read from anywhere else.
+TEST_F(WorkerModelElementTest, AWorkerOutsideTheSkinFolderIsNotBuilt)
+{
+    CElementModel parsed(&timers, &invoker);
+    (void)parsed.Parse("worker-outside.xml", false, nullptr);
+    const CTexts messages = parsed.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("context.xml' is not read: it lies outside the skin folder"),
+              std::string::npos)
+        << messages[0];
+    EXPECT_EQ(parsed.Find<ISkinModel>("away"), nullptr);
+}
+
 } // namespace
 } // namespace Mirren::AppEngine::Testing
