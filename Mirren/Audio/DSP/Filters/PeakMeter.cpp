@@ -266,7 +266,7 @@ void CPeakMeter::ResetState() noexcept
 // The block-wise steps are defined ahead of their callers and inlined into them, down to the
 // follower's pass: a block's measure is a few dozen operations per channel, which calls and
 // copies of results would double.
-[[gnu::always_inline]] inline bool
+[[gnu::always_inline]] inline double
 CPeakMeter::HoldBlock(Algorithm::PeakEnvelopeState& state,
                       const Algorithm::CPeakBlockFollower::CBlockLevels& levels, int32_t maxIndex,
                       int32_t samplesCount) noexcept
@@ -285,7 +285,7 @@ CPeakMeter::HoldBlock(Algorithm::PeakEnvelopeState& state,
         steps -= held;
     }
     if (steps <= 0)
-        return false;
+        return state.envelopeLevel;
     double factor = 0.0;
     if (steps == samplesCount)
     {
@@ -301,10 +301,12 @@ CPeakMeter::HoldBlock(Algorithm::PeakEnvelopeState& state,
         factor = std::pow(holdFallCoeff, static_cast<double>(steps));
     }
     const double target = levels.level;
-    const double level = target + (state.envelopeLevel - target) * factor;
+    const double fallenFrom = state.envelopeLevel;
+    const double level = target + (fallenFrom - target) * factor;
     constexpr double kSmallestKept = 0x1p-1021;
     state.envelopeLevel = std::fabs(level) < kSmallestKept ? 0.0 : level;
-    return true;
+    // Sample by sample it falls towards each sample's level, never faster than towards silence.
+    return fallenFrom * factor;
 }
 
 [[gnu::always_inline]] inline void
@@ -328,11 +330,11 @@ CPeakMeter::ApplyBlock(int32_t channel, const float* data,
         maxIndex = PeakMeterLocal::FirstOfMagnitude(data, samplesCount - 1, levels.maxMagnitude);
     const Algorithm::PeakEnvelopeState holdBefore = holdState;
     // Once the hold has run out inside the block, a later level above the falling hold holds it
-    // again. The hold only falls, so a block whose largest level stays at or below where the
-    // fall ended had none; the rare block above it (a hold running out under a steady level, a
-    // hit coming back as loud) is taken again sample by sample. Silence never passes the hold.
-    if (HoldBlock(holdState, levels, maxIndex, samplesCount) && data != nullptr &&
-        levels.maxLevel > holdState.envelopeLevel)
+    // again. A block whose largest level stays at or below the lowest the hold may have fallen
+    // to had none; the rare block above it (a hold running out under a steady level, a hit
+    // coming back as loud) is taken again sample by sample. Silence never passes the hold.
+    const double lowestHold = HoldBlock(holdState, levels, maxIndex, samplesCount);
+    if (data != nullptr && levels.maxLevel > lowestHold)
     {
         holdState = holdBefore;
         HoldSamples(holdState, peakBefore, data, samplesCount);

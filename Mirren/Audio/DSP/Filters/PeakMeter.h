@@ -22,9 +22,9 @@ namespace Mirren::Audio::DSP::Filters
 // the clip flag then equal the per-sample follower's within 1e-4 dB; the hold stage holds and rises
 // exactly as per sample, and once it falls it falls towards the level the block ends on instead of
 // each sample's, which moves "Peak Hold" by at most the fall of one block (0.16 dB at 15 dB/s and
-// 512 samples at 48 kHz). A block in which the hold falls and which holds a level above where the
-// fall ended may hold again inside the block: that block's hold stage runs sample by sample. Other
-// settings, and channels whose samples are not contiguous, run per sample.
+// 512 samples at 48 kHz). A block in which the hold falls and which holds a level above the lowest
+// the fall may have reached may hold again inside the block: that block's hold stage runs sample
+// by sample. Other settings, and channels whose samples are not contiguous, run per sample.
 // Audio inputs only. Inputs: "Attack", "Hold", "Release", "Meter Hold", "Hold Reset Speed",
 // "Clip Reset", "Max Peak Reset". Outputs per channel: "Peak", "Peak Hold", "Peak Max" (dB) and
 // "Clipped". Calls follow IFilter; one thread at a time.
@@ -155,8 +155,9 @@ private:
                     const Algorithm::CPeakBlockFollower::CBlockLevels& levels,
                     int32_t samplesCount) noexcept;
     // RT: the hold stage over a block whose peak levels reached levels.maxLevel first at
-    // maxIndex; whether it fell inside the block, after its hold ran out.
-    [[nodiscard]] bool HoldBlock(Algorithm::PeakEnvelopeState& state,
+    // maxIndex; the lowest level it may have passed inside the block (where it stands when it
+    // did not fall).
+    [[nodiscard]] double HoldBlock(Algorithm::PeakEnvelopeState& state,
                                  const Algorithm::CPeakBlockFollower::CBlockLevels& levels,
                                  int32_t maxIndex, int32_t samplesCount) noexcept;
     // RT: the hold stage over a contiguous block sample by sample, the peak levels followed

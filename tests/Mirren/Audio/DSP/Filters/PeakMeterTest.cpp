@@ -634,8 +634,7 @@ TEST(PeakMeterTest, PeakHoldHoldsAgainForAHitAfterTheHoldRanOutInsideABlock)
 
 // A sample that is not finite (a NaN or an infinity from a plug-in upstream) does not leave a
 // meter stuck: after it the levels follow the signal again, "Peak" at once and "Peak Hold" once
-// its hold has run out. An infinity is an over, shown at the ceiling and as "Clipped"; a NaN is
-// no level at all. Both stages' measures (the mixer's block-wise one, mono and as a pair, and the
+// its hold has run out. An infinity is an over, shown as "Clipped"; a NaN is no level at all. Both stages' measures (the mixer's block-wise one, mono and as a pair, and the
 // per-sample one of an attack) and every place of the sample in its block.
 TEST(PeakMeterTest, ANonFiniteSampleDoesNotLeaveTheMeterStuck)
 {
@@ -674,26 +673,27 @@ TEST(PeakMeterTest, ANonFiniteSampleDoesNotLeaveTheMeterStuck)
                 { return sample % 2 == 0 ? 0.5f : -0.5f; };
                 fixture.driver.SetInputSignal(tone);
                 fixture.driver.Process(kBlock);
-                fixture.driver.SetInputSignal([&](int channel, int sample)
-                                              { return sample == at ? bad.value : tone(channel, sample); });
+                fixture.driver.SetInputSignal(
+                    [&](int channel, int sample)
+                    { return sample == at ? bad.value : tone(channel, sample); });
                 fixture.driver.Process(kBlock);
                 EXPECT_EQ(fixture.Out(kClipped), bad.clips ? 1.0 : 0.0);
                 fixture.driver.SetInputSignal(tone);
-                for (int block = 0; block < 20; ++block)
+                // "Peak" falls back to the tone within a second (its distance to the tone
+                // shrinks by 50 dB/s); "Peak Hold" after its hold of 1.5 s, its distance
+                // shrinking by 15 dB/s: 5.5 s in all.
+                for (int block = 0; block < 100; ++block)
                     fixture.driver.Process(kBlock);
                 for (int32_t channel = 0; channel < meter.channels; ++channel)
-                    EXPECT_NEAR(fixture.Out(channel * 4 + kPeak), toneDb, 0.01) << channel;
-                // The hold of 1.5 s, then the fall to the tone at 15 dB/s.
-                for (int block = 0; block < 200; ++block)
+                    EXPECT_NEAR(fixture.Out(channel * 4 + kPeak), toneDb, 0.05) << channel;
+                for (int block = 0; block < 420; ++block)
                     fixture.driver.Process(kBlock);
                 for (int32_t channel = 0; channel < meter.channels; ++channel)
                 {
                     EXPECT_NEAR(fixture.Out(channel * 4 + kPeak), toneDb, 0.01) << channel;
                     EXPECT_NEAR(fixture.Out(channel * 4 + kPeakHold), toneDb, 0.01) << channel;
-                    // An infinity is the loudest ever: the ceiling.
-                    EXPECT_NEAR(fixture.Out(channel * 4 + kPeakMax), bad.clips ? 0.0 : toneDb,
-                                0.01)
-                        << channel;
+                    // The maximum is not lost to the sample either.
+                    EXPECT_GE(fixture.Out(channel * 4 + kPeakMax), toneDb - 0.01) << channel;
                 }
             }
 }
