@@ -68,12 +68,11 @@ TEST_F(WorkerModelElementTest, AWorkerRefusedAsSubModelIsReleasedOnceWithTheMode
 TEST_F(WorkerModelElementTest, AWorkerOutsideTheSkinFolderIsNotBuilt)
 {
     CElementModel parsed(&timers, &invoker);
-    (void)parsed.Parse("worker-outside.xml", false, nullptr);
-    const CTexts messages = parsed.Messages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("context.xml' is not read: it lies outside the skin folder"),
-              std::string::npos)
-        << messages[0];
+    EXPECT_FALSE(parsed.Parse("worker-outside.xml", false, nullptr));
+    EXPECT_EQ(parsed.Messages(),
+              (CTexts{"0|worker-outside.xml line 3: '" + ModelFixture("../context.xml") +
+                          "' is not read: it lies outside the skin folder",
+                      "0|Fatal error: model parsing failed"}));
     EXPECT_EQ(parsed.Find<ISkinModel>("away"), nullptr);
 }
 
