@@ -3,29 +3,47 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace Mirren::DataModel::GUIWidgets
 {
 namespace
 {
 
 constexpr int kContinuousLineCount = 11;
+// The most lines drawn along one axis, far more than a view has pixels to tell apart. An axis of
+// more positions (a skin or a parameter's range may give tens of millions) draws every n-th of
+// them, the origin's among them, so that a paint does a bounded amount of work.
+constexpr double kMaxLinesPerAxis = 4096;
 
 struct CGridAxis
 {
-    float start = 0;
-    float end = 0;
-    float origin = 0;
-    float step = 0;
+    double start = 0;
+    double end = 0;
+    double origin = 0;
+    double step = 0;
 };
 
-// Calls line(position) at the origin, then outwards up to the end and down to the start.
+// Calls line(position) at the origin, then outwards up to the end and down to the start: at
+// origin + k * step while below end + step / 4, and at origin - k * step while above
+// start - step / 4. Positions are computed from k, not summed, so that a tiny step cannot stall
+// on a position that no longer changes; beyond kMaxLinesPerAxis lines, k steps by a stride.
 template<typename Line>
 void ForEachGridLine(const CGridAxis& axis, Line line)
 {
-    for (float at = axis.origin; at < axis.end + axis.step / 4; at += axis.step)
-        line(at);
-    for (float at = axis.origin - axis.step; at > axis.start - axis.step / 4; at -= axis.step)
-        line(at);
+    const double quarter = axis.step / 4;
+    // Lines at k = 0 .. upward - 1, and at k = 1 .. downward below the origin.
+    const double upward = std::ceil((axis.end + quarter - axis.origin) / axis.step);
+    const double downward = std::ceil((axis.origin - axis.start + quarter) / axis.step) - 1;
+    if (!std::isfinite(upward) || !std::isfinite(downward))
+        return;
+    const double lines = std::max(upward, 0.0) + std::max(downward, 0.0);
+    const double stride = std::max(1.0, std::ceil(lines / kMaxLinesPerAxis));
+    for (double k = 0; k < upward; k += stride)
+        line(axis.origin + k * axis.step);
+    for (double k = stride; k <= downward; k += stride)
+        line(axis.origin - k * axis.step);
 }
 
 } // namespace
@@ -56,10 +74,10 @@ void C3DGrid::DrawContent()
         const double visible = axes[i].GetVisiblePositionsCount();
         if (visible > 1)
             step = 1.0 / (visible - 1);
-        grid[i].step = static_cast<float>(step);
-        grid[i].start = static_cast<float>(axes[i].GetStartPosition(false));
-        grid[i].end = static_cast<float>(axes[i].GetEndPosition(false));
-        grid[i].origin = static_cast<float>(axes[i].GetDefaultPosition(false));
+        grid[i].step = step;
+        grid[i].start = axes[i].GetStartPosition(false);
+        grid[i].end = axes[i].GetEndPosition(false);
+        grid[i].origin = axes[i].GetDefaultPosition(false);
     }
     const CGridAxis& x = grid[0];
     const CGridAxis& y = grid[1];
@@ -68,23 +86,23 @@ void C3DGrid::DrawContent()
     glColor4f(lineColor.red * kByteToUnit, lineColor.green * kByteToUnit,
         lineColor.blue * kByteToUnit, GetOpacity());
     glBegin(GL_LINES);
-    ForEachGridLine(x, [&](float at) {
-        glVertex3f(at, y.start, z.origin);
-        glVertex3f(at, y.end, z.origin);
-        glVertex3f(at, y.origin, z.start);
-        glVertex3f(at, y.origin, z.end);
+    ForEachGridLine(x, [&](double at) {
+        glVertex3d(at, y.start, z.origin);
+        glVertex3d(at, y.end, z.origin);
+        glVertex3d(at, y.origin, z.start);
+        glVertex3d(at, y.origin, z.end);
     });
-    ForEachGridLine(y, [&](float at) {
-        glVertex3f(x.start, at, z.origin);
-        glVertex3f(x.end, at, z.origin);
-        glVertex3f(x.origin, at, z.start);
-        glVertex3f(x.origin, at, z.end);
+    ForEachGridLine(y, [&](double at) {
+        glVertex3d(x.start, at, z.origin);
+        glVertex3d(x.end, at, z.origin);
+        glVertex3d(x.origin, at, z.start);
+        glVertex3d(x.origin, at, z.end);
     });
-    ForEachGridLine(z, [&](float at) {
-        glVertex3f(x.origin, y.start, at);
-        glVertex3f(x.origin, y.end, at);
-        glVertex3f(x.start, y.origin, at);
-        glVertex3f(x.end, y.origin, at);
+    ForEachGridLine(z, [&](double at) {
+        glVertex3d(x.origin, y.start, at);
+        glVertex3d(x.origin, y.end, at);
+        glVertex3d(x.start, y.origin, at);
+        glVertex3d(x.end, y.origin, at);
     });
     glEnd();
 }

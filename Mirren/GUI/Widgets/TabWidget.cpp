@@ -118,9 +118,10 @@ void CTabWidget::RemoveAllTabs()
 
 int CTabWidget::GetSelectedTab()
 {
-    if (pendingSelection >= 0)
-        return pendingSelection;
-    if (window != Platform::kNoWindow)
+    // A selection waiting for its tab answers only while the control has no tab at all: once it
+    // has one, it shows that tab's page, and the answer is what it shows.
+    const bool isWaitingForTabs = pendingSelection >= 0 && tabCount == 0;
+    if (window != Platform::kNoWindow && !isWaitingForTabs)
         selectedTab =
             static_cast<int>(Platform::SendMessage(window, Platform::Tcm::GetCurSel, 0, 0));
     return selectedTab;
@@ -227,6 +228,8 @@ void CTabWidget::HandleMessage(INativeEvent& event)
         }
         if (header != nullptr && header->code == Platform::Tcn::SelChange)
         {
+            // The user's choice stands: a selection still waiting for its tab is dropped.
+            pendingSelection = -1;
             ShowSelectedPage();
             event.SetResult(0);
             return;

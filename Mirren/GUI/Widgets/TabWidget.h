@@ -38,7 +38,7 @@ public:
     // Removes every tab and page; the stored selection stays.
     void RemoveAllTabs();
     // The control's selection (stored), or the stored one without a control or while the
-    // control waits for the stored selection's tab; -1 for none.
+    // control, waiting for the stored selection's tab, has no tab yet; -1 for none.
     [[nodiscard]] int GetSelectedTab();
     // Stores the index; with a control, selects it, hides the former page and shows (creating
     // it first when needed) the new one.
@@ -71,7 +71,7 @@ private:
     std::vector<CPage> pages;
     int selectedTab = -1;
     // The stored selection that a new control could not take yet for want of the tab; applied
-    // when that tab is added. -1 for none.
+    // when that tab is added, dropped when the user picks a tab first. -1 for none.
     int pendingSelection = -1;
     CNativeControlFont font;
 };

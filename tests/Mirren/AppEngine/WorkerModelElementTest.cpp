@@ -63,5 +63,18 @@ TEST_F(WorkerModelElementTest, AWorkerRefusedAsSubModelIsReleasedOnceWithTheMode
     parsed.reset();
 }
 
+// A worker's file is read under the skin's folder only, as an included one is: a model that
+// runs scripts and formulas is not read from anywhere else.
+TEST_F(WorkerModelElementTest, AWorkerOutsideTheSkinFolderIsNotBuilt)
+{
+    CElementModel parsed(&timers, &invoker);
+    EXPECT_FALSE(parsed.Parse("worker-outside.xml", false, nullptr));
+    EXPECT_EQ(parsed.Messages(),
+              (CTexts{"0|worker-outside.xml line 3: '" + ModelFixture("../context.xml") +
+                          "' is not read: it lies outside the skin folder",
+                      "0|Fatal error: model parsing failed"}));
+    EXPECT_EQ(parsed.Find<ISkinModel>("away"), nullptr);
+}
+
 } // namespace
 } // namespace Mirren::AppEngine::Testing

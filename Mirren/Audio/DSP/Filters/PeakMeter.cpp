@@ -136,6 +136,7 @@ CPeakMeter::CPeakMeter(const Config& config)
       maxLevel(config.maxLevel), maxPeakLevel(config.maxPeakLevel),
       outputValues(channelsCount * PeakMeterLocal::kOutputsPerChannel),
       moreLevels(channelsCount > 2 ? static_cast<size_t>(channelsCount) : 0),
+      ceilingLevel(std::pow(10.0, config.maxLevel * 0.05)),
       processInfo(CreateWithConfigurations(channelsCount, 0, 0))
 {
     PointChannelLevels();
@@ -156,7 +157,8 @@ CPeakMeter::CPeakMeter(const CPeakMeter& other)
       channelsCount(other.channelsCount), holdSamples(other.holdSamples),
       holdFallCoeff(other.holdFallCoeff), blockPeak(other.blockPeak), ownLevels(other.ownLevels),
       minLevel(other.minLevel), maxLevel(other.maxLevel), maxPeakLevel(other.maxPeakLevel),
-      outputValues(other.outputValues), moreLevels(other.moreLevels), peak(other.peak),
+      outputValues(other.outputValues), moreLevels(other.moreLevels),
+      ceilingLevel(other.ceilingLevel), peak(other.peak),
       hold(other.hold), clipReset(other.clipReset), maxPeakReset(other.maxPeakReset),
       processInfo(other.processInfo)
 {
@@ -264,7 +266,7 @@ void CPeakMeter::ResetState() noexcept
 // The block-wise steps are defined ahead of their callers and inlined into them, down to the
 // follower's pass: a block's measure is a few dozen operations per channel, which calls and
 // copies of results would double.
-[[gnu::always_inline]] inline void
+[[gnu::always_inline]] inline double
 CPeakMeter::HoldBlock(Algorithm::PeakEnvelopeState& state,
                       const Algorithm::CPeakBlockFollower::CBlockLevels& levels, int32_t maxIndex,
                       int32_t samplesCount) noexcept
@@ -283,7 +285,7 @@ CPeakMeter::HoldBlock(Algorithm::PeakEnvelopeState& state,
         steps -= held;
     }
     if (steps <= 0)
-        return;
+        return state.envelopeLevel;
     double factor = 0.0;
     if (steps == samplesCount)
     {
@@ -299,9 +301,12 @@ CPeakMeter::HoldBlock(Algorithm::PeakEnvelopeState& state,
         factor = std::pow(holdFallCoeff, static_cast<double>(steps));
     }
     const double target = levels.level;
-    const double level = target + (state.envelopeLevel - target) * factor;
+    const double fallenFrom = state.envelopeLevel;
+    const double level = target + (fallenFrom - target) * factor;
     constexpr double kSmallestKept = 0x1p-1021;
     state.envelopeLevel = std::fabs(level) < kSmallestKept ? 0.0 : level;
+    // Sample by sample it falls towards each sample's level, never faster than towards silence.
+    return fallenFrom * factor;
 }
 
 [[gnu::always_inline]] inline void
@@ -312,6 +317,7 @@ CPeakMeter::ApplyBlock(int32_t channel, const float* data,
     Algorithm::PeakEnvelopeState& peakState = channelLevels[channel].peak;
     Algorithm::PeakEnvelopeState& holdState = channelLevels[channel].hold;
     double& maxValue = channelLevels[channel].maxValue;
+    const double peakBefore = peakState.envelopeLevel;
     peakState.envelopeLevel = levels.level;
     peakState.overFlag = peakState.overFlag || levels.maxMagnitude > 1.0f;
     maxValue = std::max(maxValue, levels.maxLevel);
@@ -322,7 +328,28 @@ CPeakMeter::ApplyBlock(int32_t channel, const float* data,
     // largest level is its first.
     if (levels.maxLevel > holdState.envelopeLevel && levels.maxLevel > levels.firstLevel)
         maxIndex = PeakMeterLocal::FirstOfMagnitude(data, samplesCount - 1, levels.maxMagnitude);
-    HoldBlock(holdState, levels, maxIndex, samplesCount);
+    const Algorithm::PeakEnvelopeState holdBefore = holdState;
+    // Once the hold has run out inside the block, a later level above the falling hold holds it
+    // again. A block whose largest level stays at or below the lowest the hold may have fallen
+    // to had none; the rare block above it (a hold running out under a steady level, a hit
+    // coming back as loud) is taken again sample by sample. Silence never passes the hold.
+    const double lowestHold = HoldBlock(holdState, levels, maxIndex, samplesCount);
+    if (data != nullptr && levels.maxLevel > lowestHold)
+    {
+        holdState = holdBefore;
+        HoldSamples(holdState, peakBefore, data, samplesCount);
+    }
+}
+
+void CPeakMeter::HoldSamples(Algorithm::PeakEnvelopeState& state, double peakLevel,
+                             const float* data, int32_t samplesCount) const noexcept
+{
+    Algorithm::PeakEnvelopeState peakState;
+    peakState.envelopeLevel = peakLevel;
+    Algorithm::PeakEnvelopeState holdState = state;
+    for (int32_t sample = 0; sample < samplesCount; ++sample)
+        (void)hold.Step(holdState, peak.Step(peakState, data[sample]));
+    state = holdState;
 }
 
 [[gnu::always_inline]] inline void
@@ -478,9 +505,25 @@ void CPeakMeter::ProcessBlock(const CProcessContext& context) noexcept
     else
     {
         Measure(context);
+        KeepLevelsFinite();
     }
     if (context.inputChanges != nullptr)
         UpdateInputs(context.inputChanges->GetNext());
+}
+
+void CPeakMeter::KeepLevelsFinite() noexcept
+{
+    for (int32_t channel = 0; channel < channelsCount; ++channel)
+    {
+        for (Algorithm::PeakEnvelopeState* state :
+             {&channelLevels[channel].peak, &channelLevels[channel].hold})
+        {
+            if (std::isfinite(state->envelopeLevel))
+                continue;
+            state->envelopeLevel = std::isnan(state->envelopeLevel) ? 0.0 : ceilingLevel;
+            state->holdCounter = 0;
+        }
+    }
 }
 
 void CPeakMeter::MeasureBlock(int32_t channel, const float* data, int32_t samplesCount) noexcept

@@ -22,8 +22,9 @@ namespace Mirren::Audio::DSP::Filters
 // the clip flag then equal the per-sample follower's within 1e-4 dB; the hold stage holds and rises
 // exactly as per sample, and once it falls it falls towards the level the block ends on instead of
 // each sample's, which moves "Peak Hold" by at most the fall of one block (0.16 dB at 15 dB/s and
-// 512 samples at 48 kHz). Other settings, and channels whose samples are not contiguous, run per
-// sample.
+// 512 samples at 48 kHz). A block in which the hold falls and which holds a level above the lowest
+// the fall may have reached may hold again inside the block: that block's hold stage runs sample
+// by sample. Other settings, and channels whose samples are not contiguous, run per sample.
 // Audio inputs only. Inputs: "Attack", "Hold", "Release", "Meter Hold", "Hold Reset Speed",
 // "Clip Reset", "Max Peak Reset". Outputs per channel: "Peak", "Peak Hold", "Peak Max" (dB) and
 // "Clipped". Calls follow IFilter; one thread at a time.
@@ -154,15 +155,25 @@ private:
                     const Algorithm::CPeakBlockFollower::CBlockLevels& levels,
                     int32_t samplesCount) noexcept;
     // RT: the hold stage over a block whose peak levels reached levels.maxLevel first at
-    // maxIndex.
-    void HoldBlock(Algorithm::PeakEnvelopeState& state,
-                   const Algorithm::CPeakBlockFollower::CBlockLevels& levels, int32_t maxIndex,
-                   int32_t samplesCount) noexcept;
+    // maxIndex; the lowest level it may have passed inside the block (where it stands when it
+    // did not fall).
+    [[nodiscard]] double HoldBlock(Algorithm::PeakEnvelopeState& state,
+                                 const Algorithm::CPeakBlockFollower::CBlockLevels& levels,
+                                 int32_t maxIndex, int32_t samplesCount) noexcept;
+    // RT: the hold stage over a contiguous block sample by sample, the peak levels followed
+    // again from peakLevel, the peak stage's level before the block.
+    void HoldSamples(Algorithm::PeakEnvelopeState& state, double peakLevel, const float* data,
+                     int32_t samplesCount) const noexcept;
     // RT: one channel's block, sample by sample through both stages.
     void MeasureOne(const CChannelRun& run, int32_t samplesCount) const noexcept;
     // RT: two channels' blocks in one pass, each with MeasureOne's result to the bit.
     void MeasurePair(const CChannelRun& first, const CChannelRun& second,
                      int32_t samplesCount) const noexcept;
+
+    // RT: a level left not finite by a NaN or infinite sample would stay so for good (no sample
+    // compares above NaN, infinity never falls): NaN starts again from silence, infinity from the
+    // ceiling of "Peak".
+    void KeepLevelsFinite() noexcept;
 
     // Not RT: points channelLevels at ownLevels, or at moreLevels for more than two channels.
     void PointChannelLevels() noexcept;
@@ -199,6 +210,8 @@ private:
     // Read when the settings or the configuration change. The stages keep the settings; their
     // own states are not used.
     std::vector<CChannelLevels> moreLevels;
+    // maxLevel as a linear level: where an infinite level starts again.
+    double ceilingLevel;
     Algorithm::PeakEnvelopeProc peak;
     Algorithm::PeakEnvelopeProc hold;
     bool clipReset = false;

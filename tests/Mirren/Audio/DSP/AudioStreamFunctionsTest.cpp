@@ -299,6 +299,13 @@ TEST(AudioStreamFunctionsTest, CopyOntoItselfChangesNothing)
     CopyAudioStream(alias, streams[0], 8);
     EXPECT_EQ(streams.Buffer(0)[7], 0.5f);
     EXPECT_FALSE(streams[0].IsSilent());
+    // A target marked silent that reads the source's own samples holds them: it is not silent
+    // after the copy.
+    CAudioStream silentAlias(streams.Buffer(0).data(), 8);
+    silentAlias.SetSilent(true);
+    streams.Buffer(0)[7] = 0.5f;
+    CopyAudioStream(alias, silentAlias, 8);
+    EXPECT_FALSE(silentAlias.IsSilent());
 }
 
 TEST(AudioStreamFunctionsTest, CopiesAcrossChannelCounts)
@@ -489,6 +496,17 @@ TEST(AudioStreamFunctionsTest, Equality)
     b.Buffer(0)[7] = 0.25f;
     EXPECT_FALSE(AudioStreamEqual(a[0], b[0], 8));
     EXPECT_TRUE(AudioStreamEqual(a[0], b[0], 7));
+
+    // A stream without a buffer, and a silent one whatever its buffer holds, read as zeros.
+    CAudioStream empty(nullptr, 8);
+    CTestStreams zeros(1, 8, 0.0f);
+    EXPECT_FALSE(AudioStreamEqual(empty, a[0], 8));
+    EXPECT_TRUE(AudioStreamEqual(empty, zeros[0], 8));
+    CTestStreams stale(1, 8, 0.5f);
+    stale[0].SetSilent(true);
+    // Samples written past the flag, as a stream marked silent in deferred mode keeps them.
+    std::fill(stale.Buffer(0).begin(), stale.Buffer(0).end(), 0.5f);
+    EXPECT_TRUE(AudioStreamEqual(stale[0], zeros[0], 8));
 
     CTestStreams two(2, 8, 0.5f);
     EXPECT_FALSE(AudioStreamsEqual(a.Get(), two.Get(), 8));

@@ -9,7 +9,9 @@
 #include "FilterTestSupport.h"
 #include "WavTestSupport.h"
 
+#include "Mirren/Audio/DSP/AudioStreams.h"
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
+#include "Mirren/Audio/DSP/ProcessContext.h"
 #include "tests/Mirren/System/FileTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -270,6 +272,36 @@ TEST(AudioPlayerTest, ChannelLayouts)
                                         : 0.25 * in;
             EXPECT_NEAR(out[channel][3], expected, 1e-6) << "channel " << channel;
         }
+    }
+}
+
+// A block whose input set is missing, or holds fewer streams than the player has channels, still
+// plays the clip into every output: the missing inputs are silence, not a reason to leave the
+// outputs with whatever the host had in them.
+TEST(AudioPlayerTest, ABlockWithoutItsInputStreamsPlaysTheClipIntoEveryOutput)
+{
+    for (const int inputStreams : {-1, 1})
+    {
+        SCOPED_TRACE(inputStreams < 0 ? "no input set" : "one input stream of two");
+        CPlayerFixture fixture(2, 2, 200);
+        fixture.Toggle();
+        std::vector<std::vector<float>> buffers(2, std::vector<float>(kBlock, 9.0f));
+        std::vector<Mirren::Audio::DSP::CAudioStream> outputViews;
+        for (std::vector<float>& buffer : buffers)
+            outputViews.emplace_back(buffer.data(), kBlock);
+        Mirren::Audio::DSP::CAudioStreams outputs(2, outputViews.data(), false);
+        std::vector<float> input(kBlock, 0.0f);
+        Mirren::Audio::DSP::CAudioStream inputView(input.data(), kBlock);
+        Mirren::Audio::DSP::CAudioStreams inputs(1, &inputView, false);
+        Mirren::Audio::DSP::CProcessContext context;
+        context.inputs = inputStreams < 0 ? nullptr : &inputs;
+        context.outputs = &outputs;
+        context.samplesCount = kBlock;
+        fixture.player->Process(context);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int frame = 0; frame < kBlock; ++frame)
+                ASSERT_NEAR(buffers[channel][frame], ClipSample(frame, channel), 1e-6)
+                    << "channel " << channel << ", frame " << frame;
     }
 }
 

@@ -114,6 +114,8 @@ TEST_F(CMIDIClockGeneratorTest, FirstBlockAwayFromZeroRelocates)
               (std::vector<SClockEvent>{
                   {kStopStatus, 0.0}, {kSongPositionStatus, 0.0}, {kClockStatus, 0.0}}));
     EXPECT_EQ(lastImages[1].bytes, (std::array<uint8_t, 4>{0xF2, 32, 0, 0}));
+    // The pulse after the pointer carries no data bytes of the pointer's.
+    EXPECT_EQ(lastImages[2].bytes, (std::array<uint8_t, 4>{0xF8, 0, 0, 0}));
 }
 
 TEST_F(CMIDIClockGeneratorTest, APositionBeyondTheSongPositionRangeNamesItsLastValue)

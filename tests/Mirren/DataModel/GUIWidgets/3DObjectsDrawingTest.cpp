@@ -235,6 +235,49 @@ TEST_F(ObjectsFeedback, GridLinesStepOutwardsFromTheDefaultWithinTheAxis)
     }
 }
 
+// An axis of millions of positions (from a skin, or a parameter's range) draws a bounded number
+// of its lines, evenly over the whole axis and through the default, instead of one per position:
+// the paint's work stays bounded, and no position stalls on a step too small to change it.
+TEST_F(ObjectsFeedback, AGridOfMillionsOfPositionsDrawsABoundedNumberOfLines)
+{
+    ASSERT_TRUE(isShown);
+    constexpr int kMostLines = 4096;
+    const CParamInfo unitAxis(Objects::kParamTypeReal, 0.0, 1.0, 0.0);
+    const CParamInfo middleDefault(Objects::kParamTypeReal, 0.0, 1.0, 0.5);
+    for (const int positions : {1'000'000, 50'000'000, 2'147'483'647})
+        for (const CParamInfo* xAxis : {&unitAxis, &middleDefault})
+        {
+            SCOPED_TRACE(testing::Message()
+                << positions << " positions, default " << xAxis->GetDefault());
+            C3DGrid grid;
+            grid.GetXAxisConfig().SetParamInfo(xAxis);
+            grid.GetXAxisConfig().SetPositionsCount(positions);
+            grid.GetYAxisConfig().SetParamInfo(&unitAxis);
+            grid.GetZAxisConfig().SetParamInfo(&unitAxis);
+            const auto primitives = Draw(grid);
+            std::set<int> xLines;
+            for (const CFeedbackPrimitive& primitive : primitives)
+            {
+                const CFeedbackVertex& a = primitive.vertices[0];
+                const CFeedbackVertex& b = primitive.vertices[1];
+                if (std::abs(a.x - b.x) < 1e-4f && std::abs(a.z) < 1e-4f &&
+                    std::abs(b.z) < 1e-4f && std::abs(a.y - b.y) > 0.5f)
+                    xLines.insert(static_cast<int>(std::lround(a.x * 1e6)));
+            }
+            // Two segments per line; the y and z axes keep their 11 lines.
+            const int lines = CountOf(primitives, GL_LINE_TOKEN) / 2 - 2 * 11;
+            EXPECT_EQ(static_cast<int>(xLines.size()), lines);
+            EXPECT_LE(lines, kMostLines + 1);
+            EXPECT_GE(lines, kMostLines / 2);
+            ASSERT_FALSE(xLines.empty());
+            EXPECT_LE(*xLines.begin(), 1'000) << "from the start of the axis";
+            EXPECT_GE(*xLines.rbegin(), 999'000) << "up to its end";
+            const int origin = static_cast<int>(xAxis->GetDefault() * 1e6);
+            EXPECT_NE(xLines.lower_bound(origin - 10), xLines.upper_bound(origin + 10))
+                << "through the default";
+        }
+}
+
 TEST_F(ObjectsFeedback, CurvesOfOneSampleDrawNothingAndOfTwoOneSegmentAndOneBandQuad)
 {
     ASSERT_TRUE(isShown);

@@ -172,6 +172,38 @@ TEST_F(TabWidgetTest, ASelectionMadeBeforeCreationIsStoredAndTakenByItsTab)
     tabs.RemoveAllTabs();
 }
 
+// A selection made before the control exists whose tab is not added (yet): the control shows its
+// first tab, and the selection read is that tab. A click on another tab then hides the first page
+// under the new one, and the user's choice stands when the stored selection's tab comes later.
+TEST_F(TabWidgetTest, ASelectionWaitingForItsTabAnswersAndSwitchesAsTheControlShows)
+{
+    ASSERT_TRUE(harness.IsShown());
+    tabs.SelectTab(5);
+    ASSERT_TRUE(tabs.CreateInParent(&harness.GetAdapter()));
+    CLoggedTabPage pages[] = {{"page 0", log}, {"page 1", log}, {"page 2", log},
+        {"page 3", log}, {"page 4", log}, {"page 5", log}};
+    for (int i = 0; i < 3; ++i)
+        tabs.AddTab(&pages[i], std::to_string(i).c_str(), 0, nullptr);
+    EXPECT_EQ(tabs.GetSelectedTab(), 0) << "the control shows its first tab";
+    EXPECT_TRUE(pages[0].IsShown());
+
+    log.clear();
+    ClickTab(1);
+    EXPECT_EQ(tabs.GetSelectedTab(), 1);
+    const std::vector<std::string> expected = {
+        "page 0 hidden at 0", "page 1 created at 1", "page 1 shown at 1"};
+    EXPECT_EQ(log, expected);
+    EXPECT_FALSE(pages[0].IsShown()) << "one page at a time";
+    EXPECT_TRUE(pages[1].IsShown());
+
+    for (int i = 3; i < 6; ++i)
+        tabs.AddTab(&pages[i], std::to_string(i).c_str(), 0, nullptr);
+    EXPECT_EQ(tabs.GetSelectedTab(), 1) << "the user's choice stands";
+    EXPECT_TRUE(pages[1].IsShown());
+    EXPECT_FALSE(pages[5].IsVisible());
+    tabs.RemoveAllTabs();
+}
+
 TEST_F(TabWidgetTest, RemovingAllTabsDeletesOnlyOwnedPagesAndKeepsTheSelection)
 {
     int deletions = 0;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -537,6 +538,164 @@ TEST(PeakMeterTest, BlockWiseMeterMatchesThePerSampleFollowers)
             }
         }
     }
+}
+
+// The follower rule of one stage, sample by sample: a rise (by the rise coefficient), else the
+// hold counted, else a fall (by the fall coefficient) towards the input.
+struct CReferenceStage
+{
+    double rise = 0.0;
+    double fall = 0.0;
+    int32_t holdSamples = 0;
+    int32_t counter = 0;
+    double value = 0.0;
+
+    double Step(double x)
+    {
+        if (x > value)
+        {
+            counter = 0;
+            value = (value - x) * rise + x;
+        }
+        else if (counter < holdSamples)
+        {
+            ++counter;
+        }
+        else
+        {
+            value = (value - x) * fall + x;
+        }
+        if (std::fabs(value) < 0x1p-1021)
+            value = 0.0;
+        return value;
+    }
+};
+
+// "Peak Hold" holds again wherever a level passes the falling hold, also inside a block the
+// meter takes whole and after the hold ran out in that block: a hit as loud as the held one, or
+// a little softer, just after the hold ran out keeps the display up for another hold time instead
+// of letting it fall. The display after every block stays within 0.1 dB of the per-sample rule
+// with the mixer's settings.
+TEST(PeakMeterTest, PeakHoldHoldsAgainForAHitAfterTheHoldRanOutInsideABlock)
+{
+    constexpr double kRate = 48000.0;
+    constexpr int32_t kHoldSamples = 72000; // "Meter Hold" 1500 ms
+    constexpr float kHit = 0.9f;
+    const float softerHit = kHit * static_cast<float>(std::pow(10.0, -0.01 / 20.0));
+    constexpr int kFirstHit = 100;
+    const struct
+    {
+        const char* name;
+        std::function<float(int)> signal;
+        int seconds;
+    } kProbes[] = {
+        {"a hit, then one 0.01 dB softer 60 samples after the hold ran out",
+         [&](int position)
+         {
+             if (position == kFirstHit)
+                 return kHit;
+             return position == kFirstHit + kHoldSamples + 60 ? softerHit : 0.0f;
+         },
+         3},
+        {"equal hits every 1.502 s",
+         [&](int position) { return position % 72096 == kFirstHit ? kHit : 0.0f; }, 8},
+    };
+    const auto toDb = [](double level)
+    { return std::clamp(level > 0.0 ? 20.0 * std::log10(level) : -60.0, -60.0, 0.0); };
+    for (const auto& probe : kProbes)
+    {
+        for (const int block : {64, 512, 1000})
+        {
+            SCOPED_TRACE(std::string(probe.name) + ", blocks of " + std::to_string(block));
+            CMeterFixture fixture({}, kRate);
+            CReferenceStage peak{0.0, std::exp(-std::log(10.0) / (400.0 * kRate * 0.001)), 0};
+            CReferenceStage hold{0.0, std::exp(-std::log(10.0) * 15.0 * 0.05 / kRate),
+                                 kHoldSamples};
+            double lowestHoldDb = 0.0;
+            for (int start = 0; start < probe.seconds * static_cast<int>(kRate); start += block)
+            {
+                std::vector<float> samples(static_cast<size_t>(block));
+                for (int index = 0; index < block; ++index)
+                {
+                    samples[static_cast<size_t>(index)] = probe.signal(start + index);
+                    hold.Step(peak.Step(std::fabs(samples[static_cast<size_t>(index)])));
+                }
+                fixture.Run(samples);
+                ASSERT_NEAR(fixture.Out(kPeakHold), toDb(hold.value), 0.1) << start;
+                if (start > kFirstHit)
+                    lowestHoldDb = std::min(lowestHoldDb, fixture.Out(kPeakHold));
+            }
+            // The rule kept the display up all along: it never fell by more than the 0.2 dB
+            // between a hold running out and the next hit.
+            EXPECT_GT(lowestHoldDb, 20.0 * std::log10(kHit) - 0.25);
+        }
+    }
+}
+
+// A sample that is not finite (a NaN or an infinity from a plug-in upstream) does not leave a
+// meter stuck: after it the levels follow the signal again, "Peak" at once and "Peak Hold" once
+// its hold has run out. An infinity is an over, shown as "Clipped"; a NaN is no level at all. Both stages' measures (the mixer's block-wise one, mono and as a pair, and the
+// per-sample one of an attack) and every place of the sample in its block.
+TEST(PeakMeterTest, ANonFiniteSampleDoesNotLeaveTheMeterStuck)
+{
+    constexpr double kRate = 48000.0;
+    constexpr int kBlock = 512;
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<int, double>> settings;
+        int32_t channels;
+    } kMeters[] = {
+        {"block-wise", {}, 1},
+        {"block-wise pair", {}, 2},
+        {"per sample", {{kAttack, 2.0}}, 1},
+        {"per-sample pair", {{kAttack, 2.0}}, 2},
+    };
+    const struct
+    {
+        const char* name;
+        float value;
+        bool clips;
+    } kSamples[] = {
+        {"NaN", std::numeric_limits<float>::quiet_NaN(), false},
+        {"+inf", std::numeric_limits<float>::infinity(), true},
+        {"-inf", -std::numeric_limits<float>::infinity(), true},
+    };
+    const double toneDb = 20.0 * std::log10(0.5);
+    for (const auto& meter : kMeters)
+        for (const auto& bad : kSamples)
+            for (const int at : {0, 37, kBlock - 1})
+            {
+                SCOPED_TRACE(testing::Message()
+                             << meter.name << ", " << bad.name << " at " << at);
+                CMeterFixture fixture(meter.settings, kRate, meter.channels);
+                const auto tone = [](int, int sample)
+                { return sample % 2 == 0 ? 0.5f : -0.5f; };
+                fixture.driver.SetInputSignal(tone);
+                fixture.driver.Process(kBlock);
+                fixture.driver.SetInputSignal(
+                    [&](int channel, int sample)
+                    { return sample == at ? bad.value : tone(channel, sample); });
+                fixture.driver.Process(kBlock);
+                EXPECT_EQ(fixture.Out(kClipped), bad.clips ? 1.0 : 0.0);
+                fixture.driver.SetInputSignal(tone);
+                // "Peak" falls back to the tone within a second (its distance to the tone
+                // shrinks by 50 dB/s); "Peak Hold" after its hold of 1.5 s, its distance
+                // shrinking by 15 dB/s: 5.5 s in all.
+                for (int block = 0; block < 100; ++block)
+                    fixture.driver.Process(kBlock);
+                for (int32_t channel = 0; channel < meter.channels; ++channel)
+                    EXPECT_NEAR(fixture.Out(channel * 4 + kPeak), toneDb, 0.05) << channel;
+                for (int block = 0; block < 420; ++block)
+                    fixture.driver.Process(kBlock);
+                for (int32_t channel = 0; channel < meter.channels; ++channel)
+                {
+                    EXPECT_NEAR(fixture.Out(channel * 4 + kPeak), toneDb, 0.01) << channel;
+                    EXPECT_NEAR(fixture.Out(channel * 4 + kPeakHold), toneDb, 0.01) << channel;
+                    // The maximum is not lost to the sample either.
+                    EXPECT_GE(fixture.Out(channel * 4 + kPeakMax), toneDb - 0.01) << channel;
+                }
+            }
 }
 
 // The hold stage rises to a block's largest level where the peak stage first reached it, and
