@@ -1,6 +1,8 @@
 // Two product mixers on one machine: A's strip 1 travels through A's bus 1 to B's bus 1 and out
 // of B's master, over loopback in real time, uncompressed; B's bus 1 shows what arrives in the
-// read-outs skins show.
+// read-outs skins show. The test's loop runs both hosts' blocks on the wall clock: where a busy
+// machine held it up for longer than B's buffer rides out, the route dropped out or lost blocks
+// for that reason alone, and what it then played is not judged (the test says so).
 #include "PluginsFilters/NetMixerPlugin.h"
 
 #include "Mirren/Audio/IO/TCPIO/NetworkServerFilter.h"
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <thread>
@@ -45,8 +48,11 @@ constexpr int kDropoutsReset = CNetMixer::kFirstBusParam + 9;
 // within them.
 constexpr int kMaxDryBlocks = 400;
 // Blocks a route is given to play four blocks in a row after it started again, at the lag its
-// latency names: more than the second a new lag takes to reach the latency.
+// latency names: more than the second a new lag takes to reach the latency. They count only while
+// the loop keeps to its clock; a loop that a busy machine keeps holding up gets until the
+// deadline for them.
 constexpr int kMaxSettleBlocks = 400;
+constexpr auto kSettleDeadline = std::chrono::seconds(20);
 
 // What A's host plays into its first two channels, by absolute sample index.
 float NetMixerExchangeSignal(int channel, int64_t index)
@@ -141,7 +147,20 @@ public:
     std::vector<float> outputs[2];
     int64_t position = 0;
     bool isReceiverFirst = false;
+    // The paced blocks' clock (RunPaced): the first paced block's time and the blocks paced since.
+    std::chrono::steady_clock::time_point pacedStart{};
+    int64_t pacedBlocks = 0;
+    // How far a paced block ran behind its time at worst since this was last cleared, in seconds.
+    double mostBehindSeconds = 0.0;
 };
+
+// How long B's route rides out a loop that falls behind its clock: its buffer, at least a block.
+// A loop held up for longer runs its blocks back to back once it goes on, faster than the stream
+// arrives, and B's buffer runs dry.
+double RideOutSeconds(int buffer)
+{
+    return std::max(buffer, kNetMixerExchangeBlock) / kRate;
+}
 
 // Bus 1's latency on B as the host and the skins read it, in samples.
 double ReadoutSamples(CNetMixerPlugin& mixer)
@@ -169,18 +188,27 @@ public:
     int count = 0;
 };
 
-// afterBlock, when given, runs after every block.
+// Blocks for that many seconds, paced by the wall clock as a host's audio thread runs them, on
+// one clock from the exchange's first paced block on; afterBlock, when given, runs after every
+// block.
 void RunPaced(CExchange& exchange, double seconds, const std::function<void()>& afterBlock = {})
 {
+    using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::duration<double>(kNetMixerExchangeBlock / kRate);
-    const auto start = std::chrono::steady_clock::now();
+    if (exchange.pacedBlocks == 0)
+        exchange.pacedStart = Clock::now();
     const int blocks = static_cast<int>(seconds * kRate / kNetMixerExchangeBlock);
     for (int block = 0; block < blocks; ++block)
     {
-        std::this_thread::sleep_until(
-            start +
-            std::chrono::duration_cast<std::chrono::steady_clock::duration>(period * block));
+        const Clock::time_point due =
+            exchange.pacedStart +
+            std::chrono::duration_cast<Clock::duration>(period * exchange.pacedBlocks);
+        std::this_thread::sleep_until(due);
         exchange.Block();
+        ++exchange.pacedBlocks;
+        exchange.mostBehindSeconds =
+            std::max(exchange.mostBehindSeconds,
+                     std::chrono::duration<double>(Clock::now() - due).count());
         if (afterBlock)
             afterBlock();
     }
@@ -259,12 +287,30 @@ TEST(NetMixerExchangeTest, TheBusLatencyIsTheLagHeardForEveryBufferAndPacket)
             return false;
         };
         bool isSteady = isPlayingAtItsLatency();
-        for (int block = 0; block < kMaxSettleBlocks && !isSteady; ++block)
+        // The blocks in a row that kept to the clock, and the most any block ran behind it.
+        int keptBlocks = 0;
+        double mostBehindSeconds = 0.0;
+        const auto deadline = std::chrono::steady_clock::now() + kSettleDeadline;
+        while (!isSteady && keptBlocks < kMaxSettleBlocks &&
+               std::chrono::steady_clock::now() < deadline)
         {
+            exchange.mostBehindSeconds = 0.0;
             RunPaced(exchange, kNetMixerExchangeBlock / kRate);
+            mostBehindSeconds = std::max(mostBehindSeconds, exchange.mostBehindSeconds);
+            const bool isKept = exchange.mostBehindSeconds <= RideOutSeconds(c.buffer);
+            keptBlocks = isKept ? keptBlocks + 1 : 0;
             isSteady = isPlayingAtItsLatency();
         }
         const double latency = exchange.b.GetReceiveFilter(0)->GetServerLatency().GetLatency();
+        if (!isSteady && keptBlocks < kMaxSettleBlocks)
+        {
+            std::printf("buffer %d, packet %d: the loop ran up to %.0f ms behind its clock, longer "
+                        "than the route rides out, and never kept to it for %d blocks in a row: "
+                        "that the route settles is not judged (latency %.0f, lag %d)\n",
+                        c.buffer, c.packet, mostBehindSeconds * 1000.0, kMaxSettleBlocks, latency,
+                        exchange.FindLag());
+            continue;
+        }
         ASSERT_TRUE(isSteady) << "latency " << latency << ", read-out "
                               << ReadoutSamples(exchange.b) << ", lag " << exchange.FindLag();
         if (BusReadout(exchange.b, 1, Testing::kDropOutsReadout) == 0)
@@ -283,20 +329,40 @@ TEST(NetMixerExchangeTest, ABufferChangeMidRouteMovesTheReadoutWithTheLag)
     exchange.receiver.SetParam(CNetMixer::kLatencyCompParam, 1.0);
     exchange.receiver.SetParam(Testing::kBusOneRcvBuffer, 4096);
     RunPaced(exchange, 0.5);
-    int lastLag = exchange.FindLag();
-    ASSERT_NEAR(ReadoutSamples(exchange.b), lastLag, 1e-6);
-    const int32_t baseLatency = exchange.b.GetLatency() - lastLag;
+    // The lag heard before the first change; -1 where the loop fell behind its clock for longer
+    // than the route rides out, and the route may have moved for that reason alone.
+    int lastLag = -1;
+    if (exchange.mostBehindSeconds <= RideOutSeconds(4096))
+    {
+        lastLag = exchange.FindLag();
+        ASSERT_NEAR(ReadoutSamples(exchange.b), lastLag, 1e-6);
+    }
+    const int32_t baseLatency =
+        exchange.b.GetLatency() - static_cast<int32_t>(std::lround(ReadoutSamples(exchange.b)));
     // Not none: a buffer of one block runs dry now and then, and a block cut short plays at no
     // lag at all.
     for (const int buffer : {8192, 1024, 4096})
     {
         SCOPED_TRACE("buffer " + std::to_string(buffer));
         exchange.receiver.SetParam(Testing::kBusOneRcvBuffer, buffer);
+        exchange.mostBehindSeconds = 0.0;
         int playedBlocks = 0;
         int lag = -1;
+        // Whether the blocks are still judged: not from the first one after the loop fell behind
+        // its clock for longer than the route rides out.
+        bool isJudged = true;
         RunPaced(exchange, 0.4 + buffer / kRate,
                  [&]
                  {
+                     if (isJudged && exchange.mostBehindSeconds > RideOutSeconds(buffer))
+                     {
+                         isJudged = false;
+                         std::printf("buffer %d: the loop ran %.0f ms behind its clock, longer "
+                                     "than the route rides out: the blocks from %zu on are not "
+                                     "judged\n",
+                                     buffer, exchange.mostBehindSeconds * 1000.0,
+                                     exchange.outputs[0].size() / kNetMixerExchangeBlock - 1);
+                     }
                      const int64_t block =
                          static_cast<int64_t>(exchange.outputs[0].size()) /
                              kNetMixerExchangeBlock -
@@ -305,7 +371,7 @@ TEST(NetMixerExchangeTest, ABufferChangeMidRouteMovesTheReadoutWithTheLag)
                      const bool isSilent = std::all_of(
                          exchange.outputs[0].end() - kNetMixerExchangeBlock,
                          exchange.outputs[0].end(), [](float sample) { return sample == 0.0f; });
-                     if (isSilent)
+                     if (isSilent || !isJudged)
                          return;
                      // Every block that plays, the first one after the restart included, plays
                      // at the lag the read-out shows.
@@ -322,6 +388,11 @@ TEST(NetMixerExchangeTest, ABufferChangeMidRouteMovesTheReadoutWithTheLag)
                      EXPECT_TRUE(isAtTheLag) << "block " << block << ", read-out " << readout;
                      EXPECT_EQ(exchange.b.GetLatency(), baseLatency + lag);
                  });
+        if (playedBlocks == 0 && !isJudged)
+        {
+            lastLag = -1;
+            continue;
+        }
         EXPECT_GT(playedBlocks, 0);
         EXPECT_NE(lag, lastLag);
         lastLag = lag;

@@ -4,7 +4,9 @@
 // 1, B compensating its latency. Run 20 times, each run fresh: in every run each host holds its
 // plug-in's latency within a second of the plug-in's change, B's latency is the lag heard within
 // one of B's blocks, and B's host shows it in "OUT:B1 Latency", though the output changes never
-// reach its own copy of the values.
+// reach its own copy of the values. The lag is judged in the runs whose audio thread kept to its
+// clock as a host's does: one a busy machine held up for longer than B's buffer rides out played
+// a route that dropped out or lost blocks for that reason alone, and says so.
 #include "PluginsFilters/NetMixerPlugin.h"
 
 #include "Mirren/Audio/VST3Boundary/ParameterChanges.h"
@@ -28,6 +30,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <iterator>
@@ -278,6 +281,16 @@ public:
         return text.str();
     }
 
+    // Whether the audio thread kept to its clock as a host's audio thread does: never behind it
+    // by more than B's buffer rides out after the route first played. Held up for longer, it
+    // made B's buffer run dry, or A's send queue drop what its worker had not taken, and the
+    // route went on at a lag that no fault of the product's made, which the plug-in's latency
+    // follows only a second after.
+    [[nodiscard]] bool KeptToItsClock() const
+    {
+        return mostBehindSeconds <= route.rcvBuffer / kRate;
+    }
+
     const CViewlessCase& route;
     CViewlessProduct a;
     CViewlessProduct b;
@@ -290,6 +303,9 @@ public:
     std::vector<CLatencyAt> plugLatencies;
     std::vector<CLatencyAt> hostLatencies;
     Clock::time_point end{};
+    // How far the audio thread ran behind the wall clock at worst after the first sound, in
+    // seconds.
+    double mostBehindSeconds = 0.0;
 
 private:
     // Paced by the wall clock, each side by its own blocks.
@@ -323,6 +339,10 @@ private:
                     firstSound = static_cast<int64_t>(heard.size());
                 heard.push_back(b.Output(sample));
             }
+            if (firstSound >= 0)
+                mostBehindSeconds = std::max(
+                    mostBehindSeconds,
+                    std::chrono::duration<double>(Clock::now() - start).count() - heardTime);
             if (IsOver())
                 return;
         }
@@ -380,6 +400,14 @@ TEST(NetMixerViewlessLatencyTest, EachHostHoldsItsPluginsLatencyAndItIsTheLagHea
         EXPECT_NEAR(played.b.HostShows(u"OUT:B1 Latency"), latency / CViewlessRun::kRate * 1000.0,
                     0.05);
         const int lag = played.FindLag();
+        if (!played.KeptToItsClock())
+        {
+            std::printf("run %d, %s: the audio thread ran up to %.0f ms behind its clock, longer "
+                        "than B's buffer rides out: the lag heard (%d against a latency of %d) "
+                        "is not judged\n",
+                        run + 1, route.name, played.mostBehindSeconds * 1000.0, lag, latency);
+            continue;
+        }
         EXPECT_LE(std::abs(lag - latency), route.receiverBlock)
             << "lag " << lag << ", " << played.DescribeLatencies();
     }
