@@ -1,8 +1,9 @@
 // Two product mixers on one machine: A's strip 1 travels through A's bus 1 to B's bus 1 and out
 // of B's master, over loopback in real time, uncompressed; B's bus 1 shows what arrives in the
-// read-outs skins show. The test's loop runs both hosts' blocks on the wall clock: where a busy
-// machine held it up for longer than B's buffer rides out, the route dropped out or lost blocks
-// for that reason alone, and what it then played is not judged (the test says so).
+// read-outs skins show. The test's loop runs both hosts' blocks on the wall clock, at a real-time
+// priority where the machine grants one, as a host's audio thread runs: where a busy machine held
+// it up all the same, for longer than B's measurement of its delay rides out, what B then reports
+// is not judged (the test says so).
 #include "PluginsFilters/NetMixerPlugin.h"
 
 #include "Mirren/Audio/IO/TCPIO/NetworkServerFilter.h"
@@ -11,6 +12,7 @@
 #include "tests/Mirren/Audio/MIDI/FakeTransport.h"
 #include "tests/Mirren/Audio/IO/TCPIO/TCPIOTestSupport.h"
 #include "tests/Support/EffectTestDriver.h"
+#include "tests/Support/RealTimeLoopPriority.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +54,7 @@ constexpr int kMaxDryBlocks = 400;
 // the loop keeps to its clock; a loop that a busy machine keeps holding up gets until the
 // deadline for them.
 constexpr int kMaxSettleBlocks = 400;
-constexpr auto kSettleDeadline = std::chrono::seconds(20);
+constexpr double kSettleDeadlineSeconds = 20.0;
 
 // What A's host plays into its first two channels, by absolute sample index.
 float NetMixerExchangeSignal(int channel, int64_t index)
@@ -147,20 +149,17 @@ public:
     std::vector<float> outputs[2];
     int64_t position = 0;
     bool isReceiverFirst = false;
-    // The paced blocks' clock (RunPaced): the first paced block's time and the blocks paced since.
-    std::chrono::steady_clock::time_point pacedStart{};
-    int64_t pacedBlocks = 0;
-    // How far a paced block ran behind its time at worst since this was last cleared, in seconds.
+    // How far the last paced block ran behind its time, and the most any did since this was last
+    // cleared, in seconds.
+    double lastBehindSeconds = 0.0;
     double mostBehindSeconds = 0.0;
 };
 
-// How long B's route rides out a loop that falls behind its clock: its buffer, at least a block.
-// A loop held up for longer runs its blocks back to back once it goes on, faster than the stream
-// arrives, and B's buffer runs dry.
-double RideOutSeconds(int buffer)
-{
-    return std::max(buffer, kNetMixerExchangeBlock) / kRate;
-}
+// How far a paced block may run behind its time for what B reports of its delay to mean anything:
+// B measures the delay on the clock, from when A's blocks and its own ran, and blocks run late and
+// then back to back move the measurement by their lateness, which the delay B reports passes over
+// only within three quarters of a block (held up for longer than its buffer, B runs dry too).
+constexpr double kRideOutSeconds = 0.75 * kNetMixerExchangeBlock / kRate;
 
 // Bus 1's latency on B as the host and the skins read it, in samples.
 double ReadoutSamples(CNetMixerPlugin& mixer)
@@ -188,30 +187,40 @@ public:
     int count = 0;
 };
 
-// Blocks for that many seconds, paced by the wall clock as a host's audio thread runs them, on
-// one clock from the exchange's first paced block on; afterBlock, when given, runs after every
-// block.
-void RunPaced(CExchange& exchange, double seconds, const std::function<void()>& afterBlock = {})
+// Blocks paced by the wall clock from the call on, as a host's audio thread runs them, until
+// isDone answers true after one (true then), or for that many seconds (false then).
+bool RunPacedUntil(CExchange& exchange, double seconds, const std::function<bool()>& isDone)
 {
     using Clock = std::chrono::steady_clock;
+    const Corvex::Testing::CRealTimeLoopPriority priority;
     const auto period = std::chrono::duration<double>(kNetMixerExchangeBlock / kRate);
-    if (exchange.pacedBlocks == 0)
-        exchange.pacedStart = Clock::now();
+    const Clock::time_point start = Clock::now();
     const int blocks = static_cast<int>(seconds * kRate / kNetMixerExchangeBlock);
     for (int block = 0; block < blocks; ++block)
     {
         const Clock::time_point due =
-            exchange.pacedStart +
-            std::chrono::duration_cast<Clock::duration>(period * exchange.pacedBlocks);
+            start + std::chrono::duration_cast<Clock::duration>(period * block);
         std::this_thread::sleep_until(due);
         exchange.Block();
-        ++exchange.pacedBlocks;
+        exchange.lastBehindSeconds = std::chrono::duration<double>(Clock::now() - due).count();
         exchange.mostBehindSeconds =
-            std::max(exchange.mostBehindSeconds,
-                     std::chrono::duration<double>(Clock::now() - due).count());
-        if (afterBlock)
-            afterBlock();
+            std::max(exchange.mostBehindSeconds, exchange.lastBehindSeconds);
+        if (isDone())
+            return true;
     }
+    return false;
+}
+
+// afterBlock, when given, runs after every block.
+void RunPaced(CExchange& exchange, double seconds, const std::function<void()>& afterBlock = {})
+{
+    static_cast<void>(RunPacedUntil(exchange, seconds,
+                                    [&afterBlock]
+                                    {
+                                        if (afterBlock)
+                                            afterBlock();
+                                        return false;
+                                    }));
 }
 
 TEST(NetMixerExchangeTest, StripOneOfOneMixerArrivesExactlyAtTheOthersMaster)
@@ -286,29 +295,27 @@ TEST(NetMixerExchangeTest, TheBusLatencyIsTheLagHeardForEveryBufferAndPacket)
             }
             return false;
         };
-        bool isSteady = isPlayingAtItsLatency();
-        // The blocks in a row that kept to the clock, and the most any block ran behind it.
+        // Until it is, or the loop has kept to its clock for kMaxSettleBlocks blocks in a row.
+        exchange.mostBehindSeconds = 0.0;
         int keptBlocks = 0;
-        double mostBehindSeconds = 0.0;
-        const auto deadline = std::chrono::steady_clock::now() + kSettleDeadline;
-        while (!isSteady && keptBlocks < kMaxSettleBlocks &&
-               std::chrono::steady_clock::now() < deadline)
+        const auto isDone = [&]
         {
-            exchange.mostBehindSeconds = 0.0;
-            RunPaced(exchange, kNetMixerExchangeBlock / kRate);
-            mostBehindSeconds = std::max(mostBehindSeconds, exchange.mostBehindSeconds);
-            const bool isKept = exchange.mostBehindSeconds <= RideOutSeconds(c.buffer);
+            const bool isKept = exchange.lastBehindSeconds <= kRideOutSeconds;
             keptBlocks = isKept ? keptBlocks + 1 : 0;
-            isSteady = isPlayingAtItsLatency();
-        }
+            return isPlayingAtItsLatency() || keptBlocks >= kMaxSettleBlocks;
+        };
+        const bool isSteady =
+            isPlayingAtItsLatency() ||
+            (RunPacedUntil(exchange, kSettleDeadlineSeconds, isDone) && isPlayingAtItsLatency());
         const double latency = exchange.b.GetReceiveFilter(0)->GetServerLatency().GetLatency();
         if (!isSteady && keptBlocks < kMaxSettleBlocks)
         {
-            std::printf("buffer %d, packet %d: the loop ran up to %.0f ms behind its clock, longer "
-                        "than the route rides out, and never kept to it for %d blocks in a row: "
-                        "that the route settles is not judged (latency %.0f, lag %d)\n",
-                        c.buffer, c.packet, mostBehindSeconds * 1000.0, kMaxSettleBlocks, latency,
-                        exchange.FindLag());
+            std::printf("buffer %d, packet %d: the loop ran up to %.0f ms behind its clock, "
+                        "longer than B's measurement rides out, and never kept to it for %d "
+                        "blocks in a row: that the route settles is not judged (latency %.0f, "
+                        "lag %d)\n",
+                        c.buffer, c.packet, exchange.mostBehindSeconds * 1000.0, kMaxSettleBlocks,
+                        latency, exchange.FindLag());
             continue;
         }
         ASSERT_TRUE(isSteady) << "latency " << latency << ", read-out "
@@ -330,9 +337,9 @@ TEST(NetMixerExchangeTest, ABufferChangeMidRouteMovesTheReadoutWithTheLag)
     exchange.receiver.SetParam(Testing::kBusOneRcvBuffer, 4096);
     RunPaced(exchange, 0.5);
     // The lag heard before the first change; -1 where the loop fell behind its clock for longer
-    // than the route rides out, and the route may have moved for that reason alone.
+    // than B's measurement rides out, and what it reports may be off for that reason alone.
     int lastLag = -1;
-    if (exchange.mostBehindSeconds <= RideOutSeconds(4096))
+    if (exchange.mostBehindSeconds <= kRideOutSeconds)
     {
         lastLag = exchange.FindLag();
         ASSERT_NEAR(ReadoutSamples(exchange.b), lastLag, 1e-6);
@@ -349,17 +356,17 @@ TEST(NetMixerExchangeTest, ABufferChangeMidRouteMovesTheReadoutWithTheLag)
         int playedBlocks = 0;
         int lag = -1;
         // Whether the blocks are still judged: not from the first one after the loop fell behind
-        // its clock for longer than the route rides out.
+        // its clock for longer than B's measurement rides out.
         bool isJudged = true;
         RunPaced(exchange, 0.4 + buffer / kRate,
                  [&]
                  {
-                     if (isJudged && exchange.mostBehindSeconds > RideOutSeconds(buffer))
+                     if (isJudged && exchange.mostBehindSeconds > kRideOutSeconds)
                      {
                          isJudged = false;
-                         std::printf("buffer %d: the loop ran %.0f ms behind its clock, longer "
-                                     "than the route rides out: the blocks from %zu on are not "
-                                     "judged\n",
+                         std::printf("buffer %d: the loop ran %.0f ms behind its clock, "
+                                     "longer than B's measurement rides out: the blocks from "
+                                     "%zu on are not judged\n",
                                      buffer, exchange.mostBehindSeconds * 1000.0,
                                      exchange.outputs[0].size() / kNetMixerExchangeBlock - 1);
                      }

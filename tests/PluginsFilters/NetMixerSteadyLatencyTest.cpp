@@ -6,8 +6,10 @@
 // the latency move at most once after the route plays (and once more for each dropout, after
 // which the route plays again at a lag of its own, and for each move of the lag heard that a
 // busy machine makes otherwise: the sender's queue dropping what its held-up worker left). How the
-// figure settles is judged where the routes' threads kept to their clock as a host's audio thread
-// does; a program slowed below its clock (a sanitizer's) is judged on the read-out alone.
+// figure settles, and whether it is the lag heard, are judged where the routes' threads kept to
+// their clock as a host's audio thread does: B measures the delay on the clock, and a program
+// slowed below it (a sanitizer's, beside busy threads) gets a figure that means nothing; the test
+// says so.
 #include "PluginsFilters/NetMixerPlugin.h"
 
 #include "Mirren/Audio/Plugin/AudioPluginInternalsParams.h"
@@ -466,12 +468,15 @@ TEST(NetMixerSteadyLatencyTest, TheReportedLatencyIsTheLagAndSettles)
         // The host heard of the route's latency, and A of what it sends with.
         EXPECT_GE(route->b.handler.latencyRestarts.load(), 1);
         EXPECT_FALSE(route->told.empty());
-        if (route->KeptToItsClock())
-            ExpectSettled(*route);
-        else
+        if (!route->KeptToItsClock())
+        {
             std::printf("%s: the blocks ran up to %.0f ms behind the clock, longer than B's "
-                        "buffer rides out: how the figure settled is not judged\n",
+                        "buffer rides out: how the figure settled and whether it is the lag heard "
+                        "are not judged\n",
                         route->route.name, route->mostBehindSeconds * 1000.0);
+            continue;
+        }
+        ExpectSettled(*route);
         ASSERT_FALSE(route->comparisons.empty()) << "dropouts " << route->dropouts;
         const int tolerance = route->route.receiverBlock;
         for (const auto& [readout, end] : route->comparisons)
