@@ -44,7 +44,10 @@ def rate(start, end):
     if end - start < 1.0:
         return -1
     return sum(size for at, size in arrivals if start <= at < end) / (end - start)
-held = rate(arrivals[0][0] + 0.5, min(arrivals[0][0] + 2.5, lift - 0.6)) if arrivals else -1
+heldFrom = arrivals[0][0] + 0.5 if arrivals else 0
+heldTo = min(heldFrom + 2.0, lift - 0.6)
+held = rate(heldFrom, heldTo) if arrivals else -1
+print("held rate over %.1f s" % (heldTo - heldFrom))
 print("first byte at %.1f s" % (arrivals[0][0] if arrivals else -1))
 print("held %.0f bytes/s, lifted %.0f bytes/s" % (held, rate(lift + 0.5, lift + 2.0)))
 '
@@ -92,7 +95,8 @@ awk -v ms="$connectMs" 'BEGIN { exit ms >= 50 && ms < 150 ? 0 : 1 }' ||
     fail "the connection opened in $connectMs ms, not in the 50 ms of the two delays"
 # The rate counts whole IP packets, the receiver only their payload; but it notes a read's time
 # when a busy machine lets it read, which moves bytes across a window's ends: a tenth more of the
-# rate (two seconds of it) allows for a read 0.2 s late. -1: the sender started too late for a
+# rate over two seconds of it allows for a read 0.2 s late, more over a shorter window (a sender
+# that a busy machine started late). -1: the sender started too late for a
 # second of the held rate (a busy machine held up the hosts' set-up, the receiver's or the
 # sender's start past the line's clock): neither the held rate nor the queue's drops mean
 # anything then, and they are not judged.
@@ -105,7 +109,9 @@ if [ "$held" = -1 ] &&
         "of the held rate before the lift at $liftSeconds s: the held rate and the queue's" \
         "drops are not judged"
 else
-    [ -n "$held" ] && [ "$held" -le $(( rateBytesPerSecond * 11 / 10 )) ] &&
+    window=$(sed -n 's/^held rate over \([0-9.]*\) s$/\1/p' "$work/receiver.log")
+    most=$(awk -v r="$rateBytesPerSecond" -v w="$window" 'BEGIN { printf "%d", r * (1 + 0.2 / w) }')
+    [ -n "$held" ] && [ "$held" -le "$most" ] &&
         [ "$held" -ge $(( rateBytesPerSecond / 2 )) ] ||
         fail "$held bytes/s arrived through a bottleneck of $rateBytesPerSecond"
     grep -Eq "^a->b: .* dropped [1-9][0-9]* at the full queue" "$work/line.log" ||
