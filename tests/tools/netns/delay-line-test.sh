@@ -49,18 +49,19 @@ heldTo = min(heldFrom + 2.0, lift - 0.6)
 held = rate(heldFrom, heldTo) if arrivals else -1
 print("held rate over %.1f s" % (heldTo - heldFrom))
 print("first byte at %.1f s" % (arrivals[0][0] if arrivals else -1))
-print("held %.0f bytes/s, lifted %.0f bytes/s" % (held, rate(lift + 0.5, lift + 2.0)))
+print("held %.0f bytes/s, lifted %.0f bytes/s" % (held, rate(lift + 0.5, lift + 4.0)))
 '
 # The sender times its connection's opening, then sends without a pause until the line's
-# lifted rate has run for two seconds.
+# lifted rate has run for four seconds (TCP takes a while to recover from the held rate's drops).
 readonly sender='
 import socket, sys, time
 address, port, lineStart, lift = sys.argv[1], int(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4])
 began = time.monotonic()
 connection = socket.create_connection((address, port), timeout=5)
 print("connected in %.1f ms" % ((time.monotonic() - began) * 1000))
+print("connected at %.1f s" % (time.time() - lineStart))
 chunk = bytes(1 << 14)
-while time.time() - lineStart < lift + 2.2:
+while time.time() - lineStart < lift + 4.2:
     connection.sendall(chunk)
 connection.close()
 '
@@ -102,12 +103,11 @@ awk -v ms="$connectMs" 'BEGIN { exit ms >= 50 && ms < 150 ? 0 : 1 }' ||
 # anything then, and they are not judged.
 held=$(sed -n 's/^held \(-\?[0-9]*\) bytes.*/\1/p' "$work/receiver.log")
 lifted=$(sed -n 's/.*lifted \(-\?[0-9]*\) bytes.*/\1/p' "$work/receiver.log")
-firstByte=$(sed -n 's/^first byte at \(.*\) s$/\1/p' "$work/receiver.log")
-if [ "$held" = -1 ] &&
-    awk -v at="$firstByte" -v lift="$liftSeconds" 'BEGIN { exit !(at > lift - 2.1) }'; then
-    echo "the sender's first byte came at $firstByte s of the line's clock, too late for a second" \
-        "of the held rate before the lift at $liftSeconds s: the held rate and the queue's" \
-        "drops are not judged"
+connectedAt=$(sed -n 's/^connected at \(.*\) s$/\1/p' "$work/sender.log")
+if awk -v at="$connectedAt" -v lift="$liftSeconds" 'BEGIN { exit !(at > lift - 2.1) }'; then
+    echo "the sender connected at $connectedAt s of the line's clock, too late for a second of" \
+        "the held rate before the lift at $liftSeconds s: the held rate and the queue's drops" \
+        "are not judged"
 else
     window=$(sed -n 's/^held rate over \([0-9.]*\) s$/\1/p' "$work/receiver.log")
     most=$(awk -v r="$rateBytesPerSecond" -v w="$window" 'BEGIN { printf "%d", r * (1 + 0.2 / w) }')
@@ -117,8 +117,12 @@ else
     grep -Eq "^a->b: .* dropped [1-9][0-9]* at the full queue" "$work/line.log" ||
         fail "a sender faster than the bottleneck overfilled no queue"
 fi
-[ -n "$lifted" ] && [ "$lifted" -ge $(( 5 * rateBytesPerSecond )) ] ||
-    fail "only $lifted bytes/s arrived once the bottleneck was lifted"
+if awk -v at="$connectedAt" -v lift="$liftSeconds" 'BEGIN { exit !(at > lift) }'; then
+    echo "the sender connected after the lift: the lifted rate is not judged"
+else
+    [ -n "$lifted" ] && [ "$lifted" -ge $(( 5 * rateBytesPerSecond )) ] ||
+        fail "only $lifted bytes/s arrived once the bottleneck was lifted"
+fi
 grep -q "^a->b: 1 connections opened" "$work/line.log" ||
     fail "the line did not count the one connection"
 
