@@ -1328,19 +1328,30 @@ TEST_F(DefaultSkinTest, TheNetworkPageShowsTheLatencyTheBusPlaysWith)
         }
         CDefaultSkinEditor::Refresh();
     };
+    // Never less than the buffer less a block; the rest is what is on its way.
+    const auto isPlayingWith = [&](int buffer)
+    {
+        const double latency = mixer->GetReceiveFilter(0)->GetServerLatency().GetLatency();
+        return latency >= buffer - CDefaultSkinEditor::kBlockSamples &&
+               latency <= buffer + 4 * CDefaultSkinEditor::kBlockSamples;
+    };
     double lastShown = -1.0;
     for (const int buffer : {0, 8192, 4096})
     {
         SCOPED_TRACE("buffer " + std::to_string(buffer));
         changes.emplace_back(busParam(7), buffer);
+        // The route starts again with the new buffer and fills it: half a second more on an idle
+        // machine, longer where a busy one holds up the sender's thread or this loop.
         play(0.5 + buffer / rate);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!isPlayingWith(buffer) && std::chrono::steady_clock::now() < deadline)
+            play(0.1);
         const double latency = mixer->GetReceiveFilter(0)->GetServerLatency().GetLatency();
         {
             // Beside the plug-in's timer, which updates the outputs under this lock.
             const Mirren::Core::CScopedLock lock(&editor.GetPlug().GetOutputsLock());
             mixer->GetReceiveFilter(0)->UpdateOutputObjects();
         }
-        // Never less than the buffer less a block; the rest is what is on its way.
         EXPECT_GE(latency, buffer - CDefaultSkinEditor::kBlockSamples);
         EXPECT_LE(latency, buffer + 4 * CDefaultSkinEditor::kBlockSamples);
         EXPECT_NEAR(shown->GetValue(), latency / rate * 1000.0, 1e-6);

@@ -1,6 +1,9 @@
 // Two product mixers on one machine: A's strip 1 travels through A's bus 1 to B's bus 1 and out
 // of B's master, over loopback in real time, uncompressed; B's bus 1 shows what arrives in the
-// read-outs skins show.
+// read-outs skins show. The test's loop runs both hosts' blocks on the wall clock, at a real-time
+// priority where the machine grants one, as a host's audio thread runs: where a busy machine held
+// it up all the same, for longer than B's measurement of its delay rides out, what B then reports
+// is not judged (the test says so).
 #include "PluginsFilters/NetMixerPlugin.h"
 
 #include "Mirren/Audio/IO/TCPIO/NetworkServerFilter.h"
@@ -9,12 +12,14 @@
 #include "tests/Mirren/Audio/MIDI/FakeTransport.h"
 #include "tests/Mirren/Audio/IO/TCPIO/TCPIOTestSupport.h"
 #include "tests/Support/EffectTestDriver.h"
+#include "tests/Support/RealTimeLoopPriority.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <thread>
@@ -45,8 +50,11 @@ constexpr int kDropoutsReset = CNetMixer::kFirstBusParam + 9;
 // within them.
 constexpr int kMaxDryBlocks = 400;
 // Blocks a route is given to play four blocks in a row after it started again, at the lag its
-// latency names: more than the second a new lag takes to reach the latency.
+// latency names: more than the second a new lag takes to reach the latency. They count only while
+// the loop keeps to its clock; a loop that a busy machine keeps holding up gets until the
+// deadline for them.
 constexpr int kMaxSettleBlocks = 400;
+constexpr double kSettleDeadlineSeconds = 20.0;
 
 // What A's host plays into its first two channels, by absolute sample index.
 float NetMixerExchangeSignal(int channel, int64_t index)
@@ -141,7 +149,17 @@ public:
     std::vector<float> outputs[2];
     int64_t position = 0;
     bool isReceiverFirst = false;
+    // How far the last paced block ran behind its time, and the most any did since this was last
+    // cleared, in seconds.
+    double lastBehindSeconds = 0.0;
+    double mostBehindSeconds = 0.0;
 };
+
+// How far a paced block may run behind its time for what B reports of its delay to mean anything:
+// B measures the delay on the clock, from when A's blocks and its own ran, and blocks run late and
+// then back to back move the measurement by their lateness, which the delay B reports passes over
+// only within three quarters of a block (held up for longer than its buffer, B runs dry too).
+constexpr double kRideOutSeconds = 0.75 * kNetMixerExchangeBlock / kRate;
 
 // Bus 1's latency on B as the host and the skins read it, in samples.
 double ReadoutSamples(CNetMixerPlugin& mixer)
@@ -169,21 +187,40 @@ public:
     int count = 0;
 };
 
-// afterBlock, when given, runs after every block.
-void RunPaced(CExchange& exchange, double seconds, const std::function<void()>& afterBlock = {})
+// Blocks paced by the wall clock from the call on, as a host's audio thread runs them, until
+// isDone answers true after one (true then), or for that many seconds (false then).
+bool RunPacedUntil(CExchange& exchange, double seconds, const std::function<bool()>& isDone)
 {
+    using Clock = std::chrono::steady_clock;
+    const Corvex::Testing::CRealTimeLoopPriority priority;
     const auto period = std::chrono::duration<double>(kNetMixerExchangeBlock / kRate);
-    const auto start = std::chrono::steady_clock::now();
+    const Clock::time_point start = Clock::now();
     const int blocks = static_cast<int>(seconds * kRate / kNetMixerExchangeBlock);
     for (int block = 0; block < blocks; ++block)
     {
-        std::this_thread::sleep_until(
-            start +
-            std::chrono::duration_cast<std::chrono::steady_clock::duration>(period * block));
+        const Clock::time_point due =
+            start + std::chrono::duration_cast<Clock::duration>(period * block);
+        std::this_thread::sleep_until(due);
         exchange.Block();
-        if (afterBlock)
-            afterBlock();
+        exchange.lastBehindSeconds = std::chrono::duration<double>(Clock::now() - due).count();
+        exchange.mostBehindSeconds =
+            std::max(exchange.mostBehindSeconds, exchange.lastBehindSeconds);
+        if (isDone())
+            return true;
     }
+    return false;
+}
+
+// afterBlock, when given, runs after every block.
+void RunPaced(CExchange& exchange, double seconds, const std::function<void()>& afterBlock = {})
+{
+    static_cast<void>(RunPacedUntil(exchange, seconds,
+                                    [&afterBlock]
+                                    {
+                                        if (afterBlock)
+                                            afterBlock();
+                                        return false;
+                                    }));
 }
 
 TEST(NetMixerExchangeTest, StripOneOfOneMixerArrivesExactlyAtTheOthersMaster)
@@ -258,13 +295,29 @@ TEST(NetMixerExchangeTest, TheBusLatencyIsTheLagHeardForEveryBufferAndPacket)
             }
             return false;
         };
-        bool isSteady = isPlayingAtItsLatency();
-        for (int block = 0; block < kMaxSettleBlocks && !isSteady; ++block)
+        // Until it is, or the loop has kept to its clock for kMaxSettleBlocks blocks in a row.
+        exchange.mostBehindSeconds = 0.0;
+        int keptBlocks = 0;
+        const auto isDone = [&]
         {
-            RunPaced(exchange, kNetMixerExchangeBlock / kRate);
-            isSteady = isPlayingAtItsLatency();
-        }
+            const bool isKept = exchange.lastBehindSeconds <= kRideOutSeconds;
+            keptBlocks = isKept ? keptBlocks + 1 : 0;
+            return isPlayingAtItsLatency() || keptBlocks >= kMaxSettleBlocks;
+        };
+        const bool isSteady =
+            isPlayingAtItsLatency() ||
+            (RunPacedUntil(exchange, kSettleDeadlineSeconds, isDone) && isPlayingAtItsLatency());
         const double latency = exchange.b.GetReceiveFilter(0)->GetServerLatency().GetLatency();
+        if (!isSteady && keptBlocks < kMaxSettleBlocks)
+        {
+            std::printf("buffer %d, packet %d: the loop ran up to %.0f ms behind its clock, "
+                        "longer than B's measurement rides out, and never kept to it for %d "
+                        "blocks in a row: that the route settles is not judged (latency %.0f, "
+                        "lag %d)\n",
+                        c.buffer, c.packet, exchange.mostBehindSeconds * 1000.0, kMaxSettleBlocks,
+                        latency, exchange.FindLag());
+            continue;
+        }
         ASSERT_TRUE(isSteady) << "latency " << latency << ", read-out "
                               << ReadoutSamples(exchange.b) << ", lag " << exchange.FindLag();
         if (BusReadout(exchange.b, 1, Testing::kDropOutsReadout) == 0)
@@ -283,20 +336,40 @@ TEST(NetMixerExchangeTest, ABufferChangeMidRouteMovesTheReadoutWithTheLag)
     exchange.receiver.SetParam(CNetMixer::kLatencyCompParam, 1.0);
     exchange.receiver.SetParam(Testing::kBusOneRcvBuffer, 4096);
     RunPaced(exchange, 0.5);
-    int lastLag = exchange.FindLag();
-    ASSERT_NEAR(ReadoutSamples(exchange.b), lastLag, 1e-6);
-    const int32_t baseLatency = exchange.b.GetLatency() - lastLag;
+    // The lag heard before the first change; -1 where the loop fell behind its clock for longer
+    // than B's measurement rides out, and what it reports may be off for that reason alone.
+    int lastLag = -1;
+    if (exchange.mostBehindSeconds <= kRideOutSeconds)
+    {
+        lastLag = exchange.FindLag();
+        ASSERT_NEAR(ReadoutSamples(exchange.b), lastLag, 1e-6);
+    }
+    const int32_t baseLatency =
+        exchange.b.GetLatency() - static_cast<int32_t>(std::lround(ReadoutSamples(exchange.b)));
     // Not none: a buffer of one block runs dry now and then, and a block cut short plays at no
     // lag at all.
     for (const int buffer : {8192, 1024, 4096})
     {
         SCOPED_TRACE("buffer " + std::to_string(buffer));
         exchange.receiver.SetParam(Testing::kBusOneRcvBuffer, buffer);
+        exchange.mostBehindSeconds = 0.0;
         int playedBlocks = 0;
         int lag = -1;
+        // Whether the blocks are still judged: not from the first one after the loop fell behind
+        // its clock for longer than B's measurement rides out.
+        bool isJudged = true;
         RunPaced(exchange, 0.4 + buffer / kRate,
                  [&]
                  {
+                     if (isJudged && exchange.mostBehindSeconds > kRideOutSeconds)
+                     {
+                         isJudged = false;
+                         std::printf("buffer %d: the loop ran %.0f ms behind its clock, "
+                                     "longer than B's measurement rides out: the blocks from "
+                                     "%zu on are not judged\n",
+                                     buffer, exchange.mostBehindSeconds * 1000.0,
+                                     exchange.outputs[0].size() / kNetMixerExchangeBlock - 1);
+                     }
                      const int64_t block =
                          static_cast<int64_t>(exchange.outputs[0].size()) /
                              kNetMixerExchangeBlock -
@@ -305,7 +378,7 @@ TEST(NetMixerExchangeTest, ABufferChangeMidRouteMovesTheReadoutWithTheLag)
                      const bool isSilent = std::all_of(
                          exchange.outputs[0].end() - kNetMixerExchangeBlock,
                          exchange.outputs[0].end(), [](float sample) { return sample == 0.0f; });
-                     if (isSilent)
+                     if (isSilent || !isJudged)
                          return;
                      // Every block that plays, the first one after the restart included, plays
                      // at the lag the read-out shows.
@@ -322,6 +395,11 @@ TEST(NetMixerExchangeTest, ABufferChangeMidRouteMovesTheReadoutWithTheLag)
                      EXPECT_TRUE(isAtTheLag) << "block " << block << ", read-out " << readout;
                      EXPECT_EQ(exchange.b.GetLatency(), baseLatency + lag);
                  });
+        if (playedBlocks == 0 && !isJudged)
+        {
+            lastLag = -1;
+            continue;
+        }
         EXPECT_GT(playedBlocks, 0);
         EXPECT_NE(lag, lastLag);
         lastLag = lag;

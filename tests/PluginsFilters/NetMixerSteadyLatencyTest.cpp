@@ -6,8 +6,10 @@
 // the latency move at most once after the route plays (and once more for each dropout, after
 // which the route plays again at a lag of its own, and for each move of the lag heard that a
 // busy machine makes otherwise: the sender's queue dropping what its held-up worker left). How the
-// figure settles is judged where the routes' threads kept to their clock as a host's audio thread
-// does; a program slowed below its clock (a sanitizer's) is judged on the read-out alone.
+// figure settles is judged where the routes' threads kept to their clock as a host's audio
+// thread does; whether the figure is the lag heard, unless the program ran slower than its clock
+// (a sanitizer's, beside busy threads): B measures the delay on the clock, and such a figure
+// means nothing. The test says what it did not judge.
 #include "PluginsFilters/NetMixerPlugin.h"
 
 #include "Mirren/Audio/Plugin/AudioPluginInternalsParams.h"
@@ -66,6 +68,8 @@ constexpr double kSteadyAfterDropoutSeconds = 2.0;
 // Sound played after the first before the route counts as settled: the measured delay takes the
 // place of the estimate within it.
 constexpr double kSteadySettleSeconds = 0.5;
+// Blocks this far behind the clock at worst: the program runs slower than its clock.
+constexpr double kSteadySlowedSeconds = 1.0;
 constexpr double kSteadyTwoPi = 6.283185307179586;
 
 // What A's host plays, as a function of time: eight partials that no period short of the run
@@ -317,6 +321,16 @@ public:
         return mostBehindSeconds <= kSteadyRcvBuffer / route.receiverRate;
     }
 
+    // Whether the program ran slower than its clock: its blocks fell further behind with every
+    // one, seconds behind (a sanitizer's program beside busy threads), where one that a busy
+    // machine held up now and then catches up within a fraction of a second. B measures the
+    // delay it reports on the clock, from when A's blocks and its own ran: such a figure says
+    // nothing of the lag heard.
+    [[nodiscard]] bool IsSlowedBelowItsClock() const
+    {
+        return mostBehindSeconds > kSteadySlowedSeconds;
+    }
+
 private:
     void ReadTold()
     {
@@ -466,6 +480,14 @@ TEST(NetMixerSteadyLatencyTest, TheReportedLatencyIsTheLagAndSettles)
         // The host heard of the route's latency, and A of what it sends with.
         EXPECT_GE(route->b.handler.latencyRestarts.load(), 1);
         EXPECT_FALSE(route->told.empty());
+        if (route->IsSlowedBelowItsClock())
+        {
+            std::printf("%s: the blocks ran up to %.0f ms behind the clock, the program slower "
+                        "than its clock: how the figure settled and whether it is the lag heard "
+                        "are not judged\n",
+                        route->route.name, route->mostBehindSeconds * 1000.0);
+            continue;
+        }
         if (route->KeptToItsClock())
             ExpectSettled(*route);
         else

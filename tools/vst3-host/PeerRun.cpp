@@ -199,13 +199,27 @@ uint64_t RunPaced(IPeerBlocks& instance, const CNetworkPeerOptions& options, dou
     // How far behind its clock the loop fell at worst: a loop held up for longer than the
     // receive buffer holds makes a dropout that no drift and no network made.
     std::chrono::duration<double> latest{0.0};
+    // Each time the loop falls behind by more than a block it says so, once, with when: the
+    // first block after a hold-up is the latest, the ones after it catch up back to back. The
+    // tests leave what such a hold-up moved (a buffer's level, a dropout) out of what they judge.
+    const std::chrono::duration<double> lateLimit(options.blockSize * secondsPerFrame);
+    bool isLate = false;
     while (stopSignal.load(std::memory_order_relaxed) == 0 &&
            (!totalFrames || position < *totalFrames))
     {
         const auto due =
             start + std::chrono::duration<double>(static_cast<double>(position) * secondsPerFrame);
-        latest = std::max<std::chrono::duration<double>>(latest,
-                                                         std::chrono::steady_clock::now() - due);
+        const std::chrono::duration<double> behind = std::chrono::steady_clock::now() - due;
+        latest = std::max(latest, behind);
+        if (behind > lateLimit && !isLate)
+        {
+            std::ostringstream line;
+            line << std::fixed << std::setprecision(1) << "block loop: " << behind.count() * 1e3
+                 << " ms behind its clock at " << static_cast<double>(position) / sampleRate
+                 << " s\n";
+            status.Write(line.str());
+        }
+        isLate = behind > lateLimit;
         const auto frames = static_cast<int>(std::min<uint64_t>(
             static_cast<uint64_t>(options.blockSize),
             totalFrames ? *totalFrames - position : static_cast<uint64_t>(options.blockSize)));

@@ -222,7 +222,9 @@ TEST_F(X11MenuTest, EscapeAndAClickOutsideCancel)
 }
 
 // A checked item (the current value of a list of values) carries a tick in its margin; the
-// others' margins stay empty.
+// others' margins stay empty. The margins are read once the server shows the menu painted (its
+// background at the right end of the first and the last item): a menu mapped is shown black
+// until its first paint reaches the server, later on a busy machine.
 TEST_F(X11MenuTest, ACheckedItemIsMarkedInItsMargin)
 {
     CMenuItemInfo info;
@@ -232,25 +234,46 @@ TEST_F(X11MenuTest, ACheckedItemIsMarkedInItsMargin)
     // The pointer away from the menu: no item is hot.
     XTestFakeMotionEvent(other, DefaultScreen(other), 700, 600, CurrentTime);
     XSync(other, False);
-    int markedPixels[2] = {-1, -1};
+    // "Open" (unchecked) and "Quit" (checked): their tops.
+    const int tops[2] = {kMenuBorder, kMenuBorder + 3 * kMenuItemHeight + kMenuSeparatorHeight};
+    const ColorRef menuColor = GetSysColor(SysColor::Menu);
+    const std::uint32_t background = ((menuColor & 0xFFu) << 16) | (menuColor & 0xFF00u) |
+                                     ((menuColor >> 16) & 0xFFu);
+    unsigned long xid = 0;
+    int right = 0;
     WhenShown(1,
               [&](WindowHandle shown)
               {
-                  const unsigned long xid = GetXWindow(shown);
-                  // "Open" (unchecked) and "Quit" (checked): their margins, left of the text.
-                  const int tops[2] = {kMenuBorder, kMenuBorder + 3 * kMenuItemHeight +
-                                                        kMenuSeparatorHeight};
-                  for (int row = 0; row < 2; ++row)
-                  {
-                      markedPixels[row] = 0;
-                      for (int y = tops[row]; y < tops[row] + kMenuItemHeight; ++y)
-                          for (int x = kMenuBorder; x < kMenuBorder + 18; ++x)
-                              if (ReadServerPixel(xid, x, y) == 0x000000)
-                                  ++markedPixels[row];
-                  }
-                  PressKey(XK_Escape);
+                  xid = GetXWindow(shown);
+                  CRect rect;
+                  GetWindowRect(shown, rect);
+                  right = rect.GetWidth() - kMenuBorder - 3;
               });
+    bool isPainted = false;
+    int markedPixels[2] = {-1, -1};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
+    GetModalSteps().push_back(
+        [&]
+        {
+            isPainted = xid != 0 && ReadServerPixel(xid, right, tops[0] + 3) == background &&
+                        ReadServerPixel(xid, right, tops[1] + 3) == background;
+            if (!isPainted && std::chrono::steady_clock::now() < end)
+                return false;
+            // Their margins, left of the text.
+            for (int row = 0; row < 2; ++row)
+            {
+                markedPixels[row] = 0;
+                for (int y = tops[row]; y < tops[row] + kMenuItemHeight; ++y)
+                    for (int x = kMenuBorder; x < kMenuBorder + 18; ++x)
+                        if (ReadServerPixel(xid, x, y) == 0x000000)
+                            ++markedPixels[row];
+            }
+            PressKey(XK_Escape);
+            XSync(other, False);
+            return true;
+        });
     EXPECT_EQ(TrackPopupMenu(menu, Tpm::ReturnCmd, 100, 120, 0, owner, nullptr), 0);
+    ASSERT_TRUE(isPainted) << "the server never showed the menu painted";
     EXPECT_EQ(markedPixels[0], 0) << "an unchecked item's margin is empty";
     EXPECT_GE(markedPixels[1], 10) << "the checked item's tick";
 }

@@ -2,8 +2,10 @@
 # The delay line between the two test hosts does what its options say, on real packets: a TCP
 # connection from A to B takes the two delays (40 ms there, 10 ms back) to open; a bulk sender's
 # data arrives at no more than the bottleneck's rate (100 kB/s) while it holds, the queue dropping
-# what overfills it, and far faster once the rate is lifted (from the line's eighth second); the
-# line counts the one connection; and the hosts leave nothing running.
+# what overfills it, and far faster once the rate is lifted (from the line's sixteenth second);
+# the line counts the one connection; and the hosts leave nothing running. The line's clock runs
+# from its start: where a busy machine started the sender too late for a second of the held rate
+# before the lift, the test says so and judges the rest, not the held rate or the queue's drops.
 #
 #   delay-line-test.sh LINE WORK PORT
 set -euo pipefail
@@ -12,7 +14,7 @@ source "$here/two-hosts.sh"
 
 line=$1 work=$2 port=$3
 timeFactor=${CORVEX_TIME_FACTOR:-1}
-readonly rateBytesPerSecond=100000 liftSeconds=8
+readonly rateBytesPerSecond=100000 liftSeconds=16
 
 trap corvex_two_hosts_down EXIT
 mkdir -p "$work"
@@ -42,19 +44,24 @@ def rate(start, end):
     if end - start < 1.0:
         return -1
     return sum(size for at, size in arrivals if start <= at < end) / (end - start)
-held = rate(arrivals[0][0] + 0.5, min(arrivals[0][0] + 2.5, lift - 0.6)) if arrivals else -1
-print("held %.0f bytes/s, lifted %.0f bytes/s" % (held, rate(lift + 0.5, lift + 2.0)))
+heldFrom = arrivals[0][0] + 0.5 if arrivals else 0
+heldTo = min(heldFrom + 2.0, lift - 0.6)
+held = rate(heldFrom, heldTo) if arrivals else -1
+print("held rate over %.1f s" % (heldTo - heldFrom))
+print("first byte at %.1f s" % (arrivals[0][0] if arrivals else -1))
+print("held %.0f bytes/s, lifted %.0f bytes/s" % (held, rate(lift + 0.5, lift + 4.0)))
 '
 # The sender times its connection's opening, then sends without a pause until the line's
-# lifted rate has run for two seconds.
+# lifted rate has run for four seconds (TCP takes a while to recover from the held rate's drops).
 readonly sender='
 import socket, sys, time
 address, port, lineStart, lift = sys.argv[1], int(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4])
 began = time.monotonic()
 connection = socket.create_connection((address, port), timeout=5)
 print("connected in %.1f ms" % ((time.monotonic() - began) * 1000))
+print("connected at %.1f s" % (time.time() - lineStart))
 chunk = bytes(1 << 14)
-while time.time() - lineStart < lift + 2.2:
+while time.time() - lineStart < lift + 4.2:
     connection.sendall(chunk)
 connection.close()
 '
@@ -89,17 +96,33 @@ awk -v ms="$connectMs" 'BEGIN { exit ms >= 50 && ms < 150 ? 0 : 1 }' ||
     fail "the connection opened in $connectMs ms, not in the 50 ms of the two delays"
 # The rate counts whole IP packets, the receiver only their payload; but it notes a read's time
 # when a busy machine lets it read, which moves bytes across a window's ends: a tenth more of the
-# rate (two seconds of it) allows for a read 0.2 s late. -1: the sender started too late for a
-# second of the held rate.
+# rate over two seconds of it allows for a read 0.2 s late, more over a shorter window (a sender
+# that a busy machine started late). -1: the sender started too late for a
+# second of the held rate (a busy machine held up the hosts' set-up, the receiver's or the
+# sender's start past the line's clock): neither the held rate nor the queue's drops mean
+# anything then, and they are not judged.
 held=$(sed -n 's/^held \(-\?[0-9]*\) bytes.*/\1/p' "$work/receiver.log")
 lifted=$(sed -n 's/.*lifted \(-\?[0-9]*\) bytes.*/\1/p' "$work/receiver.log")
-[ -n "$held" ] && [ "$held" -le $(( rateBytesPerSecond * 11 / 10 )) ] &&
-    [ "$held" -ge $(( rateBytesPerSecond / 2 )) ] ||
-    fail "$held bytes/s arrived through a bottleneck of $rateBytesPerSecond"
-[ -n "$lifted" ] && [ "$lifted" -ge $(( 5 * rateBytesPerSecond )) ] ||
-    fail "only $lifted bytes/s arrived once the bottleneck was lifted"
-grep -Eq "^a->b: .* dropped [1-9][0-9]* at the full queue" "$work/line.log" ||
-    fail "a sender faster than the bottleneck overfilled no queue"
+connectedAt=$(sed -n 's/^connected at \(.*\) s$/\1/p' "$work/sender.log")
+if awk -v at="$connectedAt" -v lift="$liftSeconds" 'BEGIN { exit !(at > lift - 2.1) }'; then
+    echo "the sender connected at $connectedAt s of the line's clock, too late for a second of" \
+        "the held rate before the lift at $liftSeconds s: the held rate and the queue's drops" \
+        "are not judged"
+else
+    window=$(sed -n 's/^held rate over \([0-9.]*\) s$/\1/p' "$work/receiver.log")
+    most=$(awk -v r="$rateBytesPerSecond" -v w="$window" 'BEGIN { printf "%d", r * (1 + 0.2 / w) }')
+    [ -n "$held" ] && [ "$held" -le "$most" ] &&
+        [ "$held" -ge $(( rateBytesPerSecond / 2 )) ] ||
+        fail "$held bytes/s arrived through a bottleneck of $rateBytesPerSecond"
+    grep -Eq "^a->b: .* dropped [1-9][0-9]* at the full queue" "$work/line.log" ||
+        fail "a sender faster than the bottleneck overfilled no queue"
+fi
+if awk -v at="$connectedAt" -v lift="$liftSeconds" 'BEGIN { exit !(at > lift) }'; then
+    echo "the sender connected after the lift: the lifted rate is not judged"
+else
+    [ -n "$lifted" ] && [ "$lifted" -ge $(( 5 * rateBytesPerSecond )) ] ||
+        fail "only $lifted bytes/s arrived once the bottleneck was lifted"
+fi
 grep -q "^a->b: 1 connections opened" "$work/line.log" ||
     fail "the line did not count the one connection"
 

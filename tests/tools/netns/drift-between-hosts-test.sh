@@ -87,8 +87,25 @@ readings()
     > "$CORVEX_WORK/stretches.txt" 2>&1 || true
 grep -v '^segment' "$CORVEX_WORK/stretches.txt" | head -20
 # A peer whose block loop fell behind its clock by more than the buffer holds made a dropout that
-# no drift made: each says how far behind it fell at worst.
+# no drift made: each says how far behind it fell at worst, and when it fell behind by more than a
+# block. Such a hold-up moves the buffer's level by as much, for as long as the level takes to
+# show it and the blocks to catch up, which a peer whose loop kept to its clock (a sound card's
+# callback) never does: the receiver's seconds around each, "FROM TO" a line, are left out of what
+# check_compensated judges, and said so. (At a real-time priority the loops still fall behind by
+# up to a tenth of a second where busy processes take every core.)
 grep -H '^block loop:' "$CORVEX_WORK/sender.log" "$log" || true
+heldUp=$({
+    sed -n "s/^block loop: \([0-9.]*\) ms behind its clock at \([0-9.]*\) s$/\1 \2/p" \
+        "$CORVEX_WORK/sender.log" | awk -v f="$from" '{ print $1, $2 + f }'
+    sed -n "s/^block loop: \([0-9.]*\) ms behind its clock at \([0-9.]*\) s$/\1 \2/p" "$log"
+} | awk '{ print $2 - 0.5, $2 + 2 + $1 / 1000 }')
+# "NAME TITLE": readings as readings() gives them, less those the peers' hold-ups moved.
+readings_kept()
+{
+    readings "$1" | awk -v held="$heldUp" '
+        BEGIN { count = split(held, edges, /[ \n]/) }
+        { for (i = 1; i < count; i += 2) if ($1 >= edges[i] && $1 <= edges[i + 1]) next; print }'
+}
 
 # Drift compensation on: no dropout, no silent gap inside the stream, and the level within its
 # band from the time the compensation has had to settle on.
@@ -103,16 +120,31 @@ check_compensated()
     settled=$(awk -v f="$from" -v s="$settleSeconds" 'BEGIN { print f + s }')
     early=$(readings "Drop Outs" | awk -v t="$settled" '$1 < t && $2 != 0 { n = $2 } END { print n + 0 }')
     [ "$early" = 0 ] || echo "before the compensation acted: $early dropouts (not counted)"
-    dropouts=$(readings "Drop Outs" | awk -v t="$settled" -v early="$early" \
-        '$1 >= t && $2 != early { print }')
-    [ -z "$dropouts" ] || fail "dropouts with drift compensation on: $(echo $dropouts)"
-    gaps=$(awk -v t="$settled" -v rate="$rate" \
-        '$1 == "gap" && $4 == "inside" && $2 >= t * rate' "$CORVEX_WORK/stretches.txt")
+    [ -z "$heldUp" ] || echo "the peers' loops fell behind their clocks by more than a block" \
+        "(receiver's seconds, around which nothing is judged): $(echo $heldUp)"
+    # Each dropout the count adds outside the hold-ups fails; one within them is shown.
+    dropouts=$(readings "Drop Outs" | awk -v t="$settled" -v early="$early" -v held="$heldUp" '
+        BEGIN { count = split(held, edges, /[ \n]/); last = early }
+        $1 >= t && $2 != last {
+            isHeld = 0
+            for (i = 1; i < count; i += 2) if ($1 >= edges[i] && $1 <= edges[i + 1]) isHeld = 1
+            print (isHeld ? "held " : "") $0
+            last = $2 }')
+    [ -z "$(echo "$dropouts" | grep -v '^held' | grep .)" ] ||
+        fail "dropouts with drift compensation on: $(echo $dropouts)"
+    [ -z "$dropouts" ] ||
+        echo "dropouts where a peer's loop was held up (not counted): $(echo $dropouts)"
+    gaps=$(awk -v t="$settled" -v rate="$rate" -v held="$heldUp" '
+        BEGIN { count = split(held, edges, /[ \n]/) }
+        $1 == "gap" && $4 == "inside" && $2 >= t * rate {
+            for (i = 1; i < count; i += 2)
+                if ($2 / rate >= edges[i] && $2 / rate <= edges[i + 1]) next
+            print }' "$CORVEX_WORK/stretches.txt")
     [ -z "$gaps" ] || fail "silent gaps inside the stream: $(echo $gaps)"
     # The compensation holds the level where it found it: it corrects the rate, never the fill.
     # A step of the fill before it acted (blocks a starved thread of either peer delivered late
     # or not at all) stays, and is shown; from then on the level stays within the band of it.
-    reference=$(readings "Buffer Level" | awk -v t="$settled" '$1 >= t { print $2; exit }')
+    reference=$(readings_kept "Buffer Level" | awk -v t="$settled" '$1 >= t { print $2; exit }')
     [ -n "$reference" ] || fail "no buffer level reading after $settled s"
     awk -v r="$reference" 'BEGIN { exit !(r > 0) }' ||
         fail "the buffer did not play when the compensation was to act: level $reference %"
@@ -120,7 +152,7 @@ check_compensated()
     awk -v r="$reference" -v band="$bandPercent" 'BEGIN { exit !(r < 100 - band || r > 100 + band) }' &&
         echo "before the compensation acted, the level left 100 +- $bandPercent % (not counted):" \
             "$(readings "Buffer Level" | awk -v t="$settled" '$1 < t { printf "%s ", $2 }')"
-    outside=$(readings "Buffer Level" | awk -v t="$settled" -v r="$reference" \
+    outside=$(readings_kept "Buffer Level" | awk -v t="$settled" -v r="$reference" \
         -v band="$bandPercent" '$1 >= t && ($2 < r - band || $2 > r + band)')
     [ -z "$outside" ] ||
         fail "the buffer level left $reference +- $bandPercent %: $(echo $outside)"

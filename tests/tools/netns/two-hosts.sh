@@ -126,6 +126,10 @@ corvex_two_hosts_up_through()
     fi
     CORVEX_LINK_A="tun-a-$CORVEX_HOSTS_ID"
     CORVEX_LINK_B="tun-b-$CORVEX_HOSTS_ID"
+    # Emptied here, not only by the background job's redirection: the job may not have opened the
+    # file yet when the wait below first reads it, and an earlier run's "ready:" would pass it
+    # before this line has made its devices.
+    : > "$log"
     "$@" --netns-a "$CORVEX_NS_A" --tun-a "$CORVEX_LINK_A" --netns-b "$CORVEX_NS_B" \
         --tun-b "$CORVEX_LINK_B" > "$log" 2>&1 &
     CORVEX_LINE_PID=$!

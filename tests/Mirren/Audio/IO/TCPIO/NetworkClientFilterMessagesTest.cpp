@@ -122,10 +122,27 @@ TEST(NetworkClientFilterMessagesTest, TimingEntriesGoOnceAfterEachChange)
     bench.filter.SetSynced(true);
     bench.driver.GetContext().transport = &transport;
     bench.driver.SetParam(kSendClockParam, 1.0);
-    ASSERT_TRUE(RunUntil([&] { bench.Process(kNetworkClientFilterMessagesBlock); },
-                         [&] { return Streams(receiver.GetMessages()).size() >= before + 10; }));
-    auto streams = Streams(receiver.GetMessages());
-    streams.erase(streams.begin(), streams.begin() + static_cast<std::ptrdiff_t>(before));
+    const auto sinceChange = [&]
+    {
+        auto streams = Streams(receiver.GetMessages());
+        streams.erase(streams.begin(), streams.begin() + static_cast<std::ptrdiff_t>(before));
+        return streams;
+    };
+    // The blocks run faster than real time: what was sent before the change may still be on its
+    // way (many Streams where the receiver reads slowly, a sanitizer's), so the entries are waited
+    // for, then ten Streams more, which must not carry them again.
+    const auto carriesAll = [&]
+    {
+        const auto streams = sinceChange();
+        return CountWith(streams, "xdly") > 0 && CountWith(streams, "synced") > 0 &&
+               CountWith(streams, "clko") > 0;
+    };
+    const auto step = [&] { bench.Process(kNetworkClientFilterMessagesBlock); };
+    EXPECT_TRUE(RunUntil(step, carriesAll));
+    const size_t carried = Streams(receiver.GetMessages()).size();
+    ASSERT_TRUE(
+        RunUntil(step, [&] { return Streams(receiver.GetMessages()).size() >= carried + 10; }));
+    const auto streams = sinceChange();
     for (const char* entry : {"xdly", "synced", "clko"})
         EXPECT_EQ(CountWith(streams, entry), 1) << entry;
     // The clock rides along as MIDI.
