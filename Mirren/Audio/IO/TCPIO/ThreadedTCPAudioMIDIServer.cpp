@@ -6,6 +6,7 @@
 #include "Mirren/Audio/DSP/MultiChannelResampler.h"
 #include "Mirren/Audio/IO/AudioData.h"
 #include "Mirren/Audio/IO/TCPIO/AudioMIDIStreamBuffer.h"
+#include "Mirren/Audio/IO/TCPIO/NetworkByteStream.h"
 #include "Mirren/Audio/IO/TCPIO/NetworkFrame.h"
 #include "Mirren/Audio/IO/TCPIO/NetworkMessages.h"
 #include "Mirren/Audio/IO/TCPIO/RemoteStampClock.h"
