@@ -43,7 +43,7 @@ constexpr int kLargestPauseFill = 3;
 // of sound is cut back to it: a link that delivered the stream's start late (TCP's slow start on
 // a long link) and then caught up in a burst would leave the route that much later for good.
 constexpr double kSettleSeconds = 5.0;
-constexpr double kExcessHoldSeconds = 1.0;
+constexpr double kExcessHoldSeconds = 0.25;
 
 [[nodiscard]] int64_t PositionOf(int64_t state) noexcept
 {
