@@ -97,11 +97,17 @@ bool ConfirmOverwrite(const COpenFileName& record, const std::string& path)
         DialogId::Yes;
 }
 
-bool WriteChosenFile(COpenFileName& record, std::string path)
+// The path chosen as the caller gets it: a name without extension gains the default one.
+std::string WithDefaultExtension(const COpenFileName& record, std::string path)
 {
     const bool hasExtension = GetExtensionOffset(path) != 0;
     if (!hasExtension && record.defaultExtension != nullptr && *record.defaultExtension != '\0')
         path += std::string(".") + record.defaultExtension;
+    return path;
+}
+
+bool WriteChosenFile(COpenFileName& record, const std::string& path)
+{
     if (path.size() + 1 > record.maxFile)
     {
         // The size needed goes into the buffer's first two bytes, as callers expect.
@@ -145,10 +151,12 @@ bool RunFileDialog(COpenFileName& record, bool isSave)
         return false;
     if (!isSave && (record.flags & Ofn::FileMustExist) != 0 && !Exists(*answer.path))
         return Fail(Fnerr::InvalidFileName);
-    if (isSave && (record.flags & Ofn::OverwritePrompt) != 0 && Exists(*answer.path) &&
-        !ConfirmOverwrite(record, *answer.path))
+    // The file asked about is the one that would be written, its default extension added.
+    const std::string chosen = WithDefaultExtension(record, *answer.path);
+    if (isSave && (record.flags & Ofn::OverwritePrompt) != 0 && Exists(chosen) &&
+        !ConfirmOverwrite(record, chosen))
         return false;
-    if (!WriteChosenFile(record, *answer.path))
+    if (!WriteChosenFile(record, chosen))
         return false;
     if (answer.filterIndex != 0 && answer.filterIndex <= request.filters.size())
         record.filterIndex = answer.filterIndex;

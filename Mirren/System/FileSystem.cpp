@@ -8,6 +8,7 @@
 #include "Mirren/System/Path.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -94,6 +95,16 @@ bool DirectoryExists(const char* path)
         return false;
     struct stat status = {};
     return stat(ToSystemPath(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+long GetMaxFileNameBytes(const char* folder)
+{
+    constexpr long kCommonNameMax = 255;
+    if (folder == nullptr)
+        return kCommonNameMax;
+    const std::string systemFolder = ToSystemPath(*folder == 0 ? "." : folder);
+    const long limit = pathconf(systemFolder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? limit : kCommonNameMax;
 }
 
 bool CreateFolder(const char* path)

@@ -1,5 +1,5 @@
-// Questions to and actions on the file system: existence, folder creation of one level or a
-// whole path, and the recursive search for a file.
+// Questions to and actions on the file system: existence, the longest name a folder takes,
+// folder creation of one level or a whole path, and the recursive search for a file.
 #pragma once
 
 namespace Mirren::System
@@ -16,6 +16,10 @@ class IFindFileCheck;
 
 // True when the path names an existing folder (or a link to one); false for null.
 [[nodiscard]] bool DirectoryExists(const char* path);
+
+// The most bytes a name in that folder may hold (the system's limit for the file system the
+// folder lies on), 255 when the system cannot tell (a missing folder, null).
+[[nodiscard]] long GetMaxFileNameBytes(const char* folder);
 
 // Creates one folder, not its parents, with the process's default permissions. True when it
 // was created or when something of that name already exists.

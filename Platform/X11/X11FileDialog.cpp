@@ -49,6 +49,7 @@ constexpr int kListId = 104;
 struct CFileDialogState
 {
     bool isFolderDialog = false;
+    bool isSaveDialog = false;
     std::filesystem::path folder;
     // Patterns of the current filter, split at ';'.
     std::vector<std::string> patterns;
@@ -196,7 +197,13 @@ void Accept(CFileDialogState& state)
         Enter(state, named);
         return;
     }
-    state.answer = named.lexically_normal().string();
+    // A save dialog answers a relative name as typed after the folder shown, so that its caller
+    // sees a name that would make folders or climb out of that folder ("a/b", "../x") and may
+    // refuse it.
+    if (state.isSaveDialog && !std::filesystem::path(typed).is_absolute())
+        state.answer = (state.folder / typed).string();
+    else
+        state.answer = named.lexically_normal().string();
     state.isDone = true;
 }
 
@@ -422,6 +429,7 @@ CFileAnswer CX11DialogProvider::ChooseFile(const CFileRequest& request)
     if (GetOpenBackend() == nullptr)
         return earlier != nullptr ? earlier->ChooseFile(request) : CFileAnswer();
     CFileDialogState state;
+    state.isSaveDialog = request.isSave;
     if (request.filterIndex >= 1 && request.filterIndex <= request.filters.size())
         state.patterns = SplitPatterns(request.filters[request.filterIndex - 1].second);
     else if (!request.filters.empty())

@@ -173,27 +173,36 @@ TEST_F(CommonDialogsTest, SaveAddsTheDefaultExtensionAndAsksBeforeOverwriting)
     EXPECT_EQ(std::string(file), (folder / "New.vxp").string());
     EXPECT_TRUE(boxes.empty());
 
+    // The name typed without its extension names the existing file too, once the default
+    // extension is added: the dialog asks about that file.
+    const std::string typedWithoutExtension = (folder / "Warm Pad").string();
     const struct
     {
+        const std::string& answered;
         int answer;
         bool isSaved;
     } kCases[] = {
-        {DialogId::No, false},
-        {DialogId::Yes, true},
+        {existing, DialogId::No, false},
+        {existing, DialogId::Yes, true},
+        {typedWithoutExtension, DialogId::No, false},
+        {typedWithoutExtension, DialogId::Yes, true},
     };
     for (const auto& c : kCases)
     {
-        SCOPED_TRACE(c.answer);
-        AnswerFiles(existing);
+        SCOPED_TRACE(c.answered + " " + std::to_string(c.answer));
+        AnswerFiles(c.answered);
         overwriteAnswer = c.answer;
         boxes.clear();
         record = MakeRecord(Ofn::OverwritePrompt);
+        record.defaultExtension = "vxp";
         EXPECT_EQ(GetSaveFileName(record), c.isSaved);
         EXPECT_EQ(CommDlgExtendedError(), 0u);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].owner, owner);
         EXPECT_EQ(boxes[0].caption, "Load Preset");
+        EXPECT_EQ(boxes[0].text, existing + " already exists.\nDo you want to replace it?");
         EXPECT_EQ(boxes[0].flags, Mb::YesNo | Mb::IconWarning);
+        EXPECT_EQ(std::string(file), c.isSaved ? existing : std::string());
     }
 }
 

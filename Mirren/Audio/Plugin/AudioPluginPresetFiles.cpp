@@ -38,10 +38,26 @@ bool IsContext(const char* context, const char* name)
     return context != nullptr && std::strcmp(context, name) == 0;
 }
 
+// The file written before it is renamed over target: target's name with the suffix, the name
+// cut short where the whole would pass the longest name its folder takes (a preset's own name may
+// use all of it).
+std::string GetPresetSavingPath(const std::string& target)
+{
+    const std::size_t slash = target.find_last_of('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::string folder = target.substr(0, nameStart);
+    const long maxName = System::GetMaxFileNameBytes(folder.c_str());
+    const std::size_t suffixLength = std::strlen(kSavingSuffix);
+    const std::size_t room = static_cast<std::size_t>(maxName) > suffixLength
+                                 ? static_cast<std::size_t>(maxName) - suffixLength
+                                 : 0;
+    return folder + target.substr(nameStart, room) + kSavingSuffix;
+}
+
 bool SaveDocumentReplacing(const Serialization::CXmlDataObject& document, const char* path)
 {
     const std::string target = System::ToSystemPath(path);
-    const std::string temporary = target + kSavingSuffix;
+    const std::string temporary = GetPresetSavingPath(target);
     if (!document.SaveFile(temporary.c_str()))
     {
         std::remove(temporary.c_str());
@@ -185,8 +201,14 @@ bool CAudioPluginPresets::SavePreset(const char* path, const char* context)
     const Core::CCharString userDefault = GetUserDefaultPresetPath();
     if (context == nullptr && !userDefault.IsEmpty() && normalized == userDefault)
         context = kContextInit;
+    // The file holds the name it is saved under; a save that fails gives the preset back its
+    // name and path, so that nothing shows a file that was never written.
+    Core::CCharString previousName;
+    Core::CCharString previousPath;
     {
         const Core::CScopedLock lock(&presetNameLock);
+        previousName = currentPresetName;
+        previousPath = currentPresetFilePath;
         currentPresetName =
             Core::CCharString(System::GetFileNameWithoutExtension(normalized), true);
         currentPresetFilePath = path;
@@ -202,7 +224,12 @@ bool CAudioPluginPresets::SavePreset(const char* path, const char* context)
         isSaved = owner.GetPresetState().Serialize(document);
     isSaved = isSaved && SaveDocumentReplacing(document, path);
     if (!isSaved)
+    {
         Report(path, "the preset could not be saved");
+        const Core::CScopedLock lock(&presetNameLock);
+        currentPresetName = previousName;
+        currentPresetFilePath = previousPath;
+    }
     RefreshPresets();
     presetChangedEvent.Notify();
     return isSaved;

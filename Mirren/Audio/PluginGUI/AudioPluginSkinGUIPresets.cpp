@@ -4,6 +4,7 @@
 #include "Mirren/Audio/Plugin/AudioPluginDataPath.h"
 #include "Mirren/Audio/Plugin/PresetsManager.h"
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
+#include "Mirren/Audio/PluginGUI/PresetSaveName.h"
 #include "Mirren/Core/Capture.h"
 #include "Mirren/Core/ScopedLock.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
@@ -19,6 +20,7 @@
 #include "Mirren/System/ThreadInvoker.h"
 
 #include <memory>
+#include <string>
 
 namespace Mirren::Audio::Plugin
 {
@@ -216,6 +218,13 @@ void CAudioPluginSkinGUI::SavePresetAs()
     Core::CCharString chosen;
     if (!RunPresetDialog(dialog, kSavePresetAsTitle, &skinWidget, chosen))
         return;
+    // A name refused before writing changes nothing: the preset keeps its name, file and mark.
+    const std::string refusal = GetPresetSaveRefusal(chosen.c_str());
+    if (!refusal.empty())
+    {
+        ShowPresetError(refusal.c_str(), kSavePresetErrorCaption);
+        return;
+    }
     static_cast<void>(SavePresetTo(chosen.c_str()));
     RequestHistoryStep();
 }

@@ -1,8 +1,9 @@
 // The dialogs of the X11 backend on the server: the file dialog lists a folder's entries filtered
 // by the dialog's pattern and returns a path typed into it, a folder the pattern names included,
-// and opens in the folder of a file name given with its folder, the name it offers selected;
-// the message box answers the button clicked, Return and Escape, and one opened without waiting
-// stays until it is answered or its owner goes; the colour dialog previews each typed colour.
+// and opens in the folder of a file name given with its folder, the name it offers selected; a
+// save dialog answers a name typed with a folder part as typed; the message box answers the
+// button clicked, Return and Escape, and one opened without waiting stays until it is answered
+// or its owner goes; the colour dialog previews each typed colour.
 #include "X11TestSupport.h"
 
 #include <X11/keysym.h>
@@ -93,8 +94,8 @@ protected:
         CX11Test::TearDown();
     }
 
-    // Types the text (lower-case letters, digits and dots) with the pointer over the window,
-    // where the server sends keys.
+    // Types the text (lower-case letters, digits, dots and slashes) with the pointer over the
+    // window, where the server sends keys.
     void TypeInto(WindowHandle window, const char* text)
     {
         CRect rect;
@@ -102,7 +103,9 @@ protected:
         XTestFakeMotionEvent(other, DefaultScreen(other), rect.left + rect.GetWidth() / 2,
                              rect.top + rect.GetHeight() / 2, CurrentTime);
         for (const char* c = text; *c != 0; ++c)
-            PressKey(*c == '.' ? XK_period : static_cast<KeySym>(*c));
+            PressKey(*c == '.'   ? XK_period
+                     : *c == '/' ? XK_slash
+                                 : static_cast<KeySym>(*c));
     }
 
     // Presses the box's button of the text with the pointer.
@@ -235,6 +238,33 @@ TEST_F(X11DialogTest, ANameTypedAtOnceReplacesTheOfferedOne)
     record.defaultExtension = "wav";
     ASSERT_TRUE(GetSaveFileName(record));
     EXPECT_EQ(std::string(file), (folder / "half.wav").string());
+}
+
+// A save dialog answers a name typed with a folder part as typed after the folder it shows,
+// not resolved, so that its caller can tell a name that climbs out of the folder or makes
+// folders from a folder chosen in the dialog.
+TEST_F(X11DialogTest, ASaveDialogAnswersANameWithAFolderPartAsTyped)
+{
+    for (const char* typed : {"../out", "new/take"})
+    {
+        SCOPED_TRACE(typed);
+        WhenShown(kFileDialogWindowClass, 1,
+                  [&](WindowHandle dialog)
+                  {
+                      TypeInto(dialog, typed);
+                      PressKey(XK_Return);
+                  });
+        char file[512] = {};
+        const std::string given = (folder / "take.wav").string();
+        std::snprintf(file, sizeof(file), "%s", given.c_str());
+        COpenFileName record;
+        record.owner = owner;
+        record.file = file;
+        record.maxFile = sizeof(file);
+        record.defaultExtension = "wav";
+        ASSERT_TRUE(GetSaveFileName(record));
+        EXPECT_EQ(std::string(file), folder.string() + "/" + typed + ".wav");
+    }
 }
 
 TEST_F(X11DialogTest, AFolderThePatternNamesIsChosenLikeAFile)

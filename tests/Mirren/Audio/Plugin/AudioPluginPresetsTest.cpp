@@ -1,6 +1,6 @@
 // Presets: the folder scan order, banks and the default preset, files written and read back,
-// stepping through programs and banks, program selection, and broken or unwritable files that
-// are refused with a message and change nothing.
+// stepping through programs and banks, program selection, broken or unwritable files that are
+// refused with a message and change nothing, and names as long as the folder takes.
 #include "Mirren/Audio/Plugin/AudioPluginPresets.h"
 
 #include "Mirren/Core/MessageLog.h"
@@ -48,6 +48,14 @@ std::string GainPreset(double gain)
 {
     return "<?xml version=\"1.0\"?>\n<Preset><inputParams count=\"3\" p1=\"" +
            std::to_string(gain) + "\"/></Preset>\n";
+}
+
+int AudioPluginPresetsCountFiles(const std::string& folder)
+{
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files += entry.is_regular_file() ? 1 : 0;
+    return files;
 }
 
 std::vector<std::string> Names(Containers::IVector<IPreset>& presets)
@@ -422,14 +430,36 @@ TEST_F(AudioPluginPresetsTest, AFailedSaveIsAFailureAndKeepsTheOldFile)
     EXPECT_FALSE(presets.SavePreset(path.c_str(), nullptr));
     EXPECT_EQ(ReadFile(path), before);
     plugin.model.failsWrite = false;
-    EXPECT_FALSE(presets.SavePreset((home / "no/such/folder/X.preset").c_str(), nullptr));
-    EXPECT_EQ(log.GetCount(Core::kMessageTypeError), 2u);
+    // A save to another file that fails leaves the preset its name and file: nothing may show a
+    // preset that was never written.
+    const int index = presets.GetCurrentPresetIndex();
+    for (const std::string& failing :
+         {home / "no/such/folder/X.preset", user + std::string(300, 'n') + ".preset"})
+    {
+        EXPECT_FALSE(presets.SavePreset(failing.c_str(), nullptr));
+        EXPECT_STREQ(presets.GetCurrentPresetName().c_str(), "Keep");
+        EXPECT_STREQ(presets.GetCurrentPresetFilePath().c_str(), path.c_str());
+        EXPECT_EQ(presets.GetCurrentPresetIndex(), index);
+    }
+    EXPECT_EQ(log.GetCount(Core::kMessageTypeError), 3u);
     // Nothing but the presets is left in the folder.
-    int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(user))
-        files += entry.is_regular_file() ? 1 : 0;
-    EXPECT_EQ(files, 1);
+    EXPECT_EQ(AudioPluginPresetsCountFiles(user), 1);
     presets.SetMessageLog(nullptr);
+}
+
+// A name as long as the folder takes is saved: the file written before it replaces the preset
+// has a name that fits as well.
+TEST_F(AudioPluginPresetsTest, APresetNamedAsLongAsTheFolderTakesIsSaved)
+{
+    CStatePlugin plugin(home);
+    CAudioPluginPresets& presets = plugin.internals->GetPresets();
+    std::filesystem::create_directories(user);
+    const std::string stem(255 - std::string(".preset").size(), 'L');
+    const std::string path = user + stem + ".preset";
+    ASSERT_TRUE(presets.SavePreset(path.c_str(), nullptr));
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_STREQ(presets.GetCurrentPresetName().c_str(), stem.c_str());
+    EXPECT_EQ(AudioPluginPresetsCountFiles(user), 1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The editor's preset commands over a presets manager that keeps its presets as files in a
-// temporary data folder: save and save as, revert, load by dialog, copy and paste between two
-// editors, the paths a skin sets, the undo steps the commands ask for.
+// temporary data folder: save and save as (refused names, saving over a preset), revert, load by
+// dialog, copy and paste between two editors, the paths a skin sets, the undo steps the commands
+// ask for.
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
 
 #include "Mirren/AppEngine/OpenUrlCommand.h"
@@ -8,6 +9,7 @@
 #include "Mirren/Serialization/DataStream.h"
 #include "Mirren/Serialization/Serialize.h"
 #include "Mirren/System/Clipboard.h"
+#include "Platform/Dialog.h"
 #include "Platform/Headless/Desktop.h"
 #include "Platform/Headless/Dialogs.h"
 
@@ -106,7 +108,7 @@ protected:
         Platform::Headless::CDialogResponder responder;
         responder.messageBox = [this](const Platform::CMessageBoxRequest& request) {
             boxes.push_back(request.caption + ": " + request.text);
-            return 1;
+            return boxAnswer;
         };
         responder.file = [this](const Platform::CFileRequest& request) {
             fileRequests.push_back(request);
@@ -181,6 +183,8 @@ protected:
     std::string user;
     std::vector<Platform::CFileRequest> fileRequests;
     std::optional<std::string> fileAnswer;
+    // The button that answers every message box.
+    int boxAnswer = Platform::DialogId::Ok;
 };
 
 TEST_F(AudioPluginSkinGUIPresetsTest, AFactoryPresetIsNeverSavedOverAndSaveAsMakesAUserPreset)
@@ -400,6 +404,91 @@ TEST_F(AudioPluginSkinGUIPresetsTest, AnInvalidFileIsReportedAndAFailedSaveKeeps
     EXPECT_FALSE(gui.IsPresetModified());
     EXPECT_EQ(modifiedChanges.count, 1);
     gui.GetModifiedEvent().RemoveListener(modifiedChanges);
+}
+
+// A name Save As cannot write (one that would make folders or climb out of the folder chosen,
+// one longer than the folder takes) is refused before anything is written, saying why, and
+// changes nothing: the preset keeps its name, file and mark, and the next Save As opens where
+// this one did.
+TEST_F(AudioPluginSkinGUIPresetsTest, ARefusedSaveAsChangesNothingAndSaysWhy)
+{
+    ASSERT_TRUE(Open());
+    LoadCurrent(user + "/Mine.preset");
+    ModifyPreset();
+    ASSERT_TRUE(gui.IsPresetModified());
+    const std::string kSeparatorRefused =
+        "Save Preset Error: Could not save preset file. A preset name cannot contain \"/\" or "
+        "\"\\\": ";
+    const std::string longName(300, 'n');
+    const struct
+    {
+        const char* what;
+        std::string answer;
+        std::string box;
+    } kCases[] = {
+        {"a folder that does not exist", user + "/a/b",
+         kSeparatorRefused + "\"a/b.preset\"."},
+        {"a climb out of the folder", user + "/../Escaped",
+         kSeparatorRefused + "\"../Escaped.preset\"."},
+        {"a name too long", user + "/" + longName,
+         "Save Preset Error: Could not save preset file. The name is too long: 307 bytes, where "
+         "the folder takes at most 255."},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        fileRequests.clear();
+        fileAnswer = c.answer;
+        gui.SavePresetAs();
+        Refresh();
+        EXPECT_EQ(boxes, std::vector<std::string>{c.box});
+        EXPECT_TRUE(gui.IsPresetModified());
+        EXPECT_STREQ(gui.GetCurrentPresetName().c_str(), "Mine");
+        EXPECT_STREQ(gui.GetUserPresetPath().c_str(), (user + "/Mine.preset").c_str());
+        fileAnswer.reset();
+        gui.SavePresetAs();
+        ASSERT_EQ(fileRequests.size(), 2u);
+        EXPECT_EQ(fileRequests[1].initialFolder, fileRequests[0].initialFolder);
+        EXPECT_EQ(fileRequests[1].fileName, "Mine.preset");
+    }
+    EXPECT_EQ(presets.calls, std::vector<std::string>{"load " + user + "/Mine.preset"});
+    const std::filesystem::path above = std::filesystem::path(user).parent_path();
+    EXPECT_FALSE(std::filesystem::exists(above / "Escaped.preset"));
+    EXPECT_FALSE(std::filesystem::exists(user + "/a"));
+}
+
+// Save As over an existing preset asks first, about the file it would write (the name typed
+// with the extension the dialog adds): No keeps the old file and the mark, Yes replaces it.
+TEST_F(AudioPluginSkinGUIPresetsTest, SaveAsOverAnExistingPresetAsksFirst)
+{
+    ASSERT_TRUE(Open());
+    LoadCurrent(user + "/Mine.preset");
+    WriteFile(user + "/Half.preset", "PRESET 5");
+    const struct
+    {
+        int answer;
+        const char* file;
+        bool isModified;
+    } kCases[] = {
+        {Platform::DialogId::No, "PRESET 5", true},
+        {Platform::DialogId::Yes, "PRESET 12", false},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.answer);
+        ModifyPreset();
+        state.gain = 12;
+        boxes.clear();
+        boxAnswer = c.answer;
+        fileAnswer = user + "/Half";
+        gui.SavePresetAs();
+        EXPECT_EQ(boxes, std::vector<std::string>{"Save Preset As: " + user +
+                                                  "/Half.preset already exists.\nDo you want "
+                                                  "to replace it?"});
+        EXPECT_EQ(ReadFileText(user + "/Half.preset"), c.file);
+        EXPECT_EQ(gui.IsPresetModified(), c.isModified);
+    }
 }
 
 TEST_F(AudioPluginSkinGUIPresetsTest, CopyAndPasteCarryThePresetBetweenTwoEditors)
