@@ -3,11 +3,14 @@
 // written, saying why, and leaves the preset's name, mark and folder as they were; saving over
 // a preset asks first, and No keeps the old file.
 #include "tests/PluginsFilters/DefaultSkinEditor.h"
+#include "tests/PluginsFilters/DefaultSkinPlaces.h"
+#include "tests/Support/TranslatedKeys.h"
 
 #include "Mirren/AppEngine/GUISkinData.h"
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/Audio/Plugin/AudioPluginDataPath.h"
 #include "Platform/Dialog.h"
+#include "Platform/Mouse.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +27,6 @@ namespace DefaultSkinSaveAsTestLocal
 
 using Testing::CDefaultSkinEditor;
 
-// IN1's fader, which any preset sets.
-constexpr const char* kFader = "dsp.input14";
 
 std::string ReadFileText(const std::filesystem::path& path)
 {
@@ -55,21 +56,17 @@ protected:
         };
         Platform::Headless::SetDialogResponder(responder);
     }
-    // Moves the fader as its control does, inside a gesture: the preset is marked changed.
-    static void MoveTheFader(CDefaultSkinEditor& editor, double value)
+    // Types a new send port into bus 1's PORT field on the Network page: the preset is marked
+    // changed.
+    static void ChangeTheSetting(CDefaultSkinEditor&, double value)
     {
-        auto* const fader = editor.GetEditor()
-                                .GetGUISkinWidget()
-                                .GetSkinData()
-                                .GetSkinModel()
-                                ->GetObjects()
-                                .GetTypedObject<Mirren::AppEngine::ISkinModel::Param>(kFader,
-                                                                                     false);
-        ASSERT_NE(fader, nullptr);
-        fader->BeginCapture();
-        fader->SetValue(value);
-        fader->EndCapture();
+        CDefaultSkinEditor::ClickAt(Testing::TabX(1), Testing::kTabsY);
+        Platform::Headless::AdvanceClock(static_cast<int>(Platform::kDoubleClickMs) + 1);
+        CDefaultSkinEditor::ClickAt(Testing::kBusOnePortField.x, Testing::kBusOnePortField.y);
+        Corvex::Testing::TypeTranslated(std::to_string(static_cast<int>(value)).c_str());
+        Corvex::Testing::PressKeyTranslated(Platform::Vk::Return);
         CDefaultSkinEditor::Refresh();
+        Platform::Headless::AdvanceClock(static_cast<int>(Platform::kDoubleClickMs) + 1);
     }
     static bool IsMarkedChanged(CDefaultSkinEditor& editor)
     {
@@ -112,7 +109,7 @@ TEST_F(DefaultSkinSaveAsTest, ARefusedNameLeavesThePresetAsItWasAndSaysWhy)
     SaveAs(editor, "Half");
     ASSERT_TRUE(std::filesystem::exists(folder / "Half.preset"));
     ASSERT_EQ(PresetName(editor), "Half");
-    MoveTheFader(editor, -12.0);
+    ChangeTheSetting(editor, 9123.0);
     ASSERT_TRUE(IsMarkedChanged(editor));
     const std::string userPreset = editor.GetEditor().GetUserPresetPath().c_str();
 
@@ -160,7 +157,7 @@ TEST_F(DefaultSkinSaveAsTest, SavingOverAPresetAsksAndNoKeepsTheOldFile)
     SaveAs(editor, "Half");
     const std::string saved = ReadFileText(half);
     ASSERT_FALSE(saved.empty());
-    MoveTheFader(editor, -6.0);
+    ChangeTheSetting(editor, 9124.0);
 
     boxes.clear();
     boxAnswer = Platform::DialogId::No;
