@@ -39,9 +39,10 @@ constexpr double kEarliestStampBlocks = -0.5;
 constexpr double kDelayGridPerBlock = 8.0;
 // Quarters of the ring a start may fill for a link's pauses.
 constexpr int kLargestPauseFill = 3;
-// For this long after a start, a fill that stays well above the target for kExcessHoldSeconds
-// of sound is cut back to it: a link that delivered the stream's start late (TCP's slow start on
-// a long link) and then caught up in a burst would leave the route that much later for good.
+// For this long after a start, a fill from a sender on another machine that stays well above the
+// target for kExcessHoldSeconds of sound is cut back to it: a link that delivered the stream's
+// start late (TCP's slow start on a long link) and then caught up in a burst would leave the
+// route that much later for good.
 constexpr double kSettleSeconds = 5.0;
 constexpr double kExcessHoldSeconds = 0.25;
 
@@ -520,7 +521,8 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
 
 bool CAudioMIDIStreamBuffer::IsExcessLasting(int fill, int count) noexcept
 {
-    if (!isPlaying || settleSamplesLeft <= 0.0)
+    // Only a sender on another machine comes over a link with a slow start of its own.
+    if (!isPlaying || settleSamplesLeft <= 0.0 || linkWaitSamples.load(std::memory_order_relaxed) <= 0)
         return false;
     settleSamplesLeft -= count;
     // Beyond the target by more than half the blocks' share of it, or two blocks: what a link

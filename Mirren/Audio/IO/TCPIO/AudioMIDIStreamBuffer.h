@@ -44,7 +44,8 @@ public:
     static constexpr const char* kNotConnected = "[NOT CONNECTED]";
     // A fill above this many times the target is an overflow (of the target less what a link's
     // pause added to it, which is added once); so is, in the first seconds after a start, a fill
-    // that stays well above the target for a quarter of a second.
+    // from a sender on another machine (SetLinkWait) that stays well above the target for a
+    // quarter of a second.
     static constexpr double kOverflowFactor = 2.0;
     // The events a producer may queue: one per sample pushed, far above any instrument or
     // controller stream (48,000 a second at 48 kHz), with a reserve of kMIDIEventBurst for a
