@@ -108,6 +108,28 @@ protected:
                                  : static_cast<KeySym>(*c));
     }
 
+    // A save dialog that offers "take.wav" in the test's folder, answered with typed and Return:
+    // the file it gives back.
+    std::string SaveTyped(const char* typed)
+    {
+        WhenShown(kFileDialogWindowClass, 1,
+                  [&](WindowHandle dialog)
+                  {
+                      TypeInto(dialog, typed);
+                      PressKey(XK_Return);
+                  });
+        char file[512] = {};
+        const std::string given = (folder / "take.wav").string();
+        std::snprintf(file, sizeof(file), "%s", given.c_str());
+        COpenFileName record;
+        record.owner = owner;
+        record.file = file;
+        record.maxFile = sizeof(file);
+        record.defaultExtension = "wav";
+        EXPECT_TRUE(GetSaveFileName(record));
+        return file;
+    }
+
     // Presses the box's button of the text with the pointer.
     void ClickButton(WindowHandle box, const char* text)
     {
@@ -222,22 +244,7 @@ TEST_F(X11DialogTest, AFileNameWithItsFolderOpensInThatFolder)
 // dialog's extension.
 TEST_F(X11DialogTest, ANameTypedAtOnceReplacesTheOfferedOne)
 {
-    WhenShown(kFileDialogWindowClass, 1,
-              [&](WindowHandle dialog)
-              {
-                  TypeInto(dialog, "half");
-                  PressKey(XK_Return);
-              });
-    char file[512] = {};
-    const std::string given = (folder / "take.wav").string();
-    std::snprintf(file, sizeof(file), "%s", given.c_str());
-    COpenFileName record;
-    record.owner = owner;
-    record.file = file;
-    record.maxFile = sizeof(file);
-    record.defaultExtension = "wav";
-    ASSERT_TRUE(GetSaveFileName(record));
-    EXPECT_EQ(std::string(file), (folder / "half.wav").string());
+    EXPECT_EQ(SaveTyped("half"), (folder / "half.wav").string());
 }
 
 // A save dialog answers a name typed with a folder part as typed after the folder it shows,
@@ -248,22 +255,7 @@ TEST_F(X11DialogTest, ASaveDialogAnswersANameWithAFolderPartAsTyped)
     for (const char* typed : {"../out", "new/take"})
     {
         SCOPED_TRACE(typed);
-        WhenShown(kFileDialogWindowClass, 1,
-                  [&](WindowHandle dialog)
-                  {
-                      TypeInto(dialog, typed);
-                      PressKey(XK_Return);
-                  });
-        char file[512] = {};
-        const std::string given = (folder / "take.wav").string();
-        std::snprintf(file, sizeof(file), "%s", given.c_str());
-        COpenFileName record;
-        record.owner = owner;
-        record.file = file;
-        record.maxFile = sizeof(file);
-        record.defaultExtension = "wav";
-        ASSERT_TRUE(GetSaveFileName(record));
-        EXPECT_EQ(std::string(file), folder.string() + "/" + typed + ".wav");
+        EXPECT_EQ(SaveTyped(typed), folder.string() + "/" + typed + ".wav");
     }
 }
 
