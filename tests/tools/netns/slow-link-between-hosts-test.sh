@@ -10,9 +10,11 @@
 # route plays on within a receive buffer of its first lag for the rest of the run, without a gap:
 # everything sent from a second and a quarter after the link's return on plays whole (0.8 to
 # 1.1 s were seen at a quarter of the stream's rate on a busy machine). Every "B1 Latency" the
-# receiver shows while audio plays is a lag heard within the two seconds before it (the figure
-# follows a move of the lag within a second), within a block and 3 ms (5 ms above it, for
-# the threads carrying a block late on a busy machine).
+# receiver shows while audio plays, within a block and 3 ms (5 ms above it, for the threads
+# carrying a block late on a busy machine): on a route whole for the last 2.5 s, its lag (the
+# measurement takes up to 64 blocks to learn the sender's schedule again after the blocks it left
+# out, and the figure moves a second after the measurement); on a route heard in pieces, whose
+# stretches each play at another lag, a figure among the lags heard in the 3 s before it.
 #
 # CONGESTION, when given, is the congestion control of the sender's route (a skip where the kernel
 # has none of that name): one that probes its round trip (BBR) makes the receiver hold its pause
@@ -148,27 +150,34 @@ awk -v s="${senderStart:-0}" -v r="${receiverStart:-0}" -v l="$lineStart" -v unt
         t = $1 + 0; ms = $0; sub(/^[0-9.]+ s: B1 Latency /, "", ms); sub(/ ms.*/, "", ms)
         # Up to the sender'"'"'s end: the receiver shows nothing once it is gone.
         if (t > s - r + seconds) next
-        # The lags of the stretches that played within the two seconds before the line: the
-        # figure follows a move a second after the moved audio began, and a line may come up to
-        # a second later.
-        heard = 0; isRight = 0
+        # A route whole for the last 2.5 s (its lag measured again after the link'"'"'s return, and
+        # the figure moved to it) shows that lag. A route heard in pieces plays each stretch at
+        # another lag: the figure, the middle of the newest, lies among the lags heard in the
+        # 3 s before the line (a line may come up to a second late).
+        lowest = -1; highest = -1; wholeLag = -1
         for (i = 1; i <= n; i++) {
-            if (start[i] / rate > t || (start[i] + length_[i]) / rate < t - 2) continue
-            heard++
+            if (start[i] / rate > t || (start[i] + length_[i]) / rate < t - 3) continue
             lag = start[i] - sent[i] - (s - r) * rate
             if (lag > rate) lag = rate
-            if (lag - ms * 48 >= -block - 144 && lag - ms * 48 <= block + 240) isRight = 1
+            if (lowest < 0 || lag < lowest) lowest = lag
+            if (lag > highest) highest = lag
+            if (start[i] / rate <= t - 2.5 && (start[i] + length_[i]) / rate >= t) wholeLag = lag
         }
         # The route'"'"'s first two seconds show the figure of its start until it has measured.
-        if (heard == 0 || t < start[1] / rate + 2) next
+        if (lowest < 0 || t < start[1] / rate + 2) next
+        if (wholeLag >= 0) { lowest = wholeLag; highest = wholeLag }
         checked++
-        if (!isRight) { printf "at %.1f s the receiver shows %.1f ms, no lag heard then\n", t, ms; wrong++ }
+        if (highest - ms * 48 < -block - 144 || lowest - ms * 48 > block + 240) {
+            printf "at %.1f s the receiver shows %.1f ms, %s\n", t, ms,
+                (wholeLag >= 0 ? "not the lag heard" : "outside the lags heard then")
+            wrong++
+        }
     }
     END {
         if (n == 0) { print "no stretch received"; exit 1 }
         # Sent from a second and a quarter after the link returned on: within the last stretch.
         firstWhole = (l + until + 1.25 - s) * rate
-        printf "%d readings while audio played, %d not a lag heard; the last stretch holds what was sent from %.2f s after the link returned\n",
+        printf "%d readings while audio played, %d wrong; the last stretch holds what was sent from %.2f s after the link returned\n",
             checked, wrong, sent[n] / rate - (l + until - s)
         exit checked > 0 && wrong == 0 && sent[n] <= firstWhole ? 0 : 1 }' \
     "$work/stretches.txt" "$work/route/receiver.log" ||
