@@ -73,6 +73,28 @@ void SetAsyncKey(unsigned virtualKey, unsigned scanCode, bool isDown)
     ApplyKey(state.async, virtualKey, scanCode, isDown);
 }
 
+// A button released where none of our windows saw it: the press's window went while the button
+// was held (a host closed its editor mid-drag) and the release came over another client's window.
+// The pointer's state on our next event says it is up; both key tables follow it, so that no
+// later move reads as a drag.
+void ForgetButtonsReleasedElsewhere(unsigned pointerState)
+{
+    static constexpr struct
+    {
+        unsigned mask;
+        unsigned virtualKey;
+    } kButtons[] = {{Button1Mask, Vk::LButton}, {Button2Mask, Vk::MButton}, {Button3Mask, Vk::RButton}};
+    CInputState& state = GetInputState();
+    const std::lock_guard lock(state.mutex);
+    for (const auto& button : kButtons)
+    {
+        if ((pointerState & button.mask) != 0 || (state.async[button.virtualKey] & kKeyDownBit) == 0)
+            continue;
+        ApplyKey(state.async, button.virtualKey, 0, false);
+        ApplyKey(state.keys, button.virtualKey, 0, false);
+    }
+}
+
 void PushKey(unsigned virtualKey, unsigned scanCode, bool isDown)
 {
     SetAsyncKey(virtualKey, scanCode, isDown);
@@ -939,12 +961,14 @@ void CX11Backend::Route(XEvent& event)
     case MotionNotify:
         FollowForeignOrigin(handle, event.xmotion.x_root - event.xmotion.x,
                             event.xmotion.y_root - event.xmotion.y, event.xany.serial);
+        ForgetButtonsReleasedElsewhere(event.xmotion.state);
         PushMove(event.xmotion.x_root, event.xmotion.y_root);
         break;
     case EnterNotify:
     case LeaveNotify:
         FollowForeignOrigin(handle, event.xcrossing.x_root - event.xcrossing.x,
                             event.xcrossing.y_root - event.xcrossing.y, event.xany.serial);
+        ForgetButtonsReleasedElsewhere(event.xcrossing.state);
         PushMove(event.xcrossing.x_root, event.xcrossing.y_root);
         break;
     case KeyPress:

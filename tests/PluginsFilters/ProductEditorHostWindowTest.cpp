@@ -1329,6 +1329,8 @@ TEST_F(ProductEditorHostWindowTest, AfterAClosingMidDragNoTipStaysBehindOverText
     // The host closes the editor halfway through its time, the button still held.
     ASSERT_TRUE(WaitFor([&] { return run.WaitForText("editor removed for reopening"); }, 40'000))
         << run.log;
+    // Let go over another program's window, where none of the plug-in's windows sees it.
+    MovePointerOntoTheDesktop();
     XTestFakeButtonEvent(display, Button1, False, CurrentTime);
     XSync(display, False);
     ASSERT_TRUE(run.WaitForText("editor attached again")) << run.log;

@@ -4,6 +4,8 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
+
 namespace Platform::X11::Testing
 {
 
@@ -95,6 +97,21 @@ protected:
             }));
     }
 
+    // Whether the server still has the window among the root's children.
+    bool IsRootsChild(unsigned long window)
+    {
+        Window rootReturn = 0;
+        Window parentReturn = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(other, DefaultRootWindow(other), &rootReturn, &parentReturn, &children,
+                       &count) == 0)
+            return false;
+        const bool isChild = std::find(children, children + count, window) != children + count;
+        XFree(children);
+        return isChild;
+    }
+
     // Presses and releases the physical button, or the key of the keysym.
     void Click(unsigned button, bool isDown)
     {
@@ -140,6 +157,36 @@ TEST_F(X11InputTest, ClicksAndADragReachTheWindowsUnderThePointerAndTheCapture)
     EXPECT_EQ(SignedHighWord(dragged->lParam), 40);
     EXPECT_NE(dragged->wParam & Mk::LButton, 0u);
     EXPECT_EQ(FindLast(right, Msg::LButtonUp), nullptr);
+}
+
+// A host closes its editor mid-drag: the window that took the press goes with the button held,
+// and the release comes over the host's window. The next move over a window of ours is no drag.
+TEST_F(X11InputTest, AButtonReleasedAfterItsWindowWentIsUpAtTheNextMove)
+{
+    MoveTo(100 + 20, 100 + 30);
+    Click(1, true);
+    ASSERT_TRUE(RunUntil([&] { return FindLast(left, Msg::LButtonDown) != nullptr; }));
+    DestroyWindow(top);
+    // Gone from the server, as a closed editor is long before the musician lets go.
+    ASSERT_TRUE(RunUntil([&] { return !IsRootsChild(xid); }));
+    XTestFakeMotionEvent(other, DefaultScreen(other), 5, 5, CurrentTime);
+    Click(1, false);
+
+    const WindowHandle again = MakeWindow(Style::Popup | Style::Visible, {100, 100, 400, 300},
+                                          kNoWindow, kRecordingClass);
+    const unsigned long againXid = GetXWindow(again);
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            XWindowAttributes attributes{};
+            return XGetWindowAttributes(other, againXid, &attributes) &&
+                   attributes.map_state == IsViewable;
+        }));
+    recorded.clear();
+    MoveTo(100 + 50, 100 + 60);
+    EXPECT_EQ(recorded.back().window, again);
+    EXPECT_EQ(recorded.back().wParam & Mk::LButton, 0u);
+    EXPECT_EQ(GetAsyncKeyState(static_cast<int>(Vk::LButton)) & 0x8000, 0);
 }
 
 TEST_F(X11InputTest, WheelButtonsGiveOneStepEachWay)
