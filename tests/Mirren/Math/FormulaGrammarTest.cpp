@@ -461,6 +461,46 @@ TEST(FormulaGrammarTest, BracketNestingIsBounded)
     EXPECT_NE(CFormulaParse(wide.c_str()).GetTree(), nullptr);
 }
 
+// The recognizers one parse ends with run the next: whatever came before (a refused text, one with
+// a lexical error, a tree), each text parses as it does alone, past the parses one set runs.
+TEST(FormulaGrammarTest, EachTextParsesAsAloneWhateverWasParsedBefore)
+{
+    const char* const kRefused[] = {"1 2", "f(1,)", "'open", "@", "x ? 1 : 0", "+1", "(1"};
+    const STreeCase kSkippedErrors[] = {{"3 + ~4", "PLUS(3,4)"}, {"a | b", "PARAM(a)"}};
+    std::size_t refused = 0;
+    int parses = 0;
+    while (parses < 3 * CFormulaParse::kParsesPerRecognizers)
+    {
+        for (const auto& c : kAcceptedCases)
+        {
+            SCOPED_TRACE(c.formula);
+            const char* const before = kRefused[refused++ % std::size(kRefused)];
+            EXPECT_EQ(CFormulaParse(before).GetTree(), nullptr) << before;
+            EXPECT_EQ(ParsedTree(c.formula), c.tree);
+            const STreeCase& skipped = kSkippedErrors[parses % std::size(kSkippedErrors)];
+            EXPECT_EQ(ParsedTree(skipped.formula), skipped.tree);
+            EXPECT_EQ(ParsedTree(c.formula), c.tree);
+            parses += 4;
+        }
+    }
+}
+
+// Two parses alive at once on one thread each have recognizers and a tree of their own.
+TEST(FormulaGrammarTest, ParsesAliveAtOnceKeepTheirOwnTrees)
+{
+    (void)ParsedTree("1");
+    const CFormulaParse first("a + b");
+    const CFormulaParse second("c * d");
+    EXPECT_EQ(FormulaTreeText(first.GetTree()), "PLUS(PARAM(a),PARAM(b))");
+    EXPECT_EQ(FormulaTreeText(second.GetTree()), "MULT(PARAM(c),PARAM(d))");
+    {
+        const CFormulaParse third("e - f");
+        EXPECT_EQ(FormulaTreeText(third.GetTree()), "MINUS(PARAM(e),PARAM(f))");
+    }
+    EXPECT_EQ(FormulaTreeText(first.GetTree()), "PLUS(PARAM(a),PARAM(b))");
+    EXPECT_EQ(ParsedTree("g / h"), "DIV(PARAM(g),PARAM(h))");
+}
+
 TEST(FormulaGrammarTest, ConcurrentParsesBuildTheirOwnTrees)
 {
     constexpr int kThreads = 4;
