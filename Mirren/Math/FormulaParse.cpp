@@ -15,6 +15,9 @@ namespace Mirren::Math
 namespace
 {
 
+// The pools of a thousand tokens, or trees, a kept set may have filled.
+constexpr ANTLR3_INT32 kMostKeptPools = 4;
+
 // Each bracket level (a parenthesised expression or a call) costs the recursive-descent parser a
 // dozen stack frames. Far beyond anything a person writes, a text nested deeper could exhaust the
 // stack of the thread that parses it, so it is refused before parsing. Brackets inside strings
@@ -57,6 +60,18 @@ bool IsClean(const CFormulaParse::CRecognizers& recognizers)
            lexer->errorCount == 0 && lexer->exception == nullptr && lexer->error == ANTLR3_FALSE;
 }
 
+// Whether the recognizers' pools hold little enough to keep: a long text's tokens and trees fill
+// pools that a kept set would hold until it is freed.
+bool IsSmall(const CFormulaParse::CRecognizers& recognizers)
+{
+    const pANTLR3_TOKEN_FACTORY tokens = recognizers.lexer->pLexer->rec->state->tokFactory;
+    const auto* const adaptor =
+        static_cast<const ANTLR3_COMMON_TREE_ADAPTOR*>(recognizers.parser->adaptor->super);
+    return (tokens == nullptr || tokens->thisPool < kMostKeptPools) &&
+           (adaptor == nullptr || adaptor->arboretum == nullptr ||
+            adaptor->arboretum->thisPool < kMostKeptPools);
+}
+
 // The recognizers the last clean parse to end handed back: none while none waits or a parse holds
 // them. Freed with the module.
 class CKeptRecognizers
@@ -73,11 +88,11 @@ public:
         return taken;
     }
 
-    // Keeps a clean set with parses left when none is kept; frees it otherwise.
+    // Keeps a clean, small set with parses left when none is kept; frees it otherwise.
     void Give(CFormulaParse::CRecognizers& given)
     {
         if (given.parser != nullptr && given.parses < CFormulaParse::kParsesPerRecognizers &&
-            IsClean(given))
+            IsClean(given) && IsSmall(given))
         {
             const std::lock_guard<std::mutex> guard(lock);
             if (kept.parser == nullptr)

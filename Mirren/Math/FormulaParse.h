@@ -18,8 +18,9 @@ namespace Mirren::Math
 // Making the recognizers costs far more than a short formula's parse (the lexer and the parser's
 // tree adaptor each clear a pool of a thousand tokens): the process keeps the recognizers of the
 // last parse that ended without an error, and the next parse runs them again over its own text,
-// until kParsesPerRecognizers parses have run on them (their tokens and trees stay in their pools
-// until they are freed). A parse that finds none kept makes its own.
+// until kParsesPerRecognizers parses have run on them or their pools hold a few thousand tokens
+// (their tokens and trees stay in their pools until they are freed). A parse that finds none kept
+// makes its own.
 class CFormulaParse
 {
 public:
