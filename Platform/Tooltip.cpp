@@ -1,7 +1,8 @@
 // The "tooltips_class32" class: a popup owned by its host that shows a tool's text near the
 // pointer after the relayed moves over the tool have rested for the delay, watching the tool
-// windows it subclasses itself, and the pointer while a tip shows. A tip breaks its text at word boundaries within its maximum width
-// and the width of the work area under the pointer, and stays on that work area.
+// windows it subclasses itself, and the pointer while a tip shows. A tip breaks its text at word
+// boundaries within its maximum width and the width of the work area under the pointer, and stays
+// on that work area.
 #include "Platform/ControlSupport.h"
 
 #include "Platform/Brush.h"

@@ -222,7 +222,8 @@ void CAudioPluginSkinGUI::SavePresetAs()
     const std::string refusal = GetPresetSaveRefusal(chosen.c_str());
     if (!refusal.empty())
     {
-        ShowPresetError(refusal.c_str(), kSavePresetErrorCaption);
+        ShowPresetError((std::string(kCouldNotSavePreset) + " " + refusal).c_str(),
+                        kSavePresetErrorCaption);
         return;
     }
     static_cast<void>(SavePresetTo(chosen.c_str()));

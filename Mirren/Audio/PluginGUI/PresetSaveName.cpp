@@ -11,7 +11,6 @@ namespace
 {
 
 constexpr char kPresetNameSeparators[] = "/\\";
-constexpr char kCouldNotSavePresetFile[] = "Could not save preset file. ";
 
 bool IsPresetNameDotStep(const std::string& component)
 {
@@ -49,13 +48,11 @@ std::string GetPresetSaveRefusal(const std::string& path)
     }
     const std::string name = path.substr(nameStart);
     if (name.find_first_of(kPresetNameSeparators) != std::string::npos)
-        return kCouldNotSavePresetFile + std::string("A preset name cannot contain \"/\" or \"\\\": \"") +
-               name + "\".";
+        return "A preset name cannot contain \"/\" or \"\\\": \"" + name + "\".";
     const long maxBytes = System::GetMaxFileNameBytes(folder.empty() ? "." : folder.c_str());
     if (static_cast<long>(name.size()) > maxBytes)
-        return kCouldNotSavePresetFile + std::string("The name is too long: ") +
-               std::to_string(name.size()) + " bytes, where the folder takes at most " +
-               std::to_string(maxBytes) + ".";
+        return "The name is too long: " + std::to_string(name.size()) +
+               " bytes, where the folder takes at most " + std::to_string(maxBytes) + ".";
     return {};
 }
 

@@ -7,11 +7,11 @@
 namespace Mirren::Audio::Plugin
 {
 
-// The error shown for a preset file that Save As cannot make at path (the save dialog's answer),
-// saying why; empty when nothing against the path is seen before writing. The name is what
-// follows the deepest existing folder that the path names step by step without a "." or ".."
-// step: a name holding a separator ("a/b" where "a" does not exist, "../Escaped") is refused, as
-// is a name of more bytes than that folder's file system takes.
+// Why Save As cannot make a preset file at path (the save dialog's answer), as the error shown
+// after the product's own message says it; empty when nothing against the path is seen before
+// writing. The name is what follows the deepest existing folder that the path names step by step
+// without a "." or ".." step: a name holding a separator ("a/b" where "a" does not exist,
+// "../Escaped") is refused, as is a name of more bytes than that folder's file system takes.
 [[nodiscard]] std::string GetPresetSaveRefusal(const std::string& path);
 
 } // namespace Mirren::Audio::Plugin
