@@ -104,7 +104,19 @@ public:
     void SetPointer(CPoint physical)
     {
         const std::lock_guard lock(mutex);
+        if (physical == pointer)
+            return;
         pointer = physical;
+        ++moves;
+        // Once moved away, the pointer is no longer where it was placed, even back on that spot.
+        if (placed && *placed != physical)
+            placed.reset();
+    }
+
+    std::uint64_t GetMoves() const
+    {
+        const std::lock_guard lock(mutex);
+        return moves;
     }
 
     CPoint GetPointer() const
@@ -146,8 +158,11 @@ private:
     THandleSlots<std::shared_ptr<CCursorObject>> cursors;
     CursorHandle shown = kNoCursor;
     CPoint pointer;
-    // Where the window system last said the pointer was, without a move; none before it said.
+    // Where the window system last said the pointer was, without a move; none before it said
+    // or once the pointer moved from there.
     std::optional<CPoint> placed;
+    // How many times input took the pointer to another place.
+    std::uint64_t moves = 0;
     // Written once, by the constructor.
     CursorHandle standard[std::size(kStandardIds)]{};
 };
@@ -222,6 +237,11 @@ void PlacePointer(CPoint physical)
 bool IsPointerWherePlaced()
 {
     return CCursorTable::Get().IsPointerWherePlaced();
+}
+
+std::uint64_t GetPointerMoveCount()
+{
+    return CCursorTable::Get().GetMoves();
 }
 
 CPoint GetPointerPosition()

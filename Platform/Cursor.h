@@ -68,8 +68,12 @@ void SetPointerPosition(CPoint physical);
 // For backends: the pointer's place as the window system tells it when asked rather than by a
 // move (a display opened, a host's window taken over). The pointer rests there until it moves.
 void PlacePointer(CPoint physical);
-// Whether the pointer is still where it was last placed: no move of the user's took it away.
+// Whether the pointer is still where it was last placed: no move of the user's took it away,
+// not even one that came back to that spot.
 [[nodiscard]] bool IsPointerWherePlaced();
+// How many times input took the pointer to another place; placing it does not count. Two equal
+// counts mean the pointer stayed where it was in between.
+[[nodiscard]] std::uint64_t GetPointerMoveCount();
 void ResetCursor();
 
 } // namespace Platform

@@ -64,7 +64,9 @@ struct CTooltipState : CControlState
     // relayed before the pointer leaves that place show nothing, as the crossing of the new
     // windows is no move of the user's.
     bool isWaitingForMove = true;
-    CPoint restingAt;
+    // The pointer's move count when the tooltip was made: while it stays the same, the pointer
+    // has not moved since, whatever moves are relayed.
+    std::uint64_t movesAtRest = 0;
     int maxWidth = -1;
 };
 
@@ -218,11 +220,10 @@ void Relay(WindowHandle tooltip, CTooltipState& state, const CMessage& message)
         return;
     if (state.isWaitingForMove)
     {
-        CPoint pointer;
-        GetCursorPos(pointer);
         // Still where it rested, or where the window system placed it after the tip was made
         // (an editor made before its display opened or it went into a host's window): no move.
-        if (pointer == state.restingAt || IsPointerWherePlaced())
+        // A pointer that went away and came back to that spot has moved.
+        if (GetPointerMoveCount() == state.movesAtRest || IsPointerWherePlaced())
             return;
         state.isWaitingForMove = false;
     }
@@ -401,7 +402,7 @@ LResult TooltipProcedure(WindowHandle window, MessageId id, WParam wParam, LPara
     if (state == nullptr)
         return result;
     if (id == Msg::NcCreate)
-        GetCursorPos(state->restingAt);
+        state->movesAtRest = GetPointerMoveCount();
     switch (id)
     {
     case Msg::NcHitTest:

@@ -303,3 +303,29 @@ TEST_F(CursorTest, SetCursorAnswersTheOneShownBefore)
 }
 
 } // namespace
+
+namespace
+{
+
+// The pointer placed by the window system rests there until input takes it elsewhere; a crossing
+// that tells the same place is no move, and a pointer that came back to the spot has moved.
+TEST_F(CursorTest, APlacedPointerStaysPlacedUntilItMovesAwayEvenIfItComesBack)
+{
+    const CPoint spot{300, 200};
+    PlacePointer(spot);
+    const std::uint64_t moves = GetPointerMoveCount();
+    EXPECT_TRUE(IsPointerWherePlaced());
+    SetPointerPosition(spot);
+    EXPECT_TRUE(IsPointerWherePlaced());
+    EXPECT_EQ(GetPointerMoveCount(), moves);
+    SetPointerPosition({310, 200});
+    EXPECT_FALSE(IsPointerWherePlaced());
+    SetPointerPosition(spot);
+    EXPECT_FALSE(IsPointerWherePlaced()) << "a pointer back on the spot counted as never moved";
+    EXPECT_EQ(GetPointerMoveCount(), moves + 2);
+    PlacePointer({40, 40});
+    EXPECT_TRUE(IsPointerWherePlaced());
+    EXPECT_EQ(GetPointerMoveCount(), moves + 2);
+}
+
+} // namespace

@@ -299,6 +299,31 @@ TEST_F(CTooltipTest, ATipGoesWithThePointerWhenTheToolNeverTellsItLeft)
     DestroyWindow(boxTooltip);
 }
 
+// A move relayed for the tool by its owner while the pointer is already inside a box with a tip
+// of its own (an editor's controls telling the window's tooltip of a hover change as the pointer
+// goes onto a text box) starts no tip of the tool's there: only the box's shows.
+TEST_F(CTooltipTest, AMoveRelayedForTheToolWithThePointerInABoxWithItsOwnTipShowsOnlyTheBoxs)
+{
+    const WindowHandle box = MakeTestWindow(Style::Child | Style::Visible, tool, {60, 10, 90, 40});
+    const WindowHandle boxTooltip = CreateWindowEx(0, kTooltipClass, nullptr,
+        Style::Popup | Tts::AlwaysTip, 0, 0, 0, 0, parent, 0, nullptr, nullptr);
+    ASSERT_NE(boxTooltip, kNoWindow);
+    ASSERT_EQ(AddSubclassedTool(boxTooltip, box, "Box"), 1);
+    MoveOverTool(10);
+    CPoint point{10, 10};
+    ClientToScreen(box, point);
+    Headless::MouseMove(point.x, point.y);
+    PumpTranslated();
+    CMessage relayed;
+    relayed.window = tool;
+    relayed.id = Msg::MouseMove;
+    SendMessage(tooltip, Ttm::RelayEvent, 0, reinterpret_cast<LParam>(&relayed));
+    Wait(2 * Ttm::kDelayMs);
+    EXPECT_TRUE(IsWindowVisible(boxTooltip));
+    EXPECT_FALSE(IsShowing()) << "the tool's tip showed over the box";
+    DestroyWindow(boxTooltip);
+}
+
 // What the tool's own procedure saw of the tip when a move took the pointer into the part of it
 // that tells another text, as an editor whose light controls share one window does.
 struct CSharedToolSeen
@@ -413,6 +438,22 @@ TEST_F(CTooltipTest, ATooltipMadeUnderAPointerAtRestWaitsForItToMove)
     MoveOverTool(12);
     Wait(Ttm::kDelayMs);
     EXPECT_TRUE(IsShowing());
+}
+
+// A pointer that left the place where it rested when the tooltip was made, and came back to that
+// very spot (a pointer driven to the same place in each opening of an editor), has moved: its
+// tip shows.
+TEST_F(CTooltipTest, APointerBackOnTheSpotWhereItRestedWhenTheTooltipCameHasMoved)
+{
+    MoveOverTool(10);
+    DestroyWindow(tooltip);
+    tooltip = CreateWindowEx(0, kTooltipClass, nullptr, Style::Popup | Tts::AlwaysTip, 0, 0, 0,
+        0, parent, 0, nullptr, nullptr);
+    ASSERT_EQ(AddTool("Pan"), 1);
+    MoveBesideTool();
+    MoveOverTool(10);
+    Wait(Ttm::kDelayMs);
+    EXPECT_TRUE(IsShowing()) << "no tip where the pointer came back to";
 }
 
 // A long tip breaks at word boundaries into lines no wider than its maximum width, and the tip

@@ -1363,6 +1363,31 @@ TEST_F(ProductEditorHostWindowTest, AfterAClosingMidDragNoTipStaysBehindOverText
     }
 }
 
+// A text box whose tip showed when the editor closed shows it again in the next opening, when
+// the pointer comes back to the very spot it rested on, as a pointer driven to the same places in
+// each opening does: the box's new tooltip was made under the pointer at rest there, and the
+// pointer has moved since.
+TEST_F(ProductEditorHostWindowTest, ATextBoxShowsItsTipAgainAtTheSpotItShowedAtWhenTheEditorClosed)
+{
+    MirrenExt::VST3Plugin::Testing::CEditorHostRun run(
+        server.GetName(), CORVEX_PRODUCT_BUNDLE,
+        {"--seconds", "30", "--reopen", "--embed", "tiny"});
+    ASSERT_TRUE(run.WaitForText("editor attached: 1180x720")) << run.log;
+    ASSERT_TRUE(FindWindows()) << run.log;
+    ASSERT_FALSE(WaitForPaintedPicture("spot-before-closing").pixels.empty());
+    ASSERT_NE(RestForTip(kNickname), 0u) << "no tip over NICKNAME before the closing";
+    // The pointer stays on the box while the host closes the editor and opens it again.
+    ASSERT_TRUE(WaitFor([&] { return run.WaitForText("editor attached again"); }, 40'000))
+        << run.log;
+    ASSERT_TRUE(FindWindows()) << run.log;
+    ASSERT_FALSE(WaitForPaintedPicture("spot-after-opening").pixels.empty());
+    ASSERT_NE(RestForTip(kInputMute), 0u) << "no tip over IN1's M";
+    const Window tip = RestForTip(kNickname);
+    ASSERT_NE(tip, 0u) << "no tip over NICKNAME at the spot it showed at before: "
+                       << ShownTipTexts();
+    EXPECT_EQ(GetTipText(tip).rfind("This instance's name", 0), 0u) << ShownTipTexts();
+}
+
 // Every text box shows its own tip in every opening of one process: NICKNAME and each bus's TO
 // HOST, reached from the control above it (DRIFT COMP of the bus before, for TO HOST), over
 // three openings in a row.
