@@ -47,6 +47,16 @@ protected:
         return SendMessage(tooltip, Ttm::AddTool, 0, reinterpret_cast<LParam>(&info));
     }
 
+    // A text box inside the tool with a tooltip of its own.
+    void MakeBoxWithItsOwnTip(WindowHandle& box, WindowHandle& boxTooltip) const
+    {
+        box = MakeTestWindow(Style::Child | Style::Visible, tool, {60, 10, 90, 40});
+        boxTooltip = CreateWindowEx(0, kTooltipClass, nullptr, Style::Popup | Tts::AlwaysTip, 0,
+            0, 0, 0, parent, 0, nullptr, nullptr);
+        ASSERT_NE(boxTooltip, kNoWindow);
+        ASSERT_EQ(AddSubclassedTool(boxTooltip, box, "Box"), 1);
+    }
+
     // Moves the pointer to a point of the tool and lets the move be watched.
     void MoveOverTool(int x) const
     {
@@ -266,11 +276,9 @@ TEST_F(CTooltipTest, ATipShowsOnlyWhileThePointerIsOverItsTool)
 // tooltip's (a text box with a tip of its own), whose place is not this tip's either.
 TEST_F(CTooltipTest, ATipGoesWithThePointerWhenTheToolNeverTellsItLeft)
 {
-    const WindowHandle box = MakeTestWindow(Style::Child | Style::Visible, tool, {60, 10, 90, 40});
-    const WindowHandle boxTooltip = CreateWindowEx(0, kTooltipClass, nullptr,
-        Style::Popup | Tts::AlwaysTip, 0, 0, 0, 0, parent, 0, nullptr, nullptr);
-    ASSERT_NE(boxTooltip, kNoWindow);
-    ASSERT_EQ(AddSubclassedTool(boxTooltip, box, "Box"), 1);
+    WindowHandle box = kNoWindow;
+    WindowHandle boxTooltip = kNoWindow;
+    ASSERT_NO_FATAL_FAILURE(MakeBoxWithItsOwnTip(box, boxTooltip));
     const struct
     {
         const char* name;
@@ -304,11 +312,9 @@ TEST_F(CTooltipTest, ATipGoesWithThePointerWhenTheToolNeverTellsItLeft)
 // goes onto a text box) starts no tip of the tool's there: only the box's shows.
 TEST_F(CTooltipTest, AMoveRelayedForTheToolWithThePointerInABoxWithItsOwnTipShowsOnlyTheBoxs)
 {
-    const WindowHandle box = MakeTestWindow(Style::Child | Style::Visible, tool, {60, 10, 90, 40});
-    const WindowHandle boxTooltip = CreateWindowEx(0, kTooltipClass, nullptr,
-        Style::Popup | Tts::AlwaysTip, 0, 0, 0, 0, parent, 0, nullptr, nullptr);
-    ASSERT_NE(boxTooltip, kNoWindow);
-    ASSERT_EQ(AddSubclassedTool(boxTooltip, box, "Box"), 1);
+    WindowHandle box = kNoWindow;
+    WindowHandle boxTooltip = kNoWindow;
+    ASSERT_NO_FATAL_FAILURE(MakeBoxWithItsOwnTip(box, boxTooltip));
     MoveOverTool(10);
     CPoint point{10, 10};
     ClientToScreen(box, point);
