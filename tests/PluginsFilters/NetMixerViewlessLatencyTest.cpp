@@ -6,7 +6,9 @@
 // one of B's blocks, and B's host shows it in "OUT:B1 Latency", though the output changes never
 // reach its own copy of the values. The audio thread runs at a real-time priority where the
 // machine grants one, as a host's does; the lag is judged in the runs where it kept to its clock
-// (a run that a busy machine held up says so, and its lag is not judged).
+// (a run that a busy machine held up says so, and its lag is not judged). A run goes on while B's
+// output has gaps (B ran dry: the lag heard moves at once, the latency B reports once its
+// measurements have stood), until it has played whole as long as its latency stood.
 #include "PluginsFilters/NetMixerPlugin.h"
 
 #include "Mirren/Audio/VST3Boundary/ParameterChanges.h"
@@ -53,8 +55,9 @@ using MirrenExt::VST3Plugin::Testing::CViewlessHost;
 constexpr int kViewlessRuns = 20;
 // What a host may take to hold a new latency of its plug-in.
 constexpr auto kViewlessHostDelay = std::chrono::seconds(1);
-// A run ends once B's latency stood this long after the route played this long, or after
-// kViewlessMaxSoundSeconds of sound; it fails without sound within kViewlessFirstSoundSeconds.
+// A run ends once B's latency stood this long, and B's output played without a gap this long,
+// after the route played kViewlessMinSoundSeconds, or after kViewlessMaxSoundSeconds of sound;
+// it fails without sound within kViewlessFirstSoundSeconds.
 constexpr auto kViewlessSteady = std::chrono::milliseconds(1300);
 constexpr double kViewlessMinSoundSeconds = 1.0;
 constexpr double kViewlessMaxSoundSeconds = 8.0;
@@ -64,6 +67,8 @@ constexpr auto kViewlessMainThreadPeriod = std::chrono::milliseconds(5);
 // The lag is looked for up to this many of B's samples, over the newest window of its output.
 constexpr int kViewlessMaxLag = 16000;
 constexpr int kViewlessWindow = 4096;
+// A run of this many silent samples in B's output after its first sound is a gap: B ran dry.
+constexpr int kViewlessGapSamples = 32;
 constexpr double kViewlessTwoPi = 6.283185307179586;
 
 // What A's host plays: partials that no period short of the run repeats.
@@ -270,9 +275,18 @@ public:
         return late.str();
     }
 
+    // Whether, when the run ended, B's latency had stood and its output had played without a
+    // gap for kViewlessSteady: a gap moves the lag heard at once, and the latency B reports
+    // follows it only once its measurements have stood.
+    [[nodiscard]] bool HasSettled() const
+    {
+        return end - std::max(plugLatencies.back().at, lastGapAt) >= kViewlessSteady;
+    }
+
     [[nodiscard]] std::string DescribeLatencies() const
     {
         std::ostringstream text;
+        text << gaps << " gaps in B's output; ";
         text << "plug-in:";
         for (const CLatencyAt& change : plugLatencies)
             text << ' ' << change.latency;
@@ -325,12 +339,18 @@ public:
     std::vector<CLatencyAt> plugLatencies;
     std::vector<CLatencyAt> hostLatencies;
     Clock::time_point end{};
+    // The gaps in B's output after its first sound, and when the last one ended.
+    int gaps = 0;
+    Clock::time_point lastGapAt{};
     // How far each of B's blocks ran behind the wall clock after the first sound, and the most,
     // in seconds.
     std::vector<double> behindSeconds;
     double mostBehindSeconds = 0.0;
 
 private:
+    // The silent samples in a row at the end of B's output after its first sound.
+    int silentRun = 0;
+
     // Paced by the wall clock, each side by its own blocks.
     void RunAudio()
     {
@@ -359,10 +379,22 @@ private:
             b.PassOutputsOn();
             for (int sample = 0; sample < route.receiverBlock; ++sample)
             {
-                if (firstSound < 0 && b.Output(sample) != 0.0f)
+                const float output = b.Output(sample);
+                if (firstSound < 0 && output != 0.0f)
                     firstSound = static_cast<int64_t>(heard.size());
-                heard.push_back(b.Output(sample));
+                if (firstSound >= 0 && output == 0.0f)
+                    ++silentRun;
+                else
+                    silentRun = 0;
+                if (silentRun == kViewlessGapSamples)
+                {
+                    ++gaps;
+                    lastGapAt = Clock::now();
+                }
+                heard.push_back(output);
             }
+            if (silentRun >= kViewlessGapSamples)
+                lastGapAt = Clock::now();
             if (firstSound >= 0)
             {
                 behindSeconds.push_back(
@@ -382,7 +414,7 @@ private:
         const double played = (length - static_cast<double>(firstSound)) / kRate;
         return played >= kViewlessMaxSoundSeconds ||
                (played >= kViewlessMinSoundSeconds &&
-                Clock::now() - plugLatencies.back().at >= kViewlessSteady);
+                Clock::now() - std::max(plugLatencies.back().at, lastGapAt) >= kViewlessSteady);
     }
 
     // What each host's main thread does on its own timer.
@@ -426,6 +458,13 @@ TEST(NetMixerViewlessLatencyTest, EachHostHoldsItsPluginsLatencyAndItIsTheLagHea
         EXPECT_NEAR(played.b.HostShows(u"OUT:B1 Latency"), latency / CViewlessRun::kRate * 1000.0,
                     0.05);
         const int lag = played.FindLag();
+        if (!played.HasSettled())
+        {
+            std::printf("run %d, %s: B's output still had gaps (%d) when the run ended: the lag "
+                        "heard (%d against a latency of %d) is not judged\n",
+                        run + 1, route.name, played.gaps, lag, latency);
+            continue;
+        }
         if (!played.KeptToItsClock())
         {
             std::printf("run %d, %s: the audio thread ran up to %.0f ms behind its clock, the "
