@@ -145,17 +145,28 @@ bool RunFileDialog(COpenFileName& record, bool isSave)
     request.title = record.title != nullptr ? record.title : "";
     request.defaultExtension = record.defaultExtension != nullptr ? record.defaultExtension : "";
     request.flags = record.flags;
-    const CFileAnswer answer = provider->ChooseFile(request);
-    // An answer without a file name chose nothing: a cancel.
-    if (!answer.path.has_value() || answer.path->empty())
-        return false;
-    if (!isSave && (record.flags & Ofn::FileMustExist) != 0 && !Exists(*answer.path))
-        return Fail(Fnerr::InvalidFileName);
-    // The file asked about is the one that would be written, its default extension added.
-    const std::string chosen = WithDefaultExtension(record, *answer.path);
-    if (isSave && (record.flags & Ofn::OverwritePrompt) != 0 && Exists(chosen) &&
-        !ConfirmOverwrite(record, chosen))
-        return false;
+    CFileAnswer answer;
+    std::string chosen;
+    for (;;)
+    {
+        answer = provider->ChooseFile(request);
+        // An answer without a file name chose nothing: a cancel.
+        if (!answer.path.has_value() || answer.path->empty())
+            return false;
+        if (!isSave && (record.flags & Ofn::FileMustExist) != 0 && !Exists(*answer.path))
+            return Fail(Fnerr::InvalidFileName);
+        // The file asked about is the one that would be written, its default extension added.
+        chosen = WithDefaultExtension(record, *answer.path);
+        if (!isSave || (record.flags & Ofn::OverwritePrompt) == 0 || !Exists(chosen) ||
+            ConfirmOverwrite(record, chosen))
+            break;
+        // Not to be replaced: the dialog again, in that file's folder with its name, for
+        // another name or a cancel.
+        const std::size_t nameOffset = GetNameOffset(chosen);
+        if (nameOffset > 0)
+            request.initialFolder = chosen.substr(0, std::max<std::size_t>(nameOffset - 1, 1));
+        request.fileName = chosen.substr(nameOffset);
+    }
     if (!WriteChosenFile(record, chosen))
         return false;
     if (answer.filterIndex != 0 && answer.filterIndex <= request.filters.size())

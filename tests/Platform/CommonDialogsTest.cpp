@@ -15,6 +15,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,11 +72,23 @@ protected:
     // Answers file dialogs with the path (none: cancel) and the filter, recording each request.
     void AnswerFiles(std::optional<std::string> path, std::uint32_t filterIndex = 0)
     {
+        AnswerFilesInTurn({path}, filterIndex, true);
+    }
+
+    // Answers the file dialogs opened one after another with the paths in turn, and every one
+    // after the last with a cancel (or, repeating, with the last path again).
+    void AnswerFilesInTurn(std::vector<std::optional<std::string>> paths,
+                           std::uint32_t filterIndex = 0, bool isRepeating = false)
+    {
         Headless::CDialogResponder responder;
-        responder.file = [this, path, filterIndex](const CFileRequest& request)
+        // The responder is copied where it is kept: the count of answers given is shared.
+        auto next = std::make_shared<std::size_t>(0);
+        responder.file = [this, paths, filterIndex, isRepeating, next](const CFileRequest& request)
         {
             fileRequests.push_back(request);
-            return CFileAnswer{path, filterIndex};
+            if (*next >= paths.size())
+                return isRepeating ? CFileAnswer{paths.back(), filterIndex} : CFileAnswer{};
+            return CFileAnswer{paths[(*next)++], filterIndex};
         };
         responder.messageBox = [this](const CMessageBoxRequest& request)
         {
@@ -174,35 +188,49 @@ TEST_F(CommonDialogsTest, SaveAddsTheDefaultExtensionAndAsksBeforeOverwriting)
     EXPECT_TRUE(boxes.empty());
 
     // The name typed without its extension names the existing file too, once the default
-    // extension is added: the dialog asks about that file.
+    // extension is added: the dialog asks about that file. No opens the dialog again in that
+    // file's folder with its name, where a cancel keeps the old file and another name saves.
     const std::string typedWithoutExtension = (folder / "Warm Pad").string();
+    const std::string other = (folder / "Other.vxp").string();
     const struct
     {
         const std::string& answered;
         int answer;
-        bool isSaved;
+        std::optional<std::string> thenAnswered;
+        const char* saved;
     } kCases[] = {
-        {existing, DialogId::No, false},
-        {existing, DialogId::Yes, true},
-        {typedWithoutExtension, DialogId::No, false},
-        {typedWithoutExtension, DialogId::Yes, true},
+        {existing, DialogId::No, std::nullopt, ""},
+        {existing, DialogId::No, other, "Other.vxp"},
+        {existing, DialogId::Yes, std::nullopt, "Warm Pad.vxp"},
+        {typedWithoutExtension, DialogId::No, std::nullopt, ""},
+        {typedWithoutExtension, DialogId::Yes, std::nullopt, "Warm Pad.vxp"},
     };
     for (const auto& c : kCases)
     {
-        SCOPED_TRACE(c.answered + " " + std::to_string(c.answer));
-        AnswerFiles(c.answered);
+        SCOPED_TRACE(c.answered + " " + std::to_string(c.answer) + " " +
+                     c.thenAnswered.value_or("(cancel)"));
+        AnswerFilesInTurn({c.answered, c.thenAnswered});
         overwriteAnswer = c.answer;
         boxes.clear();
+        fileRequests.clear();
         record = MakeRecord(Ofn::OverwritePrompt);
         record.defaultExtension = "vxp";
-        EXPECT_EQ(GetSaveFileName(record), c.isSaved);
+        const bool isSaved = *c.saved != '\0';
+        EXPECT_EQ(GetSaveFileName(record), isSaved);
         EXPECT_EQ(CommDlgExtendedError(), 0u);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].owner, owner);
         EXPECT_EQ(boxes[0].caption, "Load Preset");
         EXPECT_EQ(boxes[0].text, existing + " already exists.\nDo you want to replace it?");
         EXPECT_EQ(boxes[0].flags, Mb::YesNo | Mb::IconWarning);
-        EXPECT_EQ(std::string(file), c.isSaved ? existing : std::string());
+        EXPECT_EQ(std::string(file), isSaved ? (folder / c.saved).string() : std::string());
+        ASSERT_EQ(fileRequests.size(), c.answer == DialogId::No ? 2u : 1u);
+        if (c.answer == DialogId::No)
+        {
+            EXPECT_EQ(fileRequests[1].initialFolder, folder.string());
+            EXPECT_EQ(fileRequests[1].fileName, "Warm Pad.vxp");
+            EXPECT_TRUE(fileRequests[1].isSave);
+        }
     }
 }
 

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace PluginsFilters
@@ -37,8 +38,9 @@ std::string ReadFileText(const std::filesystem::path& path)
 class DefaultSkinSaveAsTest : public Testing::CDefaultSkinTestBase
 {
 protected:
-    // The save dialog answers what is typed, after the folder it opens in (nothing typed:
-    // cancelled); every message box is recorded and answered with boxAnswer.
+    // The save dialog answers what is typed, after the folder it opens in, once (nothing typed,
+    // as in a dialog opened again after a No to the overwrite question: cancelled); every
+    // message box is recorded and answered with boxAnswer.
     void AnswerDialogs()
     {
         Platform::Headless::CDialogResponder responder;
@@ -47,7 +49,8 @@ protected:
             requests.push_back(request);
             if (typed.empty())
                 return Platform::CFileAnswer{};
-            return Platform::CFileAnswer{request.initialFolder + "/" + typed, 0};
+            return Platform::CFileAnswer{request.initialFolder + "/" + std::exchange(typed, {}),
+                                         0};
         };
         responder.messageBox = [this](const Platform::CMessageBoxRequest& request)
         {

@@ -24,6 +24,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Mirren::Audio::Plugin
@@ -110,9 +111,11 @@ protected:
             boxes.push_back(request.caption + ": " + request.text);
             return boxAnswer;
         };
+        // A dialog answers once what was set for it: one opened again after it (a No to the
+        // overwrite question) is cancelled unless a new answer is set.
         responder.file = [this](const Platform::CFileRequest& request) {
             fileRequests.push_back(request);
-            return Platform::CFileAnswer{fileAnswer, 0};
+            return Platform::CFileAnswer{std::exchange(fileAnswer, std::nullopt), 0};
         };
         Platform::Headless::SetDialogResponder(responder);
     }
@@ -480,12 +483,20 @@ TEST_F(AudioPluginSkinGUIPresetsTest, SaveAsOverAnExistingPresetAsksFirst)
         ModifyPreset();
         state.gain = 12;
         boxes.clear();
+        fileRequests.clear();
         boxAnswer = c.answer;
         fileAnswer = user + "/Half";
         gui.SavePresetAs();
         EXPECT_EQ(boxes, std::vector<std::string>{"Save Preset As: " + user +
                                                   "/Half.preset already exists.\nDo you want "
                                                   "to replace it?"});
+        // No: the dialog again at that file, for another name; here cancelled.
+        ASSERT_EQ(fileRequests.size(), c.answer == Platform::DialogId::No ? 2u : 1u);
+        if (c.answer == Platform::DialogId::No)
+        {
+            EXPECT_EQ(fileRequests[1].initialFolder, user);
+            EXPECT_EQ(fileRequests[1].fileName, "Half.preset");
+        }
         EXPECT_EQ(ReadFileText(user + "/Half.preset"), c.file);
         EXPECT_EQ(gui.IsPresetModified(), c.isModified);
     }
