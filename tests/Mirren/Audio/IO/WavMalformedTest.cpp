@@ -1,13 +1,14 @@
 // Malformed WAVE files made from valid fixtures: truncated, with huge counts, with chunk sizes
-// that disagree with the file, with ADPCM blocks that point outside their tables. Each is
-// refused whole (or, when nothing it needs is missing, decoded whole), never half read and never
-// read out of bounds.
+// that disagree with the file, with ADPCM blocks that point outside their tables or grow their
+// step without end. Each is refused whole (or, when nothing it needs is missing, decoded whole),
+// never half read and never read out of bounds.
 #include "Mirren/Audio/IO/WavReader.h"
 
 #include "WavTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -93,6 +94,17 @@ TEST(WavMalformedTest, HugeAndInconsistentSizesAreRefused)
     cases.push_back({"fact count beyond the data",
                      patch32(adpcm, FindRiffChunk(adpcm, "fact") + 8, 0xFFFFFFFF)});
     {
+        // Block align sits at offset 12 of the format chunk's content.
+        std::vector<uint8_t> msSmall = adpcm;
+        msSmall.at(FindRiffChunk(msSmall, "fmt ") + 20) = 6;
+        msSmall.at(FindRiffChunk(msSmall, "fmt ") + 21) = 0;
+        cases.push_back({"Microsoft ADPCM block smaller than its header", msSmall});
+        std::vector<uint8_t> imaPart = ReadFileBytes(FixturePath("imaadpcm-mono.wav"));
+        imaPart.at(FindRiffChunk(imaPart, "fmt ") + 20) = 0xFF;
+        imaPart.at(FindRiffChunk(imaPart, "fmt ") + 21) = 0;
+        cases.push_back({"IMA ADPCM block ending inside a sample group", imaPart});
+    }
+    {
         std::vector<uint8_t> bytes = adpcm;
         const size_t fmt = FindRiffChunk(bytes, "fmt ");
         ASSERT_LT(fmt + 26, bytes.size());
@@ -148,6 +160,41 @@ TEST(WavMalformedTest, MicrosoftAdpcmPredictorOutsideItsTable)
         broken[at] = 0xFF;
         EXPECT_FALSE(Decode(broken));
     }
+}
+
+// A block that only grows its step (nibble 7 triples it) and then only shrinks it (nibble 1):
+// with predictor pair 2, (0, 0), each sample is the nibble times the step. The step is held far
+// above full scale, so the samples rise to full scale and stay, then fall back to the smallest
+// step; a step left to overflow would drop the samples back to small ones within the rise.
+TEST(WavMalformedTest, MicrosoftAdpcmStepStaysBoundedThroughALongRise)
+{
+    std::vector<uint8_t> bytes = ReadFileBytes(FixturePath("msadpcm-mono.wav"));
+    const size_t data = FindRiffChunk(bytes, "data") + 8;
+    constexpr size_t kRiseBytes = 100;
+    constexpr size_t kBlockBytes = 256;
+    constexpr size_t kHeaderBytes = 7;
+    const uint8_t header[kHeaderBytes] = {2, 16, 0, 0, 0, 0, 0};
+    std::copy(std::begin(header), std::end(header), bytes.begin() + data);
+    std::fill(bytes.begin() + data + kHeaderBytes, bytes.begin() + data + kHeaderBytes + kRiseBytes,
+              0x77);
+    std::fill(bytes.begin() + data + kHeaderBytes + kRiseBytes, bytes.begin() + data + kBlockBytes,
+              0x11);
+    const std::unique_ptr<std::vector<float>> decoded = Decode(bytes);
+    ASSERT_TRUE(decoded);
+    const std::vector<float>& samples = *decoded;
+    // Two header samples, then two per byte.
+    const size_t riseStart = 2;
+    const size_t fallStart = riseStart + 2 * kRiseBytes;
+    const size_t blockEnd = 2 + 2 * (kBlockBytes - kHeaderBytes);
+    constexpr float kFullScale = 32767.0f / 32768.0f;
+    EXPECT_EQ(samples[riseStart], 7.0f * 16.0f / 32768.0f);
+    for (size_t k = riseStart + 1; k < fallStart; ++k)
+        ASSERT_GE(samples[k], samples[k - 1]) << k;
+    EXPECT_EQ(samples[fallStart - 1], kFullScale);
+    for (size_t k = fallStart + 1; k < blockEnd; ++k)
+        ASSERT_LE(samples[k], samples[k - 1]) << k;
+    EXPECT_EQ(samples[fallStart], kFullScale);
+    EXPECT_EQ(samples[blockEnd - 1], 16.0f / 32768.0f);
 }
 
 TEST(WavMalformedTest, ImaAdpcmStepIndexOutsideItsTable)

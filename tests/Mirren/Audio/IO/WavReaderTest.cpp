@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -263,13 +264,19 @@ TEST(WavReaderTest, Rf64TakesItsSizesFromDs64)
     EXPECT_FALSE(DecodeBytes(MakeRf64(riff, dataSize, 49)).isLoaded);
 }
 
-TEST(WavReaderTest, FactCountOnlyForMicrosoftAdpcm)
+// Both ADPCM forms take the count: their last block is padded beyond the audio (the IMA
+// fixtures' two blocks hold 1010 frames, of which the count keeps the 1000 encoded).
+TEST(WavReaderTest, FactCountOnlyForAdpcm)
 {
-    std::vector<uint8_t> adpcm = ReadFileBytes(FixturePath("msadpcm-mono.wav"));
-    PutLE32(adpcm, FindRiffChunk(adpcm, "fact") + 8, 500);
-    const CDecoded shortened = DecodeBytes(adpcm);
-    ASSERT_TRUE(shortened.isLoaded);
-    EXPECT_EQ(shortened.frames, 500u);
+    for (const char* name : {"msadpcm-mono.wav", "imaadpcm-mono.wav", "imaadpcm-stereo.wav"})
+    {
+        SCOPED_TRACE(name);
+        std::vector<uint8_t> adpcm = ReadFileBytes(FixturePath(name));
+        PutLE32(adpcm, FindRiffChunk(adpcm, "fact") + 8, 500);
+        const CDecoded shortened = DecodeBytes(adpcm);
+        ASSERT_TRUE(shortened.isLoaded);
+        EXPECT_EQ(shortened.frames, 500u);
+    }
 
     // A PCM file with a "fact" chunk keeps the count its data gives.
     const std::vector<uint8_t> original = ReadFileBytes(FixturePath("pcm16-stereo.wav"));
@@ -282,6 +289,45 @@ TEST(WavReaderTest, FactCountOnlyForMicrosoftAdpcm)
     const CDecoded kept = DecodeBytes(pcm);
     ASSERT_TRUE(kept.isLoaded);
     EXPECT_EQ(kept.frames, 48u);
+}
+
+// Without a count, an ADPCM file holds the frames of its whole blocks and those of a shorter last
+// block that holds its header; a remainder shorter than a block header holds none (counted as a
+// block, it would take its header's room from the blocks before: 994 frames for the first row).
+TEST(WavReaderTest, AdpcmFramesFollowTheBlocksTheDataHolds)
+{
+    const struct
+    {
+        const char* name;
+        size_t extraBytes;
+        uint64_t frames;
+    } kCases[] = {
+        {"msadpcm-mono.wav", 3, 1000},   {"msadpcm-mono.wav", 9, 1006},
+        {"msadpcm-stereo.wav", 13, 1000}, {"msadpcm-stereo.wav", 16, 1004},
+        {"imaadpcm-mono.wav", 3, 1010},  {"imaadpcm-mono.wav", 8, 1019},
+        {"imaadpcm-stereo.wav", 7, 1010}, {"imaadpcm-stereo.wav", 16, 1019},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(std::string(c.name) + " + " + std::to_string(c.extraBytes));
+        std::vector<uint8_t> bytes = ReadFileBytes(FixturePath(c.name));
+        PutLE32(bytes, FindRiffChunk(bytes, "fact") + 8, 0);
+        const CDecoded whole = DecodeBytes(bytes);
+        ASSERT_TRUE(whole.isLoaded);
+        // The data chunk is the last one: the extra bytes (a header of zeros and its samples)
+        // go on its end.
+        const size_t data = FindRiffChunk(bytes, "data");
+        ASSERT_EQ(data + 8 + GetLE32(bytes, data + 4), bytes.size());
+        bytes.resize(bytes.size() + c.extraBytes, 0);
+        PutLE32(bytes, data + 4, GetLE32(bytes, data + 4) + static_cast<uint32_t>(c.extraBytes));
+        PutLE32(bytes, 4, static_cast<uint32_t>(bytes.size() - 8));
+        const CDecoded extended = DecodeBytes(bytes);
+        ASSERT_TRUE(extended.isLoaded);
+        EXPECT_EQ(extended.frames, c.frames);
+        ASSERT_GE(extended.samples.size(), whole.samples.size());
+        EXPECT_TRUE(std::equal(whole.samples.begin(), whole.samples.end(),
+                               extended.samples.begin()));
+    }
 }
 
 // Format fields patched into pcm16-stereo.wav: tag (offset 0), channels (2), rate (4), block

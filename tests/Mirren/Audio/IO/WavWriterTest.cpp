@@ -150,6 +150,11 @@ TEST(WavWriterTest, RefusesFormatsItCannotWrite)
     CWavWriter withoutChannels;
     EXPECT_FALSE(withoutChannels.Init(FloatFormat(0, 48000), &CMemoryFile::Write,
                                       &CMemoryFile::Seek, &file));
+    CWavDataFormat noBits = FloatFormat(2, 48000);
+    noBits.bitsPerSample = 0;
+    CWavWriter withoutBits;
+    EXPECT_FALSE(withoutBits.Init(noBits, &CMemoryFile::Write, &CMemoryFile::Seek, &file));
+    EXPECT_TRUE(file.bytes.empty());
 }
 
 TEST(WavWriterTest, SoxAndTheReaderReadBackTheSamples)
