@@ -109,6 +109,9 @@ protected:
     void UpdateOutputValues() noexcept override;
 
 private:
+    // Lets the tests hold the hand-over lock and fill the deferred-deletion list, as a
+    // publishing job and objects waiting for it do.
+    friend class CConvolverTestAccess;
     using Engine = fftconvolver::TwoStageFFTConvolver;
     using EngineSet = std::vector<Engine*>;
     static constexpr int kCurvesCount = 2;

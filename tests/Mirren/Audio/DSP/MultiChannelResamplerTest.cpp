@@ -1,6 +1,6 @@
 // The multi-channel resampler on libsamplerate: priming delays per quality and their edges,
-// 44.1 kHz to 48 kHz frame counts, delay and frequency, the output room it offers, and channels
-// limited by the streams given.
+// 44.1 kHz to 48 kHz frame counts, delay and frequency, the output room it offers, input frames
+// and channels limited by the streams given.
 #include "Mirren/Audio/DSP/MultiChannelResampler.h"
 
 #include "Mirren/Audio/DSP/AudioStream.h"
@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -224,6 +225,35 @@ TEST(MultiChannelResamplerTest, OutputRoomFollowsTheRatioAndTheStream)
         for (size_t j = static_cast<size_t>(c.room); j < backing.size(); ++j)
             ASSERT_EQ(backing[j], kUntouched) << j;
     }
+}
+
+// A count beyond the shortest input stream converts that stream's frames only: what lies behind
+// its end in memory (here loud values, far outside the sine's) is never read.
+TEST(MultiChannelResamplerTest, InputFramesStopAtTheShortestInputStream)
+{
+    CMultiChannelResampler resampler(1, 0);
+    ASSERT_GT(resampler.Prime(kRatio), 0.0);
+    constexpr int kBlocks = 4;
+    const std::vector<float> sine = Sine(1000.0, kInputRate, kBlocks * kBlockFrames);
+    const int room = static_cast<int>(std::ceil(2 * kBlockFrames * kRatio));
+    int total = 0;
+    for (int block = 0; block < kBlocks; ++block)
+    {
+        std::vector<float> backing(2 * kBlockFrames, 1000.0f);
+        std::copy(sine.begin() + block * kBlockFrames, sine.begin() + (block + 1) * kBlockFrames,
+                  backing.begin());
+        CAudioStream shortStream(backing.data(), kBlockFrames);
+        CAudioStreams inputs(1, &shortStream, false);
+        CStreamSet out(1, room, kUntouched);
+        const int generated = resampler.Process(inputs, *out.vector, 2 * kBlockFrames, kRatio);
+        ASSERT_LE(generated, room);
+        for (int j = 0; j < generated; ++j)
+            ASSERT_LE(std::abs(out.buffers[0][static_cast<size_t>(j)]), 1.0f) << block << ", " << j;
+        total += generated;
+    }
+    // About the frames of four streams, not of eight.
+    EXPECT_LT(total, static_cast<int>(std::ceil(kBlocks * kBlockFrames * kRatio)) + 1);
+    EXPECT_GT(total, 3 * kBlockFrames);
 }
 
 // Channels beyond the converters, the inputs or the outputs are left alone; an output that is

@@ -249,6 +249,8 @@ TEST(AudioDataTest, ResamplingRefusesWhatItCannotConvert)
     const auto source = MakeSine(100, 44100.0, 1000.0);
     EXPECT_EQ(ResampleAudioData(*source, 0.0, 1), nullptr);
     EXPECT_EQ(ResampleAudioData(*source, -48000.0, 1), nullptr);
+    // A result of more samples than a channel counts in an int is refused before it is sized.
+    EXPECT_EQ(ResampleAudioData(*source, 44100.0 * 1e8, 1), nullptr);
     CAudioData withoutRate;
     withoutRate.SetChannelsCount(1);
     EXPECT_EQ(ResampleAudioData(withoutRate, 48000.0, 1), nullptr);

@@ -157,6 +157,22 @@ TEST(BufferMIDITargetTest, ViewNeverShowsMoreThanRemains)
     EXPECT_TRUE(buffer.IsSorted());
 }
 
+// A seek past the last event shows the events held at that moment: a reader that writes back into
+// the buffer it reads (a slot's output merged into the bus it reads) does not meet its own
+// events in the same block. A seek with a negative time shows them all, later ones too.
+TEST(BufferMIDITargetTest, EventsReceivedAfterASeekPastTheEndStayOutOfItsView)
+{
+    CBufferMIDITarget buffer(8);
+    Fill(buffer, {1, 2});
+    EXPECT_EQ(buffer.Seek(10.0), 2.0);
+    ASSERT_TRUE(buffer.ReceiveEvent(Note(9, 3.0)));
+    EXPECT_EQ(TimesOf(buffer.GetEvents()), (std::vector<double>{1, 2}));
+    buffer.Seek(-1.0);
+    EXPECT_EQ(TimesOf(buffer.GetEvents()), (std::vector<double>{1, 2, 3}));
+    ASSERT_TRUE(buffer.ReceiveEvent(Note(10, 4.0)));
+    EXPECT_EQ(TimesOf(buffer.GetEvents()), (std::vector<double>{1, 2, 3, 4}));
+}
+
 TEST(BufferMIDITargetTest, GrowsToExactlyTheNewCount)
 {
     CBufferMIDITarget buffer(4096);

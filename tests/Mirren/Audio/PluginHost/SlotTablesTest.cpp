@@ -1,5 +1,5 @@
-// The slots' MIDI routing table and parameter-mapping table as stored values: edits, round
-// trips through a record and refusal of stored tables that are out of bounds.
+// The slots' MIDI routing table and parameter-mapping table as stored values: edits, their
+// limits, round trips through a record and refusal of stored tables that are out of bounds.
 #include "Mirren/Audio/PluginHost/MIDIRoutingTableValue.h"
 #include "Mirren/Audio/PluginHost/ParamsMappingTable.h"
 
@@ -14,6 +14,7 @@
 #include <array>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Mirren::Audio::PluginHost
@@ -192,6 +193,43 @@ TEST(MIDIRoutingTableTest, StoredListsAreReadInPlaceAndCutToTheirCount)
     ASSERT_TRUE(outer.WriteObject("connections", Serialization::CMemDataObjectWriter(countOnly)));
     EXPECT_FALSE(four.DeSerialize(outer));
     EXPECT_TRUE(four.IsEqual(two));
+}
+
+// A table holds at most kMaxRoutes connections: a new one beyond is refused, a replacement still
+// goes in. A stored list that fails part way leaves the table as it was, also the connections it
+// read in place before the failure.
+TEST(MIDIRoutingTableTest, TheTableIsCappedAndAFailedReadKeepsIt)
+{
+    CMIDIRoutingTable full;
+    for (int slot = 0; slot < CMIDIRoutingTable::kMaxRoutes; ++slot)
+        ASSERT_TRUE(full.AddRoute(RouteOf(0, 0, 1, slot, 0)));
+    EXPECT_FALSE(full.AddRoute(RouteOf(1, 0, 0, 0, 0)));
+    EXPECT_FALSE(full.AddConnection(RouteOf(1, 0, 0, 0, 0)));
+    EXPECT_TRUE(full.AddConnection(RouteOf(0, 0, 1, 5, 3))) << "replaces (0, 0 -> 1, 5) on all";
+    EXPECT_EQ(full.GetConnectionCount(), CMIDIRoutingTable::kMaxRoutes);
+
+    CMIDIRoutingTable kept;
+    ASSERT_TRUE(kept.AddConnection(RouteOf(0, 0, 1, 7, 0)));
+    const char* const kFields[] = {"sourceType", "sourceIndex", "destinationType",
+                                   "destinationIndex", "channel"};
+    Serialization::CMemDataObject whole;
+    Serialization::CMemDataObject withoutChannel;
+    for (const char* field : kFields)
+    {
+        ASSERT_TRUE(whole.WriteInt32(field, 1));
+        if (std::string(field) != "channel")
+        {
+            ASSERT_TRUE(withoutChannel.WriteInt32(field, 1));
+        }
+    }
+    Serialization::CMemDataObject list;
+    ASSERT_TRUE(list.WriteInt32("cCount", 2));
+    ASSERT_TRUE(list.WriteObject("c0", Serialization::CMemDataObjectWriter(whole)));
+    ASSERT_TRUE(list.WriteObject("c1", Serialization::CMemDataObjectWriter(withoutChannel)));
+    Serialization::CMemDataObject outer;
+    ASSERT_TRUE(outer.WriteObject("connections", Serialization::CMemDataObjectWriter(list)));
+    EXPECT_FALSE(kept.DeSerialize(outer));
+    EXPECT_EQ(ConnectionsOf(kept), (std::vector<std::array<int, 5>>{{0, 0, 1, 7, 0}}));
 }
 
 TEST(ParamsMappingTableTest, RowsOfEntriesStoredAndReadBack)

@@ -1,6 +1,7 @@
 // What the convolver tests share: clips in memory and made by sox, noise responses,
-// impulse-response property values, the direct convolution they are checked against, and a driver
-// of the convolver whose preparation runs only when a test waits for it.
+// impulse-response property values, the direct convolution they are checked against, a driver
+// of the convolver whose preparation runs only when a test waits for it, and a way in to the
+// hand-over between the preparation and the audio thread.
 #pragma once
 
 #include "Mirren/Audio/DSP/FilterProperties.h"
@@ -8,6 +9,7 @@
 #include "Mirren/Audio/IO/AudioData.h"
 #include "Mirren/Audio/IO/AudioDataPropertyValue.h"
 #include "Mirren/Core/RefCountItem.h"
+#include "Mirren/System/CriticalSection.h"
 #include "Mirren/System/WorkerThreadsPool.h"
 #include "tests/Support/EffectTestDriver.h"
 
@@ -196,3 +198,30 @@ public:
 };
 
 } // namespace Mirren::Testing::ConvolverTests
+
+namespace Mirren::Audio::DSP::Filters
+{
+
+// The convolver's back door for its tests: the lock a publishing job holds, and the room of the
+// list where replaced objects wait for the job.
+class CConvolverTestAccess
+{
+public:
+    [[nodiscard]] static System::CCriticalSection& GetHandOverLock(CConvolver& convolver)
+    {
+        return convolver.background.GetCallsLock();
+    }
+    // Takes the list's whole reserved room with calls that do nothing; the job's next run, or
+    // RunDeferred, empties it.
+    static void FillDeferredRoom(CConvolver& convolver)
+    {
+        System::CCriticalSection& lock = GetHandOverLock(convolver);
+        lock.Lock();
+        while (convolver.background.HasItemRoom(1))
+            EXPECT_TRUE(convolver.background.EnqueueItem(nullptr, [](void*) {}));
+        lock.Unlock();
+    }
+    static void RunDeferred(CConvolver& convolver) { convolver.background.RunPendingItems(); }
+};
+
+} // namespace Mirren::Audio::DSP::Filters

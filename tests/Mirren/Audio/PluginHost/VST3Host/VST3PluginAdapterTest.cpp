@@ -1,6 +1,7 @@
 // Hosting VST3 modules from disk: the module protocol, the loader's cases, the product
-// information, the program list as presets, the shell iterator and the component handler, over
-// the tests' own bundles (which record what they receive) and the bundles this build makes.
+// information, the program list as presets (and its bounds, over a controller of the test's
+// own), the shell iterator and the component handler, over the tests' own bundles (which record
+// what they receive) and the bundles this build makes.
 #include "Mirren/Audio/PluginHost/VST3Host/VST3PluginAdapter.h"
 
 #include "Mirren/Audio/PluginHost/VST3Host/VST3AudioProcessor.h"
@@ -8,12 +9,15 @@
 #include "Mirren/Audio/PluginHost/VST3Host/VST3HostApplication.h"
 #include "Mirren/Audio/PluginHost/VST3Host/VST3HostModule.h"
 #include "Mirren/Audio/PluginHost/VST3Host/VST3HostParamsAdapter.h"
+#include "Mirren/Audio/PluginHost/VST3Host/VST3Preset.h"
 #include "Mirren/Containers/Vector.h"
+#include "tests/Mirren/Audio/PluginHost/VST3Host/ControllerDouble.h"
 #include "tests/Mirren/Audio/PluginHost/VST3Host/TestBundle/RecordedBundle.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -265,6 +269,183 @@ TEST(VST3PluginAdapterTest, ProgramsBecomePresetsThatReachTheProcessor)
     EXPECT_EQ(bundle.Count("Single.setParam:102=0.50"), 1);
     ProcessRamp(*single, 2, 64);
     EXPECT_EQ(bundle.Count("Single.param:102=0.50"), 1) << bundle.Log();
+}
+
+// A controller whose program-change parameter, root unit and program list lie where a case puts
+// them, behind counts of its choosing: the preset list's guards against counts and ids no
+// plug-in means.
+struct SProgramListShape
+{
+    int32_t parameterCount = 3;
+    int32_t programChangeIndex = 1;
+    Steinberg::Vst::ParamID programChangeId = 5;
+    int32_t unitCount = 2;
+    int32_t rootUnitIndex = 1;
+    int32_t programCount = 2;
+};
+
+class CProgramListController final : public CControllerDouble, public Steinberg::Vst::IUnitInfo
+{
+public:
+    static constexpr Steinberg::Vst::ProgramListID kListId = 7;
+
+    explicit CProgramListController(const SProgramListShape& shape)
+        : CControllerDouble({}), shape(shape)
+    {
+    }
+
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** object) override
+    {
+        if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Vst::IUnitInfo::iid))
+        {
+            addRef();
+            *object = static_cast<Steinberg::Vst::IUnitInfo*>(this);
+            return Steinberg::kResultOk;
+        }
+        return CControllerDouble::queryInterface(iid, object);
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return CControllerDouble::addRef(); }
+    Steinberg::uint32 PLUGIN_API release() override { return CControllerDouble::release(); }
+
+    Steinberg::int32 PLUGIN_API getParameterCount() override { return shape.parameterCount; }
+    Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 index,
+                                                   Steinberg::Vst::ParameterInfo& info) override
+    {
+        if (index != shape.programChangeIndex)
+            return Steinberg::kResultFalse;
+        info = {};
+        info.id = shape.programChangeId;
+        info.flags = Steinberg::Vst::ParameterInfo::kIsProgramChange;
+        info.unitId = Steinberg::Vst::kRootUnitId;
+        return Steinberg::kResultOk;
+    }
+
+    Steinberg::int32 PLUGIN_API getUnitCount() override { return shape.unitCount; }
+    Steinberg::tresult PLUGIN_API getUnitInfo(Steinberg::int32 index,
+                                              Steinberg::Vst::UnitInfo& info) override
+    {
+        info = {};
+        info.id = index == shape.rootUnitIndex ? Steinberg::Vst::kRootUnitId : index + 1;
+        info.programListId = kListId;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::int32 PLUGIN_API getProgramListCount() override { return 1; }
+    Steinberg::tresult PLUGIN_API getProgramListInfo(Steinberg::int32 index,
+                                                     Steinberg::Vst::ProgramListInfo& info) override
+    {
+        if (index != 0)
+            return Steinberg::kResultFalse;
+        info = {};
+        info.id = kListId;
+        info.programCount = shape.programCount;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API getProgramName(Steinberg::Vst::ProgramListID, Steinberg::int32,
+                                                 Steinberg::Vst::String128) override
+    {
+        return Steinberg::kResultFalse;
+    }
+    Steinberg::tresult PLUGIN_API getProgramInfo(Steinberg::Vst::ProgramListID, Steinberg::int32,
+                                                 Steinberg::Vst::CString,
+                                                 Steinberg::Vst::String128) override
+    {
+        return Steinberg::kResultFalse;
+    }
+    Steinberg::tresult PLUGIN_API hasProgramPitchNames(Steinberg::Vst::ProgramListID,
+                                                       Steinberg::int32) override
+    {
+        return Steinberg::kResultFalse;
+    }
+    Steinberg::tresult PLUGIN_API getProgramPitchName(Steinberg::Vst::ProgramListID,
+                                                      Steinberg::int32, Steinberg::int16,
+                                                      Steinberg::Vst::String128) override
+    {
+        return Steinberg::kResultFalse;
+    }
+    Steinberg::Vst::UnitID PLUGIN_API getSelectedUnit() override { return 0; }
+    Steinberg::tresult PLUGIN_API selectUnit(Steinberg::Vst::UnitID) override
+    {
+        return Steinberg::kResultFalse;
+    }
+    Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType,
+                                               Steinberg::Vst::BusDirection, Steinberg::int32,
+                                               Steinberg::int32, Steinberg::Vst::UnitID&) override
+    {
+        return Steinberg::kResultFalse;
+    }
+    Steinberg::tresult PLUGIN_API setUnitProgramData(Steinberg::int32, Steinberg::int32,
+                                                     Steinberg::IBStream*) override
+    {
+        return Steinberg::kResultFalse;
+    }
+
+private:
+    SProgramListShape shape;
+};
+
+// The walks over parameters and units stop at 2^20 parameters and 65,536 units, a list of more
+// than 65,536 programs gives no presets, and neither does a program-change id of 2^31 or more
+// (ids from there on are the host's, and the preset keeps its id in 31 bits).
+TEST(VST3PluginAdapterTest, ProgramListsBeyondThePresetListsBoundsGiveNoPresets)
+{
+    const auto shaped = [](auto change)
+    {
+        SProgramListShape shape;
+        change(shape);
+        return shape;
+    };
+    const struct
+    {
+        const char* name;
+        SProgramListShape shape;
+        int presets;
+    } kCases[] = {
+        {"two programs", {}, 2},
+        {"65,536 programs", shaped([](SProgramListShape& s) { s.programCount = 65536; }), 65536},
+        {"65,537 programs", shaped([](SProgramListShape& s) { s.programCount = 65537; }), 0},
+        {"program change as the 2^20th parameter",
+         shaped(
+             [](SProgramListShape& s)
+             {
+                 s.parameterCount = (1 << 20) + 1;
+                 s.programChangeIndex = (1 << 20) - 1;
+             }),
+         2},
+        {"program change beyond 2^20 parameters",
+         shaped(
+             [](SProgramListShape& s)
+             {
+                 s.parameterCount = (1 << 20) + 1;
+                 s.programChangeIndex = 1 << 20;
+             }),
+         0},
+        {"root unit beyond 65,536 units",
+         shaped(
+             [](SProgramListShape& s)
+             {
+                 s.unitCount = 65537;
+                 s.rootUnitIndex = 65536;
+             }),
+         0},
+        {"program change id 2^31 - 1",
+         shaped([](SProgramListShape& s) { s.programChangeId = 0x7FFFFFFF; }), 2},
+        {"program change id 2^31",
+         shaped([](SProgramListShape& s) { s.programChangeId = 0x80000000u; }), 0},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        CProgramListController controller(c.shape);
+        CVST3Presets presets;
+        BuildVST3PresetList(&controller, nullptr, presets);
+        ASSERT_EQ(presets.GetCount(), c.presets);
+        if (c.presets == 0)
+            continue;
+        const CVST3Preset& last = presets.GetVector()[c.presets - 1];
+        EXPECT_EQ(last.GetProgramChangeParamId(), static_cast<int32_t>(c.shape.programChangeId));
+        EXPECT_STREQ(last.GetName(), ("Preset " + std::to_string(c.presets - 1)).c_str());
+        EXPECT_EQ(last.GetNormalizedValue(), 1.0);
+    }
 }
 
 TEST(VST3PluginAdapterTest, ShellIteratorListsAudioClassesAndReopensAfterClose)
