@@ -175,6 +175,17 @@ TEST_F(SkinUIBindingsTest, AnObjectMadeAfterTheElementIsFoundAtLinkTime)
     skinData.Disconnect();
 }
 
+// A binding without a target (an element whose control was not made) queues no lookup: its id is
+// neither looked for nor reported, and the skin's disconnection passes over it.
+TEST_F(SkinUIBindingsTest, ABindingWithoutTargetLooksNothingUp)
+{
+    handler.AddConnectCommand("param_id", static_cast<CParamControl*>(nullptr),
+                              BuilderAttributes({{"param_id", "nowhere"}}), nullptr);
+    EXPECT_TRUE(Link());
+    EXPECT_TRUE(Errors().empty());
+    skinData.Disconnect();
+}
+
 TEST_F(SkinUIBindingsTest, EveryBindingIsUndoneWhenTheSkinDisconnects)
 {
     ASSERT_TRUE(

@@ -153,6 +153,24 @@ TEST_F(ASAppScriptEngineSkinTest, AnErrorInAScriptFileNamesTheFileAndLine)
     EXPECT_EQ(factory.settings, (std::vector<std::pair<bool, bool>>{{true, true}}));
 }
 
+// A script file outside the skin's folder is not read, as an INCLUDE there is not: the model fails
+// with the refusal instead of compiling whatever the path reached.
+TEST_F(ASAppScriptEngineSkinTest, AScriptFileOutsideTheSkinFolderIsNotRead)
+{
+    const std::filesystem::path outside =
+        folder.parent_path() / (folder.filename().string() + "-outside.as");
+    std::ofstream(outside) << "double three() { return 3; }\n";
+    const std::string source = "../" + outside.filename().string();
+    Write("main.xml", "<MODEL id=\"away\">\n  <SCRIPT src=\"" + source + "\"/>\n</MODEL>");
+    AppEngine::CSkinModel model(&timers, &invoker, nullptr, &log);
+    const bool isRead = Read(model);
+    std::filesystem::remove(outside);
+    EXPECT_FALSE(isRead);
+    EXPECT_TRUE(HasMessage("main.xml line 2: '" + (folder / source).string() +
+                           "' is not read: it lies outside the skin folder"))
+        << Messages();
+}
+
 // A skin of two collections, "rows" of rowCount elements and "cols" of one, each element a
 // parameter x, and script globals that hold elements' handles across count changes.
 class ASSkinCollectionTest : public ASAppScriptEngineSkinTest

@@ -140,6 +140,11 @@ TEST_F(GUIParamTextControlTest, TheFitFlagDecidesWhetherTheTextSizesTheWidget)
     EXPECT_GT(shortWidth, 0);
     param->SetValue(12345.5);
     EXPECT_GT(control->GetSize().width, shortWidth);
+    // A size given from outside stays until the text changes; the text's size then returns.
+    control->SetSize({200, 40});
+    EXPECT_EQ(control->GetSize().width, 200);
+    param->SetValue(1.0);
+    EXPECT_EQ(control->GetSize().width, shortWidth);
 
     MakeTextControl(false);
     param->SetValue(1.0);

@@ -164,6 +164,27 @@ TEST(SurfaceColorMapDrawerTest, UnboundEverySampleIsTheLowColour)
             EXPECT_EQ(fixture.Sample(x, y), 0x80FF0000u) << x << ", " << y;
 }
 
+// The opacity is held to 0 ... 1 before it becomes the samples' alpha byte: a larger one would
+// carry into the colour's bits, a negative one wrap round.
+TEST(SurfaceColorMapDrawerTest, OpacityIsHeldToZeroToOne)
+{
+    const struct
+    {
+        double opacity;
+        std::uint32_t alpha;
+    } kCases[] = {{-0.5, 0x00}, {0.0, 0x00}, {0.5, 0x80}, {1.0, 0xFF}, {2.0, 0xFF}, {1e9, 0xFF}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.opacity);
+        CSurfaceMapFixture fixture([](double x, double) { return x; }, 4, 4);
+        fixture.viewer.Disconnect();
+        fixture.drawer.SetLowColor({255, 0, 0});
+        fixture.drawer.SetOpacity(c.opacity);
+        fixture.Draw();
+        EXPECT_EQ(fixture.Sample(0, 0), c.alpha << 24 | 0xFF0000u);
+    }
+}
+
 TEST(SurfaceColorMapDrawerTest, FewerThanTwoColumnsOrRowsDrawNothing)
 {
     CSurfaceMapFixture fixture([](double, double) { return 1.0; }, 30, 20);
