@@ -1,5 +1,6 @@
 // Drawing through device contexts: cairo over a DIB selected in a memory context, viewport
-// origins and clip regions carried both ways, detaching, and native drawing mixed with cairo's.
+// origins and clip regions carried both ways, bitmap views of cairo targets, detaching, and
+// native drawing mixed with cairo's.
 #include "Mirren/Graphics/AdaptedCairoSurface.h"
 
 #include "Mirren/Graphics/Bitmap.h"
@@ -140,6 +141,32 @@ TEST_F(CairoBridgeTest, EmptyCairoClipLeavesTheDeviceContextsRegion)
     EXPECT_EQ(box.right, 5);
     EXPECT_EQ(box.bottom, 5);
     Platform::DeleteObject(region);
+}
+
+// Only image surfaces have pixels to view: a recording surface gives no bitmap, an image without
+// a device context a view of its own size, and a context over the selected DIB section a view of
+// that DIB section.
+TEST_F(CairoBridgeTest, BitmapViewsOfImageTargetsOnly)
+{
+    cairo_surface_t* const recording =
+        cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    EXPECT_EQ(GetSurfaceBitmapAdapter(recording), nullptr);
+    cairo_surface_destroy(recording);
+
+    cairo_surface_t* const image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 5, 3);
+    std::unique_ptr<IBitmap> imageView(GetSurfaceBitmapAdapter(image));
+    ASSERT_NE(imageView, nullptr);
+    EXPECT_EQ(imageView->GetSize(), Core::C2DSize(5, 3));
+    imageView.reset();
+    cairo_surface_destroy(image);
+
+    cairo_t* const context = CreateCairoContextForDC(dc);
+    ASSERT_NE(context, nullptr);
+    std::unique_ptr<IBitmap> dibView(GetContextBitmapAdapter(context));
+    ASSERT_NE(dibView, nullptr);
+    EXPECT_EQ(dibView->GetNativeHandle(), dib);
+    dibView.reset();
+    cairo_destroy(context);
 }
 
 TEST_F(CairoBridgeTest, DetachGivesTheDeviceContextOnce)
