@@ -68,7 +68,7 @@ function(corvex_write_test_suites)
         "set_tests_properties([==[${program}]==] PROPERTIES LABELS whole COST ${testCount})\n"
         "${suites}")
     # Written under a name of its own and renamed into place: two CTest runs that start together
-    # (the test command runs the network tests beside the others) never read a half-written list.
+    # never read a half-written list.
     string(TIMESTAMP now "%s%f" UTC)
     string(RANDOM LENGTH 8 suffix)
     string(APPEND suffix "${now}")

@@ -90,6 +90,18 @@ corvex_configure()
     cmake --build "$CORVEX_BUILD" --parallel "$jobs"
 }
 
+# How many tests between network namespaces run at once: four from six cores on, three below.
+# Each plays two peers (and the delay line's entries a third program) at a real-time priority, a
+# third of a core or so between them; a machine busy with other work leaves those loops a core
+# each at this count, where eight at once with the other tests beside them kept the peers of the
+# delay line's entries waiting past their limits.
+corvex_network_jobs()
+{
+    local cores
+    cores="$(nproc)"
+    echo $(( cores >= 6 ? 4 : 3 ))
+}
+
 CORVEX_BUNDLE_NAME="VX Corvex VST3.vst3"
 
 # Copies the built bundle to $CORVEX_VST3_DIR, or to ~/.vst3 where Linux VST3 hosts look for a

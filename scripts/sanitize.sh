@@ -29,8 +29,6 @@ export CORVEX_BUILD="${CORVEX_BUILD:-$root/build-sanitize-$kind}"
 
 # exitcode: a thread report fails the program even when its own checks pass; second stack: a
 # lock-order report shows where each of the two locks was taken.
-# The network tests run after the others, half as many at a time (scripts/test.sh).
-export CORVEX_NETWORK_TESTS_AFTER=1
 export TSAN_OPTIONS="suppressions=$suppressions/tsan.supp exitcode=66 second_deadlock_stack=1 history_size=4${TSAN_OPTIONS:+ $TSAN_OPTIONS}"
 export ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+ $ASAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp print_suppressions=0${LSAN_OPTIONS:+ $LSAN_OPTIONS}"

@@ -23,7 +23,7 @@ if [ ! -x "$busyTool" ]; then
     exit 2
 fi
 cores="$(nproc)"
-networkJobs=$(( cores >= 4 ? (cores > 6 ? cores : 6) : 3 ))
+networkJobs="$(corvex_network_jobs)"
 mkdir -p "$CORVEX_BUILD/soak"
 cd "$CORVEX_BUILD"
 failedRuns=0
