@@ -17,6 +17,8 @@
 #include "Mirren/Audio/Plugin/ParamSlopeLimits.h"
 #include "Mirren/Audio/Plugin/PluginCpuMeter.h"
 
+#include <algorithm>
+
 namespace Mirren::Audio::Plugin
 {
 
@@ -25,6 +27,27 @@ namespace
 
 // Below this magnitude a sample counts as silence.
 constexpr float kSilenceThreshold = 1e-10f;
+
+// A block without samples moves no parameter: each changed one keeps its value, and its request
+// is found changed again, and ramped, by the next block with samples. True when one was held.
+bool HoldParamChanges(DSP::CFilterPropertiesVariations& variations) noexcept
+{
+    const Containers::IConstValueVector<double>& current =
+        variations.GetCurrentSet().GetParamsValues();
+    DSP::CFilterProperties& next = variations.GetNextSet();
+    DSP::CDynamicParamsValues& values = next.GetParamsValues();
+    DSP::IDirtyFlags& flags = next.GetDirty(DSP::kInputKindParams);
+    const int count = std::min({current.GetCount(), values.GetCount(), flags.GetCount()});
+    bool isHeld = false;
+    for (int index = 0; index < count; ++index)
+    {
+        if (!flags.GetAt(index).IsDirty() || values.GetAt(index) == current.GetAt(index))
+            continue;
+        values.SetAt(index, current.GetAt(index));
+        isHeld = true;
+    }
+    return isHeld;
+}
 
 } // namespace
 
@@ -121,6 +144,9 @@ CAudioPluginInternalsBase::PrepareInputs(int n) noexcept
                 propertiesVariations->GetCurrentSet().ClearDirty();
                 isRamping = propertiesVariations->ComputeVariations(
                     n, &slopeLimits->GetMaximumRise(), &slopeLimits->GetMaximumFall());
+                // A held change still has its ramp to run, a state's too.
+                if (n == 0)
+                    isRamping = HoldParamChanges(*propertiesVariations) || isRamping;
             }
             // A state reaches the core whole in this block; its switches act at the block's
             // start, except those that open, which wait until its ramps are over.

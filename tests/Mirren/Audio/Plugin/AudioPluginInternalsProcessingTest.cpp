@@ -390,6 +390,49 @@ TEST_F(AudioPluginInternalsProcessingTest, SlopeLimitedParameterTakesTenBlocksOf
         EXPECT_NEAR(RunBlock(480, kDrive).end, 1.0 - 0.1 * block, 1e-9) << block;
 }
 
+// Hosts hand parameter changes over in blocks of 0 samples: such blocks move no parameter, and
+// the next block with samples ramps to the change, within the slope limit or across the whole
+// block. A state's change held so keeps its mark for the block that brings it.
+TEST_F(AudioPluginInternalsProcessingTest, EmptyBlocksMoveNoParameter)
+{
+    Setup();
+    static_cast<void>(RunBlock(480));
+    struct SCase
+    {
+        const char* name;
+        int index;
+        double from;
+        double to;
+        bool isState;
+        double increment;
+    };
+    for (const SCase& test :
+         {SCase{"limited", kDrive, 0.0, 1.0, false, 10.0 / kRate},
+          SCase{"unlimited", kAudioPluginInternalsProcessingGain, 1.0, 0.0, false, -1.0 / 480},
+          SCase{"a state's", kAudioPluginInternalsProcessingGain, 0.0, 0.5, true, 0.5 / 480}})
+    {
+        if (test.isState)
+        {
+            Serialization::CMemDataObject state;
+            ASSERT_TRUE(internals->Serialize(state));
+            ASSERT_TRUE(internals->DeSerialize(state));
+        }
+        params_.Set(test.index, test.to);
+        for (int empty = 1; empty <= 2; ++empty)
+        {
+            const SBlockInputs held = RunBlock(0, test.index);
+            EXPECT_EQ(held.increment, 0.0) << test.name << " " << empty;
+            EXPECT_EQ(held.end, test.from) << test.name << " " << empty;
+            EXPECT_EQ(held.isState, test.isState) << test.name << " " << empty;
+        }
+        const SBlockInputs ramped = RunBlock(480, test.index);
+        EXPECT_TRUE(ramped.changed) << test.name;
+        EXPECT_NEAR(ramped.increment, test.increment, 1e-12) << test.name;
+        EXPECT_NEAR(ramped.end, test.from + 480 * test.increment, 1e-9) << test.name;
+        EXPECT_EQ(ramped.isState, test.isState) << test.name;
+    }
+}
+
 // The first block that takes changes after the state reader ran carries the state's mark, and
 // so does each later block in which a slope-limited ramp it started still runs; the block after
 // the ramp, and a change of the user's, carry none. A state that changed nothing leaves no mark

@@ -162,6 +162,8 @@ TEST(ParamSlopeLimitsTest, SmallChangesAndUnlimitedParametersArriveInOneBlock)
     EXPECT_DOUBLE_EQ(free.variations.GetVariations(DSP::kInputKindParams).GetCount(), 0);
 }
 
+// The variations give no increment and keep the request; the internals hold the value back for
+// the next block with samples (their processing test, EmptyBlocksMoveNoParameter).
 TEST(ParamSlopeLimitsTest, EmptyBlockMovesNothing)
 {
     SlopeFixture fixture(MakeParam(10.0, 0.0));
@@ -170,6 +172,7 @@ TEST(ParamSlopeLimitsTest, EmptyBlockMovesNothing)
     EXPECT_FALSE(fixture.variations.ComputeVariations(0, &fixture.limits.GetMaximumRise(),
                                                       &fixture.limits.GetMaximumFall()));
     EXPECT_EQ(fixture.variations.GetVariations(DSP::kInputKindParams).GetAt(0).GetAt(0), 0.0);
+    EXPECT_EQ(fixture.variations.GetNext().GetParamsValues().GetAt(0), 1.0);
 }
 
 } // namespace
