@@ -40,8 +40,9 @@ bool CSkinModelFactory::ApplyModelAttributes(const Containers::IConstNamedAttrib
     if (model == nullptr)
         return true;
     model->SetEnabled(false);
-    GetTargetModel()->SetScriptEngineSettings(!attributes.IsFalse("script_jit_enabled"),
-                                              !attributes.IsFalse("script_gc_enabled"));
+    // A collection item's settings are its own model's, never its owner's.
+    model->SetScriptEngineSettings(!attributes.IsFalse("script_jit_enabled"),
+                                   !attributes.IsFalse("script_gc_enabled"));
     const int32_t period = attributes.GetIntValue("refresh_time_ms", kUnset);
     const std::unique_ptr<Containers::IConstValueIterator<const char*>> names(
         objects != nullptr ? objects->CreateNamesIterator() : nullptr);

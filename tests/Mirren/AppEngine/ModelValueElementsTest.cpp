@@ -278,6 +278,22 @@ TEST_F(ModelValueElementsTest, TheRootElementSetsPeriodsAndIdAndLeavesTheModelDi
     EXPECT_FALSE(factory.IsScriptsOff());
 }
 
+// A collection item applies its own (empty) MODEL attributes to its own model; the engine of
+// the model that holds the collection keeps that model's settings.
+TEST_F(ModelValueElementsTest, CollectionItemsLeaveTheirOwnersScriptSettings)
+{
+    CValuesScriptEngineFactory engines;
+    CSkinModelFactory factory(&log, &parser, &model, nullptr);
+    (void)factory.ExchangeScriptEngineFactory(&engines);
+    ASSERT_TRUE(factory.ParseModelText(
+        "<MODEL script_jit_enabled='false' script_gc_enabled='false'>"
+        "<COLLECTION id='coll' count='2'><PARAM id='$item_id$.x'/></COLLECTION></MODEL>"))
+        << ::testing::PrintToString(NonProgress());
+    ASSERT_NE(Param("coll[1].x"), nullptr);
+    ASSERT_NE(model.GetScriptEngine(), nullptr);
+    EXPECT_EQ(engines.settings, (std::vector<std::pair<bool, bool>>{{false, false}}));
+}
+
 TEST_F(ModelValueElementsTest, TheRootElementMakesTheEngineObjectsOfATopLevelModel)
 {
     const char* const kEngineIds[] = {kAliveId, kGuiBeginCaptureId, kGuiEndCaptureId,
