@@ -198,7 +198,8 @@ bool CreateActionTrigger(CSkinModelFactory& factory, const IConstNamedAttributes
             trigger->SetAction(scriptAction);
         else
             factory.AddLinkCommand(new TConnectCommand<CActionTrigger, IConstAction>(
-                factory.GetObjects(), trigger, &CActionTrigger::SetAction, actionId, true));
+                factory.GetObjects(), trigger, &CActionTrigger::SetAction,
+                actionId != nullptr ? actionId : "", true));
         factory.AddLinkCommand(new TConnectCommand<CActionTrigger, Core::IEventProvider>(
             factory.GetObjects(), trigger, &CActionTrigger::SetEventProvider, event.c_str(), true));
     }

@@ -163,6 +163,18 @@ TEST_F(ModelActionElementsTest, FailingElementsSayWhyAndTriggersFallBackToTheirA
     }
 }
 
+// Without an engine a script trigger falls back to its action_id; when it has none, the binding
+// reports the empty id as missing, as for any id that names nothing.
+TEST_F(ModelActionElementsTest, AScriptTriggerWithoutEngineOrActionIdReportsTheMissingAction)
+{
+    CElementModel parsed(&timers, &invoker);
+    EXPECT_FALSE(parsed.Parse("trigger-script-no-engine.xml", false, nullptr));
+    EXPECT_EQ(parsed.Messages(),
+              (CTexts{"0|no script engine available, cannot use script actions.",
+                      "0|: Unknown identifier (object does not exist).",
+                      "0|Fatal error: model parsing failed"}));
+}
+
 TEST_F(ModelActionElementsTest, RemovingACustomActionTypeTouchesOnlyTheHostsRegistry)
 {
     CElementModel parsed(&timers, &invoker);
