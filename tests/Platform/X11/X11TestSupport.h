@@ -227,11 +227,20 @@ inline std::deque<std::function<bool()>>& GetModalSteps()
     return steps;
 }
 
-// For the timer's window procedure: runs the first step.
+// For the timer's window procedure: runs the first step. A step that waits for the server
+// handles messages, the timer's among them: those find a step running and leave it alone, so that
+// it is neither run again inside itself (and then taken off the list while it still runs) nor
+// overtaken by the next.
 inline void RunModalStep()
 {
+    static bool isRunning = false;
     std::deque<std::function<bool()>>& steps = GetModalSteps();
-    if (!steps.empty() && steps.front()())
+    if (isRunning || steps.empty())
+        return;
+    isRunning = true;
+    const bool isDone = steps.front()();
+    isRunning = false;
+    if (isDone && !steps.empty())
         steps.pop_front();
 }
 
