@@ -169,10 +169,9 @@ TEST_F(ModelActionElementsTest, AScriptTriggerWithoutEngineOrActionIdReportsTheM
 {
     CElementModel parsed(&timers, &invoker);
     EXPECT_FALSE(parsed.Parse("trigger-script-no-engine.xml", false, nullptr));
-    EXPECT_EQ(parsed.Messages(),
-              (CTexts{"0|no script engine available, cannot use script actions.",
-                      "0|: Unknown identifier (object does not exist).",
-                      "0|Fatal error: model parsing failed"}));
+    EXPECT_EQ(parsed.Messages(), (CTexts{"0|no script engine available, cannot use script actions.",
+                                         "0|: Unknown identifier (object does not exist).",
+                                         "0|Fatal error: model parsing failed"}));
 }
 
 TEST_F(ModelActionElementsTest, RemovingACustomActionTypeTouchesOnlyTheHostsRegistry)
