@@ -158,13 +158,13 @@ CGUISkinWidget::CGUISkinWidget(DataModel::Objects::IPostCreateCallBackFactory* m
 {
     skinData.SetGUIThreadInvoker(&GetThreadInvoker());
     skinData.SetLoadingReports(&loadingReports);
-    skinData.GetBeginCaptureEvent().AddListener(changeReset);
+    skinData.GetBeginCaptureEvent().AddListener(gestureBegin);
     skinData.GetEndCaptureEvent().AddListener(gestureEnd);
 }
 
 CGUISkinWidget::~CGUISkinWidget()
 {
-    skinData.GetBeginCaptureEvent().RemoveListener(changeReset);
+    skinData.GetBeginCaptureEvent().RemoveListener(gestureBegin);
     skinData.GetEndCaptureEvent().RemoveListener(gestureEnd);
     Unload();
     delete internalWidget.GetWrapper().Replace(nullptr);
@@ -431,6 +431,13 @@ void CGUISkinWidget::ForwardModelChange()
         (void)invoker.Post(new Core::TCommand<CGUISkinWidget>(
                                this, &CGUISkinWidget::NotifyModelChanged),
                            true);
+}
+
+void CGUISkinWidget::OnGestureBegin()
+{
+    changeCount.store(0);
+    if (gestureFilter != nullptr && !gestureFilter->IsRestoring())
+        (void)gestureFilter->UpdateState();
 }
 
 void CGUISkinWidget::OnGestureEnd()

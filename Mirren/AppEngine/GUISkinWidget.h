@@ -265,14 +265,16 @@ public:
     Core::TCommand<CGUISkinWidget> modelChangeForwarder{this, &CGUISkinWidget::ForwardModelChange};
     Core::TCommand<CGUISkinWidget> changeIncrement{this, &CGUISkinWidget::IncrementChanges};
     // Set by the owner (the plug-in's undo history); a gesture that changed persistent values
-    // records a step in it.
+    // records a step in it. A gesture's begin first takes into the history's current step what
+    // changed since that step was recorded (the host's changes, UpdateState), so that the step
+    // the gesture records holds only the gesture's own changes.
     Serialization::IHistoryManager* gestureFilter = nullptr;
     Core::CEventProvider gestureEndedEvent;
 
 private:
     void ForwardModelChange();
     void IncrementChanges() { changeCount.fetch_add(1); }
-    void ResetChanges() { changeCount.store(0); }
+    void OnGestureBegin();
     void OnGestureEnd();
     void NotifyModelChanged() { modelChangedEvent.Notify(); }
     void RegisterEngineObjects();
@@ -284,7 +286,7 @@ private:
     GUI::CResourcesManagerProxy resources;
     CoreUtilities::CMemMessageLog messageLog;
     CSkinLoadingReportQueue loadingReports{[this] { return GetTopWindow(); }};
-    Core::TCommand<CGUISkinWidget> changeReset{this, &CGUISkinWidget::ResetChanges};
+    Core::TCommand<CGUISkinWidget> gestureBegin{this, &CGUISkinWidget::OnGestureBegin};
     Core::TCommand<CGUISkinWidget> gestureEnd{this, &CGUISkinWidget::OnGestureEnd};
     std::atomic<int32_t> changeCount{0};
     CSkinInformation information;

@@ -31,7 +31,10 @@ public:
     // could not write its state.
     virtual bool SaveState() = 0;
     // Rewrites the current state from the object without adding a step (SaveState when there
-    // is none yet). False in the cases of SaveState; the current state then stays as it was.
+    // is none yet): what changed since it was recorded becomes part of it, and of the states
+    // around it that held the replaced values unchanged up to it, so that an undo or redo then
+    // changes only what its own step changed. False in the cases of SaveState; the current
+    // state then stays as it was.
     virtual bool UpdateState() = 0;
     // Forgets every state.
     virtual void Clear() = 0;

@@ -60,6 +60,7 @@ public:
 
 private:
     friend class CIncrementalMemDataObject;
+    friend class CIncrementalRewrite;
     friend class TTypedValueBlock<CIncrementalDataBuffer>;
 
     // Every write stores into fresh storage.

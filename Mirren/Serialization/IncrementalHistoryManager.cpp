@@ -3,6 +3,7 @@
 #include "Mirren/Serialization/IncrementalHistoryManager.h"
 
 #include "Mirren/Serialization/IncrementalMemDataObject.h"
+#include "Mirren/Serialization/IncrementalRewrite.h"
 #include "Mirren/Serialization/Serialize.h"
 
 #include <cstddef>
@@ -112,15 +113,26 @@ bool CIncrementalHistoryManager::UpdateState()
         return false;
     if (position >= states.size())
         return SaveState();
-    // Written aside against the same reference (the snapshot before it, none for the oldest),
-    // so that a failed write leaves the current state whole.
-    CIncrementalMemDataObject* reference = position > 0 ? states[position - 1].get() : nullptr;
-    CIncrementalMemDataObject rewrite(reference, false, &attributes);
+    // Written aside against the current snapshot itself, so that a failed write leaves it whole
+    // and every value that stayed is still the one it shares with its neighbours.
+    CIncrementalMemDataObject& current = *states[position];
+    CIncrementalMemDataObject rewrite(&current, false, &attributes);
     if (!target->Serialize(rewrite))
         return false;
-    CIncrementalMemDataObject& current = *states[position];
+    if (rewrite.IsUnchanged())
+        return true;
+    // A value changed since the step was recorded (by the host, or while no editor recorded
+    // steps) changed in every state that had the old one unchanged up to this step: the steps
+    // before and after take it too, so that an undo or redo takes back or gives again only what
+    // its own step changed.
+    CIncrementalRewrite carried(current, rewrite);
     current.TakeEntriesFrom(rewrite);
     current.ResetUnchangedFlag();
+    for (const auto& state : states)
+    {
+        if (state.get() != &current)
+            carried.CarryInto(*state);
+    }
     return true;
 }
 

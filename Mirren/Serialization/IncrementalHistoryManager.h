@@ -48,7 +48,8 @@ public:
     // notifies the state-saved event, then a change of CanUndo, then one of CanRedo; a state
     // equal to the current one notifies nothing.
     bool SaveState() override;
-    // Notifies nothing; the number of states does not change.
+    // Notifies nothing; the number of states does not change. The rewrite is carried into the
+    // other snapshots (CIncrementalRewrite).
     bool UpdateState() override;
     void Clear() override;
     [[nodiscard]] bool IsRestoring() const override { return isRestoring; }

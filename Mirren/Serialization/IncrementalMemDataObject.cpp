@@ -2,8 +2,8 @@
 // shared values, and the difference between neighbouring snapshots that an undo step reads.
 #include "Mirren/Serialization/IncrementalMemDataObject.h"
 
-#include "Mirren/Core/StringKeyMap.h"
 #include "Mirren/Serialization/IncrementalDataBuffer.h"
+#include "Mirren/Serialization/IncrementalEntryMap.h"
 #include "Mirren/Serialization/Serialize.h"
 
 #include <utility>
@@ -19,10 +19,6 @@ namespace
 }
 
 } // namespace
-
-struct CIncrementalMemDataObject::CEntryMap : public Core::TStringKeyMap<CEntry>
-{
-};
 
 CIncrementalMemDataObject::CIncrementalMemDataObject(
     CIncrementalMemDataObject* reference, bool isIncremental,

@@ -109,6 +109,9 @@ public:
     [[nodiscard]] bool SharesEntry(const char* name, const CIncrementalMemDataObject& other) const;
 
 private:
+    // Walks the entries of the snapshots it is carried into.
+    friend class CIncrementalRewrite;
+
     using CEntry = std::shared_ptr<CIncrementalDataBuffer>;
     // The text-keyed map of the entries (names hashed and compared byte by byte, the map owning
     // its key copies), defined with the map's heavy header in the source file.

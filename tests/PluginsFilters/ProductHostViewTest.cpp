@@ -5,7 +5,8 @@
 // of the user's. An undo and a redo step tell the host, as edits, of the values they change and
 // of no other. A port typed into its box reaches the host as one
 // edit, and the same port typed again as none. Values the host sets itself, through the
-// controller or a block's parameter changes, never come back to it as edits.
+// controller or a block's parameter changes, never come back to it as edits, and an Undo after
+// them, of a move or of a preset's load, takes back only the musician's own step.
 #include "tests/PluginsFilters/DefaultSkinEditor.h"
 
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
@@ -129,6 +130,71 @@ protected:
             if (call.rfind("restart", 0) != 0)
                 edits.push_back(call);
         return edits;
+    }
+
+    // IN1's fader on the Inputs page dragged by the musician to that height; its new gain.
+    double DragTheFader(int toY)
+    {
+        Platform::Headless::AdvanceClock(static_cast<int>(Platform::kDoubleClickMs) + 1);
+        CDefaultSkinEditor::DragFromTo(60, 430, 60, toY);
+        RunHostLoop(*editor);
+        return Adapter(*editor, kInputGain).GetValue();
+    }
+    // The editor's Undo or Redo as its menu and buttons run it, then the host's loop.
+    void RunEditorAction(const char* name)
+    {
+        Mirren::DataModel::Objects::IConstAction* action =
+            editor->GetEditor().GetEditorActions()->FindAction(name);
+        ASSERT_NE(action, nullptr) << name;
+        action->Execute();
+        CDefaultSkinEditor::Refresh();
+        RunHostLoop(*editor);
+    }
+    // IN1's gain and mute set by the host, as its own control does (through the controller), as
+    // its automation does (a block's parameter changes), or both, then its loop.
+    enum class EHostRoad
+    {
+        Controller,
+        Block,
+        Both
+    };
+    void HostSets(EHostRoad road, double gain, double mute)
+    {
+        Mirren::Audio::VST3Boundary::CParameterChanges changes(2, 1);
+        MirrenExt::VST3Plugin::CVST3Controller& controller = editor->GetPlug().GetController();
+        const double normalizedGain = controller.plainParamToNormalized(kInputGain, gain);
+        const double normalizedMute = controller.plainParamToNormalized(kInputMute, mute);
+        if (road == EHostRoad::Block)
+        {
+            changes.Add(kInputGain, 0, normalizedGain);
+            changes.Add(kInputMute, 0, normalizedMute);
+            host->values[kInputGain] = normalizedGain;
+            host->values[kInputMute] = normalizedMute;
+        }
+        else
+        {
+            host->Edit(kInputGain, normalizedGain, changes);
+            host->Edit(kInputMute, normalizedMute, changes);
+        }
+        if (road != EHostRoad::Controller)
+        {
+            Steinberg::Vst::ProcessData data{};
+            data.processMode = Steinberg::Vst::kRealtime;
+            data.symbolicSampleSize = Steinberg::Vst::kSample32;
+            data.numSamples = CDefaultSkinEditor::kBlockSamples;
+            data.inputParameterChanges = &changes;
+            ASSERT_EQ(editor->GetPlug().process(data), Steinberg::kResultOk);
+        }
+        CDefaultSkinEditor::Refresh();
+        RunHostLoop(*editor);
+        ASSERT_EQ(Adapter(*editor, kInputGain).GetValue(), gain);
+        ASSERT_EQ(Adapter(*editor, kInputMute).GetValue(), mute);
+    }
+    // One begin, perform and end on IN1's gain: what the host hears of a step that changes it.
+    static std::vector<std::string> GainEdit()
+    {
+        const std::string id = std::to_string(kInputGain);
+        return {"begin " + id, "perform " + id, "end " + id};
     }
 
     std::optional<CDefaultSkinEditor> editor;
@@ -316,6 +382,107 @@ TEST_F(ProductHostViewTest, ValuesTheHostSetsNeverComeBackToItAsEdits)
     EXPECT_EQ(Adapter(*editor, kSendPort).GetValue(), 9123.0);
     EXPECT_EQ(Edits(host->Take()), std::vector<std::string>{});
     EXPECT_EQ(FindMisreadValues(*host, controller), "");
+}
+
+// The musician drags IN1's fader, the host then sets IN1's gain to -40.0 dB and turns its mute
+// over (by each road a host takes), and the musician drags the fader again: Undo gives the
+// host's -40.0 dB back, the mute stays as the host set it, and the host hears of the gain alone;
+// Redo gives the second drag's gain again. A second Undo takes back the first drag, the mute
+// still as the host set it. As built before, Undo went back to the first drag's gain and the
+// mute with it, where the history last stood.
+TEST_F(ProductHostViewTest, UndoAfterTheHostsChangeTakesBackOnlyTheMusiciansStep)
+{
+    MirrenExt::VST3Plugin::CVST3Controller& controller = editor->GetPlug().GetController();
+    const double hosts = Plain(*editor, kInputGain, "-40.0");
+    const struct
+    {
+        const char* name;
+        EHostRoad road;
+    } kRoads[] = {
+        {"the host's own control", EHostRoad::Controller},
+        {"the host's automation", EHostRoad::Block},
+        {"both", EHostRoad::Both},
+    };
+    for (const auto& road : kRoads)
+    {
+        SCOPED_TRACE(road.name);
+        const double before = Adapter(*editor, kInputGain).GetValue();
+        ASSERT_NE(DragTheFader(470), before);
+        const double mute = 1.0 - Adapter(*editor, kInputMute).GetValue();
+        HostSets(road.road, hosts, mute);
+        const double nudged = DragTheFader(500);
+        ASSERT_NE(nudged, hosts);
+        static_cast<void>(host->Take());
+
+        RunEditorAction("Undo");
+        EXPECT_EQ(Adapter(*editor, kInputGain).GetValue(), hosts);
+        EXPECT_EQ(Adapter(*editor, kInputMute).GetValue(), mute);
+        EXPECT_EQ(Edits(host->Take()), GainEdit());
+        EXPECT_EQ(FindMisreadValues(*host, controller), "");
+
+        RunEditorAction("Redo");
+        EXPECT_EQ(Adapter(*editor, kInputGain).GetValue(), nudged);
+        EXPECT_EQ(Adapter(*editor, kInputMute).GetValue(), mute);
+        EXPECT_EQ(Edits(host->Take()), GainEdit());
+
+        RunEditorAction("Undo");
+        RunEditorAction("Undo");
+        EXPECT_EQ(Adapter(*editor, kInputGain).GetValue(), before);
+        EXPECT_EQ(Adapter(*editor, kInputMute).GetValue(), mute);
+        EXPECT_EQ(FindMisreadValues(*host, controller), "");
+    }
+    EXPECT_TRUE(host->isOnMainThreadOnly);
+}
+
+// The musician drags IN1's fader, the host sets IN1's gain to -40.0 dB and mutes IN1, and the
+// musician loads a factory preset: Undo gives back the state with the host's values, and a
+// second Undo takes back the musician's drag, IN1 staying muted, with nothing left to undo: the
+// host's change made no step of its own. Redo gives the host's values, then the preset. As built
+// before, the host's change was a step, and the second Undo unmuted IN1 at the drag's gain.
+TEST_F(ProductHostViewTest, UndoOfAPresetLoadAfterTheHostsChangeKeepsTheHostsValues)
+{
+    MirrenExt::VST3Plugin::CVST3Controller& controller = editor->GetPlug().GetController();
+    Mirren::Audio::Plugin::CAudioPluginSkinGUI& gui = editor->GetEditor();
+    Mirren::Serialization::IHistoryManager* const history = editor->GetHistory();
+    ASSERT_NE(history, nullptr);
+    const std::string factory =
+        (std::filesystem::path(CORVEX_PRODUCT_BUNDLE) / "Contents" / "Resources" / "Presets" /
+         "One Computer" / "Mix of Four Tracks.preset")
+            .string();
+    const double initialGain = Adapter(*editor, kInputGain).GetValue();
+    const double hosts = Plain(*editor, kInputGain, "-40.0");
+    ASSERT_NE(DragTheFader(470), initialGain);
+    HostSets(EHostRoad::Both, hosts, 1.0);
+
+    ASSERT_TRUE(gui.LoadPresetFile(factory.c_str(), "Preset"));
+    CDefaultSkinEditor::Refresh();
+    const double presets = Adapter(*editor, kInputGain).GetValue();
+    ASSERT_NE(presets, hosts);
+    ASSERT_EQ(Adapter(*editor, kInputMute).GetValue(), 0.0);
+    static_cast<void>(host->Take());
+
+    const struct
+    {
+        const char* action;
+        double gain;
+        double mute;
+        bool canUndo;
+    } kSteps[] = {
+        {"Undo", hosts, 1.0, true},
+        {"Undo", initialGain, 1.0, false},
+        {"Redo", hosts, 1.0, true},
+        {"Redo", presets, 0.0, true},
+    };
+    for (const auto& step : kSteps)
+    {
+        SCOPED_TRACE(testing::Message() << step.action << " to " << step.gain);
+        RunEditorAction(step.action);
+        EXPECT_EQ(Adapter(*editor, kInputGain).GetValue(), step.gain);
+        EXPECT_EQ(Adapter(*editor, kInputMute).GetValue(), step.mute);
+        EXPECT_EQ(history->CanUndo(), step.canUndo);
+        EXPECT_EQ(FindMisreadValues(*host, controller), "");
+    }
+    EXPECT_TRUE(host->isOnMainThreadOnly);
 }
 
 } // namespace

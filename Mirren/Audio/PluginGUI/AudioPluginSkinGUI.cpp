@@ -623,6 +623,12 @@ void CAudioPluginSkinGUI::RecordHistoryStep()
         static_cast<void>(connections.historyManager->SaveState());
 }
 
+void CAudioPluginSkinGUI::UpdateHistoryStep()
+{
+    if (connections.historyManager != nullptr && !connections.historyManager->IsRestoring())
+        static_cast<void>(connections.historyManager->UpdateState());
+}
+
 void CAudioPluginSkinGUI::RequestHistoryStep()
 {
     const Core::CScopedLock guard(&lock);

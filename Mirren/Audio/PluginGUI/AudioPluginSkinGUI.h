@@ -159,6 +159,9 @@ public:
     void RecordHistoryStep();
     // The same from any thread: posted to the GUI thread while the window exists.
     void RequestHistoryStep();
+    // Takes what changed since the undo history's current step into that step, adding none
+    // (the first step when there is none), when there is a history and it is not busy.
+    void UpdateHistoryStep();
 
     // The preset's MIDI control settings stop following the global ones (input or output),
     // when the plug-in has that choice.

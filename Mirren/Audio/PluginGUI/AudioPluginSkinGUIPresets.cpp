@@ -98,9 +98,10 @@ void CAudioPluginSkinGUI::ClearModified()
 void CAudioPluginSkinGUI::BeginLoadBracket()
 {
     // The state before the load, its mark included, is the step Undo goes back to: recorded
-    // now, also where nothing recorded it yet (the editor never opened, or changes that came
-    // from the host or MIDI).
-    RecordHistoryStep();
+    // now where nothing recorded it yet (the editor never opened), and where changes came from
+    // the host or MIDI since the last step, taken into that step rather than made a step of
+    // their own, which the musician never took.
+    UpdateHistoryStep();
     isLoadingPreset = true;
     skinWidget.GetSkinData().BeginCapture();
 }

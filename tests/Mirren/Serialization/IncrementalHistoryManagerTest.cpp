@@ -388,15 +388,97 @@ TEST_F(IncrementalHistoryManagerTest, UpdateStateRewritesTheCurrentState)
     ASSERT_TRUE(history.UpdateState());
     EXPECT_EQ(history.GetStateCount(), 3u);
     EXPECT_EQ(saved.count, savedBefore);
-    const CIncrementalMemDataObject& current = *history.GetState(2);
-    EXPECT_TRUE(current.SharesEntry("a", *history.GetState(1)));
-    EXPECT_FALSE(current.SharesEntry("position", *history.GetState(1)));
 
     history.SetIncrementalRestore(true);
     ASSERT_TRUE(history.Undo());
     EXPECT_EQ(state.Get(), std::vector<int32_t>(5, 1));
     ASSERT_TRUE(history.Redo());
     EXPECT_EQ(state.Get(), std::vector<int32_t>({1, 2, 2, 2, 8}));
+}
+
+// Values changed after their step was recorded (as a host changes them) are taken into the
+// states around the current one that held them unchanged up to it: an undo or redo then hands
+// back only what its own step changed, and where a step changed the value itself, undoing that
+// step still gives back the value from before it.
+TEST_F(IncrementalHistoryManagerTest, UpdateStateCarriesChangedValuesIntoTheStatesThatHeldThem)
+{
+    history.SetIncrementalRestore(true);
+    state.Set(1, 2, 3, 4, 5);
+    ASSERT_TRUE(history.SaveState());
+    state.values["b"] = 20;
+    ASSERT_TRUE(history.SaveState());
+    state.values["c"] = 30;
+    ASSERT_TRUE(history.SaveState());
+    ASSERT_TRUE(history.Undo());
+    const int savedBefore = saved.count;
+
+    // "a" and the position's y changed where no step did, "b" where the current step did.
+    state.Set(7, 21, 3, 4, 9);
+    ASSERT_TRUE(history.UpdateState());
+    EXPECT_EQ(history.GetStateCount(), 3u);
+    EXPECT_EQ(history.GetPosition(), 1u);
+    EXPECT_EQ(saved.count, savedBefore);
+    for (const char* name : {"a", "position"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(history.GetState(0)->SharesEntry(name, *history.GetState(1)));
+        EXPECT_TRUE(history.GetState(2)->SharesEntry(name, *history.GetState(1)));
+    }
+
+    const struct
+    {
+        bool isUndo;
+        std::vector<int32_t> values;
+        std::vector<std::string> readNames;
+    } kSteps[] = {
+        {true, {7, 2, 3, 4, 9}, {"b"}},
+        {false, {7, 21, 3, 4, 9}, {"b"}},
+        {false, {7, 21, 30, 4, 9}, {"c"}},
+        {true, {7, 21, 3, 4, 9}, {"c"}},
+    };
+    for (const auto& step : kSteps)
+    {
+        SCOPED_TRACE(step.readNames.front());
+        state.log = CLog();
+        ASSERT_TRUE(step.isUndo ? history.Undo() : history.Redo());
+        EXPECT_EQ(state.Get(), step.values);
+        EXPECT_EQ(state.log.readNames, step.readNames);
+    }
+
+    // Nothing changed since: the states stay as they are.
+    const CIncrementalMemDataObject* const current = history.GetState(1);
+    const long uses = current->GetEntryUseCount("position");
+    ASSERT_TRUE(history.UpdateState());
+    EXPECT_EQ(current->GetEntryUseCount("position"), uses);
+    EXPECT_TRUE(current->SharesEntry("position", *history.GetState(0)));
+}
+
+// A nested object that one step changed inside keeps that change when a value beside it changes
+// later: the older state gets a copy of its object with the new value, shared by the states
+// that shared the object.
+TEST_F(IncrementalHistoryManagerTest, UpdateStateCarriesANestedValueIntoAnObjectThatDiffers)
+{
+    history.SetIncrementalRestore(true);
+    state.Set(1, 1, 1, 4, 5);
+    ASSERT_TRUE(history.SaveState());
+    state.values["a"] = 2;
+    ASSERT_TRUE(history.SaveState());
+    state.position.x = 40;
+    ASSERT_TRUE(history.SaveState());
+
+    state.position.y = 50;
+    ASSERT_TRUE(history.UpdateState());
+    EXPECT_TRUE(history.GetState(0)->SharesEntry("position", *history.GetState(1)));
+    EXPECT_FALSE(history.GetState(1)->SharesEntry("position", *history.GetState(2)));
+
+    state.log = CLog();
+    ASSERT_TRUE(history.Undo());
+    EXPECT_EQ(state.Get(), std::vector<int32_t>({2, 1, 1, 4, 50}));
+    EXPECT_EQ(state.log.readNames, std::vector<std::string>{"position.x"});
+    state.log = CLog();
+    ASSERT_TRUE(history.Undo());
+    EXPECT_EQ(state.Get(), std::vector<int32_t>({1, 1, 1, 4, 50}));
+    EXPECT_EQ(state.log.readNames, std::vector<std::string>{"a"});
 }
 
 TEST_F(IncrementalHistoryManagerTest, ClearForgetsEverythingAndNotifies)
