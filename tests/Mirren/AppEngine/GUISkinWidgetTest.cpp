@@ -23,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace Mirren::AppEngine
 {
@@ -45,7 +47,8 @@ public:
     }
 };
 
-// An undo history that counts the steps it is asked to record.
+// An undo history that counts the steps it is asked to record and writes down, in order, the
+// steps recorded ("save") and the current steps rewritten ("update").
 class CSkinWidgetTestHistory final : public Serialization::IHistoryManager
 {
 public:
@@ -56,15 +59,21 @@ public:
     bool SaveState() override
     {
         ++steps;
+        calls.emplace_back("save");
         return true;
     }
-    bool UpdateState() override { return true; }
+    bool UpdateState() override
+    {
+        calls.emplace_back("update");
+        return true;
+    }
     void Clear() override {}
     bool IsRestoring() const override { return isRestoring; }
     Core::IEventProvider& GetCanRedoChangedEvent() override { return events; }
     Core::IEventProvider& GetCanUndoChangedEvent() override { return events; }
 
     int steps = 0;
+    std::vector<std::string> calls;
     bool isRestoring = false;
 
 private:
@@ -206,7 +215,9 @@ TEST_F(GUISkinWidgetTest, TheGUIStateRoundTrips)
 }
 
 // A gesture that changed a persistent value ends in one event and one step; none without a
-// change or while the history is busy restoring.
+// change or while the history is busy restoring. Each gesture's begin first has the history take
+// what changed since its current step into that step (the host's changes), so that the step
+// the gesture records holds only its own; not while the history is restoring.
 TEST_F(GUISkinWidgetTest, GesturesRecordAStepOnlyWhenTheyChangedSomething)
 {
     ASSERT_TRUE(Show());
@@ -222,16 +233,18 @@ TEST_F(GUISkinWidgetTest, GesturesRecordAStepOnlyWhenTheyChangedSomething)
         bool changes;
         bool isRestoring;
         int steps;
+        std::vector<std::string> calls;
     } kCases[] = {
-        {"a change", true, false, 1},
-        {"no change", false, false, 0},
-        {"history restoring", true, true, 0},
+        {"a change", true, false, 1, {"update", "save"}},
+        {"no change", false, false, 0, {"update"}},
+        {"history restoring", true, true, 0, {}},
     };
     double value = 1.0;
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.what);
         history.steps = 0;
+        history.calls.clear();
         ended.count = 0;
         history.isRestoring = c.isRestoring;
         widget.GetSkinData().BeginCapture();
@@ -240,6 +253,7 @@ TEST_F(GUISkinWidgetTest, GesturesRecordAStepOnlyWhenTheyChangedSomething)
         widget.GetSkinData().EndCapture();
         EXPECT_EQ(history.steps, c.steps);
         EXPECT_EQ(ended.count, c.steps);
+        EXPECT_EQ(history.calls, c.calls);
     }
     widget.gestureEndedEvent.RemoveListener(ended);
 }
