@@ -128,11 +128,12 @@ bool CIncrementalHistoryManager::UpdateState()
     CIncrementalRewrite carried(current, rewrite);
     current.TakeEntriesFrom(rewrite);
     current.ResetUnchangedFlag();
-    for (const auto& state : states)
-    {
-        if (state.get() != &current)
-            carried.CarryInto(*state);
-    }
+    size_t index = position;
+    while (index > 0 && carried.CarryInto(*states[index - 1]))
+        --index;
+    index = position + 1;
+    while (index < states.size() && carried.CarryInto(*states[index]))
+        ++index;
     return true;
 }
 

@@ -1,10 +1,12 @@
 // Carrying a rewritten undo snapshot's new values into the snapshots that still hold the values
-// it replaced, nested objects copied where something inside them changes.
+// it replaced, looking only under the names that changed.
 #include "Mirren/Serialization/IncrementalRewrite.h"
 
 #include "Mirren/Serialization/IncrementalDataBuffer.h"
 #include "Mirren/Serialization/IncrementalEntryMap.h"
 #include "Mirren/Serialization/IncrementalMemDataObject.h"
+
+#include <utility>
 
 namespace Mirren::Serialization
 {
@@ -12,72 +14,66 @@ namespace Mirren::Serialization
 CIncrementalRewrite::CIncrementalRewrite(const CIncrementalMemDataObject& before,
                                          const CIncrementalMemDataObject& after)
 {
-    Collect(before, after);
+    Collect(before, after, changes);
 }
 
 CIncrementalRewrite::~CIncrementalRewrite() = default;
 
 void CIncrementalRewrite::Collect(const CIncrementalMemDataObject& before,
-                                  const CIncrementalMemDataObject& after)
+                                  const CIncrementalMemDataObject& after,
+                                  std::vector<CChange>& found)
 {
     for (const auto& [name, old] : *before.entries)
     {
-        const CEntry* const found = after.Find(name.c_str());
-        if (found == nullptr || *found == old)
+        const CEntry* const now = after.Find(name.c_str());
+        if (now == nullptr || *now == old)
             continue;
-        replacements.try_emplace(old.get(), old, *found);
-        isEmpty = false;
+        CChange change{name.c_str(), old, *now, {}};
         // A snapshot that shares none of the object but some of the values inside it gets
-        // those replaced too.
-        if (old->nested != nullptr && (*found)->nested != nullptr)
-            Collect(*old->nested, *(*found)->nested);
+        // those replaced.
+        if (old->nested != nullptr && (*now)->nested != nullptr)
+            Collect(*old->nested, *(*now)->nested, change.inner);
+        found.push_back(std::move(change));
     }
 }
 
-CIncrementalRewrite::CEntry CIncrementalRewrite::Replace(const CEntry& entry)
+bool CIncrementalRewrite::Carry(CIncrementalMemDataObject& snapshot,
+                                const std::vector<CChange>& level)
 {
-    if (entry == nullptr)
-        return nullptr;
-    if (const auto found = replacements.find(entry.get()); found != replacements.end())
-        return found->second.second;
-    const CIncrementalMemDataObject* const nested = entry->nested.get();
-    if (nested == nullptr)
-        return nullptr;
-    // The copy is made once per object, so that the snapshots that shared the object go on
-    // sharing it and an undo step between them still finds nothing changed there.
-    std::unique_ptr<CIncrementalMemDataObject> copy;
-    for (const auto& [name, inner] : *nested->entries)
+    bool isReplaced = false;
+    for (const CChange& change : level)
     {
-        CEntry replacement = Replace(inner);
-        if (replacement == nullptr)
+        const auto held = Core::FindText(*snapshot.entries, change.name.c_str());
+        if (held == snapshot.entries->end())
             continue;
-        if (copy == nullptr)
+        CEntry& entry = held->second;
+        if (entry == change.old)
         {
-            copy = std::make_unique<CIncrementalMemDataObject>(nested->attributes);
-            *copy->entries = *nested->entries;
-            copy->isIncremental = nested->isIncremental;
+            entry = change.replacement;
+            isReplaced = true;
+            continue;
         }
-        Core::FindText(*copy->entries, name.c_str())->second = std::move(replacement);
+        if (change.inner.empty() || entry == nullptr || entry->nested == nullptr)
+            continue;
+        CIncrementalMemDataObject& nested = *entry->nested;
+        // Shared with a snapshot that took the new values already.
+        if (changedObjects.count(&nested) != 0)
+        {
+            isReplaced = true;
+            continue;
+        }
+        if (Carry(nested, change.inner))
+        {
+            changedObjects.emplace(&nested, entry);
+            isReplaced = true;
+        }
     }
-    CEntry replacement;
-    if (copy != nullptr)
-    {
-        replacement = std::make_shared<CIncrementalDataBuffer>(0, entry->attributes);
-        replacement->AdoptObject(std::move(copy));
-    }
-    replacements.try_emplace(entry.get(), entry, replacement);
-    return replacement;
+    return isReplaced;
 }
 
-void CIncrementalRewrite::CarryInto(CIncrementalMemDataObject& snapshot)
+bool CIncrementalRewrite::CarryInto(CIncrementalMemDataObject& snapshot)
 {
-    if (isEmpty)
-        return;
-    for (auto& entry : *snapshot.entries)
-    {
-        if (CEntry replacement = Replace(entry.second))
-            entry.second = std::move(replacement);
-    }
+    return !changes.empty() && Carry(snapshot, changes);
 }
 
 } // namespace Mirren::Serialization
