@@ -434,6 +434,9 @@ CX11Backend::CX11Backend(Display* display)
     clipboardAtom = XInternAtom(display, "CLIPBOARD", False);
     targetsAtom = XInternAtom(display, "TARGETS", False);
     transferAtom = XInternAtom(display, "MIRREN_SELECTION", False);
+    textAtom = XInternAtom(display, "TEXT", False);
+    plainUtf8Atom = XInternAtom(display, "text/plain;charset=utf-8", False);
+    incrAtom = XInternAtom(display, "INCR", False);
     netWorkArea = XInternAtom(display, "_NET_WORKAREA", False);
     netCurrentDesktop = XInternAtom(display, "_NET_CURRENT_DESKTOP", False);
     netFrameExtents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
@@ -441,6 +444,8 @@ CX11Backend::CX11Backend(Display* display)
     // The work area follows the desktop's panels and docks.
     XSelectInput(display, root, PropertyChangeMask);
     selectionWindow = XCreateSimpleWindow(display, root, -10, -10, 1, 1, 0, 0, 0);
+    // A text that comes in pieces is announced by changes of the transfer property.
+    XSelectInput(display, selectionWindow, PropertyChangeMask);
     errorDisplay.store(display);
     previousErrorHandler = XSetErrorHandler(&NoteError);
     // Characters come from the server's layout; no input method beyond it.
@@ -994,6 +999,8 @@ void CX11Backend::Route(XEvent& event)
         if (event.xproperty.window == root && (event.xproperty.atom == netWorkArea ||
                                                event.xproperty.atom == netCurrentDesktop))
             ReadWorkArea();
+        else if (event.xproperty.state == PropertyDelete)
+            ContinueSelectionTransfer(event);
         break;
     case MappingNotify:
         // The server's keyboard layout changed: lookups follow it.

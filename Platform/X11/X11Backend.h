@@ -104,13 +104,45 @@ public:
     void OwnClipboard(std::string text);
     // Whether another program holds the selection now.
     [[nodiscard]] bool IsClipboardElsewhere();
-    // Asks the program holding the selection for its text; false when it gives none in time.
+    // Asks the program holding the selection for its text (UTF-8): as UTF8_STRING, else as
+    // STRING (Latin-1); false when it gives none in time.
     bool AskClipboardText(std::string& text);
 
 private:
+    // How an answer of the selection's holder went.
+    enum class SelectionAnswer
+    {
+        Given,
+        Refused,
+        Missing,
+    };
+    // A text larger than one request, handed to another program piece by piece (INCR).
+    struct CSelectionTransfer
+    {
+        XWindowId requestor = 0;
+        XAtom property = 0;
+        XAtom type = 0;
+        std::string bytes;
+        std::size_t sent = 0;
+        // The events we had asked of the requestor's window before, given back at the end.
+        long previousMask = 0;
+        std::int64_t startedMs = 0;
+    };
+
     explicit CX11Backend(Display* display);
     void TakePendingClipboard();
     void ServeSelectionRequest(const _XEvent& event);
+    // The selection's text for the target, typed for it; false for a target not offered.
+    bool RenderSelection(XAtom target, std::string& bytes, XAtom& type);
+    // Puts the bytes into the requestor's property, in pieces when they exceed one request.
+    bool DeliverSelection(XWindowId requestor, XAtom property, XAtom type, std::string bytes);
+    // The requestor took a piece of an incremental transfer: the next follows.
+    void ContinueSelectionTransfer(const _XEvent& event);
+    // Asks the holder for the target; the bytes and their type when it gives them.
+    SelectionAnswer AskSelection(XAtom target, std::string& bytes, XAtom& type);
+    // The pieces of an incremental answer, up to the empty one; false when one is missing or
+    // the whole would be too large.
+    bool ReadIncrementally(std::string& bytes, XAtom& type);
     [[nodiscard]] bool IsGuiThread() const;
 
     // Brings the X windows in line with our windows. A top-level window newly shown is mapped
@@ -198,6 +230,9 @@ private:
     XAtom clipboardAtom = 0;
     XAtom targetsAtom = 0;
     XAtom transferAtom = 0;
+    XAtom textAtom = 0;
+    XAtom plainUtf8Atom = 0;
+    XAtom incrAtom = 0;
     XAtom netWorkArea = 0;
     XAtom netCurrentDesktop = 0;
     XAtom netFrameExtents = 0;
@@ -209,6 +244,8 @@ private:
     // selection for it.
     std::string clipboardText;
     bool isClipboardPending = false;
+    // On the GUI thread: the incremental transfers under way.
+    std::vector<CSelectionTransfer> selectionTransfers;
     // The server's cursors made for ours, and the one shown.
     std::map<CursorHandle, XWindowId> cursors;
     CursorHandle shownCursor = kNoCursor;

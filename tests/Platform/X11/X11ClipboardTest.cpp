@@ -1,12 +1,19 @@
 // Unicode text between the system clipboard and other programs through the CLIPBOARD selection:
-// a copy of ours pasted by another connection, and a copy of another program's pasted by us.
+// a copy of ours pasted by another connection, and a copy of another program's pasted by us;
+// an edit box's copy read by xclip and xclip's text pasted into an edit box, every target other
+// programs ask for, texts too large for one request both ways.
 #include "X11TestSupport.h"
+
+#include <X11/keysym.h>
 
 #include "Mirren/Core/ConstBuffer.h"
 #include "Mirren/System/Clipboard.h"
 #include "Mirren/System/ClipboardFormats.h"
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <thread>
@@ -108,17 +115,129 @@ private:
     std::thread thread;
 };
 
-std::u16string ReadClipboardText()
+// The clipboard's Unicode text: UTF-8 up to its terminating zero, which must be inside the data.
+std::string ReadClipboardText()
 {
     const std::unique_ptr<Mirren::Core::IConstBuffer> buffer(
         Mirren::System::GetSystemClipboard()->GetData(Mirren::Win32::GetUnicodeTextFormatName()));
     if (buffer == nullptr)
-        return u"(none)";
-    std::u16string text(static_cast<const char16_t*>(buffer->GetData()), buffer->GetSize() / 2);
-    while (!text.empty() && text.back() == 0)
-        text.pop_back();
-    return text;
+        return "(none)";
+    const auto* const bytes = static_cast<const char*>(buffer->GetData());
+    const void* const end = std::memchr(bytes, 0, buffer->GetSize());
+    if (end == nullptr)
+        return "(no terminating zero)";
+    return std::string(bytes, static_cast<const char*>(end) - bytes);
 }
+
+void PutClipboardText(const std::string& text)
+{
+    Mirren::System::IClipboard* const clipboard = Mirren::System::GetSystemClipboard();
+    ASSERT_TRUE(clipboard->Clear());
+    ASSERT_TRUE(clipboard->SetData(text.c_str(), static_cast<int>(text.size() + 1),
+                                   Mirren::Win32::GetUnicodeTextFormatName()));
+}
+
+bool IsXclipInstalled()
+{
+    return std::system("command -v xclip >/dev/null 2>&1") == 0;
+}
+
+// A program of the system run on the test's server: its standard input given and closed, its
+// output gathered while the test's GUI thread goes on serving. Ended when destroyed.
+class CProgram
+{
+public:
+    CProgram(const std::vector<std::string>& arguments, const std::string& displayName,
+             const std::string& input)
+    {
+        int in[2];
+        int out[2];
+        if (pipe(in) != 0)
+            return;
+        if (pipe(out) != 0)
+        {
+            close(in[0]);
+            close(in[1]);
+            return;
+        }
+        pid = fork();
+        if (pid == 0)
+        {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[0]);
+            close(in[1]);
+            close(out[0]);
+            close(out[1]);
+            // Its chatter and complaints stay out of the test's output; the test judges what
+            // it wrote.
+            const int quiet = open("/dev/null", O_WRONLY);
+            if (quiet >= 0)
+                dup2(quiet, 2);
+            setenv("DISPLAY", displayName.c_str(), 1);
+            std::vector<char*> argv;
+            for (const std::string& argument : arguments)
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        output = out[0];
+        // The program reads all of its input before it talks to the server.
+        std::size_t written = 0;
+        while (pid > 0 && written < input.size())
+        {
+            const ssize_t count = write(in[1], input.data() + written, input.size() - written);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                break;
+            written += static_cast<std::size_t>(count);
+        }
+        close(in[1]);
+        fcntl(output, F_SETFL, fcntl(output, F_GETFL) | O_NONBLOCK);
+    }
+    CProgram(const CProgram&) = delete;
+    CProgram& operator=(const CProgram&) = delete;
+
+    ~CProgram()
+    {
+        if (output >= 0)
+            close(output);
+        if (pid > 0)
+        {
+            kill(pid, SIGTERM);
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }
+    }
+
+    // Takes what the program wrote; true once its output has ended.
+    bool ReadReady()
+    {
+        char chunk[65536];
+        while (output >= 0)
+        {
+            const ssize_t count = read(output, chunk, sizeof chunk);
+            if (count > 0)
+                written.append(chunk, static_cast<std::size_t>(count));
+            else if (count == 0)
+                return true;
+            else
+                return false;
+        }
+        return true;
+    }
+
+    std::string written;
+
+private:
+    pid_t pid = -1;
+    int output = -1;
+};
 
 } // namespace X11ClipboardTestDetail
 
@@ -126,15 +245,59 @@ using namespace X11ClipboardTestDetail;
 
 class X11ClipboardTest : public CX11Test
 {
+protected:
+    // What xclip reads from the clipboard as the target; "(failed)" when it read nothing.
+    std::string ReadWithXclip(const char* target = "UTF8_STRING")
+    {
+        CProgram xclip({"xclip", "-o", "-selection", "clipboard", "-t", target},
+                       server->GetName(), "");
+        if (!RunUntil([&] { return xclip.ReadReady(); }))
+            return "(failed)";
+        return xclip.written;
+    }
+
+    // The selection's holder now; None when nobody holds it.
+    Window GetClipboardOwner()
+    {
+        return XGetSelectionOwner(other, XInternAtom(other, "CLIPBOARD", False));
+    }
+
+    // An edit box in a window of its own, under the pointer and with our focus, so that the
+    // keys of the server reach it.
+    WindowHandle MakeFocusedEdit()
+    {
+        const WindowHandle top =
+            MakeWindow(Style::Popup | Style::Visible, {100, 100, 400, 160}, kNoWindow);
+        const WindowHandle edit =
+            MakeWindow(Style::Child | Style::Visible, {10, 10, 290, 40}, top, kEditClass);
+        const Window xid = GetXWindow(top);
+        EXPECT_TRUE(RunUntil(
+            [&]
+            {
+                XWindowAttributes attributes{};
+                return XGetWindowAttributes(other, xid, &attributes) &&
+                       attributes.map_state == IsViewable;
+            }));
+        XTestFakeMotionEvent(other, DefaultScreen(other), 150, 130, CurrentTime);
+        SyncOther();
+        SetFocus(edit);
+        return edit;
+    }
+
+    // Control with the key, through the server.
+    void PressControlKey(KeySym keysym)
+    {
+        XTestFakeKeyEvent(other, XKeysymToKeycode(other, XK_Control_L), True, CurrentTime);
+        PressKey(keysym);
+        XTestFakeKeyEvent(other, XKeysymToKeycode(other, XK_Control_L), False, CurrentTime);
+        SyncOther();
+    }
 };
 
 TEST_F(X11ClipboardTest, TextGoesBothWaysThroughTheSelection)
 {
     // Our copy, pasted by another program.
-    const std::u16string copied = u"Grüße ✓ 𝄞";
-    ASSERT_TRUE(Mirren::System::GetSystemClipboard()->SetData(
-        copied.c_str(), static_cast<int>((copied.size() + 1) * 2),
-        Mirren::Win32::GetUnicodeTextFormatName()));
+    PutClipboardText("Grüße ✓ 𝄞");
     const Atom clipboard = XInternAtom(other, "CLIPBOARD", False);
     const Atom utf8 = XInternAtom(other, "UTF8_STRING", False);
     const Atom property = XInternAtom(other, "TEST_PASTE", False);
@@ -156,9 +319,123 @@ TEST_F(X11ClipboardTest, TextGoesBothWaysThroughTheSelection)
         const CSelectionHolder holder(server->GetName(), "Ωmega 42");
         EXPECT_TRUE(Mirren::System::GetSystemClipboard()->HasFormat(
             Mirren::Win32::GetUnicodeTextFormatName()));
-        EXPECT_EQ(ReadClipboardText(), u"Ωmega 42");
+        EXPECT_EQ(ReadClipboardText(), "Ωmega 42");
         EXPECT_EQ(holder.served.load(), 1);
     }
+}
+
+// Ctrl+A, Ctrl+C in an edit box, then another program reads the clipboard.
+TEST_F(X11ClipboardTest, AnEditBoxsCopyIsReadByAnotherProgram)
+{
+    if (!IsXclipInstalled())
+        GTEST_SKIP() << "xclip is not installed (package xclip)";
+    const WindowHandle edit = MakeFocusedEdit();
+    for (const char* text : {"Stage Left", "Bühne 東京", "𝄞 clef"})
+    {
+        SCOPED_TRACE(text);
+        SetWindowText(edit, text);
+        PressControlKey(XK_a);
+        PressControlKey(XK_c);
+        ASSERT_TRUE(RunUntil([&] { return ReadClipboardText() == text; }))
+            << "the box did not copy: " << ReadClipboardText();
+        EXPECT_EQ(ReadWithXclip(), text);
+    }
+}
+
+// Another program holds the clipboard; Ctrl+V in an edit box pastes its text.
+TEST_F(X11ClipboardTest, AnotherProgramsTextIsPastedIntoAnEditBox)
+{
+    if (!IsXclipInstalled())
+        GTEST_SKIP() << "xclip is not installed (package xclip)";
+    const WindowHandle edit = MakeFocusedEdit();
+    struct CCase
+    {
+        const char* offered;
+        // The target the program offers it as.
+        const char* target;
+        const char* pasted;
+    };
+    for (const CCase& test : {CCase{"Pasted Name", "UTF8_STRING", "Pasted Name"},
+                              CCase{"Bühne 東京", "UTF8_STRING", "Bühne 東京"},
+                              // Only Latin-1, as an older program offers it.
+                              CCase{"Gr\xFC\xDF" "e", "STRING", "Grüße"},
+                              CCase{"first line\nsecond", "UTF8_STRING", "first line"}})
+    {
+        SCOPED_TRACE(test.pasted);
+        PutClipboardText("ours");
+        const Window ours = GetClipboardOwner();
+        const CProgram xclip({"xclip", "-i", "-quiet", "-selection", "clipboard", "-t",
+                              test.target},
+                             server->GetName(), test.offered);
+        ASSERT_TRUE(RunUntil([&] { return GetClipboardOwner() != ours; }))
+            << "xclip did not take the clipboard";
+        SetWindowText(edit, "");
+        PressControlKey(XK_v);
+        EXPECT_TRUE(RunUntil([&] { return GetWindowText(edit) == test.pasted; }))
+            << "pasted: " << GetWindowText(edit);
+    }
+}
+
+// Every target other programs ask for, each as the conventions type it; line ends as this
+// desktop writes them.
+TEST_F(X11ClipboardTest, EveryTargetGivesTheTextInItsEncoding)
+{
+    if (!IsXclipInstalled())
+        GTEST_SKIP() << "xclip is not installed (package xclip)";
+    struct CCase
+    {
+        const char* copied;
+        const char* target;
+        std::string read;
+    };
+    for (const CCase& test :
+         {CCase{"Grüße ✓", "UTF8_STRING", "Grüße ✓"},
+          CCase{"Grüße ✓", "text/plain;charset=utf-8", "Grüße ✓"},
+          // Latin-1, with '?' for a character it lacks (one for a pair of UTF-16 units too).
+          CCase{"Grüße ✓ 𝄞", "STRING", "Gr\xFC\xDF" "e ? ?"},
+          // The holder's choice: Latin-1 where that holds the whole text, else UTF-8.
+          CCase{"Grüße", "TEXT", "Gr\xFC\xDF" "e"},
+          CCase{"東京", "TEXT", "東京"},
+          CCase{"one\r\ntwo\r\n", "UTF8_STRING", "one\ntwo\n"},
+          CCase{"x", "TARGETS",
+                "TARGETS\nUTF8_STRING\ntext/plain;charset=utf-8\nSTRING\nTEXT\n"}})
+    {
+        SCOPED_TRACE(std::string(test.target) + " of " + test.copied);
+        PutClipboardText(test.copied);
+        EXPECT_EQ(ReadWithXclip(test.target), test.read);
+    }
+    // A target not offered is refused.
+    PutClipboardText("x");
+    EXPECT_EQ(ReadWithXclip("image/png"), "");
+}
+
+// Texts larger than one request go in pieces (INCR) both ways and arrive whole.
+TEST_F(X11ClipboardTest, LargeTextsArriveWholeBothWays)
+{
+    if (!IsXclipInstalled())
+        GTEST_SKIP() << "xclip is not installed (package xclip)";
+    std::string line;
+    for (int i = 0; i < 10; ++i)
+        line += "Bühne 東京 ";
+    std::string large;
+    for (int i = 0; large.size() < 300'000; ++i)
+        large += std::to_string(i) + " " + line + "\n";
+    PutClipboardText(large);
+    const std::string read = ReadWithXclip();
+    EXPECT_EQ(read.size(), large.size());
+    EXPECT_TRUE(read == large) << "our large text came out changed";
+
+    // xclip hands over in pieces what exceeds its largest request (a megabyte or so).
+    while (large.size() < 3'000'000)
+        large += large.substr(0, 500'000);
+    const Window ours = GetClipboardOwner();
+    const CProgram xclip({"xclip", "-i", "-quiet", "-selection", "clipboard"}, server->GetName(),
+                         large);
+    ASSERT_TRUE(RunUntil([&] { return GetClipboardOwner() != ours; }))
+        << "xclip did not take the clipboard";
+    const std::string pasted = ReadClipboardText();
+    EXPECT_EQ(pasted.size(), large.size());
+    EXPECT_TRUE(pasted == large) << "the large text of another program came out changed";
 }
 
 } // namespace Platform::X11::Testing
