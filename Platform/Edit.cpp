@@ -11,6 +11,7 @@
 #include "Platform/Drawing.h"
 #include "Platform/Focus.h"
 #include "Platform/Font.h"
+#include "Platform/FontFallback.h"
 #include "Platform/GdiFlags.h"
 #include "Platform/Keyboard.h"
 #include "Platform/MessageQueue.h"
@@ -87,9 +88,8 @@ int MeasurePrefix(WindowHandle edit, DcHandle dc, const std::string& text, std::
     int width = 0;
     if (SelectFontIntoCairo(GetControlFont(edit), context))
     {
-        const std::string prefix = text.substr(0, bytes);
         cairo_text_extents_t extents;
-        cairo_text_extents(context, prefix.c_str(), &extents);
+        GetTextExtents(context, std::string_view(text).substr(0, bytes), extents);
         width = static_cast<int>(extents.x_advance + 0.5);
     }
     cairo_destroy(context);

@@ -1,5 +1,5 @@
-// Fonts over fontconfig and cairo's FreeType faces: matching, sizes, metrics, the message font
-// and private font files.
+// Fonts over fontconfig and cairo's FreeType faces: matching, sizes, metrics, the message font,
+// private font files and the faces that stand in for characters a font lacks.
 #include "Platform/Font.h"
 
 #include "Platform/DcTarget.h"
@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace Platform
@@ -32,6 +34,29 @@ struct CPrivateFile
     int addCount = 0;
 };
 
+// Characters that no font of the machine has are remembered up to this many.
+constexpr std::size_t kMaxUncovered = 4096;
+
+// A face found for characters that a font lacked, with all the characters it has.
+struct CFallbackFace
+{
+    // Owned references.
+    FcCharSet* characters = nullptr;
+    cairo_font_face_t* face = nullptr;
+    int weight = 0;
+    int slant = 0;
+};
+
+// Where a face records the weight and slant fontconfig gave it (fontconfig's values), for the
+// faces that stand in for characters it lacks.
+const cairo_user_data_key_t kStyleKey{};
+
+struct CFaceStyle
+{
+    int weight = FC_WEIGHT_REGULAR;
+    int slant = FC_SLANT_ROMAN;
+};
+
 // The matching state of the process. Guarded by the mutex.
 struct CFontState
 {
@@ -43,7 +68,23 @@ struct CFontState
     std::vector<CPrivateFile> privateFiles;
     // Moves on whenever the set of fonts changes, so that fonts match again.
     unsigned generation = 1;
+    // Found for the set of fonts of this generation.
+    std::vector<CFallbackFace> fallbacks;
+    std::unordered_set<char32_t> uncovered;
 };
+
+// Caller holds the state's lock. The set of fonts changed: faces are matched again.
+void ChangeFontSet(CFontState& state)
+{
+    ++state.generation;
+    for (const CFallbackFace& fallback : state.fallbacks)
+    {
+        FcCharSetDestroy(fallback.characters);
+        cairo_font_face_destroy(fallback.face);
+    }
+    state.fallbacks.clear();
+    state.uncovered.clear();
+}
 
 CFontState& GetState()
 {
@@ -86,13 +127,20 @@ cairo_font_face_t* MatchFace(const CLogFont& description)
     FcPatternDestroy(pattern);
     if (match == nullptr)
         return nullptr;
+    auto style = std::make_unique<CFaceStyle>();
+    FcPatternGetInteger(match, FC_WEIGHT, 0, &style->weight);
+    FcPatternGetInteger(match, FC_SLANT, 0, &style->slant);
     cairo_font_face_t* const made = cairo_ft_font_face_create_for_pattern(match);
     FcPatternDestroy(match);
-    if (cairo_font_face_status(made) != CAIRO_STATUS_SUCCESS)
+    if (cairo_font_face_status(made) != CAIRO_STATUS_SUCCESS ||
+        cairo_font_face_set_user_data(made, &kStyleKey, style.get(),
+                                      [](void* data) { delete static_cast<CFaceStyle*>(data); }) !=
+            CAIRO_STATUS_SUCCESS)
     {
         cairo_font_face_destroy(made);
         return nullptr;
     }
+    style.release();
     return made;
 }
 
@@ -286,7 +334,7 @@ bool UseFontConfigurationFile(const char* path)
     if (state.config != nullptr)
         FcConfigDestroy(state.config);
     state.config = config;
-    ++state.generation;
+    ChangeFontSet(state);
     return true;
 }
 
@@ -310,7 +358,7 @@ int AddFontResourceEx(const char* path, unsigned, void*)
     if (added <= 0)
         return 0;
     state.privateFiles.push_back(CPrivateFile{path, added, 1});
-    ++state.generation;
+    ChangeFontSet(state);
     return added;
 }
 
@@ -330,8 +378,81 @@ bool RemoveFontResourceEx(const char* path, unsigned, void*)
     FcConfig* const config = GetConfig(state);
     FcConfigAppFontClear(config);
     AddPrivateFiles(config, state.privateFiles);
-    ++state.generation;
+    ChangeFontSet(state);
     return true;
+}
+
+void GetFaceStyle(cairo_font_face_t* face, int& weight, int& slant)
+{
+    weight = FC_WEIGHT_REGULAR;
+    slant = FC_SLANT_ROMAN;
+    if (face == nullptr)
+        return;
+    if (cairo_font_face_get_type(face) == CAIRO_FONT_TYPE_TOY)
+    {
+        weight = cairo_toy_font_face_get_weight(face) == CAIRO_FONT_WEIGHT_BOLD
+                     ? FC_WEIGHT_BOLD
+                     : FC_WEIGHT_REGULAR;
+        const cairo_font_slant_t toySlant = cairo_toy_font_face_get_slant(face);
+        slant = toySlant == CAIRO_FONT_SLANT_ITALIC    ? FC_SLANT_ITALIC
+                : toySlant == CAIRO_FONT_SLANT_OBLIQUE ? FC_SLANT_OBLIQUE
+                                                       : FC_SLANT_ROMAN;
+        return;
+    }
+    if (const auto* const style =
+            static_cast<const CFaceStyle*>(cairo_font_face_get_user_data(face, &kStyleKey)))
+    {
+        weight = style->weight;
+        slant = style->slant;
+    }
+}
+
+cairo_font_face_t* FindFallbackFace(char32_t character, int weight, int slant)
+{
+    CFontState& state = GetState();
+    const std::lock_guard lock(state.mutex);
+    for (const CFallbackFace& fallback : state.fallbacks)
+        if (fallback.weight == weight && fallback.slant == slant &&
+            FcCharSetHasChar(fallback.characters, character))
+            return cairo_font_face_reference(fallback.face);
+    if (state.uncovered.contains(character))
+        return nullptr;
+    FcConfig* const config = GetConfig(state);
+    FcPattern* const pattern = FcPatternCreate();
+    FcCharSet* const wanted = FcCharSetCreate();
+    FcCharSetAddChar(wanted, character);
+    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+    FcCharSetDestroy(wanted);
+    FcPatternAddInteger(pattern, FC_WEIGHT, weight);
+    FcPatternAddInteger(pattern, FC_SLANT, slant);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* const match = FcFontMatch(config, pattern, &result);
+    FcPatternDestroy(pattern);
+    FcCharSet* characters = nullptr;
+    // The best match may still lack the character: then no font has it.
+    if (match == nullptr || FcPatternGetCharSet(match, FC_CHARSET, 0, &characters) != FcResultMatch ||
+        !FcCharSetHasChar(characters, character))
+    {
+        if (match != nullptr)
+            FcPatternDestroy(match);
+        if (state.uncovered.size() >= kMaxUncovered)
+            state.uncovered.clear();
+        state.uncovered.insert(character);
+        return nullptr;
+    }
+    cairo_font_face_t* const face = cairo_ft_font_face_create_for_pattern(match);
+    characters = FcCharSetCopy(characters);
+    FcPatternDestroy(match);
+    if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS)
+    {
+        cairo_font_face_destroy(face);
+        FcCharSetDestroy(characters);
+        return nullptr;
+    }
+    state.fallbacks.push_back(CFallbackFace{characters, face, weight, slant});
+    return cairo_font_face_reference(face);
 }
 
 } // namespace Platform

@@ -6,6 +6,7 @@
 #include "Platform/GdiTypes.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_font_face cairo_font_face_t;
 
 namespace Platform
 {
@@ -36,5 +37,13 @@ bool UseFontConfigurationFile(const char* path);
 int AddFontResourceEx(const char* path, unsigned flags, void* reserved);
 // Takes back one add of a file; its faces go with the last. False when the file is not added.
 bool RemoveFontResourceEx(const char* path, unsigned flags, void* reserved);
+
+// The weight and slant (fontconfig's values) of a face: those a toy face was asked for, those
+// fontconfig gave a font object's face; regular and roman for any other.
+void GetFaceStyle(cairo_font_face_t* face, int& weight, int& slant);
+// A face of the machine's fonts that has a glyph for the character, as near to the weight and
+// slant as fontconfig finds, for a character the font in use lacks; a new reference, which the
+// caller destroys. Null when no font has it. Faces found are kept until the set of fonts changes.
+[[nodiscard]] cairo_font_face_t* FindFallbackFace(char32_t character, int weight, int slant);
 
 } // namespace Platform

@@ -4,6 +4,7 @@
 
 #include "Platform/DcTarget.h"
 #include "Platform/Font.h"
+#include "Platform/FontFallback.h"
 #include "Platform/TextLayout.h"
 
 #include <cmath>
@@ -23,9 +24,8 @@ double MeasureRun(cairo_t* context, std::string_view run)
 {
     if (run.empty())
         return 0.0;
-    const std::string text(run);
     cairo_text_extents_t extents{};
-    cairo_text_extents(context, text.c_str(), &extents);
+    GetTextExtents(context, run, extents);
     return extents.x_advance;
 }
 
@@ -77,9 +77,8 @@ void DrawLines(const CDcObject& dc, const std::vector<CTextLine>& lines, const C
         MeasureLine(line.text, format, tabWidth, measure,
             [&](std::string_view run, double x)
             {
-                const std::string text(run);
                 cairo_move_to(context, left + x, top + metrics.ascent);
-                cairo_show_text(context, text.c_str());
+                ShowText(context, run);
             });
         top += metrics.height;
     }

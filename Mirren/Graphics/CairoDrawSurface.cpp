@@ -9,6 +9,7 @@
 #include "Mirren/Graphics/FontConversion.h"
 #include "Mirren/Graphics/FontDescription.h"
 #include "Platform/Font.h"
+#include "Platform/FontFallback.h"
 #include "Platform/GdiTypes.h"
 
 #include <cairo.h>
@@ -145,7 +146,7 @@ void CairoDrawSurface::ClipWithPath()
 
 void CairoDrawSurface::WriteText(const char* text)
 {
-    cairo_show_text(context, TextOrEmpty(text));
+    Platform::ShowText(context, TextOrEmpty(text));
 }
 
 void CairoDrawSurface::SaveState()
@@ -333,7 +334,7 @@ bool CairoDrawSurface::IsInClip(double x, double y) const
 Geometry::Rectangle<double> CairoDrawSurface::GetTextExtents(const char* text, TextExtentMode mode)
 {
     cairo_text_extents_t ink;
-    cairo_text_extents(context, TextOrEmpty(text), &ink);
+    Platform::GetTextExtents(context, TextOrEmpty(text), ink);
     Geometry::Rectangle<double> box;
     box.origin.x = std::min(ink.x_bearing, 0.0);
     box.size.x = std::max(-ink.x_bearing, 0.0) + ink.x_advance;

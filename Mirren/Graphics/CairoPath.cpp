@@ -1,6 +1,8 @@
 // Path building on a cairo context for the draw surface.
 #include "Mirren/Graphics/CairoPath.h"
 
+#include "Platform/FontFallback.h"
+
 #include <cairo.h>
 
 namespace Mirren::Graphics
@@ -61,7 +63,7 @@ void CairoPath::RelCurveTo(double dx1, double dy1, double dx2, double dy2, doubl
 
 void CairoPath::Text(const char* text)
 {
-    cairo_text_path(context, text != nullptr ? text : "");
+    Platform::AddTextPath(context, text != nullptr ? text : "");
 }
 
 void CairoPath::NewSubPath()

@@ -182,6 +182,31 @@ public:
     CFontDescription description;
 };
 
+// Text in a script the skin's font lacks is measured and drawn with a font of the machine that
+// has it: each of these characters one em wide, as that font makes them.
+TEST_F(CairoDrawSurfaceTextTest, CjkTextIsMeasuredAndWrittenInAFontThatHasIt)
+{
+    const std::string cjkFile = Corvex::Testing::FindMachineFont(
+        Corvex::Testing::kCjkTestCharacters, std::size(Corvex::Testing::kCjkTestCharacters));
+    if (cjkFile.empty())
+        GTEST_SKIP() << "no font of this machine has Chinese and Japanese characters (the set-up "
+                        "installs "
+                     << Corvex::Testing::kCjkFontPackage << ")";
+    ASSERT_GT(Platform::AddFontResourceEx(cjkFile.c_str(), Platform::FontResource::Private,
+                                          nullptr),
+              0);
+    const auto line =
+        target.surface->GetFont().GetTextExtents("東京の日本語", kTextAsTypographicLine);
+    EXPECT_NEAR(line.size.x, 6 * 20.0, 1.0);
+    target.surface->GetPath().MoveTo(2.0, 30.0);
+    target.surface->WriteText("東京の日本語");
+    double x = 0.0;
+    double y = 0.0;
+    cairo_get_current_point(target.Context(), &x, &y);
+    EXPECT_NEAR(x, 2.0 + 6 * 20.0, 1e-6);
+    Platform::RemoveFontResourceEx(cjkFile.c_str(), Platform::FontResource::Private, nullptr);
+}
+
 TEST_F(CairoDrawSurfaceTextTest, FontWithoutHandleSelectsItsFamilyAndKeepsTheSize)
 {
     const struct

@@ -1,0 +1,196 @@
+// Text split into runs by the face that has its glyphs: the context's own font where it has
+// them, else the stand-in fontconfig finds for the character.
+#include "Platform/FontFallback.h"
+
+#include "Platform/Font.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace Platform
+{
+
+namespace
+{
+
+// Bytes of the text and the face that draws them: null for the context's own.
+struct CTextRun
+{
+    std::size_t start = 0;
+    std::size_t length = 0;
+    // A reference of the run's own.
+    cairo_font_face_t* face = nullptr;
+};
+
+// The first character of UTF-8 bytes; 0xFFFD for bytes that do not begin one.
+char32_t DecodeFirst(std::string_view bytes)
+{
+    if (bytes.empty())
+        return 0xFFFD;
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (length > bytes.size() || (lead >= 0x80 && lead < 0xC0))
+        return 0xFFFD;
+    if (length == 1)
+        return lead;
+    char32_t character = lead & (0x7F >> length);
+    for (std::size_t at = 1; at < length; ++at)
+        character = (character << 6) | (static_cast<unsigned char>(bytes[at]) & 0x3F);
+    return character;
+}
+
+// The runs of the text. Text the font cannot map at all stays one run of its own.
+std::vector<CTextRun> SplitRuns(cairo_t* context, std::string_view text)
+{
+    std::vector<CTextRun> runs;
+    if (text.empty())
+        return runs;
+    cairo_scaled_font_t* const scaled = cairo_get_scaled_font(context);
+    cairo_glyph_t* glyphs = nullptr;
+    int glyphCount = 0;
+    cairo_text_cluster_t* clusters = nullptr;
+    int clusterCount = 0;
+    cairo_text_cluster_flags_t flags{};
+    if (cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS ||
+        cairo_scaled_font_text_to_glyphs(scaled, 0.0, 0.0, text.data(),
+                                         static_cast<int>(text.size()), &glyphs, &glyphCount,
+                                         &clusters, &clusterCount,
+                                         &flags) != CAIRO_STATUS_SUCCESS ||
+        (flags & CAIRO_TEXT_CLUSTER_FLAG_BACKWARD) != 0)
+    {
+        cairo_glyph_free(glyphs);
+        cairo_text_cluster_free(clusters);
+        runs.push_back(CTextRun{0, text.size(), nullptr});
+        return runs;
+    }
+    int weight = 0;
+    int slant = 0;
+    bool isStyleKnown = false;
+    std::size_t byte = 0;
+    int glyph = 0;
+    for (int at = 0; at < clusterCount; ++at)
+    {
+        const cairo_text_cluster_t& cluster = clusters[at];
+        bool isMissing = false;
+        for (int g = glyph; g < glyph + cluster.num_glyphs && g < glyphCount; ++g)
+            isMissing = isMissing || glyphs[g].index == 0;
+        cairo_font_face_t* face = nullptr;
+        if (isMissing)
+        {
+            if (!isStyleKnown)
+                GetFaceStyle(cairo_get_font_face(context), weight, slant);
+            isStyleKnown = true;
+            face = FindFallbackFace(
+                DecodeFirst(text.substr(byte, static_cast<std::size_t>(cluster.num_bytes))),
+                weight, slant);
+        }
+        if (!runs.empty() && runs.back().face == face)
+        {
+            runs.back().length += static_cast<std::size_t>(cluster.num_bytes);
+            if (face != nullptr)
+                cairo_font_face_destroy(face);
+        }
+        else
+            runs.push_back(CTextRun{byte, static_cast<std::size_t>(cluster.num_bytes), face});
+        byte += static_cast<std::size_t>(cluster.num_bytes);
+        glyph += cluster.num_glyphs;
+    }
+    cairo_glyph_free(glyphs);
+    cairo_text_cluster_free(clusters);
+    if (runs.empty())
+        runs.push_back(CTextRun{0, 0, nullptr});
+    // Bytes no cluster covered go with the last run.
+    runs.back().length = text.size() - runs.back().start;
+    return runs;
+}
+
+// Calls the action for each run, in order, with the run's face set on the context.
+template<typename TAction>
+void ForEachRun(cairo_t* context, std::string_view text, const TAction& action)
+{
+    const std::vector<CTextRun> runs = SplitRuns(context, text);
+    if (runs.size() == 1 && runs.front().face == nullptr)
+    {
+        action(std::string(text));
+        return;
+    }
+    cairo_font_face_t* const own = cairo_font_face_reference(cairo_get_font_face(context));
+    cairo_font_face_t* current = own;
+    for (const CTextRun& run : runs)
+    {
+        cairo_font_face_t* const face = run.face != nullptr ? run.face : own;
+        if (face != current)
+            cairo_set_font_face(context, face);
+        current = face;
+        action(std::string(text.substr(run.start, run.length)));
+    }
+    if (current != own)
+        cairo_set_font_face(context, own);
+    cairo_font_face_destroy(own);
+    for (const CTextRun& run : runs)
+        if (run.face != nullptr)
+            cairo_font_face_destroy(run.face);
+}
+
+} // namespace
+
+void ShowText(cairo_t* context, std::string_view text)
+{
+    ForEachRun(context, text, [context](const std::string& run)
+               { cairo_show_text(context, run.c_str()); });
+}
+
+void AddTextPath(cairo_t* context, std::string_view text)
+{
+    ForEachRun(context, text, [context](const std::string& run)
+               { cairo_text_path(context, run.c_str()); });
+}
+
+void GetTextExtents(cairo_t* context, std::string_view text, cairo_text_extents_t& extents)
+{
+    std::vector<cairo_text_extents_t> parts;
+    ForEachRun(context, text,
+               [context, &parts](const std::string& run)
+               {
+                   cairo_text_extents_t part{};
+                   cairo_text_extents(context, run.c_str(), &part);
+                   parts.push_back(part);
+               });
+    if (parts.empty())
+    {
+        cairo_text_extents(context, "", &extents);
+        return;
+    }
+    if (parts.size() == 1)
+    {
+        extents = parts.front();
+        return;
+    }
+    // The ink of every run where it lands after the runs before it.
+    double x = 0.0;
+    double y = 0.0;
+    bool hasInk = false;
+    double left = 0.0;
+    double top = 0.0;
+    double right = 0.0;
+    double bottom = 0.0;
+    for (const cairo_text_extents_t& part : parts)
+    {
+        if (part.width > 0.0 || part.height > 0.0)
+        {
+            const double partLeft = x + part.x_bearing;
+            const double partTop = y + part.y_bearing;
+            left = hasInk ? std::min(left, partLeft) : partLeft;
+            top = hasInk ? std::min(top, partTop) : partTop;
+            right = hasInk ? std::max(right, partLeft + part.width) : partLeft + part.width;
+            bottom = hasInk ? std::max(bottom, partTop + part.height) : partTop + part.height;
+            hasInk = true;
+        }
+        x += part.x_advance;
+        y += part.y_advance;
+    }
+    extents = cairo_text_extents_t{left, top, right - left, bottom - top, x, y};
+}
+
+} // namespace Platform
