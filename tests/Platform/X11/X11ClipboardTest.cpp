@@ -135,6 +135,8 @@ void PutClipboardText(const std::string& text)
     ASSERT_TRUE(clipboard->Clear());
     ASSERT_TRUE(clipboard->SetData(text.c_str(), static_cast<int>(text.size() + 1),
                                    Mirren::Win32::GetUnicodeTextFormatName()));
+    // The selection is ours on the server before anybody asks who holds it.
+    XSync(GetDisplay(), False);
 }
 
 bool IsXclipInstalled()
