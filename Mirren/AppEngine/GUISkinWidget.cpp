@@ -17,6 +17,8 @@
 #include "Mirren/Serialization/HistoryManager.h"
 #include "Platform/Styles.h"
 
+#include <cmath>
+
 namespace Mirren::AppEngine
 {
 
@@ -390,6 +392,9 @@ Platform::WindowHandle CGUISkinWidget::GetTopWindow() const
 
 void CGUISkinWidget::SetWindowOpacity(double opacity)
 {
+    // A NaN is no opacity: the window keeps the one it has.
+    if (std::isnan(opacity))
+        return;
     const double previous = windowOpacity;
     windowOpacity = opacity;
     if (const Platform::WindowHandle top = GetTopWindow(); top != Platform::kNoWindow)

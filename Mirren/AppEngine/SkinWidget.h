@@ -35,6 +35,7 @@ public:
     // Notified when IsLoaded changes.
     [[nodiscard]] virtual Core::IEventProvider& GetLoadedChangedEvent() = 0;
     // The opacity (0 to 1) of the window that shows the skin; a sub-skin has none and ignores it.
+    // A NaN is ignored.
     virtual void SetWindowOpacity(double opacity) = 0;
     [[nodiscard]] virtual double GetWindowOpacity() const = 0;
     // The skin data that owns what a load builds for this widget; null for a widget that keeps

@@ -15,6 +15,7 @@
 #include "Mirren/GUI/WindowGeometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace Mirren::GUI
@@ -511,6 +512,9 @@ Core::IEventProvider& CLightWidget::GetFocusEvents()
 
 void CLightWidget::SetOpacity(float newOpacity)
 {
+    // A NaN has no place in 0 to 1 and would pass the clamp: the opacity stays as it was.
+    if (std::isnan(newOpacity))
+        return;
     const double clamped = std::clamp(static_cast<double>(newOpacity), 0.0, 1.0);
     if (clamped == opacity)
         return;

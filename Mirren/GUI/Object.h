@@ -48,7 +48,7 @@ public:
     [[nodiscard]] virtual bool HasFocus() const = 0;
     // Notified when the object gains or loses the focus.
     [[nodiscard]] virtual Core::IEventProvider& GetFocusEvents() = 0;
-    // 0 (transparent) to 1 (opaque); values outside are clamped.
+    // 0 (transparent) to 1 (opaque); values outside are clamped, a NaN is ignored.
     virtual void SetOpacity(float opacity) = 0;
     // The stored opacity (initially 1).
     [[nodiscard]] virtual float GetOpacity() const = 0;

@@ -17,6 +17,7 @@
 #include "Platform/WindowTree.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Mirren::GUI
 {
@@ -137,6 +138,9 @@ bool CWidgetRoot::HasFocus() const
 
 void CWidgetRoot::SetOpacity(float newOpacity)
 {
+    // A NaN has no place in 0 to 1 and would pass the clamp: the opacity stays as it was.
+    if (std::isnan(newOpacity))
+        return;
     const float clamped = std::clamp(newOpacity, 0.0F, 1.0F);
     if (window != Platform::kNoWindow && !IsChildWindow(window))
         GUI::SetOpacity(window, clamped);

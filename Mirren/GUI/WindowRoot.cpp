@@ -12,6 +12,8 @@
 #include "Platform/Window.h"
 #include "Platform/WindowTree.h"
 
+#include <cmath>
+
 namespace Mirren::GUI
 {
 
@@ -134,6 +136,9 @@ bool CWindowRoot::HasFocus() const
 
 void CWindowRoot::SetOpacity(float newOpacity)
 {
+    // A NaN has no place in 0 to 1 and would pass the clamp: the opacity stays as it was.
+    if (std::isnan(newOpacity))
+        return;
     const float clamped = newOpacity < 0.0F ? 0.0F : (newOpacity > 1.0F ? 1.0F : newOpacity);
     if (clamped == opacity)
         return;

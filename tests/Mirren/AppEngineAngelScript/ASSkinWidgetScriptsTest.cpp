@@ -3,7 +3,7 @@
 // model script that sets a value as the module is built, a timer whose trigger script changes a
 // value whose change script sets another, and a canvas that paints from both; the skin's model
 // is built twice (its MODEL, then its user interface), and the JIT is on unless the skin says
-// otherwise.
+// otherwise. A NaN opacity, from the skin's text or a script, changes no opacity.
 #include "Mirren/AppEngineAngelScript/ASAppScriptEngine.h"
 
 #include "Mirren/AngelScriptEngine/ASEngine.h"
@@ -12,6 +12,7 @@
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/GUI/TopLevelWindow.h"
+#include "Mirren/GUI/WindowAttributes.h"
 #include "Mirren/System/TimerSerializer.h"
 #include "Platform/Headless/Capture.h"
 #include "Platform/Headless/Desktop.h"
@@ -100,8 +101,14 @@ protected:
     // Loads the skin with the MODEL attribute jitSetting and shows it; false when either failed.
     bool LoadAndShow(const char* jitSetting)
     {
+        return LoadAndShowSkin(ScriptedSkin(ReportPath(), jitSetting));
+    }
+
+    // Loads the skin text and shows it; false when either failed.
+    bool LoadAndShowSkin(const std::string& text)
+    {
         const std::string skin = (folder / "skin.xml").string();
-        std::ofstream(skin) << ScriptedSkin(ReportPath(), jitSetting);
+        std::ofstream(skin) << text;
         if (!widget.Load(skin.c_str(), 1.0, true))
             return false;
         if (!window.Create(Platform::kNoWindow) || !widget.CreateInWindow(&window))
@@ -188,6 +195,49 @@ TEST_F(ASSkinWidgetScriptsTest, TheSkinCanSwitchTheJitOff)
     ASSERT_NE(Engine(), nullptr);
     EXPECT_FALSE(Engine()->GetEngine().IsJitRunning());
     EXPECT_EQ(Pixel(40, 10), 0x0000FFu);
+}
+
+// A skin whose first widget is given "nan" for its opacity, and whose timer's script writes a NaN
+// to the second widget's opacity and to the window's.
+std::string NaNOpacitySkin(const std::string& reportPath)
+{
+    return "<SKIN width='40' height='20' background_color='#000000'"
+           " show_messages='false' show_warnings='true' show_info='true' log_file_path='" +
+           reportPath +
+           "'>"
+           "<MODEL><TIMER id='tick' refresh_time_ms='" +
+           std::to_string(kTickMs) +
+           "'/></MODEL>"
+           "<ROW><WIDGET id='k' width='20' height='20' background_color='#FF0000' opacity='nan'/>"
+           "<WIDGET id='w' width='20' height='20' background_color='#00FF00' opacity='0.5'/>"
+           "</ROW>"
+           "<ACTION_TRIGGER event_id='tick.elapsed' requires='k.opacity;w.opacity;window.opacity'"
+           " script='double big = 1e308; double endless = big * 10;"
+           " w.opacity = endless - endless; window.opacity = endless - endless;'/>"
+           "</SKIN>";
+}
+
+TEST_F(ASSkinWidgetScriptsTest, ANaNOpacityFromTheSkinOrAScriptLeavesTheOpacityAsItWas)
+{
+    ASSERT_TRUE(LoadAndShowSkin(NaNOpacitySkin(ReportPath()))) << Report();
+    const std::string report = Report();
+    EXPECT_EQ(report.find("There were"), std::string::npos) << report;
+    EXPECT_EQ(Value("k.opacity"), 1.0);
+    EXPECT_EQ(Pixel(10, 10), 0xFF0000u);
+    EXPECT_EQ(Value("w.opacity"), 0.5);
+
+    for (int elapsedMs = 0; elapsedMs < kTickMs; elapsedMs += System::CTimerSerializer::kGridMs)
+    {
+        Platform::Headless::AdvanceClock(System::CTimerSerializer::kGridMs);
+        Platform::Headless::Pump();
+    }
+    EXPECT_EQ(Value("w.opacity"), 0.5);
+    EXPECT_EQ(Value("window.opacity"), 1.0);
+    EXPECT_EQ(window.GetOpacity(), 1.0F);
+    EXPECT_FALSE(GUI::IsTranslucent(window.GetNativeHandle()));
+    Platform::InvalidateRect(window.GetNativeHandle(), nullptr, false);
+    Platform::Headless::Pump();
+    EXPECT_NEAR(static_cast<double>((Pixel(30, 10) >> 8) & 0xFFu), 128.0, 1.0);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,7 +105,7 @@ protected:
     std::unique_ptr<Testing::CWindowOnlyWidget> host;
 };
 
-TEST_F(LightWidgetTest, OpacityClampsAndNotifiesOnceForTheSameValue)
+TEST_F(LightWidgetTest, OpacityClampsIgnoresNaNAndNotifiesOnceForTheSameValue)
 {
     struct Case
     {
@@ -112,7 +113,8 @@ TEST_F(LightWidgetTest, OpacityClampsAndNotifiesOnceForTheSameValue)
         float stored;
         int notifications;
     };
-    for (const Case& c : {Case{1.5f, 1.0f, 0}, Case{-1.0f, 0.0f, 1}, Case{0.25f, 0.25f, 1}})
+    for (const Case& c : {Case{1.5f, 1.0f, 0}, Case{-1.0f, 0.0f, 1}, Case{0.25f, 0.25f, 1},
+                          Case{std::numeric_limits<float>::quiet_NaN(), 1.0f, 0}})
     {
         CBoxWidget widget({10, 10});
         CProviderCounter counter(widget.GetOpacityEvents());

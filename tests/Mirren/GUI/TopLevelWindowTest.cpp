@@ -21,6 +21,7 @@
 #include "tests/Mirren/System/InvokerTestSupport.h"
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -179,9 +180,12 @@ TEST_F(TopLevelWindowTest, OpacityClampsAndSetsTheLayeredStyle)
         float stored;
         bool isLayered;
         int alpha;
+        int notifications;
     };
-    const Case cases[] = {{0.5F, 0.5F, true, 127}, {1.0F, 1.0F, false, -1},
-        {1.5F, 1.0F, false, -1}, {-0.5F, 0.0F, true, 0}};
+    // A NaN leaves the window as it was.
+    const Case cases[] = {{0.5F, 0.5F, true, 127, 1}, {1.0F, 1.0F, false, -1, 1},
+        {1.5F, 1.0F, false, -1, 1}, {-0.5F, 0.0F, true, 0, 1},
+        {std::numeric_limits<float>::quiet_NaN(), 0.25F, true, 63, 0}};
     for (const Case& item : cases)
     {
         SCOPED_TRACE(item.opacity);
@@ -194,7 +198,7 @@ TEST_F(TopLevelWindowTest, OpacityClampsAndSetsTheLayeredStyle)
         window.GetOpacityEvents().AddListener(notified);
         window.SetOpacity(item.opacity);
         window.SetOpacity(item.opacity);
-        EXPECT_EQ(notified.count, 1);
+        EXPECT_EQ(notified.count, item.notifications);
         EXPECT_EQ(window.GetOpacity(), item.stored);
         EXPECT_EQ(window.IsTranslucent(), item.isLayered);
         if (item.isLayered)

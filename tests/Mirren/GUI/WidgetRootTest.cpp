@@ -15,6 +15,7 @@
 #include "Platform/WindowTree.h"
 
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace Mirren::GUI
@@ -117,6 +118,7 @@ TEST_F(WidgetRootTest, SettingsWithoutAWindowAreStoredAndNotifiedOnChangeOnly)
     widget.SetOpacity(1.5F);
     widget.SetOpacity(-2.0F);
     widget.SetOpacity(0.0F);
+    widget.SetOpacity(std::numeric_limits<float>::quiet_NaN());
     widget.SetVisible(false);
     widget.SetVisible(false);
     widget.SetSize({80, 30});
