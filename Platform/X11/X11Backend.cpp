@@ -441,6 +441,7 @@ CX11Backend::CX11Backend(Display* display)
     netCurrentDesktop = XInternAtom(display, "_NET_CURRENT_DESKTOP", False);
     netFrameExtents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
     netSupportingWmCheck = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    wmState = XInternAtom(display, "WM_STATE", False);
     // The work area follows the desktop's panels and docks.
     XSelectInput(display, root, PropertyChangeMask);
     selectionWindow = XCreateSimpleWindow(display, root, -10, -10, 1, 1, 0, 0, 0);
@@ -568,6 +569,8 @@ bool CX11Backend::ProcessEvents()
     if (isSyncNeeded.load())
         SyncWindows(true);
     ApplyAskedFocus();
+    BringModalBoxForward();
+    KeepKeyboardForEdit();
     ApplyCursor();
     XFlush(display);
     return routed;
@@ -631,11 +634,11 @@ void CX11Backend::SyncWindows(bool mayMap)
     {
         CXWindow& window = windows[entry.handle];
         const auto owner = windows.find(entry.owner);
-        const Window transientFor = owner != windows.end() ? owner->second.xid : 0;
+        const Window ownerXid = owner != windows.end() ? owner->second.xid : 0;
         if (entry.isTopLevel &&
             (!window.arePropertiesSet || entry.title != window.title ||
              entry.style != window.style || entry.exStyle != window.exStyle ||
-             entry.alpha != window.alpha || transientFor != window.transientFor ||
+             entry.alpha != window.alpha || ownerXid != window.owner ||
              entry.popup != window.popup))
         {
             window.popup = entry.popup;
@@ -643,7 +646,14 @@ void CX11Backend::SyncWindows(bool mayMap)
             window.style = entry.style;
             window.exStyle = entry.exStyle;
             window.alpha = entry.alpha;
-            window.transientFor = transientFor;
+            // A window owned by the host's window (an editor's box or dialog) stays above the
+            // host's top-level window: the manager keeps a window only above a top-level one,
+            // and the window given to the editor lies inside the host's.
+            if (ownerXid != window.owner || !window.arePropertiesSet)
+                window.transientFor = ownerXid != 0 && owner->second.isForeign
+                                          ? FindHostTopLevel(ownerXid)
+                                          : ownerXid;
+            window.owner = ownerXid;
             ApplyProperties(window, IsOverrideRedirect(entry));
         }
         if (entry.isTopLevel && entry.isVisible && !window.isMapped && !mayMap)
@@ -699,6 +709,8 @@ void CX11Backend::ApplyProperties(CXWindow& window, bool isOverride)
     XStoreName(display, window.xid, window.title.c_str());
     if (window.transientFor != 0)
         XSetTransientForHint(display, window.xid, window.transientFor);
+    else
+        XDeleteProperty(display, window.xid, XA_WM_TRANSIENT_FOR);
     // A pop-up says what it is, for compositors and for managers that look at a window placed
     // by its program all the same.
     XAtom type = 0;
@@ -957,7 +969,7 @@ void CX11Backend::Route(XEvent& event)
         // window (the wheel leaves it). Our top-level windows get it from the window manager.
         if (handle != kNoWindow && event.xbutton.button <= Button3 &&
             !windows[handle].isForeign && !IsTopLevelHandle(handle))
-            TakeKeyboardAt(handle, event.xbutton.time);
+            FollowEmbeddedPress(handle, event.xbutton.time);
         RouteButton(event);
         break;
     case ButtonRelease:

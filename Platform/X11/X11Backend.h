@@ -58,6 +58,9 @@ struct CXWindow
     std::string title;
     std::uint32_t style = 0;
     std::uint32_t exStyle = 0;
+    // Ours, owned: the owner's X window, and the window the window manager keeps it above (the
+    // owner's, or the host's top-level window around a wrapped foreign owner).
+    XWindowId owner = 0;
     XWindowId transientFor = 0;
     std::uint8_t alpha = 255;
     PopupKind popup = PopupKind::Plain;
@@ -181,9 +184,25 @@ private:
     // Our focus moved into an embedded window: it takes the server's focus, unless that is in
     // it already.
     void ApplyAskedFocus();
+    // A press on our window inside another X window (a host's) takes the keyboard, or, while a
+    // modal box of ours has the window's top-level one disabled, brings the box forward.
+    void FollowEmbeddedPress(WindowHandle handle, unsigned long time);
+    // The box a press on the window it holds disabled asked for is raised and given the keyboard
+    // (as an owned window is activated when its disabled owner is clicked), after the window
+    // manager has handled the press (it gives the host's window the focus).
+    void BringModalBoxForward();
     // A click on our window inside another X window (a host's) gives it the server's focus, at
     // the click's time; the window that had the focus is noted to get it back.
     void TakeKeyboardAt(WindowHandle handle, unsigned long time);
+    // A host may move the keyboard to a window of its own right after our click took it (as a
+    // host's focus window takes it when its top-level window gets the focus): the focus left the
+    // window the click gave it to soon after the click, to be looked at once the click is
+    // handled.
+    void NoteKeyboardLeft(WindowHandle handle, int detail);
+    // Once our click is handled, and after the focus left soon after it: a text box the click
+    // focused gets the keyboard back from the host's window it went to (not from another
+    // program's window), a few times within a short while of the click.
+    void KeepKeyboardForEdit();
     // The window that had the server's focus before our click took it gets it back, when our
     // embedded window holds it: the typing in an edit box there ended (Return or Escape) or the
     // window goes. Nothing when no click of ours took it.
@@ -193,6 +212,11 @@ private:
     void FollowEditKey(WindowHandle window, unsigned virtualKey);
     // The embedded window that is the window or holds it; none inside a top-level X window only.
     [[nodiscard]] WindowHandle FindEmbeddedWindow(WindowHandle window) const;
+    // The host's top-level window around a foreign window: the nearest of it and its ancestors
+    // that the window manager manages, or the one on the root (X11HostWindow.cpp).
+    [[nodiscard]] XWindowId FindHostTopLevel(XWindowId foreign);
+    // Whether the X window is the ancestor or lies inside it; false when either is gone.
+    [[nodiscard]] bool IsInsideXWindow(XWindowId window, XWindowId ancestor);
     // Another program's topmost shown X window inside ours (a hosted editor's); 0 when none.
     [[nodiscard]] XWindowId FindForeignChild(XWindowId xid) const;
     void RouteConfigure(const _XEvent& event);
@@ -237,6 +261,7 @@ private:
     XAtom netCurrentDesktop = 0;
     XAtom netFrameExtents = 0;
     XAtom netSupportingWmCheck = 0;
+    XAtom wmState = 0;
     // Unmapped: where the selection is owned, asked for and delivered.
     XWindowId selectionWindow = 0;
     std::mutex clipboardMutex;
@@ -267,6 +292,8 @@ private:
     // The last window our focus moved to, until the next round gives its embedded window the
     // server's focus.
     WindowHandle askedFocus = kNoWindow;
+    // The modal box a press on the window it holds disabled asked for, until the next round.
+    WindowHandle boxAskedForward = kNoWindow;
     // The X window that had the server's focus when a click of ours took it (PointerRoot
     // included), while ours holds it; isKeyboardTaken says whether there is one.
     XWindowId keyboardGiver = 0;
@@ -274,6 +301,12 @@ private:
     // The request by which our last click gave one of our windows the server's focus, until its
     // FocusIn arrives; 0 when none is awaited.
     unsigned long takingSerial = 0;
+    // The window our last click gave the server's focus to, when (the clock's ms), how often it
+    // took the focus back since, and whether where the server's focus is must be looked at.
+    WindowHandle takingWindow = kNoWindow;
+    std::int64_t takingMs = 0;
+    int retakeCount = 0;
+    bool isKeyboardCheckDue = false;
     // Windows drawn on another thread, presented by the GUI thread.
     std::mutex drawnMutex;
     std::vector<WindowHandle> drawnElsewhere;

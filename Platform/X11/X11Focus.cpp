@@ -3,19 +3,24 @@
 // takes the focus a host hands it without a click, passes it on to a hosted editor's window
 // inside it, and gets it from the server when our focus moves into it. A click on our window
 // inside a host's window takes the server's focus from the host's window, which gets it back
-// when the typing in an edit box there ends or our window goes.
+// when the typing in an edit box there ends or our window goes; a box the click focused takes it
+// back when the host moves it to a window of its own right after the click. A click on our window
+// while a modal box of ours holds it disabled brings the box forward instead.
 #include "Platform/X11/X11Backend.h"
 
+#include "Platform/Backend.h"
 #include "Platform/Controls.h"
 #include "Platform/Focus.h"
 #include "Platform/Keyboard.h"
 #include "Platform/InputState.h"
 #include "Platform/Styles.h"
+#include "Platform/Window.h"
 #include "Platform/WindowClass.h"
 #include "Platform/WindowTree.h"
 
 #include <X11/Xlib.h>
 
+#include <cstdint>
 #include <utility>
 
 namespace Platform::X11
@@ -23,6 +28,12 @@ namespace Platform::X11
 
 namespace X11FocusDetail
 {
+
+// How long after our click, and how often, a text box the click focused takes the keyboard back
+// from the host's window: a host moves it within a few milliseconds of the click; a person's
+// click elsewhere comes later.
+constexpr std::int64_t kKeepKeyboardMs = 500;
+constexpr int kMaxKeyboardRetakes = 3;
 
 bool IsTopLevelWindow(WindowHandle window)
 {
@@ -91,6 +102,48 @@ void CX11Backend::RouteFocusOut(const XEvent& event)
     }
     if (IsAboutTheWindow(event.xfocus.detail) && embeddedFocus == handle)
         embeddedFocus = kNoWindow;
+    NoteKeyboardLeft(handle, event.xfocus.detail);
+}
+
+void CX11Backend::NoteKeyboardLeft(WindowHandle handle, int detail)
+{
+    if (IsAboutTheWindow(detail) && handle == takingWindow &&
+        GetClockMs() - takingMs <= kKeepKeyboardMs && retakeCount < kMaxKeyboardRetakes)
+        isKeyboardCheckDue = true;
+}
+
+void CX11Backend::KeepKeyboardForEdit()
+{
+    if (!isKeyboardCheckDue)
+        return;
+    const auto taking = windows.find(takingWindow);
+    if (taking == windows.end() || GetClockMs() - takingMs > kKeepKeyboardMs)
+    {
+        isKeyboardCheckDue = false;
+        return;
+    }
+    // The click is handled once our focus is where it put it: a box being edited keeps the
+    // keyboard; until then the focus may not have reached the box.
+    const WindowHandle focus = GetFocus();
+    if (focus == kNoWindow || GetClassName(focus) != kEditClass ||
+        FindEmbeddedWindow(focus) != takingWindow)
+        return;
+    isKeyboardCheckDue = false;
+    const WindowHandle wrapper = GetAncestor(takingWindow, Ga::Root);
+    const auto foreign = windows.find(wrapper);
+    if (foreign == windows.end() || !foreign->second.isForeign)
+        return;
+    Window focused = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focused, &revert);
+    const XWindowId taker = taking->second.xid;
+    // Back with us already, or with another program (a real move, which stays).
+    if (focused == None || focused == PointerRoot || IsInsideXWindow(focused, taker) ||
+        !IsInsideXWindow(focused, FindHostTopLevel(foreign->second.xid)))
+        return;
+    ++retakeCount;
+    takingSerial = NextRequest(display);
+    XSetInputFocus(display, taker, RevertToParent, CurrentTime);
 }
 
 void CX11Backend::ApplyAskedFocus()
@@ -111,6 +164,27 @@ void CX11Backend::ApplyAskedFocus()
     XSetInputFocus(display, windows[embedded].xid, RevertToParent, CurrentTime);
 }
 
+void CX11Backend::FollowEmbeddedPress(WindowHandle handle, unsigned long time)
+{
+    const WindowHandle topLevel = GetAncestor(handle, Ga::Root);
+    if (topLevel == kNoWindow || IsWindowEnabled(topLevel))
+    {
+        TakeKeyboardAt(handle, time);
+        return;
+    }
+    // A box of ours runs modally over the editor: the keys are the box's, not the editor's.
+    const WindowHandle box = GetLastActivePopup(topLevel);
+    if (box != topLevel)
+        boxAskedForward = box;
+}
+
+void CX11Backend::BringModalBoxForward()
+{
+    const WindowHandle box = std::exchange(boxAskedForward, kNoWindow);
+    if (box != kNoWindow && IsWindow(box))
+        SetForegroundWindow(box);
+}
+
 void CX11Backend::TakeKeyboardAt(WindowHandle handle, unsigned long time)
 {
     Window focus = 0;
@@ -129,10 +203,20 @@ void CX11Backend::TakeKeyboardAt(WindowHandle handle, unsigned long time)
     if (focus != windows[handle].xid)
         takingSerial = NextRequest(display);
     XSetInputFocus(display, windows[handle].xid, RevertToParent, time);
+    takingWindow = handle;
+    takingMs = GetClockMs();
+    retakeCount = 0;
+    // A host that moved the keyboard to its own window after the click but before our request
+    // reached the server has it still (a request at the click's time is refused after a later
+    // move): looked at once the click is handled.
+    isKeyboardCheckDue = true;
 }
 
 void CX11Backend::GiveKeyboardBack()
 {
+    // The typing ended: the keyboard goes where it went, not back to the box.
+    takingWindow = kNoWindow;
+    isKeyboardCheckDue = false;
     if (!std::exchange(isKeyboardTaken, false))
         return;
     // The window may have gone meanwhile: the failed request is dropped by our error handler.

@@ -1,0 +1,251 @@
+// A text box of an editor in a host's window whose host keeps the keyboard on a 1x1 window of its
+// own (its focus window) and moves it back there right after the editor took it, on a desktop with
+// a window manager (openbox on the suite's Xvfb; skipped without it): a click into the box gives it
+// the keyboard every time, what is typed reaches it and Return hands the keyboard back to the
+// host. A move of the keyboard to another program's window, or to the host's a while after the
+// click, stays.
+#include "X11ManagedDesktop.h"
+
+#include <X11/keysym.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace Platform::X11::Testing
+{
+
+namespace X11HostFocusWindowTestDetail
+{
+
+constexpr int kToolBarHeight = 40;
+constexpr int kEditorWidth = 400;
+constexpr int kEditorHeight = 240;
+constexpr CRect kBox{20, 20, 220, 44};
+// How long the host waits before it moves the keyboard back to its focus window.
+constexpr std::chrono::milliseconds kHostDelay{1};
+constexpr int kRounds = 50;
+
+// The host's own connection and event loop, on a thread of its own: its top-level window, the
+// window it gives the editor, and its 1x1 focus window. Armed, it moves the keyboard back to its
+// focus window once, kHostDelay after the focus left it (for our window, or for its top-level
+// window, which the window manager focuses at the click).
+class CFocusTakingHost
+{
+public:
+    bool Start(const std::string& displayName)
+    {
+        display = XOpenDisplay(displayName.c_str());
+        if (display == nullptr)
+            return false;
+        Corvex::Testing::TolerateXErrors(display);
+        const Window root = DefaultRootWindow(display);
+        top = XCreateSimpleWindow(display, root, 100, 100, kEditorWidth,
+                                  kEditorHeight + kToolBarHeight, 0, 0,
+                                  WhitePixel(display, DefaultScreen(display)));
+        XStoreName(display, top, "host");
+        parent = XCreateSimpleWindow(display, top, 0, kToolBarHeight, kEditorWidth,
+                                     kEditorHeight, 0, 0, 0);
+        focusWindow = XCreateSimpleWindow(display, top, 0, 0, 1, 1, 0, 0, 0);
+        XSelectInput(display, focusWindow, FocusChangeMask);
+        XMapWindow(display, parent);
+        XMapWindow(display, focusWindow);
+        XMapWindow(display, top);
+        XSync(display, False);
+        thread = std::thread([this] { Serve(); });
+        return true;
+    }
+
+    ~CFocusTakingHost()
+    {
+        isStopping.store(true);
+        if (thread.joinable())
+            thread.join();
+        if (display != nullptr)
+        {
+            XDestroyWindow(display, top);
+            XSync(display, False);
+            Corvex::Testing::ForgetXErrors(display);
+            XCloseDisplay(display);
+        }
+    }
+
+    // The next time the focus leaves the focus window, it comes back there.
+    void Arm()
+    {
+        hasTaken.store(false);
+        isArmed.store(true);
+    }
+
+    std::atomic<bool> hasTaken{false};
+    Display* display = nullptr;
+    Window top = 0;
+    Window parent = 0;
+    Window focusWindow = 0;
+
+private:
+    void Serve()
+    {
+        while (!isStopping.load())
+        {
+            pollfd polled{ConnectionNumber(display), POLLIN, 0};
+            poll(&polled, 1, 10);
+            while (XPending(display) > 0)
+            {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type != FocusOut || event.xfocus.mode != NotifyNormal ||
+                    !isArmed.exchange(false))
+                    continue;
+                std::this_thread::sleep_for(kHostDelay);
+                XSetInputFocus(display, focusWindow, RevertToParent, CurrentTime);
+                XSync(display, False);
+                hasTaken.store(true);
+            }
+        }
+    }
+
+    std::thread thread;
+    std::atomic<bool> isArmed{false};
+    std::atomic<bool> isStopping{false};
+};
+
+class X11HostFocusWindowTest : public CManagedDesktopTest
+{
+protected:
+    // Shown on the server (a window inside another one, which the manager does not frame).
+    bool IsMappedThere(Window xid)
+    {
+        XWindowAttributes attributes{};
+        return xid != 0 && XGetWindowAttributes(other, xid, &attributes) &&
+               attributes.map_state == IsViewable;
+    }
+
+    void SetUp() override
+    {
+        CManagedDesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(host.Start(server->GetName()));
+        ASSERT_TRUE(RunUntil([&] { return IsFramedThere(host.top); }));
+        wrapper = WrapForeignWindow(host.parent);
+        ASSERT_NE(wrapper, kNoWindow);
+        made.push_back(wrapper);
+        editor = MakeWindow(Style::Child | Style::Visible, {0, 0, kEditorWidth, kEditorHeight},
+                            wrapper);
+        box = MakeWindow(Style::Child | Style::Visible, kBox, editor, kEditClass);
+        ASSERT_TRUE(RunUntil([&] { return IsMappedThere(GetXWindow(editor)); }));
+    }
+
+    Window GetServerFocus()
+    {
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(other, &focused, &revert);
+        return focused;
+    }
+
+    // The host's top-level window, which had it before the click (the window manager focused it
+    // at the click), or its focus window.
+    bool IsWithTheHost(Window focused) { return focused == host.top || focused == host.focusWindow; }
+
+    // The host's focus window has the keyboard, as the host keeps it.
+    void GiveTheHostTheKeyboard()
+    {
+        XSetInputFocus(other, host.focusWindow, RevertToParent, CurrentTime);
+        XSync(other, False);
+    }
+
+    // Clicks the middle of the box through the server; the pointer stays on it.
+    void ClickTheBox()
+    {
+        CRect rect;
+        GetWindowRect(box, rect);
+        XTestFakeMotionEvent(other, DefaultScreen(other), rect.left + rect.GetWidth() / 2,
+                             rect.top + rect.GetHeight() / 2, CurrentTime);
+        XTestFakeButtonEvent(other, Button1, True, CurrentTime);
+        XTestFakeButtonEvent(other, Button1, False, CurrentTime);
+        XSync(other, False);
+    }
+
+    CFocusTakingHost host;
+    WindowHandle wrapper = kNoWindow;
+    WindowHandle editor = kNoWindow;
+    WindowHandle box = kNoWindow;
+};
+
+// Fifty rounds of a click into the box, two letters and Return, the host moving the keyboard to
+// its focus window right after each click: each time the box gets the keyboard back, the letters
+// reach it, and Return hands the keyboard back to the host.
+TEST_F(X11HostFocusWindowTest, AClickIntoTheBoxGivesItTheKeyboardEveryTime)
+{
+    const Window editorXid = GetXWindow(editor);
+    for (int round = 0; round < kRounds; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        SetWindowText(box, "");
+        GiveTheHostTheKeyboard();
+        ASSERT_TRUE(RunUntil([&] { return GetServerFocus() == host.focusWindow; }));
+        host.Arm();
+
+        ClickTheBox();
+        ASSERT_TRUE(RunUntil([&] { return host.hasTaken.load(); }))
+            << "the host did not see the keyboard go";
+        ASSERT_TRUE(RunUntil([&] { return GetServerFocus() == editorXid && GetFocus() == box; }))
+            << "the box did not get the keyboard back from the host's focus window";
+        const KeySym letter = XK_a + round % 26;
+        PressKey(letter);
+        PressKey(XK_b);
+        XSync(other, False);
+        const std::string typed = std::string(1, static_cast<char>('a' + round % 26)) + "b";
+        ASSERT_TRUE(RunUntil([&] { return GetWindowText(box) == typed; }))
+            << "what was typed reached the box as \"" << GetWindowText(box) << "\"";
+        PressKey(XK_Return);
+        XSync(other, False);
+        ASSERT_TRUE(RunUntil([&] { return IsWithTheHost(GetServerFocus()); }))
+            << "Return did not hand the keyboard back to the host";
+    }
+}
+
+// Where the keyboard goes otherwise after the click, it stays: to another program's window right
+// after it, or to the host's focus window a while after it (the host's user clicked there).
+TEST_F(X11HostFocusWindowTest, AMoveOfTheKeyboardElsewhereStays)
+{
+    const Window elsewhere = XCreateSimpleWindow(other, DefaultRootWindow(other), 600, 500, 100,
+                                                 80, 0, 0, 0);
+    XMapWindow(other, elsewhere);
+    XSync(other, False);
+    ASSERT_TRUE(RunUntil([&] { return IsFramedThere(elsewhere); }));
+    const struct
+    {
+        const char* name;
+        Window target;
+        std::chrono::milliseconds after;
+    } kCases[] = {
+        {"another program's window, right after the click", elsewhere, kHostDelay},
+        {"the host's focus window, a second after the click", host.focusWindow,
+         std::chrono::milliseconds(1000)},
+    };
+    for (const auto& test : kCases)
+    {
+        SCOPED_TRACE(test.name);
+        GiveTheHostTheKeyboard();
+        ASSERT_TRUE(RunUntil([&] { return GetServerFocus() == host.focusWindow; }));
+        ClickTheBox();
+        ASSERT_TRUE(RunUntil(
+            [&] { return GetServerFocus() == GetXWindow(editor) && GetFocus() == box; }));
+        const auto moveAt = std::chrono::steady_clock::now() + test.after;
+        RunUntil([&] { return std::chrono::steady_clock::now() > moveAt; });
+        XSetInputFocus(other, test.target, RevertToParent, CurrentTime);
+        XSync(other, False);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+        RunUntil([&] { return std::chrono::steady_clock::now() > end; });
+        EXPECT_EQ(GetServerFocus(), test.target);
+    }
+    XDestroyWindow(other, elsewhere);
+}
+
+} // namespace X11HostFocusWindowTestDetail
+
+} // namespace Platform::X11::Testing
