@@ -8,8 +8,9 @@
 // background's on an empty place; after the host closed the editor during a fader drag, no
 // control's tip stays over a text box or on the desktop, and every text box shows its own tip in
 // every opening; zoomed beyond the screen, the editor keeps within the work area with the window
-// manager's frame. Skipped, with the reason, where Xvfb or openbox is
-// missing. Compiled alone: Xlib's macros come last. With CORVEX_TEST_PICTURES naming a
+// manager's frame; in a host that moves the keyboard to a window of its own right after a click
+// in the editor took it, a click into a text box keeps it every time. Skipped, with the reason,
+// where Xvfb or openbox is missing. Compiled alone: Xlib's macros come last. With CORVEX_TEST_PICTURES naming a
 // folder, the pictures taken are written there as PNG files.
 #include "HostCommandTestSupport.h"
 #include "PluginsFilters/ProductMenuColors.h"
@@ -30,6 +31,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -39,6 +41,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace PluginsFilters
@@ -251,6 +254,75 @@ std::pair<int, int> ScreenOrigin(Display* display, Window window)
     XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
     return {x, y};
 }
+
+// What a host built on JUCE's hosting does with the keyboard, beside the offline host's window: a
+// 1x1 window in the host's window, on a connection and a thread of its own, which takes the
+// keyboard 1 ms after it went from the host's window into a window inside it (the editor's, at a
+// click), once each time it is armed.
+class CKeyboardTakingFocusWindow
+{
+public:
+    bool Start(const std::string& displayName, Window hostWindow)
+    {
+        display = XOpenDisplay(displayName.c_str());
+        if (display == nullptr)
+            return false;
+        host = hostWindow;
+        focusWindow = XCreateSimpleWindow(display, host, 0, 0, 1, 1, 0, 0, 0);
+        XMapWindow(display, focusWindow);
+        XSelectInput(display, host, FocusChangeMask);
+        XSync(display, False);
+        thread = std::thread([this] { Serve(); });
+        return true;
+    }
+
+    ~CKeyboardTakingFocusWindow()
+    {
+        isStopping.store(true);
+        if (thread.joinable())
+            thread.join();
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+
+    void Arm()
+    {
+        hasTaken.store(false);
+        isArmed.store(true);
+    }
+
+    std::atomic<bool> hasTaken{false};
+    Window focusWindow = 0;
+
+private:
+    void Serve()
+    {
+        while (!isStopping.load())
+        {
+            pollfd polled{ConnectionNumber(display), POLLIN, 0};
+            poll(&polled, 1, 10);
+            while (XPending(display) > 0)
+            {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type != FocusOut || event.xfocus.window != host ||
+                    event.xfocus.mode != NotifyNormal || event.xfocus.detail != NotifyInferior ||
+                    !isArmed.exchange(false))
+                    continue;
+                usleep(1'000);
+                XSetInputFocus(display, focusWindow, RevertToParent, CurrentTime);
+                XSync(display, False);
+                hasTaken.store(true);
+            }
+        }
+    }
+
+    Display* display = nullptr;
+    Window host = 0;
+    std::thread thread;
+    std::atomic<bool> isArmed{false};
+    std::atomic<bool> isStopping{false};
+};
 
 class ProductEditorHostWindowTest : public ::testing::Test
 {
@@ -787,6 +859,50 @@ TEST_F(ProductEditorHostWindowTest, KeysTypedIntoABoxReachItWhereverThePointerIs
             EXPECT_GT(typed, 40) << "what was typed with the pointer beside the editor did not "
                                     "reach the box";
     }
+}
+
+// In a host that moves the keyboard to a 1x1 window of its own 1 ms after a click in the editor
+// took it, as JUCE's hosting does: fifty rounds of a click into NICKNAME, a letter and Return.
+// Each time the box gets the keyboard back, Return reaches it and hands the keyboard back to the
+// host's window, and the letters typed show in the box.
+TEST_F(ProductEditorHostWindowTest, AClickIntoABoxKeepsTheKeyboardFromAHostThatMovesIt)
+{
+    MirrenExt::VST3Plugin::Testing::CEditorHostRun run(server.GetName(), CORVEX_PRODUCT_BUNDLE,
+                                                       {"--seconds", "120", "--embed", "tiny"});
+    ASSERT_TRUE(run.WaitForText("editor attached: 1180x720")) << run.log;
+    ASSERT_TRUE(FindWindows()) << run.log;
+    ASSERT_FALSE(WaitForPaintedPicture("focus-taking-opened").pixels.empty());
+    ASSERT_TRUE(WaitFor([&] { return GetFocusWindow() == host; }))
+        << "the window manager did not give the host's window the keyboard";
+    CKeyboardTakingFocusWindow taker;
+    ASSERT_TRUE(taker.Start(server.GetName(), host));
+    const CPicture before = WaitForSteadyPicture();
+    const auto isOurs = [&]
+    {
+        const Window focused = GetFocusWindow();
+        return focused != host && focused != taker.focusWindow && focused != PointerRoot &&
+               focused != None;
+    };
+    constexpr int kRounds = 50;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        taker.Arm();
+        ClickAt(kNickname);
+        ASSERT_TRUE(WaitFor([&] { return taker.hasTaken.load(); }))
+            << "the click did not take the keyboard from the host's window";
+        ASSERT_TRUE(WaitFor(isOurs)) << "the box did not get the keyboard back";
+        TypeKeys({XK_w});
+        TypeKeys({XK_Return});
+        ASSERT_TRUE(WaitFor([&] { return GetFocusWindow() == host; }))
+            << "Return did not reach the box";
+    }
+    const CPicture after = WaitForSteadyPicture();
+    KeepPicture(after, "focus-taking-typed");
+    EXPECT_GT(CountChanges(before, after, kNickname.x - 70, kNickname.y - 8, kNickname.x + 70,
+                           kNickname.y + 8),
+              40)
+        << "what was typed does not show in the box";
 }
 
 // The box a double click on a typed value opens is titled with the field's whole name, however
