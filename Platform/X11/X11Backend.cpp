@@ -255,6 +255,16 @@ bool PlaceNativeChild(CDesktop& desktop, const CWindowRecord& record, std::uint3
     return true;
 }
 
+// The top-level window an owner stands for: itself, or the one holding it when a child was given
+// as the owner (as the system takes it). Caller holds the lock.
+WindowHandle FindTopLevelOwner(CDesktop& desktop, WindowHandle owner)
+{
+    const CWindowRecord* record = desktop.Find(owner);
+    while (record != nullptr && !desktop.IsRoot(record->parent))
+        record = desktop.Find(record->parent);
+    return record != nullptr ? record->handle : kNoWindow;
+}
+
 // Orders the children after their X parents: the window table reuses freed slots, so a child
 // may come first, and its X parent must exist before it.
 void OrderParentsFirst(std::vector<CWanted>& wanted)
@@ -312,7 +322,7 @@ std::vector<CWanted> ReadWanted(const std::map<WindowHandle, CXWindow>& windows,
             entry.isTopLevel = false;
         else
             continue;
-        entry.owner = record->owner;
+        entry.owner = FindTopLevelOwner(desktop, record->owner);
         entry.isVisible = IsShownRecord(desktop, *record);
         entry.title = record->text;
         entry.style = record->style;

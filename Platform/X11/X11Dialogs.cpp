@@ -24,9 +24,38 @@ WindowHandle MakeDialogChild(const char* className, const char* text, std::uint3
                           static_cast<std::uintptr_t>(id), nullptr, nullptr);
 }
 
+namespace
+{
+
+bool IsKeyMessage(MessageId id)
+{
+    return id == Msg::KeyDown || id == Msg::KeyUp || id == Msg::Char || id == Msg::SysKeyDown ||
+           id == Msg::SysKeyUp || id == Msg::SysChar;
+}
+
+// The control of the dialog that has the focus, remembered; when the dialog was activated again
+// after another window had been (its activation focuses the dialog's own window), the control
+// remembered gets the focus back, as a dialog's does.
+WindowHandle FollowDialogFocus(WindowHandle dialog, WindowHandle remembered)
+{
+    const WindowHandle focus = GetFocus();
+    if (focus != dialog && IsChild(dialog, focus))
+        return focus;
+    if (focus == dialog && IsChild(dialog, remembered) && IsWindowVisible(remembered) &&
+        IsWindowEnabled(remembered))
+        SetFocus(remembered);
+    return remembered;
+}
+
+} // namespace
+
 void RunModalWindow(WindowHandle dialog, WindowHandle focus, WindowHandle owner, const bool& isDone,
                     const std::function<void()>& onReturn, const std::function<void()>& onEscape)
 {
+    // An owner given as a child window stands for the top-level window holding it, which the
+    // dialog keeps disabled.
+    if (owner != kNoWindow)
+        owner = GetAncestor(owner, Ga::Root);
     const bool wasOwnerEnabled = owner != kNoWindow && IsWindowEnabled(owner);
     if (wasOwnerEnabled)
         EnableWindow(owner, false);
@@ -36,8 +65,10 @@ void RunModalWindow(WindowHandle dialog, WindowHandle focus, WindowHandle owner,
     // the focus enters does: typing replaces the name it offers instead of going in front of it.
     if (focus != kNoWindow && (SendMessage(focus, Msg::GetDlgCode, 0, 0) & Dlgc::HasSetSel) != 0)
         SendMessage(focus, Em::SetSel, 0, -1);
+    WindowHandle remembered = kNoWindow;
     while (!isDone && IsWindow(dialog))
     {
+        remembered = FollowDialogFocus(dialog, remembered);
         CMessage message;
         const int got = GetMessage(message, kNoWindow, 0, 0);
         if (got <= 0)
@@ -46,6 +77,12 @@ void RunModalWindow(WindowHandle dialog, WindowHandle focus, WindowHandle owner,
                 PostQuitMessage(static_cast<int>(message.wParam));
             break;
         }
+        // A key taken while the dialog's own window had the focus of its activation goes to
+        // the control that gets it back.
+        remembered = FollowDialogFocus(dialog, remembered);
+        if (IsKeyMessage(message.id) && message.window == dialog && GetFocus() != dialog &&
+            IsChild(dialog, GetFocus()))
+            message.window = GetFocus();
         if (message.id == Msg::KeyDown &&
             (message.wParam == Vk::Return || message.wParam == Vk::Escape))
         {

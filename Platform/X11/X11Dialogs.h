@@ -26,7 +26,8 @@ inline constexpr const char* kMessageBoxWindowClass = "Mirren.X11.MessageBox";
 inline constexpr const char* kColorDialogWindowClass = "Mirren.X11.ColorDialog";
 
 // Shows a dialog window of ours with the focus in it (a text box given the focus opens with its
-// text selected) and runs it modally: its owner disabled meanwhile, Return and
+// text selected) and runs it modally: its owner disabled meanwhile, the control with the focus
+// getting it back when the dialog is activated again after another window was, Return and
 // Escape handed to the callbacks wherever the focus is in it, until isDone is set, the window is
 // destroyed or a quit request comes (left queued for the loop around). Destroys the window.
 void RunModalWindow(WindowHandle dialog, WindowHandle focus, WindowHandle owner, const bool& isDone,

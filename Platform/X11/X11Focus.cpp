@@ -172,10 +172,19 @@ void CX11Backend::FollowEmbeddedPress(WindowHandle handle, unsigned long time)
         TakeKeyboardAt(handle, time);
         return;
     }
-    // A box of ours runs modally over the editor: the keys are the box's, not the editor's.
-    const WindowHandle box = GetLastActivePopup(topLevel);
-    if (box != topLevel)
-        boxAskedForward = box;
+    // A box of ours runs modally over the editor: the keys are the box's, not the editor's. It
+    // is owned by the top-level window or by a window inside it.
+    for (WindowHandle owner = handle; owner != kNoWindow; owner = GetAncestor(owner, Ga::Parent))
+    {
+        const WindowHandle box = GetLastActivePopup(owner);
+        if (box != owner)
+        {
+            boxAskedForward = box;
+            return;
+        }
+        if (owner == topLevel)
+            return;
+    }
 }
 
 void CX11Backend::BringModalBoxForward()

@@ -9,7 +9,8 @@
 // control's tip stays over a text box or on the desktop, and every text box shows its own tip in
 // every opening; zoomed beyond the screen, the editor keeps within the work area with the window
 // manager's frame; in a host that moves the keyboard to a window of its own right after a click
-// in the editor took it, a click into a text box keeps it every time. Skipped, with the reason,
+// in the editor took it, a click into a text box keeps it every time; Save As's dialog and boxes
+// stay above the host's window with the keyboard after a click in the editor. Skipped, with the reason,
 // where Xvfb or openbox is missing. Compiled alone: Xlib's macros come last. With CORVEX_TEST_PICTURES naming a
 // folder, the pictures taken are written there as PNG files.
 #include "HostCommandTestSupport.h"
@@ -467,6 +468,106 @@ protected:
         return WaitForSteadyPicture();
     }
 
+    // Opens PRESETS and clicks Save As… in its menu (below it come the copy and paste items and
+    // the user default's, two and two with a separator before each pair), and waits for the save
+    // dialog.
+    void OpenSaveAs()
+    {
+        ClickAt(kPresets);
+        Window menu = 0;
+        ASSERT_TRUE(WaitFor([&] { return (menu = FindShownMenu()) != 0; })) << "no PRESETS menu";
+        const std::vector<int> placed = GetScreenRectangle(menu);
+        ASSERT_EQ(placed.size(), 4u);
+        constexpr int kFromBottom = Platform::X11::kMenuBorder + 4 * Platform::X11::kMenuItemHeight +
+                                    2 * Platform::X11::kMenuSeparatorHeight +
+                                    Platform::X11::kMenuItemHeight / 2;
+        XTestFakeMotionEvent(display, DefaultScreen(display), placed[0] + placed[2] / 2,
+                             placed[1] + placed[3] - kFromBottom, CurrentTime);
+        XTestFakeButtonEvent(display, Button1, True, CurrentTime);
+        XTestFakeButtonEvent(display, Button1, False, CurrentTime);
+        XSync(display, False);
+        ASSERT_TRUE(WaitFor([&] { return FindWindowNamed("Save Preset As") != 0; }))
+            << "Save As... opened no dialog";
+    }
+
+    // The folder of the user's presets in the documents of the plug-in's home.
+    std::filesystem::path FindPresetsFolder()
+    {
+        return std::filesystem::path(home.Documents()) / "Halvern Audio" / "Halvern's Corvex" /
+               "Presets";
+    }
+
+    // The shown window on the root, or inside a frame of the window manager's, titled so; 0 when
+    // none.
+    Window FindWindowNamed(const char* title)
+    {
+        for (const Window top : FindShownTopWindows())
+            if (const Window named = FindNamedIn(top, title, 3))
+                return named;
+        return 0;
+    }
+
+    // The window or one inside it, at most depth levels down, titled so; 0 when none.
+    Window FindNamedIn(Window window, const char* title, int depth)
+    {
+        char* name = nullptr;
+        const bool isNamed = XFetchName(display, window, &name) && name != nullptr &&
+                             std::strcmp(name, title) == 0;
+        if (name != nullptr)
+            XFree(name);
+        if (isNamed)
+            return window;
+        if (depth == 0)
+            return 0;
+        for (const Window child : Platform::X11::Testing::GetXChildren(display, window))
+            if (const Window named = FindNamedIn(child, title, depth - 1))
+                return named;
+        return 0;
+    }
+
+    // The window on the root that holds the window (the manager's frame around it).
+    Window FindOnRoot(Window window)
+    {
+        for (;;)
+        {
+            Window root = 0;
+            Window parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(display, window, &root, &parent, &children, &count))
+                return 0;
+            if (children != nullptr)
+                XFree(children);
+            if (parent == root)
+                return window;
+            window = parent;
+        }
+    }
+
+    // The box titled so, shown above the host's window, is still above it after a click on an
+    // empty place of the editor (which raises the host's window), and has the keyboard.
+    void CheckBoxAboveTheHostAfterAClick(const char* title, const char* what)
+    {
+        const Window box = FindWindowNamed(title);
+        ASSERT_NE(box, 0u) << "no " << what;
+        const auto isAbove = [&]
+        {
+            const std::vector<Window> stack =
+                Platform::X11::Testing::GetXChildren(display, DefaultRootWindow(display));
+            const auto boxAt = std::find(stack.begin(), stack.end(), FindOnRoot(box));
+            const auto hostAt = std::find(stack.begin(), stack.end(), FindOnRoot(host));
+            return boxAt != stack.end() && hostAt != stack.end() && boxAt > hostAt;
+        };
+        ASSERT_TRUE(WaitFor([&] { return isAbove() && GetFocusWindow() == box; }))
+            << what << " did not open above the host's window with the keyboard";
+        ClickAt(kEmptyPlace);
+        // The window manager raises the host's window at the click, and the box comes forward.
+        usleep(300'000);
+        EXPECT_TRUE(WaitFor([&] { return isAbove() && GetFocusWindow() == box; }))
+            << what << " is not above the host's window with the keyboard after a click in the "
+               "editor";
+    }
+
     // Moves the pointer to the screen's bottom-right corner, on the desktop beside the host's
     // window.
     void MovePointerOntoTheDesktop()
@@ -903,6 +1004,52 @@ TEST_F(ProductEditorHostWindowTest, AClickIntoABoxKeepsTheKeyboardFromAHostThatM
                            kNickname.y + 8),
               40)
         << "what was typed does not show in the box";
+}
+
+// PRESETS › Save As…'s dialog, its error box for a name it refuses and the question before it
+// saves over a preset: after a click in the editor, which raises the host's window, each stays
+// above the host's window and keeps the keyboard, so that a name typed reaches the dialog's box
+// and Return answers each. First "half" is saved, then "a/b" is refused, then "half" again asks,
+// and Return (Yes) saves over it.
+TEST_F(ProductEditorHostWindowTest, SaveAsBoxesStayAboveTheHostAfterAClickInTheEditor)
+{
+    MirrenExt::VST3Plugin::Testing::CEditorHostRun run(server.GetName(), CORVEX_PRODUCT_BUNDLE,
+                                                       {"--seconds", "120", "--embed", "tiny"});
+    ASSERT_TRUE(run.WaitForText("editor attached: 1180x720")) << run.log;
+    ASSERT_TRUE(FindWindows()) << run.log;
+    ASSERT_FALSE(WaitForPaintedPicture("save-as-opened").pixels.empty());
+    const struct
+    {
+        const char* name;
+        std::vector<KeySym> typed;
+        // The box the name typed into the dialog opens; none when it is saved.
+        const char* box;
+    } kSteps[] = {
+        {"a new name", {XK_h, XK_a, XK_l, XK_f}, nullptr},
+        {"a name with a slash", {XK_a, XK_slash, XK_b}, "Save Preset Error"},
+        {"the name saved before", {XK_h, XK_a, XK_l, XK_f}, "Save Preset As"},
+    };
+    for (const auto& step : kSteps)
+    {
+        SCOPED_TRACE(step.name);
+        OpenSaveAs();
+        ASSERT_FALSE(HasFatalFailure());
+        CheckBoxAboveTheHostAfterAClick("Save Preset As", "the save dialog");
+        TypeKeys(step.typed);
+        TypeKeys({XK_Return});
+        if (step.box != nullptr)
+        {
+            ASSERT_TRUE(WaitFor([&] { return FindWindowNamed(step.box) != 0; }))
+                << "no box titled " << step.box;
+            CheckBoxAboveTheHostAfterAClick(step.box, step.box);
+            TypeKeys({XK_Return});
+        }
+        EXPECT_TRUE(WaitFor([&] { return CountFramedWindows() == 1; }))
+            << "a box stayed open after Return";
+        // The name typed after the click reached the dialog's box: "half" is saved.
+        EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(FindPresetsFolder() / "half.preset"); }))
+            << "no preset \"half\" in " << FindPresetsFolder();
+    }
 }
 
 // The box a double click on a typed value opens is titled with the field's whole name, however

@@ -45,13 +45,15 @@ LResult EditorProcedure(WindowHandle window, MessageId id, WParam wParam, LParam
     return 0;
 }
 
-// One of the editor's modal boxes: its class, and how the editor opens it over the window the
-// host gave (returning once it is closed).
+// One of the editor's modal boxes: its class, how the editor opens it (returning once it is
+// closed), and whether its owner is the editor's window itself, a child of the window the host
+// gave, rather than the window the host gave.
 struct CBox
 {
     const char* name;
     const char* className;
     std::function<void(WindowHandle owner)> open;
+    bool isOwnedByEditor;
 
     friend std::ostream& operator<<(std::ostream& out, const CBox& box) { return out << box.name; }
 };
@@ -69,19 +71,21 @@ void OpenSaveDialog(WindowHandle owner)
 }
 
 const CBox kBoxes[] = {
-    {"SaveDialog", kFileDialogWindowClass, &OpenSaveDialog},
+    {"SaveDialog", kFileDialogWindowClass, &OpenSaveDialog, false},
     {"ErrorBox", kMessageBoxWindowClass,
      [](WindowHandle owner)
      {
          MessageBox(owner, "The name \"a/b\" holds a character a file name cannot.",
                     "Save Preset", Mb::Ok | Mb::IconError);
-     }},
+     },
+     true},
     {"OverwriteQuestion", kMessageBoxWindowClass,
      [](WindowHandle owner)
      {
          MessageBox(owner, "Stage.preset already exists.\nDo you want to replace it?",
                     "Save Preset", Mb::YesNo | Mb::IconWarning);
-     }},
+     },
+     false},
 };
 
 class X11HostOwnedBoxTest : public CManagedDesktopTest,
@@ -237,7 +241,7 @@ TEST_P(X11HostOwnedBoxTest, AfterAClickInTheEditorTheBoxStaysAboveTheHostAndTake
             DestroyWindow(shown);
             return true;
         });
-    box.open(wrapper);
+    box.open(box.isOwnedByEditor ? editor : wrapper);
     EXPECT_TRUE(wasJudged);
     EXPECT_FALSE(IsWindow(shown));
 }
