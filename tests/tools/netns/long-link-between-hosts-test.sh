@@ -17,8 +17,9 @@
 # skip where the kernel has no such control), SECONDS the length of the route (10 s by default),
 # and SETTLE_SECONDS how long the route may take to settle: a gap in the received audio is
 # allowed only within that many seconds of its start (none by default), and from then on every
-# "B1 Latency" the receiver shows must agree with the lag heard within a block (up to the second
-# at which the read-out stops).
+# "B1 Latency" the receiver shows must agree within a block with the lag heard in the stretch
+# playing when it was shown (readings-by-stretch.awk; up to the second at which the read-out
+# stops).
 #
 #   long-link-between-hosts-test.sh PEER HOST BUNDLE LINE WORK PORT DELAY_MS JITTER_MS \
 #       RCV_BUFFER COMPRESSION [CONGESTION [SECONDS [SETTLE_SECONDS]]]
@@ -84,8 +85,8 @@ if [ -f "$work/route/received.wav" ]; then
             fail "the received audio has a gap after the route's start"
     else
         # Settled: the last stretch began within SETTLE_SECONDS of the first and runs on to the
-        # sender's end, nothing replayed; its lag, corrected by the peers' clock starts, is what
-        # every "B1 Latency" from then on must show.
+        # sender's end, nothing replayed; every "B1 Latency" from then on shows the lag of the
+        # stretch playing when it was printed (corrected by the peers' clock starts).
         senderStart=$(sed -n 's/^clock start //p' "$work/route/sender.log")
         receiverStart=$(sed -n 's/^clock start //p' "$work/route/receiver.log")
         awk -v settle="$settleSeconds" -v rate=48000 -v seconds="$routeSeconds" '
@@ -93,38 +94,20 @@ if [ -f "$work/route/received.wav" ]; then
             / replayed frames/ { replayed = $0; sub(/.* unmatched frames, /, "", replayed); replayed += 0 }
             END {
                 if (n == 0) { print "no stretch of the sent audio was received"; exit 1 }
-                print lag[n] > "/dev/stderr"
                 settled = (start[n] - start[1]) / rate
                 printf "%d stretches; the last began %.2f s after the first, lasted %.2f s, lag %d frames\n",
                     n, settled, length_[n] / rate, lag[n]
                 if (settled > settle) { printf "a gap after the first %d s\n", settle; exit 1 }
                 if (length_[n] < (seconds - settle - 1) * rate) { print "the route did not play on to its end"; exit 1 }
                 if (replayed > 0) { print "audio played twice"; exit 1 }
-            }' "$work/stretches.txt" 2> "$work/lag.txt" || fail "the route has a gap after it settled"
-        lag=$(cat "$work/lag.txt")
-        # Every line the receiver printed from the settled stretch on to half a second before the
-        # audio's end: the reported latency within a block (and the threads' slack above) of the
-        # lag heard.
-        awk -v lag="${lag:-0}" -v s="$senderStart" -v r="$receiverStart" -v rate=48000 \
-            -v settle="$settleSeconds" -v seconds="$routeSeconds" -v block=512 -v slack=5 '
-            /^segment / && !first { first = $2 / rate }
-            FNR == 1 { file++ }
-            file == 2 && /^[0-9.]+ s: B1 Latency / {
-                t = $1 + 0
-                if (t < first + settle + 1 || t > s - r + seconds - 0.5) next
-                ms = $0; sub(/^[0-9.]+ s: B1 Latency /, "", ms); sub(/ ms.*/, "", ms)
-                measured = lag - (s - r) * rate; reported = ms * 48
-                # The read-out stops at a second.
-                shown = measured > rate ? rate : measured
-                checked++
-                if (shown - reported < -block || shown - reported > block + slack * 48) {
-                    printf "at %.1f s the receiver shows %.1f ms against %.1f ms heard\n", t, ms, measured / 48
-                    wrong++ }
-            }
-            END {
-                printf "%d of the receiver'"'"'s readings after it settled, %d off the lag heard (%.1f ms)\n",
-                    checked, wrong, (lag - (s - r) * rate) / 48
-                exit checked > 0 && wrong == 0 ? 0 : 1 }' "$work/stretches.txt" "$work/route/receiver.log" ||
+            }' "$work/stretches.txt" || fail "the route has a gap after it settled"
+        # Every line the receiver printed from a second after the settling time on to half a
+        # second before the audio's end, against the lag heard in the stretch then playing.
+        firstStart=$(awk '/^segment / { print $2 / 48000; exit }' "$work/stretches.txt")
+        awk -f "$here/readings-by-stretch.awk" -v s="$senderStart" -v r="$receiverStart" \
+            -v from="$(awk -v f="${firstStart:-0}" -v settle="$settleSeconds" 'BEGIN { print f + settle + 1 }')" \
+            -v until="$(awk -v s="$senderStart" -v r="$receiverStart" -v seconds="$routeSeconds" 'BEGIN { print s - r + seconds - 0.5 }')" \
+            -v slack=5 "$work/stretches.txt" "$work/route/receiver.log" ||
             fail "the latency shown is not the lag heard throughout"
     fi
 fi

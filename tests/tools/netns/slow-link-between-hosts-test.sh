@@ -20,14 +20,16 @@
 # has none of that name): one that probes its round trip (BBR) makes the receiver hold its pause
 # too, which the bounds here leave out.
 #
+# DELAY_MS is the link's delay each way (20 ms by default).
+#
 #   slow-link-between-hosts-test.sh PEER HOST LINE WORK PORT RATE SLOW_FROM SLOW_UNTIL SECONDS \
-#       [CONGESTION]
+#       [CONGESTION [DELAY_MS]]
 set -euo pipefail
 here="$(dirname "${BASH_SOURCE[0]}")"
 source "$here/two-hosts.sh"
 
 peer=$1 host=$2 line=$3 work=$4 port=$5 rate=$6 slowFrom=$7 slowUntil=$8 seconds=$9
-congestion=${10:-}
+congestion=${10:-} delayMs=${11:-20}
 timeFactor=${CORVEX_TIME_FACTOR:-1}
 bufferFrames=8192
 # The most a stretch's lag may exceed the first's by: the send queue's length (8 blocks of 4096
@@ -60,7 +62,7 @@ mkdir -p "$work"
 rm -rf "$work/route" "$work/route.log" "$work/line.log" "$work/stretches.txt" "$work/memory.txt"
 
 corvex_two_hosts_up_through "$work/line.log" sh "$here/../with-realtime-priority.sh" "$line" \
-    --seconds $(( 120 * timeFactor )) --delay 20 --rate "0" --rate "$rate@$slowFrom" \
+    --seconds $(( 120 * timeFactor )) --delay "$delayMs" --rate "0" --rate "$rate@$slowFrom" \
     --rate "0@$slowUntil"
 # The line counts its seconds from when it joined the hosts.
 lineStart=$(date +%s.%N)
@@ -142,46 +144,27 @@ awk -v limit="$lagLimitFrames" -v rate=48000 -v slowUntil="$slowUntil" -v judged
     }' bufferFrames="$bufferFrames" "$work/stretches.txt" ||
     fail "the received stretches are not what a bounded route gives"
 
-awk -v s="${senderStart:-0}" -v r="${receiverStart:-0}" -v l="$lineStart" -v until="$slowUntil" \
-    -v rate=48000 -v block=512 -v seconds="$seconds" '
-    FNR == 1 { file++ }
-    file == 1 && /^segment / { n++; start[n] = $2; length_[n] = $3; sent[n] = $4 }
-    file == 2 && /^[0-9.]+ s: B1 Latency / {
-        t = $1 + 0; ms = $0; sub(/^[0-9.]+ s: B1 Latency /, "", ms); sub(/ ms.*/, "", ms)
-        # Up to the sender'"'"'s end: the receiver shows nothing once it is gone.
-        if (t > s - r + seconds) next
-        # A route whole for the last 2.5 s (its lag measured again after the link'"'"'s return, and
-        # the figure moved to it) shows that lag. A route heard in pieces plays each stretch at
-        # another lag: the figure, the middle of the newest, lies among the lags heard in the
-        # 3 s before the line (a line may come up to a second late).
-        lowest = -1; highest = -1; wholeLag = -1
-        for (i = 1; i <= n; i++) {
-            if (start[i] / rate > t || (start[i] + length_[i]) / rate < t - 3) continue
-            lag = start[i] - sent[i] - (s - r) * rate
-            if (lag > rate) lag = rate
-            if (lowest < 0 || lag < lowest) lowest = lag
-            if (lag > highest) highest = lag
-            if (start[i] / rate <= t - 2.5 && (start[i] + length_[i]) / rate >= t) wholeLag = lag
-        }
-        # The route'"'"'s first two seconds show the figure of its start until it has measured.
-        if (lowest < 0 || t < start[1] / rate + 2) next
-        if (wholeLag >= 0) { lowest = wholeLag; highest = wholeLag }
-        checked++
-        if (highest - ms * 48 < -block - 144 || lowest - ms * 48 > block + 240) {
-            printf "at %.1f s the receiver shows %.1f ms, %s\n", t, ms,
-                (wholeLag >= 0 ? "not the lag heard" : "outside the lags heard then")
-            wrong++
-        }
-    }
+# Every "B1 Latency" shown while the sender ran, against the lag heard in the stretch playing when
+# it was shown: what plays never later than the figure (within a block and 3 ms, 5 ms above for
+# the threads carrying a block late on a busy machine); the figure of a stretch that has played
+# whole for 2.5 s its lag (the measurement takes up to 64 blocks to learn the sender's schedule
+# again after the blocks it left out, and the figure moves a second after the measurement); that
+# of a younger stretch among the lags heard in the 3 s before it.
+awk -f "$here/readings-by-stretch.awk" -v s="${senderStart:-0}" -v r="${receiverStart:-0}" \
+    -v until="$(awk -v s="${senderStart:-0}" -v r="${receiverStart:-0}" -v seconds="$seconds" 'BEGIN { print s - r + seconds }')" \
+    -v slack=5 "$work/stretches.txt" "$work/route/receiver.log" ||
+    fail "the latency shown is not the lag heard in its own stretch"
+
+# Everything sent from a second and a quarter after the link's return on plays whole: within the
+# last stretch.
+awk -v s="${senderStart:-0}" -v l="$lineStart" -v until="$slowUntil" -v rate=48000 '
+    /^segment / { n++; sent[n] = $4 }
     END {
         if (n == 0) { print "no stretch received"; exit 1 }
-        # Sent from a second and a quarter after the link returned on: within the last stretch.
-        firstWhole = (l + until + 1.25 - s) * rate
-        printf "%d readings while audio played, %d wrong; the last stretch holds what was sent from %.2f s after the link returned\n",
-            checked, wrong, sent[n] / rate - (l + until - s)
-        exit checked > 0 && wrong == 0 && sent[n] <= firstWhole ? 0 : 1 }' \
-    "$work/stretches.txt" "$work/route/receiver.log" ||
-    fail "the latency shown is not the lag heard, or the route was not whole soon after the link's return"
+        printf "the last stretch holds what was sent from %.2f s after the link returned\n",
+            sent[n] / rate - (l + until - s)
+        exit sent[n] <= (l + until + 1.25 - s) * rate ? 0 : 1 }' "$work/stretches.txt" ||
+    fail "the route was not whole soon after the link's return"
 
 read -r peakA peakB < "$work/memory.txt" || true
 echo "peak resident size: sender's host ${peakA:-?} kB, receiver's host ${peakB:-?} kB"

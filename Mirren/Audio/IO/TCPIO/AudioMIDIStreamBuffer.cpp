@@ -131,6 +131,7 @@ void CAudioMIDIStreamBuffer::Reset(double rate) noexcept
     dropouts.store(0);
     midiActivity.store(0.0);
     lastPushCount.store(0);
+    newestLateSamples.store(0);
     resamplerDelaySamples.store(0.0);
     linkPauseSamples.store(0);
     linkWaitSamples.store(0);
@@ -238,10 +239,21 @@ void CAudioMIDIStreamBuffer::QueueEvents(
 void CAudioMIDIStreamBuffer::Push(
     const DSP::IConstAudioStreams* inputs, int count,
     const Containers::IConstVector<MIDI::IConstMIDIEvent>* midi,
-    const CSenderStamp* stamp) noexcept
+    const CSenderStamp* stamp, int lateSamples) noexcept
 {
     if (count <= 0)
         return;
+    if (lateSamples > GetLateLimit())
+    {
+        // It could only play later than the target: left out, as a gap the listener hears once.
+        lateBlocks.fetch_add(1);
+        if (!isLeavingOutLate)
+            dropouts.fetch_add(1);
+        isLeavingOutLate = true;
+        return;
+    }
+    isLeavingOutLate = false;
+    newestLateSamples.store(std::max(lateSamples, 0));
     CRealTimeUsePass pass(producerUse);
     CStorage& current = *storage.load();
     const int64_t write = writePosition.load();
@@ -360,16 +372,21 @@ void CAudioMIDIStreamBuffer::StartPlaying(CStorage& current, int64_t write, int6
                                           int& fill, int target, int count) noexcept
 {
     const int64_t stopCount = System::GetSystemPerformanceCounter().GetCount();
+    // The newest block came late by as much as it waited on its way: keeping the target's fill
+    // of it would play that much later than a start on time. What plays at the target's lag
+    // stays, and at least two blocks.
+    const int blocks = 2 * std::max(count, lastPushCount.load());
+    const int kept = std::clamp(target - newestLateSamples.load(), std::min(blocks, target), target);
     const int excess = fill - target;
     isPlaying = true;
     settleSamplesLeft = terms.sampleRate > 0.0 ? kSettleSeconds * terms.sampleRate : 0.0;
     excessSamples = 0.0;
     // The read position starts afresh: so does the schedule of the pulls.
     pullSchedule.Clear();
-    // Only the newest target samples stay: the latency returns to the target after a burst.
-    current.playable.Advance(static_cast<double>(write - target - read));
-    read = write - target;
-    fill = target;
+    // Only the newest samples stay: the latency returns to the target after a burst.
+    current.playable.Advance(static_cast<double>(write - kept - read));
+    read = write - kept;
+    fill = kept;
     playTarget = target;
     effectiveTarget.store(target);
     effectivePause.store(std::max(target - GetBlocksTarget(count), 0));
@@ -513,6 +530,7 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
         Advance(current, read, fill, count, isUnderflow, isOverflow);
     lastPullPosition = hostPosition;
     lastPullLength = count;
+    lastPullCount.store(count, std::memory_order_relaxed);
     isPlayingShared.store(isPlaying);
     releasedRead = read;
     readState.store(read);
@@ -531,6 +549,12 @@ bool CAudioMIDIStreamBuffer::IsExcessLasting(int fill, int count) noexcept
     const int excess = std::max(blocksShare / 2, 2 * std::max(count, lastPushCount.load()));
     excessSamples = fill > playTarget + excess ? excessSamples + count : 0.0;
     return terms.sampleRate > 0.0 && excessSamples >= kExcessHoldSeconds * terms.sampleRate;
+}
+
+int CAudioMIDIStreamBuffer::GetLateLimit() const noexcept
+{
+    const int pull = lastPullCount.load(std::memory_order_relaxed);
+    return GetStartTarget(pull > 0 ? pull : lastPushCount.load(), capacity.load());
 }
 
 int CAudioMIDIStreamBuffer::GetBlocksTarget(int count) const noexcept

@@ -85,9 +85,21 @@ public:
     // kept. Events beyond the producer's allowance (kMIDIEventsPerSample, kMIDIEventBurst) or
     // the queue's room are dropped and counted. inputs, midi and stamp may be null; a stamp
     // lets the consumer measure the delay it plays with (see ComputeLatency).
+    //
+    // lateSamples is how much later the block came than the quickest of its stream (a remote
+    // sender's, measured on arrival; 0 when not known). A block later than the fill a start waits
+    // for (GetLateLimit) could only play later than the buffer's target: it is left out, and each
+    // run of such blocks counts one dropout. A start keeps only what plays at the target's lag
+    // after the newest block's lateness (and at least two blocks), so that a re-start after late
+    // blocks plays no later than the first start did.
     void Push(const DSP::IConstAudioStreams* inputs, int count,
               const Containers::IConstVector<MIDI::IConstMIDIEvent>* midi,
-              const CSenderStamp* stamp = nullptr) noexcept;
+              const CSenderStamp* stamp = nullptr, int lateSamples = 0) noexcept;
+    // RT: the lateness beyond which a pushed block is left out: the fill a start waits for, with
+    // blocks of the last push's and the last pull's lengths.
+    [[nodiscard]] int GetLateLimit() const noexcept;
+    // Blocks left out as late since construction.
+    [[nodiscard]] int64_t GetLateBlocks() const noexcept { return lateBlocks.load(); }
     // RT: writes count samples into every output (what is buffered, then zeros) and hands the
     // block's events to midiOutput (may be null). Its work on events is bounded by the events
     // of the blocks being played, never by how many are queued behind them. True when the block was played from the
@@ -274,6 +286,12 @@ private:
     // Performance counter at the first push into an empty, stopped buffer; -1 when none.
     std::atomic<int64_t> fillStartCount{-1};
     std::atomic<int> lastPushCount{0};
+    // The consumer's last pull length, for the producer's late limit.
+    std::atomic<int> lastPullCount{0};
+    // The newest pushed block's lateness, in samples; the producer's run of late blocks.
+    std::atomic<int> newestLateSamples{0};
+    bool isLeavingOutLate = false;
+    std::atomic<int64_t> lateBlocks{0};
     // The producer's: events it may still queue; grows with the samples it pushes.
     int64_t midiAllowance = kMIDIEventBurst;
     std::atomic<int64_t> droppedMIDIEvents{0};

@@ -57,8 +57,10 @@ struct ThreadedTCPAudioMIDIServer::CConnectionState
     bool isSameProcess = false;
     // The transit of a block, from the round trips measured at the connection.
     CTransitEstimate transit;
-    // A sender on another machine: its stamps placed on this side's clock.
+    // A sender on another machine: its stamps placed on this side's clock, and how much later
+    // than the quickest of its blocks the last one came (counts; 0 when not known).
     CRemoteStampClock remoteClock;
+    int64_t lateCounts = 0;
 
     // A new connection, or a new Connect on one, starts with no clock shared and no round trip.
     void ForgetClock() noexcept
@@ -490,6 +492,14 @@ void ThreadedTCPAudioMIDIServer::PushBlock()
     else
         stamp = ArrivalStamp(samples, senderRate);
     buffer->SetLinkWait(connection.isClockShared ? 0 : static_cast<int>(kLongestLinkWaitSeconds * sampleRate));
+    // A block that came later than the buffer's target is left out by it (in this side's
+    // samples; the stamps of a shared clock measure the delay without it).
+    const int lateSamples =
+        connection.isClockShared
+            ? 0
+            : static_cast<int>(std::min(static_cast<double>(connection.lateCounts) * sampleRate /
+                                            System::kPerformanceCountsPerSecond,
+                                        static_cast<double>(std::numeric_limits<int>::max())));
     if (stamp && (!connection.isSameProcess || senderRate != sampleRate))
         stamp->hostPosition = -1;
     if (!isCompensated && senderRate == sampleRate)
@@ -499,7 +509,7 @@ void ThreadedTCPAudioMIDIServer::PushBlock()
         connection.resamplerDelaySamples = 0.0;
         buffer->SetResamplerDelay(0.0);
         buffer->Push(&audio.GetStreams(), samples, &connection.midi.GetEvents(),
-                     stamp ? &*stamp : nullptr);
+                     stamp ? &*stamp : nullptr, lateSamples);
         return;
     }
     const int quality = resamplingQuality.load();
@@ -541,7 +551,7 @@ void ThreadedTCPAudioMIDIServer::PushBlock()
     if (stamp && !ScaleStamp(*stamp, ratio))
         stamp.reset();
     buffer->Push(&resampled.GetStreams(), produced, &connection.scaledMIDI.GetEvents(),
-                 stamp ? &*stamp : nullptr);
+                 stamp ? &*stamp : nullptr, lateSamples);
 }
 
 CSenderStamp ThreadedTCPAudioMIDIServer::ArrivalStamp(int samples, double senderRate)
@@ -556,9 +566,11 @@ CSenderStamp ThreadedTCPAudioMIDIServer::ArrivalStamp(int samples, double sender
     // began, and anything it waited on the way beyond the quickest block counts.
     const std::optional<CSenderStamp>& sent = connection.message.stamp;
     int64_t placed = 0;
+    connection.lateCounts = 0;
     if (sent && senderRate > 0.0 &&
         connection.remoteClock.Place(sent->callCount, now, transitCounts, placed))
     {
+        connection.lateCounts = std::max<int64_t>(now - transitCounts - placed, 0);
         const double before = (samples - sent->samplesOfHostBlock) *
                               static_cast<double>(System::kPerformanceCountsPerSecond) / senderRate;
         start = std::min(start, placed - static_cast<int64_t>(std::max(before, 0.0)));

@@ -75,11 +75,11 @@ struct CBufferFixture
         buffer.Reset(48000.0);
     }
 
-    void Push(int channels, int samples, const CSenderStamp* stamp = nullptr)
+    void Push(int channels, int samples, const CSenderStamp* stamp = nullptr, int late = 0)
     {
         CBlock block(channels, samples);
         block.Number(next);
-        buffer.Push(&block.Streams(), samples, nullptr, stamp);
+        buffer.Push(&block.Streams(), samples, nullptr, stamp, late);
     }
 };
 
@@ -130,6 +130,68 @@ TEST(AudioMIDIStreamBufferTest, BurstAboveTwiceTheTargetRestartsWithTheNewestSam
     EXPECT_EQ(out.At(0, 0), 768);
     EXPECT_EQ(out.At(0, 255), 1023);
     EXPECT_EQ(fixture.buffer.GetDropouts(), 1);
+}
+
+// A block that came later than the fill a start waits for could only play later than the
+// target: it is left out, each run of such blocks counts one dropout, and the stream plays on
+// from the next block that came in time. Before, a link that delivered its backlog seconds late
+// played every block of it that late.
+TEST(AudioMIDIStreamBufferTest, ABlockLaterThanTheTargetIsLeftOutAndCounted)
+{
+    CBufferFixture fixture(1, 8192);
+    fixture.buffer.SetRequestedFill(1024);
+    CBlock out(1, 256);
+    for (int block = 0; block < 4; ++block)
+        fixture.Push(1, 256);
+    ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    EXPECT_EQ(fixture.buffer.GetLateLimit(), 1024);
+    // Two late blocks in a row (1024..1535), then one in time (1536..1791).
+    fixture.Push(1, 256, nullptr, 1025);
+    fixture.Push(1, 256, nullptr, 5000);
+    EXPECT_EQ(fixture.buffer.GetLateBlocks(), 2);
+    EXPECT_EQ(fixture.buffer.GetDropouts(), 1);
+    fixture.Push(1, 256, nullptr, 1024);
+    EXPECT_EQ(fixture.buffer.GetLateBlocks(), 2);
+    for (int pull = 0; pull < 3; ++pull)
+        ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    // 256..1023 played; the next block is the one in time.
+    ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    EXPECT_EQ(out.At(0, 0), 1536);
+    EXPECT_EQ(out.At(0, 255), 1791);
+    // A new run of late blocks counts again.
+    fixture.Push(1, 256, nullptr, 2000);
+    EXPECT_EQ(fixture.buffer.GetDropouts(), 2);
+}
+
+// A re-start after an underflow keeps only what plays at the target's lag after the newest
+// block's lateness: blocks 512 samples late and a target of 1024 start with the newest 512, and
+// with the newest two blocks at least, however late the newest came. Before, a re-start kept the
+// newest 1024 whatever their lateness, and played that much later than the first start.
+TEST(AudioMIDIStreamBufferTest, ARestartAfterLateBlocksPlaysAtTheTargetsLag)
+{
+    CBufferFixture fixture(1, 8192);
+    fixture.buffer.SetRequestedFill(1024);
+    CBlock out(1, 256);
+    for (int block = 0; block < 4; ++block)
+        fixture.Push(1, 256);
+    for (int pull = 0; pull < 4; ++pull)
+        ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    EXPECT_FALSE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    EXPECT_EQ(fixture.buffer.GetDropouts(), 1);
+    // 1024..2047, the newest 512 late.
+    for (int block = 0; block < 4; ++block)
+        fixture.Push(1, 256, nullptr, 512);
+    ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    EXPECT_EQ(out.At(0, 0), 1536);
+    EXPECT_EQ(fixture.buffer.GetFill(), 256);
+    ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    EXPECT_FALSE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    EXPECT_EQ(fixture.buffer.GetDropouts(), 2);
+    // 2048..3071, the newest 1000 late: the newest two blocks stay.
+    for (int block = 0; block < 4; ++block)
+        fixture.Push(1, 256, nullptr, 1000);
+    ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    EXPECT_EQ(out.At(0, 0), 2560);
 }
 
 // A link that holds the stream back for a while and then sends what it held in a burst (a TCP
