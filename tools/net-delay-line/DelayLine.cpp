@@ -49,6 +49,16 @@ void CDelayLine::ApplyRates(int64_t nowNs)
     }
 }
 
+void CDelayLine::ApplyOutages(int64_t nowNs)
+{
+    bool isCut = false;
+    for (const COutage& outage : options.outages)
+        isCut = isCut || (nowNs >= startNs + outage.atNs &&
+                          nowNs < startNs + outage.atNs + outage.lengthNs);
+    aToB.link.SetCut(isCut);
+    bToA.link.SetCut(isCut);
+}
+
 int64_t CDelayLine::GetNextWakeNs(int64_t endNs) const
 {
     int64_t wakeNs = endNs;
@@ -59,6 +69,7 @@ int64_t CDelayLine::GetNextWakeNs(int64_t endNs) const
     }
     if (nextRate < options.rates.size())
         wakeNs = std::min(wakeNs, startNs + options.rates[nextRate].atNs);
+    // A poll's wake-up at each edge of an outage is not needed: a packet's arrival applies it.
     return wakeNs;
 }
 
@@ -112,6 +123,7 @@ void CDelayLine::Run(int signalDescriptor, std::FILE* out)
         if (polledCount == 3 && (polled[2].revents & POLLIN) != 0)
             break;
         nowNs = GetNowNs();
+        ApplyOutages(nowNs);
         if ((polled[0].revents & POLLIN) != 0)
             ReadArrivals(aToB, nowNs, out);
         if ((polled[1].revents & POLLIN) != 0)
@@ -135,6 +147,9 @@ void CDelayLine::PrintCounters(std::FILE* out) const
                      static_cast<unsigned long long>(counters.queueDrops),
                      static_cast<unsigned long long>(counters.heldDrops),
                      static_cast<unsigned long long>(direction->writeFailures));
+        std::fprintf(out, "%s: %llu dropped while the link was cut, %llu lost at random\n",
+                     direction->name, static_cast<unsigned long long>(counters.cutDrops),
+                     static_cast<unsigned long long>(counters.lossDrops));
         std::fprintf(out, "%s: %zu connections opened (%zu SYN packets)\n", direction->name,
                      direction->openings.GetConnectionCount(), direction->openings.GetSynCount());
     }

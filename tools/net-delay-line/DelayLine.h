@@ -42,6 +42,8 @@ private:
     void ReadArrivals(CDirection& direction, int64_t nowNs, std::FILE* out);
     void WriteDue(CDirection& direction, int64_t nowNs);
     void ApplyRates(int64_t nowNs);
+    // Cuts both directions while an outage holds.
+    void ApplyOutages(int64_t nowNs);
     [[nodiscard]] int64_t GetNextWakeNs(int64_t endNs) const;
 
     const CDelayLineOptions& options;

@@ -16,6 +16,7 @@ constexpr int64_t kNanosecondsPerSecond = 1'000'000'000;
 // A day: any longer number is a mistake, and the products in ns stay far from overflow.
 constexpr int64_t kMaxMilliseconds = 86'400'000;
 constexpr int64_t kMaxSeconds = 86'400;
+constexpr int64_t kMaxLossPpm = 1'000'000;
 
 bool ParseNumber(std::string_view text, int64_t maximum, int64_t& value)
 {
@@ -70,6 +71,20 @@ bool TakeMilliseconds(std::string_view value, int64_t& aToBNs, int64_t& bToANs)
     return true;
 }
 
+// "S+MS": from second S for MS milliseconds.
+bool ParseOutage(std::string_view text, CDelayLineOptions& options)
+{
+    const size_t plus = text.find('+');
+    int64_t seconds = 0;
+    int64_t milliseconds = 0;
+    if (plus == std::string_view::npos || !ParseNumber(text.substr(0, plus), kMaxSeconds, seconds) ||
+        !ParseNumber(text.substr(plus + 1), kMaxMilliseconds, milliseconds) || milliseconds == 0)
+        return false;
+    options.outages.push_back(
+        {seconds * kNanosecondsPerSecond, milliseconds * kNanosecondsPerMillisecond});
+    return true;
+}
+
 // False with the error for an unknown option or a bad value.
 bool TakeOption(std::string_view name, std::string_view value, CDelayLineOptions& options,
                 std::string& error)
@@ -93,6 +108,14 @@ bool TakeOption(std::string_view name, std::string_view value, CDelayLineOptions
         isGood = TakeMilliseconds(value, options.aToB.queueNs, options.bToA.queueNs);
     else if (name == "--rate")
         isGood = ParseRate(value, options);
+    else if (name == "--outage")
+        isGood = ParseOutage(value, options);
+    else if (name == "--loss-ppm")
+    {
+        isGood = ParseNumber(value, kMaxLossPpm, number);
+        options.aToB.lossPpm = static_cast<uint32_t>(number);
+        options.bToA.lossPpm = options.aToB.lossPpm;
+    }
     else if (name == "--seconds")
         isGood = ParseNumber(value, kMaxSeconds, options.seconds) && options.seconds > 0;
     else if (name == "--seed")

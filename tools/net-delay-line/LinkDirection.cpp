@@ -10,6 +10,7 @@ namespace Corvex::NetDelayLine
 namespace
 {
 constexpr int64_t kNanosecondsPerSecond = 1'000'000'000;
+constexpr uint32_t kPartsPerMillion = 1'000'000;
 } // namespace
 
 CLinkDirection::CLinkDirection(const CDirectionSettings& settings, uint32_t jitterSeed)
@@ -50,6 +51,20 @@ std::optional<int64_t> CLinkDirection::LeaveBottleneck(size_t bytes, int64_t now
 
 bool CLinkDirection::Push(std::span<const uint8_t> packet, int64_t nowNs)
 {
+    if (isCut)
+    {
+        ++counters.cutDrops;
+        return false;
+    }
+    if (settings.lossPpm > 0)
+    {
+        std::uniform_int_distribution<uint32_t> chance(0, kPartsPerMillion - 1);
+        if (chance(random) < settings.lossPpm)
+        {
+            ++counters.lossDrops;
+            return false;
+        }
+    }
     if (heldBytes + packet.size() > settings.maxHeldBytes)
     {
         ++counters.heldDrops;

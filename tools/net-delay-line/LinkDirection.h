@@ -27,6 +27,9 @@ struct CDirectionSettings
     // What the line holds at most in all (the delay's packets and the queue's): beyond it a
     // packet is dropped, so that a sender faster than any link cannot exhaust the memory.
     size_t maxHeldBytes = size_t{64} << 20;
+    // Each packet is lost with this chance, in parts per million, before the bottleneck (a link
+    // that corrupts or drops packets at random).
+    uint32_t lossPpm = 0;
 };
 
 struct CDirectionCounters
@@ -37,6 +40,9 @@ struct CDirectionCounters
     uint64_t queueDrops = 0;
     // Dropped because the line already held maxHeldBytes.
     uint64_t heldDrops = 0;
+    // Dropped while the link was cut, and lost at random.
+    uint64_t cutDrops = 0;
+    uint64_t lossDrops = 0;
 };
 
 // Owned by the delay line's loop; one thread. Times are the caller's monotonic clock in ns.
@@ -48,6 +54,9 @@ public:
     // The bottleneck's rate from now on, in bytes per second; 0 is unlimited. Packets already
     // taken keep the times they were given.
     void SetRate(int64_t bytesPerSecond) noexcept;
+    // While cut, every packet taken is dropped (a cable pulled); packets already taken keep
+    // their times.
+    void SetCut(bool isCutNow) noexcept { isCut = isCutNow; }
 
     // Takes a copy of a packet that arrived at nowNs and gives it its time of arrival at the
     // other end. False when it is dropped (the queue full, or the line holding too much).
@@ -78,6 +87,7 @@ private:
     CDirectionSettings settings;
     std::mt19937 random;
     int64_t rateBytesPerSecond = 0;
+    bool isCut = false;
     // When the bottleneck has sent everything it took.
     int64_t bottleneckFreeNs = 0;
     // The latest time given so far, which an in-order packet may not precede.

@@ -55,6 +55,29 @@ TEST(DelayLineOptionsTest, OptionsSetEachDirection)
     EXPECT_FALSE(same.aToB.isReordering);
 }
 
+TEST(DelayLineOptionsTest, OutagesAndLossAreTaken)
+{
+    CDelayLineOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--outage", "12+2000", "--outage", "20+500", "--loss-ppm", "5000"}, options,
+                      error))
+        << error;
+    ASSERT_EQ(options.outages.size(), 2u);
+    EXPECT_EQ(options.outages[0].atNs, 12000 * kMs);
+    EXPECT_EQ(options.outages[0].lengthNs, 2000 * kMs);
+    EXPECT_EQ(options.outages[1].atNs, 20000 * kMs);
+    EXPECT_EQ(options.aToB.lossPpm, 5000u);
+    EXPECT_EQ(options.bToA.lossPpm, 5000u);
+    for (const char* bad : {"12", "12+0", "+100", "12+x"})
+    {
+        CDelayLineOptions refused;
+        EXPECT_FALSE(Parse({"--outage", bad}, refused, error)) << bad;
+        EXPECT_NE(error.find("--outage"), std::string::npos);
+    }
+    CDelayLineOptions refused;
+    EXPECT_FALSE(Parse({"--loss-ppm", "1000001"}, refused, error));
+}
+
 TEST(DelayLineOptionsTest, BadOptionsAreNamed)
 {
     const struct

@@ -154,4 +154,34 @@ TEST(LinkDirectionTest, HeldLimitDropsBeyondIt)
     EXPECT_EQ(link.GetHeldBytes(), 250u);
 }
 
+// A cut link drops every packet taken while it lasts and keeps those taken before; a lossy one
+// loses about its share of them, at random.
+TEST(LinkDirectionTest, ACutDropsWhatComesAndALossyLinkLosesItsShare)
+{
+    CDirectionSettings settings;
+    settings.delayNs = 10 * kMs;
+    CLinkDirection link(settings, 1);
+    ASSERT_TRUE(link.Push(MakePacket(100, 1), 0));
+    link.SetCut(true);
+    EXPECT_FALSE(link.Push(MakePacket(100, 2), 1 * kMs));
+    EXPECT_FALSE(link.Push(MakePacket(100, 3), 2 * kMs));
+    link.SetCut(false);
+    ASSERT_TRUE(link.Push(MakePacket(100, 4), 3 * kMs));
+    std::vector<uint8_t> marks;
+    std::vector<int64_t> timesNs;
+    DrainAll(link, marks, timesNs);
+    EXPECT_EQ(marks, (std::vector<uint8_t>{1, 4}));
+    EXPECT_EQ(link.GetCounters().cutDrops, 2u);
+
+    settings.lossPpm = 5000;
+    CLinkDirection lossy(settings, 7);
+    constexpr int kPackets = 100000;
+    for (int index = 0; index < kPackets; ++index)
+        (void)lossy.Push(MakePacket(10, 0), index * kMs);
+    // 500 expected; 4 standard deviations either way.
+    EXPECT_NEAR(static_cast<double>(lossy.GetCounters().lossDrops), 500.0, 90.0);
+    EXPECT_EQ(lossy.GetCounters().packetsTaken + lossy.GetCounters().lossDrops,
+              static_cast<uint64_t>(kPackets));
+}
+
 } // namespace Corvex::NetDelayLine

@@ -20,16 +20,32 @@
 # has none of that name): one that probes its round trip (BBR) makes the receiver hold its pause
 # too, which the bounds here leave out.
 #
-# DELAY_MS is the link's delay each way (20 ms by default).
+# DELAY_MS is the link's delay each way (20 ms by default). A RATE of "cut" cuts the link both
+# ways from SLOW_FROM to SLOW_UNTIL instead (an outage: every packet sent meanwhile is lost), and
+# "loss:PPM" loses each packet with a chance of PPM in a million for the whole run (nothing then
+# returns: the drop-outs and the wholeness after the return are not asked). WHOLE_AFTER is how
+# soon after the link's return everything sent must play whole (1.25 s by default).
 #
 #   slow-link-between-hosts-test.sh PEER HOST LINE WORK PORT RATE SLOW_FROM SLOW_UNTIL SECONDS \
-#       [CONGESTION [DELAY_MS]]
+#       [CONGESTION [DELAY_MS [WHOLE_AFTER]]]
 set -euo pipefail
 here="$(dirname "${BASH_SOURCE[0]}")"
 source "$here/two-hosts.sh"
 
 peer=$1 host=$2 line=$3 work=$4 port=$5 rate=$6 slowFrom=$7 slowUntil=$8 seconds=$9
-congestion=${10:-} delayMs=${11:-20}
+congestion=${10:-} delayMs=${11:-20} wholeAfter=${12:-1.25}
+isLossy=0
+if [ "$rate" = cut ]; then
+    # An outage: the link cut both ways, every packet sent meanwhile lost.
+    lineOptions=(--outage "$slowFrom+$(( (slowUntil - slowFrom) * 1000 ))")
+    rate=0
+elif [ "${rate#loss:}" != "$rate" ]; then
+    # A lossy link for the whole run: each packet lost with a chance of PPM in a million.
+    lineOptions=(--loss-ppm "${rate#loss:}")
+    rate=0 isLossy=1
+else
+    lineOptions=(--rate "0" --rate "$rate@$slowFrom" --rate "0@$slowUntil")
+fi
 timeFactor=${CORVEX_TIME_FACTOR:-1}
 bufferFrames=8192
 # The most a stretch's lag may exceed the first's by: the send queue's length (8 blocks of 4096
@@ -39,7 +55,7 @@ bufferFrames=8192
 # from the packets the link's queue dropped. A sender that let the stream pile up would add what
 # the link cannot carry: 4 s over the 6 s at this rate.
 queueFrames=32768
-refillFrames=$(( bufferFrames * 384000 / rate ))
+refillFrames=$(( rate > 0 ? bufferFrames * 384000 / rate : bufferFrames ))
 lagLimitFrames=$(( queueFrames + refillFrames + 48000 ))
 failures=0
 watchPid=""
@@ -62,8 +78,7 @@ mkdir -p "$work"
 rm -rf "$work/route" "$work/route.log" "$work/line.log" "$work/stretches.txt" "$work/memory.txt"
 
 corvex_two_hosts_up_through "$work/line.log" sh "$here/../with-realtime-priority.sh" "$line" \
-    --seconds $(( 120 * timeFactor )) --delay "$delayMs" --rate "0" --rate "$rate@$slowFrom" \
-    --rate "0@$slowUntil"
+    --seconds $(( 120 * timeFactor )) --delay "$delayMs" "${lineOptions[@]}"
 # The line counts its seconds from when it joined the hosts.
 lineStart=$(date +%s.%N)
 
@@ -119,7 +134,7 @@ isStartedInTime=$(awk -v s="${senderStart:-0}" -v l="$lineStart" -v from="$slowF
 grep -E "^[0-9.]+ s: " "$work/route/receiver.log" | awk 'NR % 4 == 0' || true
 dropOuts=$(sed -n 's/.*, Drop Outs \([0-9.]*\),.*/\1/p' "$work/route/receiver.log" | tail -1)
 echo "drop-outs the receiver counted: ${dropOuts:-none}"
-[ "$isStartedInTime" != 1 ] || awk -v d="${dropOuts:-0}" 'BEGIN { exit d > 0 ? 0 : 1 }' ||
+[ "$isStartedInTime" != 1 ] || [ "$isLossy" = 1 ] || awk -v d="${dropOuts:-0}" 'BEGIN { exit d > 0 ? 0 : 1 }' ||
     fail "the receiver shows no drop-out while the link was slower than the stream"
 
 "$host" compare "$work/route/sent.wav" "$work/route/received.wav" --stretches \
@@ -139,9 +154,9 @@ awk -v limit="$lagLimitFrames" -v rate=48000 -v slowUntil="$slowUntil" -v judged
         # at about the first lag: the buffer trimmed what the link delivered late.
         printf "the last stretch: %.1f s at a lag %d frames from the first\n",
             length_[n] / rate, lag[n] - lag[1]
-        if (length_[n] < 3 * rate) { print "the route did not play on whole once the link was fast"; exit 1 }
+        if (length_[n] < 3 * rate && !lossy) { print "the route did not play on whole once the link was fast"; exit 1 }
         if (lag[n] - lag[1] > bufferFrames && judged) { print "the route plays on later than it began" ; exit 1 }
-    }' bufferFrames="$bufferFrames" "$work/stretches.txt" ||
+    }' bufferFrames="$bufferFrames" lossy="$isLossy" "$work/stretches.txt" ||
     fail "the received stretches are not what a bounded route gives"
 
 # Every "B1 Latency" shown while the sender ran, against the lag heard in the stretch playing when
@@ -155,16 +170,17 @@ awk -f "$here/readings-by-stretch.awk" -v s="${senderStart:-0}" -v r="${receiver
     -v slack=5 "$work/stretches.txt" "$work/route/receiver.log" ||
     fail "the latency shown is not the lag heard in its own stretch"
 
-# Everything sent from a second and a quarter after the link's return on plays whole: within the
-# last stretch.
-awk -v s="${senderStart:-0}" -v l="$lineStart" -v until="$slowUntil" -v rate=48000 '
+# Everything sent from WHOLE_AFTER seconds after the link's return on plays whole: within the
+# last stretch (a lossy link has no return).
+[ "$isLossy" = 1 ] || awk -v s="${senderStart:-0}" -v l="$lineStart" -v until="$slowUntil" \
+    -v rate=48000 -v after="$wholeAfter" '
     /^segment / { n++; sent[n] = $4 }
     END {
         if (n == 0) { print "no stretch received"; exit 1 }
         printf "the last stretch holds what was sent from %.2f s after the link returned\n",
             sent[n] / rate - (l + until - s)
-        exit sent[n] <= (l + until + 1.25 - s) * rate ? 0 : 1 }' "$work/stretches.txt" ||
-    fail "the route was not whole soon after the link's return"
+        exit sent[n] <= (l + until + after - s) * rate ? 0 : 1 }' "$work/stretches.txt" ||
+    fail "the route was not whole within $wholeAfter s of the link's return"
 
 read -r peakA peakB < "$work/memory.txt" || true
 echo "peak resident size: sender's host ${peakA:-?} kB, receiver's host ${peakB:-?} kB"

@@ -131,7 +131,6 @@ void CAudioMIDIStreamBuffer::Reset(double rate) noexcept
     dropouts.store(0);
     midiActivity.store(0.0);
     lastPushCount.store(0);
-    newestLateSamples.store(0);
     resamplerDelaySamples.store(0.0);
     linkPauseSamples.store(0);
     linkWaitSamples.store(0);
@@ -253,7 +252,6 @@ void CAudioMIDIStreamBuffer::Push(
         return;
     }
     isLeavingOutLate = false;
-    newestLateSamples.store(std::max(lateSamples, 0));
     CRealTimeUsePass pass(producerUse);
     CStorage& current = *storage.load();
     const int64_t write = writePosition.load();
@@ -283,6 +281,13 @@ void CAudioMIDIStreamBuffer::Push(
         QueueEvents(current, write, count, *midi);
     if (stamp != nullptr)
         PublishStamp(*stamp, end);
+    const uint64_t records = pushRecordCount.load(std::memory_order_relaxed);
+    CPushRecord& record = pushRecords[records % kPushRecords];
+    record.end.store(end, std::memory_order_relaxed);
+    record.arrivalCount.store(System::GetSystemPerformanceCounter().GetCount(),
+                              std::memory_order_relaxed);
+    record.lateSamples.store(std::max(lateSamples, 0), std::memory_order_relaxed);
+    pushRecordCount.store(records + 1, std::memory_order_release);
     // Publishes the samples and events written above.
     writePosition.store(end);
 }
@@ -368,15 +373,46 @@ void CAudioMIDIStreamBuffer::TakeEvents(CStorage& current, int64_t read, int cou
     current.eventsTaken.store(taken, std::memory_order_release);
 }
 
+int CAudioMIDIStreamBuffer::GetPlayableFill(int64_t write, int target, int count) const noexcept
+{
+    const double rate = terms.sampleRate;
+    if (rate <= 0.0)
+        return target;
+    const double countsPerSample = System::kPerformanceCountsPerSecond / rate;
+    int64_t kept = target;
+    // Times count from the newest block's arrival, not from this pull: a consumer held up on a
+    // busy machine plays its blocks back to back afterwards and loses none of that time.
+    int64_t newest = -1;
+    const uint64_t records = pushRecordCount.load(std::memory_order_acquire);
+    // From the newest block back, while the blocks lie in what would be kept: a sample of a
+    // block plays as late as the block came, plus how long before the newest it came, plus its
+    // place after the first sample kept; a block that would play later than the target's lag
+    // is cut off with everything before it.
+    for (uint64_t index = records; index > 0 && records - index < kPushRecords; --index)
+    {
+        const CPushRecord& record = pushRecords[(index - 1) % kPushRecords];
+        const int64_t end = record.end.load(std::memory_order_relaxed);
+        if (end > write)
+            continue;
+        if (end <= write - kept)
+            break;
+        const int64_t arrival = record.arrivalCount.load(std::memory_order_relaxed);
+        if (newest < 0)
+            newest = arrival;
+        const double cameAgo =
+            std::max(static_cast<double>(newest - arrival) / countsPerSample - count, 0.0);
+        const double bound = target - record.lateSamples.load(std::memory_order_relaxed) - cameAgo +
+                             static_cast<double>(write - end);
+        if (bound < static_cast<double>(kept))
+            kept = std::max(static_cast<int64_t>(std::lround(bound)), write - end);
+    }
+    return static_cast<int>(std::clamp<int64_t>(kept, 0, target));
+}
+
 void CAudioMIDIStreamBuffer::StartPlaying(CStorage& current, int64_t write, int64_t& read,
-                                          int& fill, int target, int count) noexcept
+                                          int& fill, int target, int kept, int count) noexcept
 {
     const int64_t stopCount = System::GetSystemPerformanceCounter().GetCount();
-    // The newest block came late by as much as it waited on its way: keeping the target's fill
-    // of it would play that much later than a start on time. What plays at the target's lag
-    // stays, and at least two blocks.
-    const int blocks = 2 * std::max(count, lastPushCount.load());
-    const int kept = std::clamp(target - newestLateSamples.load(), std::min(blocks, target), target);
     const int excess = fill - target;
     isPlaying = true;
     settleSamplesLeft = terms.sampleRate > 0.0 ? kSettleSeconds * terms.sampleRate : 0.0;
@@ -490,7 +526,20 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     int fill = static_cast<int>(std::clamp<int64_t>(write - read, 0, current.length));
     const int target = GetStartTarget(count, current.length);
     if (!isPlaying && fill >= target && current.channels > 0)
-        StartPlaying(current, write, read, fill, target, count);
+    {
+        // Only what plays at the target's lag stays; with less than two blocks of it the rest is
+        // dropped and the buffer fills again.
+        const int kept = GetPlayableFill(write, target, count);
+        const int blocks = std::min(2 * std::max(count, lastPushCount.load()), target);
+        if (kept >= blocks)
+            StartPlaying(current, write, read, fill, target, kept, count);
+        else
+        {
+            current.playable.Advance(static_cast<double>(write - kept - read));
+            read = write - kept;
+            fill = kept;
+        }
+    }
     SkipStaleEvents(current, read);
     // The host's order is learned while the buffer fills too: the first block played after a
     // start measures with it, though the host ran that block late.

@@ -89,9 +89,11 @@ public:
     // lateSamples is how much later the block came than the quickest of its stream (a remote
     // sender's, measured on arrival; 0 when not known). A block later than the fill a start waits
     // for (GetLateLimit) could only play later than the buffer's target: it is left out, and each
-    // run of such blocks counts one dropout. A start keeps only what plays at the target's lag
-    // after the newest block's lateness (and at least two blocks), so that a re-start after late
-    // blocks plays no later than the first start did.
+    // run of such blocks counts one dropout. A start keeps only the newest samples that play at
+    // the target's lag or sooner, by when each block came and how late (a stopped buffer that
+    // fills from a few blocks in time over a long while, or across a gap, holds samples that
+    // would play far later); when that is less than two blocks it drops the rest and waits for
+    // the target again. So a re-start plays no later than a start on time.
     void Push(const DSP::IConstAudioStreams* inputs, int count,
               const Containers::IConstVector<MIDI::IConstMIDIEvent>* midi,
               const CSenderStamp* stamp = nullptr, int lateSamples = 0) noexcept;
@@ -229,7 +231,11 @@ private:
     void SkipStaleEvents(CStorage& storage, int64_t read) noexcept;
     void TakeEvents(CStorage& storage, int64_t read, int count) noexcept;
     void StartPlaying(CStorage& storage, int64_t write, int64_t& read, int& fill, int target,
-                      int count) noexcept;
+                      int kept, int count) noexcept;
+    // Consumer: of the target's fill before write, the newest samples that would play no later
+    // than the target's lag, by the push records, for pulls of count samples (a block that came
+    // within the last pull's length came now: the pulls see time in their blocks).
+    [[nodiscard]] int GetPlayableFill(int64_t write, int target, int count) const noexcept;
     void WriteOutputs(const CStorage& storage, int64_t read, int fill, DSP::IAudioStreams& outputs,
                       int count) noexcept;
     void PlayEvents(CStorage& storage, MIDI::IMIDITarget& midiOutput, int count) noexcept;
@@ -288,8 +294,18 @@ private:
     std::atomic<int> lastPushCount{0};
     // The consumer's last pull length, for the producer's late limit.
     std::atomic<int> lastPullCount{0};
-    // The newest pushed block's lateness, in samples; the producer's run of late blocks.
-    std::atomic<int> newestLateSamples{0};
+    // The newest pushed blocks: where each ended, when it came (performance counter) and how
+    // late (samples); the producer writes a record, then counts it.
+    struct CPushRecord
+    {
+        std::atomic<int64_t> end{0};
+        std::atomic<int64_t> arrivalCount{0};
+        std::atomic<int> lateSamples{0};
+    };
+    static constexpr int kPushRecords = 64;
+    CPushRecord pushRecords[kPushRecords];
+    std::atomic<uint64_t> pushRecordCount{0};
+    // The producer's run of late blocks.
     bool isLeavingOutLate = false;
     std::atomic<int64_t> lateBlocks{0};
     // The producer's: events it may still queue; grows with the samples it pushes.

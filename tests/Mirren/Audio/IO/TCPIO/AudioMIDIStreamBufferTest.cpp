@@ -187,11 +187,44 @@ TEST(AudioMIDIStreamBufferTest, ARestartAfterLateBlocksPlaysAtTheTargetsLag)
     ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
     EXPECT_FALSE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
     EXPECT_EQ(fixture.buffer.GetDropouts(), 2);
-    // 2048..3071, the newest 1000 late: the newest two blocks stay.
+    // 2048..3071, the newest 1000 late: only 24 samples would play in time, less than two
+    // blocks: the rest is dropped and the buffer fills again, then starts with blocks on time.
     for (int block = 0; block < 4; ++block)
         fixture.Push(1, 256, nullptr, 1000);
+    EXPECT_FALSE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    EXPECT_EQ(fixture.buffer.GetFill(), 24);
+    for (int block = 0; block < 4; ++block)
+        fixture.Push(1, 256);
     ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
-    EXPECT_EQ(out.At(0, 0), 2560);
+    EXPECT_EQ(out.At(0, 0), 3072);
+}
+
+// A stopped buffer that fills from blocks far apart (a link that lets a block through now and
+// then) holds samples that came long before the newest: a start keeps only those that play at
+// the target's lag. Blocks of 512 arriving 15 ms apart (about 1.4 times slower than they play)
+// and a target of 2048: the first block came 45 ms (2160 samples, less the pull's 256 of grace)
+// before the newest, so its samples before 368 would play later than the target and are
+// dropped (more on a machine that sleeps longer); two blocks always stay, or the start waits.
+// Before, the start kept all four.
+TEST(AudioMIDIStreamBufferTest, AStartAfterBlocksFarApartKeepsOnlyWhatPlaysInTime)
+{
+    CBufferFixture fixture(1, 8192);
+    fixture.buffer.SetRequestedFill(2048);
+    CBlock out(1, 256);
+    for (int block = 0; block < 4; ++block)
+    {
+        if (block > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        fixture.Push(1, 512);
+    }
+    const bool isPlaying = fixture.buffer.Pull(out.Streams(), 256, nullptr);
+    if (isPlaying)
+    {
+        EXPECT_GE(out.At(0, 0), 368);
+        EXPECT_LE(out.At(0, 0), 1024);
+    }
+    else
+        EXPECT_LT(fixture.buffer.GetFill(), 1024) << "two blocks were in time, and not played";
 }
 
 // A link that holds the stream back for a while and then sends what it held in a burst (a TCP
