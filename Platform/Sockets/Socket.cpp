@@ -562,14 +562,4 @@ void CloseSocket(int& socket) noexcept
     socket = kInvalidSocket;
 }
 
-void AbortSocket(int& socket) noexcept
-{
-    if (socket < 0)
-        return;
-    const linger reset = {1, 0};
-    setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
-    close(socket);
-    socket = kInvalidSocket;
-}
-
 } // namespace Platform::Sockets

@@ -110,8 +110,5 @@ enum class SocketFailure
 
 // Shuts both directions down and closes; socket becomes kInvalidSocket.
 void CloseSocket(int& socket) noexcept;
-// Closes at once, resetting the connection: what the send buffer still held is dropped, never
-// delivered later; socket becomes kInvalidSocket.
-void AbortSocket(int& socket) noexcept;
 
 } // namespace Platform::Sockets

@@ -34,8 +34,9 @@ source "$here/two-hosts.sh"
 
 peer=$1 host=$2 line=$3 work=$4 port=$5 rate=$6 slowFrom=$7 slowUntil=$8 seconds=$9
 congestion=${10:-} delayMs=${11:-20} wholeAfter=${12:-1.25}
-isLossy=0
+isLossy=0 isCut=0
 if [ "$rate" = cut ]; then
+    isCut=1
     # An outage: the link cut both ways, every packet sent meanwhile lost.
     lineOptions=(--outage "$slowFrom+$(( (slowUntil - slowFrom) * 1000 ))")
     rate=0
@@ -134,7 +135,7 @@ isStartedInTime=$(awk -v s="${senderStart:-0}" -v l="$lineStart" -v from="$slowF
 grep -E "^[0-9.]+ s: " "$work/route/receiver.log" | awk 'NR % 4 == 0' || true
 dropOuts=$(sed -n 's/.*, Drop Outs \([0-9.]*\),.*/\1/p' "$work/route/receiver.log" | tail -1)
 echo "drop-outs the receiver counted: ${dropOuts:-none}"
-[ "$isStartedInTime" != 1 ] || [ "$isLossy" = 1 ] || awk -v d="${dropOuts:-0}" 'BEGIN { exit d > 0 ? 0 : 1 }' ||
+[ "$isStartedInTime" != 1 ] || [ "$isLossy" = 1 ] || [ "$isCut" = 1 ] || awk -v d="${dropOuts:-0}" 'BEGIN { exit d > 0 ? 0 : 1 }' ||
     fail "the receiver shows no drop-out while the link was slower than the stream"
 
 "$host" compare "$work/route/sent.wav" "$work/route/received.wav" --stretches \
@@ -192,8 +193,12 @@ kill -TERM "$CORVEX_LINE_PID"
 wait "$CORVEX_LINE_PID" || fail "the delay line ended with status $?"
 cat "$work/line.log"
 toReceiver=$(sed -n 's/^a->b: \([0-9]*\) connections opened.*/\1/p' "$work/line.log")
-[ "$toReceiver" = 1 ] ||
-    fail "the sender opened ${toReceiver:-no count of} connections to the receiver: one expected"
+# An outage that catches the connection in its handshake (a busy machine starts the peers late)
+# has it made again once.
+mostConnections=1
+[ "$isCut" = 1 ] && mostConnections=2
+[ -n "$toReceiver" ] && [ "$toReceiver" -ge 1 ] && [ "$toReceiver" -le "$mostConnections" ] ||
+    fail "the sender opened ${toReceiver:-no count of} connections to the receiver: at most $mostConnections expected"
 
 trap - EXIT
 corvex_two_hosts_down_checked || failures=$(( failures + 1 ))

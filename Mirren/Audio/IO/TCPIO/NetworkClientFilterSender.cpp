@@ -244,9 +244,7 @@ void CNetworkClientFilter::DropConnection()
     isConnected.store(false);
     // The next receiver reports its own latency; until then there is none.
     receiverLatencyMs.store(0.0);
-    // Reset, not closed: what the socket still holds is stale, and a receiver that comes back
-    // after an outage must not play it.
-    connection->Abort();
+    connection->Close();
 }
 
 bool CNetworkClientFilter::SendRecord(const Serialization::CMemDataObject& message)

@@ -43,7 +43,7 @@ bool CTCPClientConnection::SendFrame(const void* payload, size_t size)
     CSocketByteStream stream(socket, readTimeout, writeTimeout, &wake);
     if (WriteNetworkFrame(stream, payload, size) > 0)
         return true;
-    Abort();
+    Close();
     return false;
 }
 
@@ -59,7 +59,7 @@ bool CTCPClientConnection::ReceiveFrame(std::vector<uint8_t>& payload, int retri
     isUnanswered = result == kNetworkFrameFailed;
     if (result > 0)
         return true;
-    Abort();
+    Close();
     return false;
 }
 
@@ -72,11 +72,6 @@ bool CTCPClientConnection::HasData()
 void CTCPClientConnection::Close() noexcept
 {
     Platform::Sockets::CloseSocket(socket);
-}
-
-void CTCPClientConnection::Abort() noexcept
-{
-    Platform::Sockets::AbortSocket(socket);
 }
 
 } // namespace Mirren::Audio::IO::TCPIO

@@ -39,7 +39,7 @@ public:
     [[nodiscard]] bool EnsureConnected();
     // One frame each way, connecting first when no socket is open. A frame that fails (a write
     // or read that cannot finish within its timeout, an error, the peer's close) leaves the
-    // stream out of step, so the socket is reset (Abort); an open socket is never replaced by a frame,
+    // stream out of step, so the socket is closed; an open socket is never replaced by a frame,
     // a broken one failing its write. A caller that speaks a protocol on the connection checks
     // IsOpen before a frame, as a new socket needs its handshake first.
     [[nodiscard]] bool SendFrame(const void* payload, size_t size);
@@ -57,9 +57,6 @@ public:
         return IsOpen() ? Platform::Sockets::GetUnacknowledgedBytes(socket) : -1;
     }
     void Close() noexcept;
-    // Resets the connection: what the socket still held is dropped, so that a peer that comes
-    // back never receives it late.
-    void Abort() noexcept;
     [[nodiscard]] bool IsOpen() const noexcept { return socket != Platform::Sockets::kInvalidSocket; }
     // Whether the open socket leads to this machine (a loopback address or one of its own);
     // false without one.
