@@ -17,8 +17,8 @@
 # - A stretch that has played for `whole` seconds by then is shown at its lag: the reading within
 #   a block and `slack` ms of it either way.
 # - A younger one (a route heard in pieces, each stretch at a lag of its own) is shown no later
-#   than the lags heard in the `recent` seconds before it, within a block and `slack` ms, so that
-#   the figure stays a lag heard.
+#   than the lags heard in the `recent` seconds before it and that of the stretch before it,
+#   within a block and `slack` ms, so that the figure stays a lag heard.
 # A reading while nothing plays (in a gap) is counted, not judged. Only readings from `from` to
 # `until` seconds count (-1: from 2 s after the first stretch's start; to the end).
 # Exits 1 when no reading was judged or one was wrong, printing each wrong one.
@@ -56,7 +56,10 @@ file == 2 && /^[0-9.]+ s: B1 Latency / {
         if (reported - heard > allowed && !(atCeiling && heard >= reported))
             why = "shows more than the lag heard"
     } else {
+        # The figure moves a second after the lag heard: a young stretch may still show the
+        # stretch before it, however long the gap between them.
         highest = heard
+        if (own > 1 && lag[own - 1] > highest) highest = lag[own - 1]
         for (i = 1; i <= n; i++)
             if (start[i] / rate <= t && (start[i] + length_[i]) / rate >= t - recent && lag[i] > highest)
                 highest = lag[i]

@@ -318,6 +318,7 @@ void CAudioMIDIStreamBuffer::ApplyRequests(CStorage& current, int64_t& read) noe
 void CAudioMIDIStreamBuffer::ApplyReset() noexcept
 {
     isRemeasureBlocked = false;
+    firstStartLate = -1;
     playTarget = 0;
     effectiveTarget.store(0);
     effectivePause.store(0);
@@ -373,7 +374,7 @@ void CAudioMIDIStreamBuffer::TakeEvents(CStorage& current, int64_t read, int cou
     current.eventsTaken.store(taken, std::memory_order_release);
 }
 
-int CAudioMIDIStreamBuffer::GetPlayableFill(int64_t write, int target, int count) const noexcept
+int CAudioMIDIStreamBuffer::GetPlayableFill(int64_t write, int target, int count) noexcept
 {
     const double rate = terms.sampleRate;
     if (rate <= 0.0)
@@ -384,6 +385,10 @@ int CAudioMIDIStreamBuffer::GetPlayableFill(int64_t write, int target, int count
     // busy machine plays its blocks back to back afterwards and loses none of that time.
     int64_t newest = -1;
     const uint64_t records = pushRecordCount.load(std::memory_order_acquire);
+    if (firstStartLate < 0 && records > 0)
+        firstStartLate =
+            pushRecords[(records - 1) % kPushRecords].lateSamples.load(std::memory_order_relaxed);
+    const int baseline = std::max(firstStartLate, 0);
     // From the newest block back, while the blocks lie in what would be kept: a sample of a
     // block plays as late as the block came, plus how long before the newest it came, plus its
     // place after the first sample kept; a block that would play later than the target's lag
@@ -401,8 +406,9 @@ int CAudioMIDIStreamBuffer::GetPlayableFill(int64_t write, int target, int count
             newest = arrival;
         const double cameAgo =
             std::max(static_cast<double>(newest - arrival) / countsPerSample - count, 0.0);
-        const double bound = target - record.lateSamples.load(std::memory_order_relaxed) - cameAgo +
-                             static_cast<double>(write - end);
+        const double late =
+            std::max(record.lateSamples.load(std::memory_order_relaxed) - baseline, 0);
+        const double bound = target - late - cameAgo + static_cast<double>(write - end);
         if (bound < static_cast<double>(kept))
             kept = std::max(static_cast<int64_t>(std::lround(bound)), write - end);
     }
@@ -417,8 +423,10 @@ void CAudioMIDIStreamBuffer::StartPlaying(CStorage& current, int64_t write, int6
     isPlaying = true;
     settleSamplesLeft = terms.sampleRate > 0.0 ? kSettleSeconds * terms.sampleRate : 0.0;
     excessSamples = 0.0;
-    // The read position starts afresh: so does the schedule of the pulls.
+    // The read position starts afresh: so does the schedule of the pulls, and the delay heard
+    // is measured anew (the delay shown moves at once if it is later).
     pullSchedule.Clear();
+    steadyDelay.ForgetMeasures();
     // Only the newest samples stay: the latency returns to the target after a burst.
     current.playable.Advance(static_cast<double>(write - kept - read));
     read = write - kept;

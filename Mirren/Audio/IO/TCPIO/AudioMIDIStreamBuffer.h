@@ -90,7 +90,8 @@ public:
     // sender's, measured on arrival; 0 when not known). A block later than the fill a start waits
     // for (GetLateLimit) could only play later than the buffer's target: it is left out, and each
     // run of such blocks counts one dropout. A start keeps only the newest samples that play at
-    // the target's lag or sooner, by when each block came and how late (a stopped buffer that
+    // the first start's lag or sooner, by when each block came and how much later than the
+    // newest block at the first start (a stopped buffer that
     // fills from a few blocks in time over a long while, or across a gap, holds samples that
     // would play far later); when that is less than two blocks it drops the rest and waits for
     // the target again. So a re-start plays no later than a start on time.
@@ -235,7 +236,7 @@ private:
     // Consumer: of the target's fill before write, the newest samples that would play no later
     // than the target's lag, by the push records, for pulls of count samples (a block that came
     // within the last pull's length came now: the pulls see time in their blocks).
-    [[nodiscard]] int GetPlayableFill(int64_t write, int target, int count) const noexcept;
+    [[nodiscard]] int GetPlayableFill(int64_t write, int target, int count) noexcept;
     void WriteOutputs(const CStorage& storage, int64_t read, int fill, DSP::IAudioStreams& outputs,
                       int count) noexcept;
     void PlayEvents(CStorage& storage, MIDI::IMIDITarget& midiOutput, int count) noexcept;
@@ -307,6 +308,11 @@ private:
     std::atomic<uint64_t> pushRecordCount{0};
     // The producer's run of late blocks.
     bool isLeavingOutLate = false;
+    // The consumer's: how late the newest block was at the first start since the last reset,
+    // against which later starts measure how late theirs came (-1 before it). Lateness counts
+    // from the quickest block of the stream, which a busy machine's threads seldom match: the
+    // first start already played that much later.
+    int firstStartLate = -1;
     std::atomic<int64_t> lateBlocks{0};
     // The producer's: events it may still queue; grows with the samples it pushes.
     int64_t midiAllowance = kMIDIEventBurst;

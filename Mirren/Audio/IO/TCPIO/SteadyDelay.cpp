@@ -46,6 +46,20 @@ int64_t CSteadyDelay::Take(int64_t measuredSamples, int blockLength, double samp
         awaySide = 0;
         return shownSamples;
     }
+    // Later: shown at once, so that nothing plays later than the delay shown (a re-start after
+    // a drop-out that plays later, a link that fell behind), once more than half of the kept
+    // measurements, and at least kFirstLaterMeasures, stand that much later: a measurement that
+    // strays for a few blocks moves nothing.
+    if (side > 0)
+    {
+        const int64_t lowerMiddle = LowerMiddleOfKept();
+        if (keptCount < kFirstLaterMeasures || lowerMiddle - shownSamples <= blockLength * 3 / 4)
+            return shownSamples;
+        shownSamples = lowerMiddle;
+        awaySamples = 0.0;
+        awaySide = 0;
+        return shownSamples;
+    }
     if (side != awaySide)
     {
         awaySamples = 0.0;
@@ -73,11 +87,28 @@ int64_t CSteadyDelay::Wait(int blockLength, double sampleRate) noexcept
     return shownSamples;
 }
 
+void CSteadyDelay::ForgetMeasures() noexcept
+{
+    keptCount = 0;
+    nextKept = 0;
+}
+
 void CSteadyDelay::Keep(int64_t measuredSamples) noexcept
 {
     kept[nextKept] = measuredSamples;
     nextKept = (nextKept + 1) % kKeptMeasures;
     keptCount = std::min(keptCount + 1, kKeptMeasures);
+}
+
+int64_t CSteadyDelay::LowerMiddleOfKept() const noexcept
+{
+    int64_t sorted[kKeptMeasures];
+    const int first = (nextKept - keptCount + kKeptMeasures) % kKeptMeasures;
+    for (int index = 0; index < keptCount; ++index)
+        sorted[index] = kept[(first + index) % kKeptMeasures];
+    int64_t* const lower = sorted + (keptCount - 1) / 2;
+    std::nth_element(sorted, lower, sorted + keptCount);
+    return *lower;
 }
 
 int64_t CSteadyDelay::MiddleOfKept() const noexcept
