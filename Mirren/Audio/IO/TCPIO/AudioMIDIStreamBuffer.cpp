@@ -44,6 +44,9 @@ constexpr int kLargestPauseFill = 3;
 // start late (TCP's slow start on a long link) and then caught up in a burst would leave the
 // route that much later for good.
 constexpr double kSettleSeconds = 5.0;
+// A block that came this long before the newest, or within a pull's length of it, counts as come
+// with it: the threads that carry blocks on a busy machine run late and catch up.
+constexpr double kArrivalGraceSeconds = 0.05;
 constexpr double kExcessHoldSeconds = 0.25;
 
 [[nodiscard]] int64_t PositionOf(int64_t state) noexcept
@@ -404,8 +407,9 @@ int CAudioMIDIStreamBuffer::GetPlayableFill(int64_t write, int target, int count
         const int64_t arrival = record.arrivalCount.load(std::memory_order_relaxed);
         if (newest < 0)
             newest = arrival;
-        const double cameAgo =
-            std::max(static_cast<double>(newest - arrival) / countsPerSample - count, 0.0);
+        const double cameAgo = std::max(static_cast<double>(newest - arrival) / countsPerSample -
+                                            std::max(count * 1.0, kArrivalGraceSeconds * rate),
+                                        0.0);
         const double late =
             std::max(record.lateSamples.load(std::memory_order_relaxed) - baseline, 0);
         const double bound = target - late - cameAgo + static_cast<double>(write - end);

@@ -235,7 +235,7 @@ private:
                       int kept, int count) noexcept;
     // Consumer: of the target's fill before write, the newest samples that would play no later
     // than the target's lag, by the push records, for pulls of count samples (a block that came
-    // within the last pull's length came now: the pulls see time in their blocks).
+    // within the last pull's length or 50 ms of the newest came with it).
     [[nodiscard]] int GetPlayableFill(int64_t write, int target, int count) noexcept;
     void WriteOutputs(const CStorage& storage, int64_t read, int fill, DSP::IAudioStreams& outputs,
                       int count) noexcept;

@@ -14,6 +14,7 @@ void CSteadyDelay::Clear() noexcept
     awaySide = 0;
     keptCount = 0;
     nextKept = 0;
+    isNewStretch = false;
 }
 
 int64_t CSteadyDelay::Take(int64_t measuredSamples, int blockLength, double sampleRate,
@@ -46,11 +47,11 @@ int64_t CSteadyDelay::Take(int64_t measuredSamples, int blockLength, double samp
         awaySide = 0;
         return shownSamples;
     }
-    // Later: shown at once, so that nothing plays later than the delay shown (a re-start after
-    // a drop-out that plays later, a link that fell behind), once more than half of the kept
-    // measurements, and at least kFirstLaterMeasures, stand that much later: a measurement that
-    // strays for a few blocks moves nothing.
-    if (side > 0)
+    // Later at the start of a new stretch (a re-start after a drop-out that plays later): shown
+    // at once, so that nothing plays later than the delay shown, once more than half of the kept
+    // measurements, and at least kFirstLaterMeasures, stand that much later. Within a stretch the
+    // delay heard does not move (the buffer plays on): a measurement that strays is held as any.
+    if (side > 0 && isNewStretch)
     {
         const int64_t lowerMiddle = LowerMiddleOfKept();
         if (keptCount < kFirstLaterMeasures || lowerMiddle - shownSamples <= blockLength * 3 / 4)
@@ -58,6 +59,7 @@ int64_t CSteadyDelay::Take(int64_t measuredSamples, int blockLength, double samp
         shownSamples = lowerMiddle;
         awaySamples = 0.0;
         awaySide = 0;
+        isNewStretch = false;
         return shownSamples;
     }
     if (side != awaySide)
@@ -91,10 +93,14 @@ void CSteadyDelay::ForgetMeasures() noexcept
 {
     keptCount = 0;
     nextKept = 0;
+    isNewStretch = true;
 }
 
 void CSteadyDelay::Keep(int64_t measuredSamples) noexcept
 {
+    // A stretch is new until its measurements fill the kept ones.
+    if (keptCount + 1 >= kKeptMeasures)
+        isNewStretch = false;
     kept[nextKept] = measuredSamples;
     nextKept = (nextKept + 1) % kKeptMeasures;
     keptCount = std::min(keptCount + 1, kKeptMeasures);

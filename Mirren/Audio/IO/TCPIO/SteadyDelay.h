@@ -14,11 +14,12 @@ namespace Mirren::Audio::IO::TCPIO
 // across a block of another length than the receiver's, or strays for a block, counts as its
 // middle. The first middle is shown at once, or, for measurements that saw (isSawing), once
 // kFirstShownMeasures of them stand behind it (none is shown before); after it, a middle that lies
-// more than three quarters of the block's length above the one shown is shown at once (nothing
-// may play later than the delay shown) once more than half of the kept measurements, and at
-// least kFirstLaterMeasures, lie there (the lower of two middles is shown then), and one as far
-// below is a move only once it has stayed below for kHoldSeconds of sound (counted in samples
-// played, not in time), and the middle is shown then. A middle within three quarters of a block of the shown delay ends a move in the
+// more than three quarters of the block's length away from the one shown is a move only once it
+// has stayed away, on the same side, for kHoldSeconds of sound (counted in samples played, not in
+// time), and the middle is shown then; except at the start of a new stretch (ForgetMeasures),
+// where a later one is shown at once (nothing may play later than the delay shown), once more than
+// half of the kept measurements, and at least kFirstLaterMeasures, lie there (the lower of two
+// middles is shown then). A middle within three quarters of a block of the shown delay ends a move in the
 // making. So a delay that wanders by a few samples (two clocks that drift apart), jitters within a
 // block (a late wake-up of either side) or swings for a moment is never passed on; a re-buffering
 // that leaves the stream a block or more later is, once, and the delay shown stays within a block
@@ -42,13 +43,14 @@ public:
     int64_t Take(int64_t measuredSamples, int blockLength, double sampleRate,
                  bool isSawing = false) noexcept;
     // RT: one block of blockLength samples that the receiver could not play (it fills again after
-    // a dropout): a move to an earlier delay in the making goes on through it, so that a stream
-    // heard in pieces is shown at its new delay once kHoldSeconds have passed, played or not (a
-    // later one is shown as soon as its measurements stand). Nothing else changes; returns the
+    // a dropout): a move in the making goes on through it, so that a stream heard only in pieces
+    // (a link slower than the stream), each at another delay than the one shown, is shown at its
+    // new delay once kHoldSeconds have passed, played or not. Nothing else changes; returns the
     // delay shown.
     int64_t Wait(int blockLength, double sampleRate) noexcept;
     // RT: a new stretch of the stream (a re-start after a drop-out): the measurements kept of the
-    // last one go, so that the middle is of the new stretch's alone; the delay shown stays.
+    // last one go, so that the middle is of the new stretch's alone, and a later delay is shown
+    // as soon as they stand (see above); the delay shown stays until then.
     void ForgetMeasures() noexcept;
     // RT: the delay shown, -1 while none.
     [[nodiscard]] int64_t GetShown() const noexcept { return shownSamples; }
@@ -69,6 +71,9 @@ private:
     int64_t kept[kKeptMeasures] = {};
     int keptCount = 0;
     int nextKept = 0;
+    // Since ForgetMeasures, until the kept measurements are the new stretch's alone or a later
+    // delay was shown.
+    bool isNewStretch = false;
 };
 
 } // namespace Mirren::Audio::IO::TCPIO

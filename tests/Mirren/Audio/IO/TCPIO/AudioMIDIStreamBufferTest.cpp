@@ -201,11 +201,11 @@ TEST(AudioMIDIStreamBufferTest, ARestartAfterLateBlocksPlaysAtTheTargetsLag)
 
 // A stopped buffer that fills from blocks far apart (a link that lets a block through now and
 // then) holds samples that came long before the newest: a start keeps only those that play at
-// the target's lag. Blocks of 512 arriving 15 ms apart (about 1.4 times slower than they play)
-// and a target of 2048: the first block came 45 ms (2160 samples, less the pull's 256 of grace)
-// before the newest, so its samples before 368 would play later than the target and are
-// dropped (more on a machine that sleeps longer); two blocks always stay, or the start waits.
-// Before, the start kept all four.
+// the target's lag. Blocks of 512 arriving 100 ms apart (about ten times slower than they play)
+// and a target of 2048: only the newest would play in time, less than two blocks, so the rest is
+// dropped and the buffer waits; three more blocks at once then start it, without the one that
+// came 100 ms before them (more than the 50 ms of grace). Before, the start kept all four
+// blocks, the oldest arrived 300 ms before the newest and played that much later than the target.
 TEST(AudioMIDIStreamBufferTest, AStartAfterBlocksFarApartKeepsOnlyWhatPlaysInTime)
 {
     CBufferFixture fixture(1, 8192);
@@ -214,17 +214,16 @@ TEST(AudioMIDIStreamBufferTest, AStartAfterBlocksFarApartKeepsOnlyWhatPlaysInTim
     for (int block = 0; block < 4; ++block)
     {
         if (block > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         fixture.Push(1, 512);
     }
-    const bool isPlaying = fixture.buffer.Pull(out.Streams(), 256, nullptr);
-    if (isPlaying)
-    {
-        EXPECT_GE(out.At(0, 0), 368);
-        EXPECT_LE(out.At(0, 0), 1024);
-    }
-    else
-        EXPECT_LT(fixture.buffer.GetFill(), 1024) << "two blocks were in time, and not played";
+    EXPECT_FALSE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    EXPECT_EQ(fixture.buffer.GetFill(), 512);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int block = 0; block < 3; ++block)
+        fixture.Push(1, 512);
+    ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    EXPECT_EQ(out.At(0, 0), 2048);
 }
 
 // A link that holds the stream back for a while and then sends what it held in a burst (a TCP

@@ -46,16 +46,15 @@ int SteadyHoldBlocks(int blockLength)
     return static_cast<int>((CSteadyDelay::kHoldSeconds * kSteadyRate + blockLength - 1) / blockLength);
 }
 
-TEST(SteadyDelayTest, AMoveOfMoreThanThreeQuartersOfABlockIsShownLaterAtOnceAndEarlierIfItStays)
+TEST(SteadyDelayTest, OnlyAMoveOfMoreThanThreeQuartersOfABlockThatStaysIsShown)
 {
     constexpr int kBlock = 256;
     const int hold = SteadyHoldBlocks(kBlock);
     // A step at one second: the block index where it begins.
     const int step = static_cast<int>(kSteadyRate / kBlock);
-    // The middle of the kept measurements follows a step once half of them are new: a move to
-    // an earlier delay shows a hold after that, and not before the hold; a later one at once.
+    // The middle of the kept measurements follows a step once half of them are new: a move
+    // shows a hold after that, and not before the hold.
     const int latestMove = step + hold + CSteadyDelay::kKeptMeasures / 2;
-    const int latestLater = step + CSteadyDelay::kKeptMeasures / 2 + 1;
     // Drift of a sample every 25 blocks: the middle lies more than three quarters of a block
     // away from 193 * 25 blocks plus half the kept ones on.
     const int drifted = 193 * 25;
@@ -66,47 +65,42 @@ TEST(SteadyDelayTest, AMoveOfMoreThanThreeQuartersOfABlockIsShownLaterAtOnceAndE
         int64_t shown;
         // How far the final delay shown may lie from shown.
         int64_t tolerance;
-        // How many moves, the first within these blocks.
-        int moveCount;
+        // No move, or one within these blocks.
+        bool isMoved;
         int earliestMove;
         int latestMove;
     } kCases[] = {
-        {"steady", [](int) { return 1000; }, 1000, 0, 0, 0, 0},
+        {"steady", [](int) { return 1000; }, 1000, 0, false, 0, 0},
         {"jitter of up to a block either side",
-         [](int b) { return b == 0 ? 1000 : 1000 + (b * 97) % 512 - 256; }, 1000, 0, 0, 0, 0},
-        // Its first measurement is the lowest: the lower middle of the saw is shown, once, as
-        // soon as more than half of the kept measurements lie above the first.
+         [](int b) { return b == 0 ? 1000 : 1000 + (b * 97) % 512 - 256; }, 1000, 0, false, 0, 0},
+        // Its first measurement is the lowest: the middle of the saw is shown, once, a hold after
+        // the kept measurements are the saw's.
         {"a block of 1024 sawing across blocks of 256",
-         [](int b) { return 1024 + 256 * (b % 4); }, 1280, 0, 1, 0,
-         CSteadyDelay::kKeptMeasures},
+         [](int b) { return 1024 + 256 * (b % 4); }, 1408, 0, true, hold,
+         hold + CSteadyDelay::kKeptMeasures},
         {"two clocks drifting a sample every 100 blocks", [](int b) { return 1000 + b / 100; },
-         1000, 0, 0, 0, 0},
+         1000, 0, false, 0, 0},
         {"swings of more than a block to either side",
-         [](int b) { return b == 0 ? 1000 : (b % 2 == 0 ? 700 : 1300); }, 1000, 0, 0, 0, 0},
+         [](int b) { return b == 0 ? 1000 : (b % 2 == 0 ? 700 : 1300); }, 1000, 0, false, 0, 0},
         {"a far stray block every 50", [](int b) { return b % 50 == 49 ? 50000 : 1000; }, 1000, 0,
-         0, 0, 0},
+         false, 0, 0},
         // What a busy machine's late wake-ups make of the measurement for a while.
         {"a step of three quarters of a block", [step](int b) { return b < step ? 1000 : 1192; },
-         1000, 0, 0, 0, 0},
+         1000, 0, false, 0, 0},
         // What a re-start that leaves the stream a block later makes.
         {"a step of a block that stays", [step](int b) { return b < step ? 1000 : 1256; }, 1256,
-         0, 1, step, latestLater},
-        // Two blocks later for half a second is shown as it plays, and the earlier delay again a
-        // hold after it came back.
+         0, true, step + hold - 1, latestMove},
         {"a step of two blocks, back within half a second",
-         [step](int b) { return b >= step && b < step + step / 2 ? 1512 : 1000; }, 1000, 0, 2,
-         step, latestLater},
+         [step](int b) { return b >= step && b < step + step / 2 ? 1512 : 1000; }, 1000, 0, false,
+         0, 0},
         {"a step of two blocks that stays", [step](int b) { return b < step ? 1000 : 1512; },
-         1512, 0, 1, step, latestLater},
+         1512, 0, true, step + hold - 1, latestMove},
         {"a step down that stays, with jitter within a block",
-         [step](int b) { return b < step ? 3000 : 1000 + (b * 31) % 200; }, 1100, 100, 1,
+         [step](int b) { return b < step ? 3000 : 1000 + (b * 31) % 200; }, 1100, 100, true,
          step + hold - 1, latestMove},
-        {"a step down of two blocks, back within half a second",
-         [step](int b) { return b >= step && b < step + step / 2 ? 488 : 1000; }, 1000, 0, 0, 0,
-         0},
         {"drift that adds up to more than three quarters of a block",
-         [](int b) { return 1000 + b / 25; }, 1000 + (drifted + 16) / 25, 3, 1, drifted,
-         drifted + 17},
+         [](int b) { return 1000 + b / 25; }, 1000 + (drifted + hold) / 25, 3, true,
+         drifted + hold - 1, drifted + hold + 16},
     };
     for (const auto& c : kCases)
     {
@@ -114,31 +108,30 @@ TEST(SteadyDelayTest, AMoveOfMoreThanThreeQuartersOfABlockIsShownLaterAtOnceAndE
         EXPECT_NEAR(static_cast<double>(run.finalShown), static_cast<double>(c.shown),
                     static_cast<double>(c.tolerance))
             << c.name;
-        if (c.moveCount == 0)
+        if (!c.isMoved)
         {
             EXPECT_TRUE(run.moves.empty()) << c.name << ": moved at block " << run.moves[0];
             continue;
         }
-        ASSERT_EQ(run.moves.size(), static_cast<size_t>(c.moveCount)) << c.name;
+        ASSERT_EQ(run.moves.size(), 1u) << c.name;
         EXPECT_GE(run.moves[0], c.earliestMove) << c.name;
         EXPECT_LE(run.moves[0], c.latestMove) << c.name;
     }
 }
 
-// The hold of a move to an earlier delay is sound played, whatever the block length; the first
-// measurement is shown at once and a cleared delay takes the next one at once again; a later
-// measurement alone moves nothing.
+// The hold is sound played, whatever the block length; the first measurement is shown at once
+// and a cleared delay takes the next one at once again.
 TEST(SteadyDelayTest, TheHoldIsCountedInSamplesAndAClearStartsAfresh)
 {
     for (const int block : {64, 256, 480, 1024})
     {
         const int step = 10;
-        const CShownRun run = RunSteady(block, [step](int b) { return b < step ? 9000 : 5000; });
+        const CShownRun run = RunSteady(block, [step](int b) { return b < step ? 5000 : 9000; });
         ASSERT_EQ(run.moves.size(), 1u) << block;
         EXPECT_GE(run.moves[0], step + SteadyHoldBlocks(block) - 1) << block;
         EXPECT_LE(run.moves[0], step + SteadyHoldBlocks(block) + CSteadyDelay::kKeptMeasures / 2)
             << block;
-        EXPECT_EQ(run.finalShown, 5000) << block;
+        EXPECT_EQ(run.finalShown, 9000) << block;
     }
     CSteadyDelay steady;
     EXPECT_EQ(steady.GetShown(), -1);
@@ -177,35 +170,70 @@ namespace Mirren::Audio::IO::TCPIO
 namespace
 {
 
-// A stream heard only in pieces, each a second earlier than the delay shown (a route that plays
-// less late again), with the buffer filling again between them: the move goes on through the
-// blocks not played and is shown once a second has passed, not only after a second of pieces;
-// blocks not played while nothing is in the making move nothing.
+// A stream heard only in pieces, each a second later than the delay shown, with the buffer
+// filling again between them: the move goes on through the blocks not played and is shown once a
+// second has passed, not only after a second of pieces; blocks not played while nothing is in
+// the making move nothing.
 TEST(SteadyDelayTest, AMoveGoesOnWhileTheBufferFillsAgain)
 {
     constexpr int kBlock = 512;
-    constexpr int64_t kFirst = 60000;
-    constexpr int64_t kEarlier = kFirst - 48000;
+    constexpr int64_t kFirst = 10000;
+    constexpr int64_t kLater = kFirst + 48000;
     CSteadyDelay steady;
     for (int block = 0; block < 40; ++block)
         ASSERT_EQ(steady.Take(kFirst, kBlock, kSteadyRate), kFirst);
     // Filling again at the same delay: nothing moves, however long.
     for (int block = 0; block < 200; ++block)
         ASSERT_EQ(steady.Wait(kBlock, kSteadyRate), kFirst);
-    // Pieces of 5 blocks played a second earlier, 15 not played between them.
+    // Pieces of 5 blocks played a second later, 15 not played between them.
     int blocksToMove = 0;
     for (int piece = 0; piece < 20 && steady.GetShown() == kFirst; ++piece)
     {
         for (int block = 0; block < 5 && steady.GetShown() == kFirst; ++block, ++blocksToMove)
-            (void)steady.Take(kEarlier, kBlock, kSteadyRate);
+            (void)steady.Take(kLater, kBlock, kSteadyRate);
         for (int block = 0; block < 15 && steady.GetShown() == kFirst; ++block, ++blocksToMove)
             (void)steady.Wait(kBlock, kSteadyRate);
     }
-    EXPECT_EQ(steady.GetShown(), kEarlier);
+    EXPECT_EQ(steady.GetShown(), kLater);
     // The middle of the 32 kept measurements turns at the 17th later one, in the fourth piece;
     // a second of blocks after that (94 of 512 samples), however few of them played: where only
     // the played ones counted, 19 pieces more.
     EXPECT_LE(blocksToMove * kBlock, 4 * 20 * kBlock + 48000);
+}
+
+} // namespace
+} // namespace Mirren::Audio::IO::TCPIO
+
+namespace Mirren::Audio::IO::TCPIO
+{
+namespace
+{
+
+// A new stretch of the stream (a re-start after a drop-out) that plays later is shown as soon as
+// more than half of its measurements, and four at least, stand: nothing plays later than the
+// delay shown for longer than that; one that plays earlier is held as any move; and within a
+// stretch a later measurement is held too (the buffer plays on: its delay heard has not moved).
+// Before, a re-start two blocks later was shown a second after it began.
+TEST(SteadyDelayTest, ANewStretchShowsALaterDelayAtOnceAndHoldsAnEarlierOne)
+{
+    constexpr int kBlock = 512;
+    const int hold = SteadyHoldBlocks(kBlock);
+    CSteadyDelay steady;
+    for (int block = 0; block < 40; ++block)
+        ASSERT_EQ(steady.Take(1000, kBlock, kSteadyRate), 1000);
+    steady.ForgetMeasures();
+    for (int block = 0; block + 1 < CSteadyDelay::kFirstLaterMeasures; ++block)
+        EXPECT_EQ(steady.Take(2024, kBlock, kSteadyRate), 1000) << block;
+    EXPECT_EQ(steady.Take(2024, kBlock, kSteadyRate), 2024);
+    // Within the stretch, later again: held.
+    for (int block = 0; block + 2 < hold; ++block)
+        ASSERT_EQ(steady.Take(3048, kBlock, kSteadyRate), 2024) << block;
+    // A new stretch that plays earlier: held too, then shown.
+    steady.ForgetMeasures();
+    int blocks = 0;
+    while (steady.Take(1000, kBlock, kSteadyRate) != 1000 && blocks < 4 * hold)
+        ++blocks;
+    EXPECT_GE(blocks, hold - 1);
 }
 
 } // namespace
