@@ -130,7 +130,7 @@ receiverStart=$(sed -n 's/^clock start //p' "$work/route/receiver.log")
 isStartedInTime=$(awk -v s="${senderStart:-0}" -v l="$lineStart" -v from="$slowFrom" \
     'BEGIN { print (s > 0 && s + 2 <= l + from) ? 1 : 0 }')
 [ "$isStartedInTime" = 1 ] ||
-    echo "the sender started less than 2 s before the link became slow: neither its drop-outs nor the lags against the first are judged"
+    echo "the sender started less than 2 s before the link became slow: neither its drop-outs, the lags against the first nor the wholeness after the link's return are judged"
 
 grep -E "^[0-9.]+ s: " "$work/route/receiver.log" | awk 'NR % 4 == 0' || true
 dropOuts=$(sed -n 's/.*, Drop Outs \([0-9.]*\),.*/\1/p' "$work/route/receiver.log" | tail -1)
@@ -172,8 +172,9 @@ awk -f "$here/readings-by-stretch.awk" -v s="${senderStart:-0}" -v r="${receiver
     fail "the latency shown is not the lag heard in its own stretch"
 
 # Everything sent from WHOLE_AFTER seconds after the link's return on plays whole: within the
-# last stretch (a lossy link has no return).
-[ "$isLossy" = 1 ] || awk -v s="${senderStart:-0}" -v l="$lineStart" -v until="$slowUntil" \
+# last stretch (a lossy link has no return; a route that began on the slow link starts at the
+# return, with a new connection's catching up, which is not judged here).
+[ "$isLossy" = 1 ] || [ "$isStartedInTime" != 1 ] || awk -v s="${senderStart:-0}" -v l="$lineStart" -v until="$slowUntil" \
     -v rate=48000 -v after="$wholeAfter" '
     /^segment / { n++; sent[n] = $4 }
     END {
