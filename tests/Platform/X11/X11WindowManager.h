@@ -28,6 +28,8 @@ class CWindowManager
 public:
     // How long one probe window is given to be shown.
     static constexpr std::chrono::milliseconds kProbeWait{500};
+    // How long the manager is given to end when asked.
+    static constexpr std::chrono::milliseconds kStopWait{3000};
 
     CWindowManager() = default;
     CWindowManager(const CWindowManager&) = delete;
@@ -117,12 +119,24 @@ public:
         return true;
     }
 
+    // Asks the manager to end and, when it has not within kStopWait, ends it: an openbox that
+    // caught the request but stayed waiting in its loop once held a test for good.
     void Stop()
     {
         if (pid > 0)
         {
             kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
+            const auto deadline = std::chrono::steady_clock::now() + kStopWait;
+            while (waitpid(pid, nullptr, WNOHANG) == 0)
+            {
+                if (std::chrono::steady_clock::now() >= deadline)
+                {
+                    kill(pid, SIGKILL);
+                    waitpid(pid, nullptr, 0);
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
             pid = -1;
         }
         if (!folder.empty())
