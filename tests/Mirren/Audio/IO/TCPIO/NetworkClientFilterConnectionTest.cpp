@@ -491,7 +491,8 @@ CCallRun RunWithCallsBegun(int callEarlierSamples)
 // delay heard. A receiver that took the filter's own time would read 1536 samples short. The
 // receiver measures on the clock, so blocks its loop ran late, then back to back, move what it
 // reads by their lateness: a run whose loop fell behind by more than three quarters of the
-// receiver's block (a busy machine that did not grant the priority) says so and is not judged.
+// receiver's block (a busy machine that did not grant the priority) says so and is not judged,
+// and a run that fell behind by less is judged within a block and that lateness.
 TEST(NetworkClientFilterConnectionTest, TheStampIsWhenTheHostsCallBegan)
 {
     for (const int callEarlier : {0, 1536})
@@ -507,7 +508,10 @@ TEST(NetworkClientFilterConnectionTest, TheStampIsWhenTheHostsCallBegan)
                         callEarlier, run.mostBehindSeconds * 1000.0, run.latency, run.heardLag);
             continue;
         }
-        EXPECT_NEAR(run.latency, run.heardLag, kCallReceiverBlock);
+        // A pull the loop made late hears the sample that much later than its call was due;
+        // the reading knows nothing of that.
+        EXPECT_NEAR(run.latency, run.heardLag,
+                    kCallReceiverBlock + run.mostBehindSeconds * CSendBench::kRate);
     }
 }
 
