@@ -20,6 +20,7 @@
 // Last of the framework's headers: they include Xlib.
 #include "tests/MirrenExt/VST3Plugin/EditorHostRun.h"
 #include "tests/Platform/X11/X11WindowManager.h"
+#include "tests/Support/X11KeyboardTaker.h"
 
 #include <X11/keysym.h>
 
@@ -265,64 +266,28 @@ class CKeyboardTakingFocusWindow
 public:
     bool Start(const std::string& displayName, Window hostWindow)
     {
-        display = XOpenDisplay(displayName.c_str());
-        if (display == nullptr)
+        if (!taker.Open(displayName))
             return false;
-        host = hostWindow;
-        focusWindow = XCreateSimpleWindow(display, host, 0, 0, 1, 1, 0, 0, 0);
+        Display* const display = taker.GetDisplay();
+        focusWindow = XCreateSimpleWindow(display, hostWindow, 0, 0, 1, 1, 0, 0, 0);
         XMapWindow(display, focusWindow);
-        XSelectInput(display, host, FocusChangeMask);
-        XSync(display, False);
-        thread = std::thread([this] { Serve(); });
+        taker.Watch(hostWindow, focusWindow, std::chrono::milliseconds(1),
+                    [hostWindow](const XFocusChangeEvent& change)
+                    {
+                        return change.window == hostWindow && change.mode == NotifyNormal &&
+                               change.detail == NotifyInferior;
+                    });
         return true;
     }
 
-    ~CKeyboardTakingFocusWindow()
-    {
-        isStopping.store(true);
-        if (thread.joinable())
-            thread.join();
-        if (display != nullptr)
-            XCloseDisplay(display);
-    }
+    void Arm() { taker.Arm(); }
 
-    void Arm()
-    {
-        hasTaken.store(false);
-        isArmed.store(true);
-    }
+    bool HasTaken() const { return taker.hasTaken.load(); }
 
-    std::atomic<bool> hasTaken{false};
     Window focusWindow = 0;
 
 private:
-    void Serve()
-    {
-        while (!isStopping.load())
-        {
-            pollfd polled{ConnectionNumber(display), POLLIN, 0};
-            poll(&polled, 1, 10);
-            while (XPending(display) > 0)
-            {
-                XEvent event;
-                XNextEvent(display, &event);
-                if (event.type != FocusOut || event.xfocus.window != host ||
-                    event.xfocus.mode != NotifyNormal || event.xfocus.detail != NotifyInferior ||
-                    !isArmed.exchange(false))
-                    continue;
-                usleep(1'000);
-                XSetInputFocus(display, focusWindow, RevertToParent, CurrentTime);
-                XSync(display, False);
-                hasTaken.store(true);
-            }
-        }
-    }
-
-    Display* display = nullptr;
-    Window host = 0;
-    std::thread thread;
-    std::atomic<bool> isArmed{false};
-    std::atomic<bool> isStopping{false};
+    Corvex::Testing::CX11KeyboardTaker taker;
 };
 
 class ProductEditorHostWindowTest : public ::testing::Test
@@ -990,7 +955,7 @@ TEST_F(ProductEditorHostWindowTest, AClickIntoABoxKeepsTheKeyboardFromAHostThatM
         SCOPED_TRACE("round " + std::to_string(round + 1));
         taker.Arm();
         ClickAt(kNickname);
-        ASSERT_TRUE(WaitFor([&] { return taker.hasTaken.load(); }))
+        ASSERT_TRUE(WaitFor([&] { return taker.HasTaken(); }))
             << "the click did not take the keyboard from the host's window";
         ASSERT_TRUE(WaitFor(isOurs)) << "the box did not get the keyboard back";
         TypeKeys({XK_w});

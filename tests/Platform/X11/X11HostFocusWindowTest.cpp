@@ -6,6 +6,8 @@
 // click, stays.
 #include "X11ManagedDesktop.h"
 
+#include "tests/Support/X11KeyboardTaker.h"
+
 #include <X11/keysym.h>
 
 #include <atomic>
@@ -36,10 +38,9 @@ class CFocusTakingHost
 public:
     bool Start(const std::string& displayName)
     {
-        display = XOpenDisplay(displayName.c_str());
-        if (display == nullptr)
+        if (!taker.Open(displayName))
             return false;
-        Corvex::Testing::TolerateXErrors(display);
+        Display* const display = taker.GetDisplay();
         const Window root = DefaultRootWindow(display);
         top = XCreateSimpleWindow(display, root, 100, 100, kEditorWidth,
                                   kEditorHeight + kToolBarHeight, 0, 0,
@@ -48,80 +49,30 @@ public:
         parent = XCreateSimpleWindow(display, top, 0, kToolBarHeight, kEditorWidth,
                                      kEditorHeight, 0, 0, 0);
         focusWindow = XCreateSimpleWindow(display, top, 0, 0, 1, 1, 0, 0, 0);
-        XSelectInput(display, focusWindow, FocusChangeMask);
         XMapWindow(display, parent);
         XMapWindow(display, focusWindow);
         XMapWindow(display, top);
-        XSync(display, False);
-        thread = std::thread([this] { Serve(); });
+        taker.Watch(focusWindow, focusWindow, kHostDelay,
+                    [](const XFocusChangeEvent& change) { return change.mode == NotifyNormal; });
         return true;
     }
 
-    ~CFocusTakingHost()
-    {
-        isStopping.store(true);
-        if (thread.joinable())
-            thread.join();
-        if (display != nullptr)
-        {
-            XDestroyWindow(display, top);
-            XSync(display, False);
-            Corvex::Testing::ForgetXErrors(display);
-            XCloseDisplay(display);
-        }
-    }
-
     // The next time the focus leaves the focus window, it comes back there.
-    void Arm()
-    {
-        hasTaken.store(false);
-        isArmed.store(true);
-    }
+    void Arm() { taker.Arm(); }
 
-    std::atomic<bool> hasTaken{false};
-    Display* display = nullptr;
+    bool HasTaken() const { return taker.hasTaken.load(); }
+
     Window top = 0;
     Window parent = 0;
     Window focusWindow = 0;
 
 private:
-    void Serve()
-    {
-        while (!isStopping.load())
-        {
-            pollfd polled{ConnectionNumber(display), POLLIN, 0};
-            poll(&polled, 1, 10);
-            while (XPending(display) > 0)
-            {
-                XEvent event;
-                XNextEvent(display, &event);
-                if (event.type != FocusOut || event.xfocus.mode != NotifyNormal ||
-                    !isArmed.exchange(false))
-                    continue;
-                std::this_thread::sleep_for(kHostDelay);
-                XSetInputFocus(display, focusWindow, RevertToParent, CurrentTime);
-                XSync(display, False);
-                hasTaken.store(true);
-            }
-        }
-    }
-
-    std::thread thread;
-    std::atomic<bool> isArmed{false};
-    std::atomic<bool> isStopping{false};
+    Corvex::Testing::CX11KeyboardTaker taker;
 };
 
 class X11HostFocusWindowTest : public CManagedDesktopTest
 {
 protected:
-    // Shown on the server (a window inside another one, which the manager does not frame).
-    bool IsMappedThere(Window xid)
-    {
-        XWindowAttributes attributes{};
-        return xid != 0 && XGetWindowAttributes(other, xid, &attributes) &&
-               attributes.map_state == IsViewable;
-    }
-
     void SetUp() override
     {
         CManagedDesktopTest::SetUp();
@@ -190,7 +141,7 @@ TEST_F(X11HostFocusWindowTest, AClickIntoTheBoxGivesItTheKeyboardEveryTime)
         host.Arm();
 
         ClickTheBox();
-        ASSERT_TRUE(RunUntil([&] { return host.hasTaken.load(); }))
+        ASSERT_TRUE(RunUntil([&] { return host.HasTaken(); }))
             << "the host did not see the keyboard go";
         ASSERT_TRUE(RunUntil([&] { return GetServerFocus() == editorXid && GetFocus() == box; }))
             << "the box did not get the keyboard back from the host's focus window";

@@ -92,14 +92,6 @@ class X11HostOwnedBoxTest : public CManagedDesktopTest,
                             public ::testing::WithParamInterface<CBox>
 {
 protected:
-    // Shown on the server (a window inside another one, which the manager does not frame).
-    bool IsMappedThere(Window xid)
-    {
-        XWindowAttributes attributes{};
-        return xid != 0 && XGetWindowAttributes(other, xid, &attributes) &&
-               attributes.map_state == IsViewable;
-    }
-
     void SetUp() override
     {
         CManagedDesktopTest::SetUp();
