@@ -4,12 +4,56 @@
 
 #include "Mirren/Audio/IO/TCPIO/SocketByteStream.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace Mirren::Audio::IO::TCPIO
 {
 
 using Platform::Sockets::SocketStatus;
+
+class CLightTCPServer::CServedStream : public INetworkByteStream
+{
+public:
+    CServedStream(CLightTCPServer& server, int client, Clock::time_point& lastBytes)
+        : server(server)
+        , client(client)
+        , socket(client, server.readTimeout, server.writeTimeout, &server.wake)
+        , lastBytes(lastBytes)
+    {
+    }
+
+    [[nodiscard]] ByteStreamStatus Read(void* buffer, size_t size, size_t& transferred) override
+    {
+        transferred = 0;
+        const SocketStatus waited = server.WaitServed(client, lastBytes);
+        if (waited == SocketStatus::TimedOut)
+            return ByteStreamStatus::TimedOut;
+        if (waited != SocketStatus::Done)
+            return ByteStreamStatus::Failed;
+        const ByteStreamStatus status = socket.Read(buffer, size, transferred);
+        if (status == ByteStreamStatus::Done)
+            lastBytes = Clock::now();
+        return status;
+    }
+    [[nodiscard]] ByteStreamStatus Write(const void* data, size_t size, size_t& transferred) override
+    {
+        return socket.Write(data, size, transferred);
+    }
+    [[nodiscard]] ByteStreamStatus WriteGathered(const void* first, size_t firstSize,
+                                                 const void* second, size_t secondSize,
+                                                 size_t& transferred) override
+    {
+        return socket.WriteGathered(first, firstSize, second, secondSize, transferred);
+    }
+    [[nodiscard]] double GetLeastRoundTripMs() const override { return socket.GetLeastRoundTripMs(); }
+
+private:
+    CLightTCPServer& server;
+    const int client;
+    CSocketByteStream socket;
+    Clock::time_point& lastBytes;
+};
 
 bool CLightTCPServer::Listen(const char* host, int port, int flags)
 {
@@ -114,17 +158,51 @@ bool CLightTCPServer::TakePending(int& client)
 
 void CLightTCPServer::ServeConnection(int client)
 {
+    Clock::time_point lastBytes = Clock::now();
     while (keepRunning.load())
     {
         // A quiet connection still goes to the handler after the read timeout: its own read then
         // times out and it lets the connection go.
-        const SocketStatus waited = Platform::Sockets::WaitReadable(client, readTimeout, &wake);
+        const SocketStatus waited = WaitServed(client, lastBytes);
         if (waited != SocketStatus::Done && waited != SocketStatus::TimedOut)
             return;
-        CSocketByteStream stream(client, readTimeout, writeTimeout, &wake);
+        CServedStream stream(*this, client, lastBytes);
         if (!connectionHandler || !connectionHandler(stream))
             return;
     }
+}
+
+SocketStatus CLightTCPServer::WaitServed(int client, Clock::time_point lastBytes)
+{
+    if (yieldSilence <= Platform::Sockets::Timeout(0))
+        return Platform::Sockets::WaitReadable(client, readTimeout, &wake);
+    // In steps, so that a connection arriving during the wait is seen within one.
+    const Clock::time_point deadline = Clock::now() + readTimeout;
+    while (true)
+    {
+        const auto left =
+            std::chrono::duration_cast<Platform::Sockets::Timeout>(deadline - Clock::now());
+        const SocketStatus waited = Platform::Sockets::WaitReadable(
+            client, std::clamp(left, Platform::Sockets::Timeout(0), kYieldCheckInterval), &wake);
+        if (waited != SocketStatus::TimedOut)
+            return waited;
+        if (Clock::now() - lastBytes >= yieldSilence && HasSpokenPending())
+            return SocketStatus::Failed;
+        if (Clock::now() >= deadline)
+            return SocketStatus::TimedOut;
+    }
+}
+
+bool CLightTCPServer::HasSpokenPending()
+{
+    std::lock_guard lock(pendingLock);
+    return std::any_of(pending.begin(), pending.end(),
+                       [](const CPendingConnection& waiting)
+                       {
+                           return Platform::Sockets::WaitReadable(waiting.socket,
+                                                                  Platform::Sockets::Timeout(0),
+                                                                  nullptr) == SocketStatus::Done;
+                       });
 }
 
 void CLightTCPServer::Stop() noexcept

@@ -26,7 +26,10 @@ using ConnectionHandler = std::function<bool(INetworkByteStream& stream)>;
 // handler's stream watches; the sockets are closed by Listen itself on its way out, never under a
 // blocked call. While a connection is served, a thread of Listen's own accepts the next ones:
 // up to kMaxPendingConnections wait in order, any beyond are closed at once, so that no number of
-// peers that connect and say nothing can queue a real sender behind them.
+// peers that connect and say nothing can queue a real sender behind them. Where a yield silence is
+// set, a served connection that has brought no byte for that long gives way to a waiting one whose
+// peer has spoken: a sender that gave up a dead link is served on its new connection at once,
+// without waiting for the old one's close to cross the link.
 class CLightTCPServer
 {
 public:
@@ -37,6 +40,9 @@ public:
     // Connections the system completes before the accepting thread takes them: deep enough that
     // a burst of connects is taken and refused at once rather than left to the peers' retries.
     static constexpr int kListenBacklog = 64;
+    // How often a served connection's wait for data looks at the waiting ones, once it has been
+    // silent for the yield silence.
+    static constexpr Platform::Sockets::Timeout kYieldCheckInterval = std::chrono::milliseconds(100);
 
     CLightTCPServer() = default;
     CLightTCPServer(const CLightTCPServer&) = delete;
@@ -48,6 +54,9 @@ public:
     // A waiting connection older than this with nothing to read when its turn comes is closed
     // unserved: its peer has said nothing in all that time.
     void SetPendingIdleLimit(Platform::Sockets::Timeout timeout) { pendingIdleLimit = timeout; }
+    // A served connection silent this long is closed for a waiting one that has something to
+    // read; 0 (the default) keeps it until its handler lets it go.
+    void SetYieldSilence(Platform::Sockets::Timeout timeout) { yieldSilence = timeout; }
     void SetSocketOptions(Platform::Sockets::SocketOptionsFunction options)
     {
         socketOptions = std::move(options);
@@ -77,6 +86,11 @@ public:
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+    // The handler's view of the served connection: its reads wait as the listener does for it
+    // and note when bytes last came.
+    class CServedStream;
+
     // A connection accepted while another was served.
     struct CPendingConnection
     {
@@ -90,6 +104,11 @@ private:
     // The next waiting connection worth serving; false when none waits.
     [[nodiscard]] bool TakePending(int& client);
     void ServeConnection(int client);
+    // Waits at most the read timeout for the served connection to be readable; Failed when it
+    // yields to a waiting connection (silent since lastBytes for the yield silence).
+    [[nodiscard]] Platform::Sockets::SocketStatus WaitServed(int client, Clock::time_point lastBytes);
+    // Whether a waiting connection's peer has sent something.
+    [[nodiscard]] bool HasSpokenPending();
 
     Platform::Sockets::Timeout pollTimeout = kDefaultTimeout;
     Platform::Sockets::Timeout readTimeout = kDefaultTimeout;
@@ -97,6 +116,7 @@ private:
     Platform::Sockets::SocketOptionsFunction socketOptions = Platform::Sockets::SetDefaultSocketOptions;
     ConnectionHandler connectionHandler;
     Platform::Sockets::Timeout pendingIdleLimit = kDefaultTimeout;
+    Platform::Sockets::Timeout yieldSilence{0};
     Platform::Sockets::CWakeEvent wake;
     // Raised while connections wait.
     Platform::Sockets::CWakeEvent arrival;

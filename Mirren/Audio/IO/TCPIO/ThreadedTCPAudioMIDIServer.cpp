@@ -120,6 +120,7 @@ ThreadedTCPAudioMIDIServer::ThreadedTCPAudioMIDIServer(std::string host, int por
     listener.SetReadTimeout(kConnectionTimeout);
     listener.SetWriteTimeout(kConnectionTimeout);
     listener.SetPendingIdleLimit(kIdleLimit);
+    listener.SetYieldSilence(kDeadLinkSilence);
     listener.SetConnectionHandler([this](INetworkByteStream& stream)
                                   { return HandleConnection(stream); });
     thread = std::make_unique<System::CThread>(&ThreadedTCPAudioMIDIServer::RunThread, this, false);

@@ -53,6 +53,11 @@ public:
     // each read waits kConnectionTimeout, so it is tried again this many times.
     static constexpr std::chrono::milliseconds kStreamStallLimit{8000};
     static constexpr int kStreamReadRetries = 7;
+    // A sender gives its connection up when a write has waited this long, and connects again.
+    // A connection that has brought no byte for as long is dead to its sender: it gives way at
+    // once to a waiting connection that has spoken, instead of holding the port until its
+    // sender's close crosses the link.
+    static constexpr std::chrono::milliseconds kDeadLinkSilence{2000};
     // How long a remote sender's block may have waited on its way and still have its delay
     // measured: a sender lets a link slower than the stream fall behind by its send queue, a
     // round trip and the link's pause before it leaves blocks out.
