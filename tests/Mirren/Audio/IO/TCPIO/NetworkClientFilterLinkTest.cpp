@@ -7,6 +7,7 @@
 
 #include "tests/Mirren/Audio/IO/TCPIO/NetworkClientFilterTestSupport.h"
 #include "tests/Mirren/Audio/IO/TCPIO/ScriptedReceiver.h"
+#include "tests/Support/RealTimeLoopPriority.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,10 @@ TEST(NetworkClientFilterLinkTest, AReceiverThatStallsKeepsItsOneConnection)
 
 TEST(NetworkClientFilterLinkTest, ALinkSlowerThanTheStreamLeavesBlocksOutAndPlaysOnOnceFast)
 {
+    // The paced loop, and the receiver's threads made after it, at a host audio thread's priority:
+    // beside busy threads at the ordinary one, a block the loop sent late aged past the bound below
+    // by a couple of milliseconds that the sender had no part in.
+    const Corvex::Testing::CRealTimeLoopPriority priority;
     CScriptedReceiver receiver(2, 2, ReceiverFault::None, kSmallReceiveBuffer);
     CLinkBench link(receiver);
     ASSERT_TRUE(StartStreaming(link, receiver));
