@@ -503,7 +503,12 @@ void CNetworkClientFilter::SendStream()
     // the link still owes, which would hold every later block back as long.
     if (IsLinkBehind(taken))
     {
-        blocksLeftOut.fetch_add(1);
+        // A link that acknowledged nothing for the write timeout has ended the connection: the
+        // next block makes a new one.
+        if (connection->IsBroken())
+            DropConnection();
+        else
+            blocksLeftOut.fetch_add(1);
         return;
     }
     if (!SendRecord(record))

@@ -27,7 +27,13 @@ public:
 
     void SetConnectTimeout(Platform::Sockets::Timeout timeout) { connectTimeout = timeout; }
     void SetReadTimeout(Platform::Sockets::Timeout timeout) { readTimeout = timeout; }
-    void SetWriteTimeout(Platform::Sockets::Timeout timeout) { writeTimeout = timeout; }
+    // Also how long the open socket's sent bytes may wait for the peer's acknowledgement.
+    void SetWriteTimeout(Platform::Sockets::Timeout timeout)
+    {
+        writeTimeout = timeout;
+        if (IsOpen())
+            (void)Platform::Sockets::SetUnacknowledgedTimeout(socket, writeTimeout);
+    }
     void SetSocketOptions(Platform::Sockets::SocketOptionsFunction options)
     {
         socketOptions = std::move(options);
@@ -35,8 +41,12 @@ public:
 
     // Closes a socket that is broken (an error pending, the peer gone) and connects when none is
     // open. Whether a socket is open afterwards. A working socket is kept however full its send
-    // buffer is: a write waits for room, up to the write timeout.
+    // buffer is: a write waits for room, up to the write timeout. The system ends a connection
+    // on which what was sent waits longer than the write timeout for the peer's acknowledgement
+    // (a dead link), whether or not a write waits meanwhile.
     [[nodiscard]] bool EnsureConnected();
+    // Whether the open socket is past use (an error pending, the peer gone); true without one.
+    [[nodiscard]] bool IsBroken() const noexcept { return Platform::Sockets::IsBroken(socket); }
     // One frame each way, connecting first when no socket is open. A frame that fails (a write
     // or read that cannot finish within its timeout, an error, the peer's close) leaves the
     // stream out of step, so the socket is closed; an open socket is never replaced by a frame,
