@@ -127,11 +127,13 @@ void CAudioMIDIStreamBuffer::Configure(int channels, int requestedCapacity)
     RequestDiscard(kEmptiedFlag);
 }
 
-void CAudioMIDIStreamBuffer::Reset(double rate) noexcept
+void CAudioMIDIStreamBuffer::Reset(double rate, DropoutCount dropoutCount) noexcept
 {
     pendingSampleRate.store(rate);
     level.store(0.0);
-    dropouts.store(0);
+    isDropoutCountKept.store(dropoutCount == DropoutCount::Kept);
+    if (dropoutCount == DropoutCount::Cleared)
+        dropouts.store(0);
     midiActivity.store(0.0);
     lastPushCount.store(0);
     resamplerDelaySamples.store(0.0);
@@ -333,7 +335,8 @@ void CAudioMIDIStreamBuffer::ApplyReset() noexcept
     terms.sampleRate = pendingSampleRate.load();
     PublishLatencyTerms();
     level.store(0.0);
-    dropouts.store(0);
+    if (!isDropoutCountKept.load())
+        dropouts.store(0);
     midiActivity.store(0.0);
 }
 

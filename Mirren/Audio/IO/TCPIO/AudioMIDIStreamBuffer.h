@@ -68,10 +68,18 @@ public:
     // the burst reserve). Negative values read as 0. What was buffered
     // is dropped and playback stops. Waits until a Push or Pull in progress has ended.
     void Configure(int channels, int capacity);
-    // RT: a fresh stopped state for a new connection at sampleRate: counters, fill, level,
-    // latency terms and MIDI activity at 0, stored MIDI events dropped. Names are kept. The
-    // in-process filters call it from their audio threads, so it allocates nothing.
-    void Reset(double sampleRate) noexcept;
+    // Whether a Reset clears the dropouts counted so far, or keeps them: a new connection of the
+    // same route keeps them, so that the count still shows the drop-out its old one ended in.
+    enum class DropoutCount
+    {
+        Cleared,
+        Kept,
+    };
+    // RT: a fresh stopped state for a new connection at sampleRate: counters (the dropouts as
+    // asked), fill, level, latency terms and MIDI activity at 0, stored MIDI events dropped.
+    // Names are kept. The in-process filters call it from their audio threads, so it allocates
+    // nothing.
+    void Reset(double sampleRate, DropoutCount dropoutCount = DropoutCount::Cleared) noexcept;
     // RT: empties the buffer and stops playback until the target fill is reached again; the
     // wait measured at the last start is kept.
     void Flush() noexcept;
@@ -368,6 +376,8 @@ private:
     std::atomic<bool> isMIDIEnabled{true};
     std::atomic<double> level{0.0};
     std::atomic<int> dropouts{0};
+    // Whether the reset requested last keeps the dropouts.
+    std::atomic<bool> isDropoutCountKept{false};
     std::atomic<double> midiActivity{0.0};
     std::atomic<bool> isConnected{false};
 };

@@ -305,7 +305,9 @@ bool ThreadedTCPAudioMIDIServer::HandleConnect(INetworkByteStream& stream)
     if (message.client && buffer->GetClientName() != message.client->c_str())
         buffer->SetClientName(message.client->c_str());
     connection.senderVersion = message.version;
-    buffer->Reset(sampleRate);
+    // A sender that comes back after its link broke starts afresh, but the drop-out the break
+    // made stays counted until the musician clears it.
+    buffer->Reset(sampleRate, CAudioMIDIStreamBuffer::DropoutCount::Kept);
     connection.ForgetClock();
     isSenderClockShared.store(false);
     const std::string& clock = System::GetPerformanceCounterIdentity();

@@ -315,6 +315,15 @@ TEST_F(ThreadedTCPAudioMIDIServerTest, StreamsFillTheBufferAndConnectResetsIt)
     EXPECT_TRUE(Ping(*client));
     EXPECT_EQ(buffer.GetFill(), 0);
 
+    // The route plays, then runs dry: one drop-out.
+    for (int block = 0; block < 4; ++block)
+        ASSERT_TRUE(Send(*client, StreamRecord(*clip)));
+    ASSERT_TRUE(WaitFor([&] { return buffer.GetFill() == 4 * 256; }));
+    auto played = Testing::MakeClip(2, 256, kThreadedTCPAudioMIDIServerRate);
+    for (int block = 0; block < 6; ++block)
+        (void)buffer.Pull(played->GetStreams(), 256, nullptr);
+    ASSERT_EQ(buffer.GetDropouts(), 1);
+
     client = MakeClient();
     ASSERT_TRUE(Send(*client, StreamRecord(*clip)));
     ASSERT_TRUE(WaitFor([&] { return buffer.GetFill() == 256; }));
@@ -322,6 +331,9 @@ TEST_F(ThreadedTCPAudioMIDIServerTest, StreamsFillTheBufferAndConnectResetsIt)
     EXPECT_EQ(buffer.GetFill(), 0);
     EXPECT_DOUBLE_EQ(server->GetNetworkDelay(), -1.0);
     EXPECT_DOUBLE_EQ(server->GetClientDelay(), 0.0);
+    // The new connection starts afresh, and the drop-out the old one ended in stays counted.
+    (void)buffer.Pull(played->GetStreams(), 256, nullptr);
+    EXPECT_EQ(buffer.GetDropouts(), 1);
 }
 
 // The transit a block is taken to have had is half the server's own round trip, from its
