@@ -248,33 +248,116 @@ void RunLookup(CLookup& lookup) noexcept
     }
 }
 
-[[nodiscard]] int ConnectOne(const addrinfo& address, Timeout timeout,
-                             const SocketOptionsFunction& options, const CWakeEvent* wake)
+// A connect begun on a new socket: the socket, connected or on its way; kInvalidSocket when the
+// connect failed at once.
+[[nodiscard]] int BeginConnect(const addrinfo& address, const SocketOptionsFunction& options)
 {
     int socket = OpenSocket(address, options);
     if (socket < 0)
         return kInvalidSocket;
-    if (connect(socket, address.ai_addr, address.ai_addrlen) != 0)
+    if (connect(socket, address.ai_addr, address.ai_addrlen) != 0 && errno != EINPROGRESS &&
+        errno != EINTR)
     {
-        if (errno != EINPROGRESS && errno != EINTR)
-        {
-            CloseSocket(socket);
-            return kInvalidSocket;
-        }
-        if (Wait(socket, POLLOUT, timeout, wake) != SocketStatus::Done)
-        {
-            CloseSocket(socket);
-            return kInvalidSocket;
-        }
-        int error = 0;
-        socklen_t length = sizeof(error);
-        if (getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
-        {
-            CloseSocket(socket);
-            return kInvalidSocket;
-        }
+        CloseSocket(socket);
+        return kInvalidSocket;
     }
     return socket;
+}
+
+// The connects to one address on their way, oldest first; a new one beyond kConnectsKept closes
+// the oldest.
+class CPendingConnects
+{
+public:
+    static constexpr int kConnectsKept = 8;
+
+    CPendingConnects() = default;
+    CPendingConnects(const CPendingConnects&) = delete;
+    CPendingConnects& operator=(const CPendingConnects&) = delete;
+    ~CPendingConnects()
+    {
+        for (int index = 0; index < count; ++index)
+            CloseSocket(sockets[index]);
+    }
+
+    void Add(int socket) noexcept
+    {
+        if (count == kConnectsKept)
+        {
+            CloseSocket(sockets[0]);
+            std::move(sockets + 1, sockets + count, sockets);
+            --count;
+        }
+        sockets[count++] = socket;
+    }
+    // The socket at index, which the caller now owns.
+    [[nodiscard]] int Take(int index) noexcept
+    {
+        const int socket = sockets[index];
+        std::move(sockets + index + 1, sockets + count, sockets + index);
+        --count;
+        return socket;
+    }
+    [[nodiscard]] int GetCount() const noexcept { return count; }
+    [[nodiscard]] int GetAt(int index) const noexcept { return sockets[index]; }
+
+private:
+    int sockets[kConnectsKept] = {};
+    int count = 0;
+};
+
+// Connects to one address within timeout. With renewEvery above zero, a connect that has had no
+// answer for that long is joined by another on a new socket, whose handshake leaves at once:
+// TCP itself sends a lost handshake again only after 1, 3 and 7 s, so that a link that returns
+// from an outage would be found up to seconds late. The earlier connects stay on their way (up to
+// kConnectsKept of them), so that a round trip longer than renewEvery still completes; the first
+// to connect is kept and the others are closed. A connect refused or failed ends the attempt, as
+// the peer has answered.
+[[nodiscard]] int ConnectOne(const addrinfo& address, Timeout timeout, Timeout renewEvery,
+                             const SocketOptionsFunction& options, const CWakeEvent* wake)
+{
+    const auto deadline = Clock::now() + timeout;
+    CPendingConnects pending;
+    auto renewAt = deadline;
+    for (;;)
+    {
+        const auto now = Clock::now();
+        if (pending.GetCount() > 0 && now >= deadline)
+            return kInvalidSocket;
+        if (pending.GetCount() == 0 || (renewEvery > Timeout::zero() && now >= renewAt))
+        {
+            const int socket = BeginConnect(address, options);
+            if (socket < 0)
+                return kInvalidSocket;
+            pending.Add(socket);
+            renewAt = renewEvery > Timeout::zero() ? now + renewEvery : deadline;
+        }
+        pollfd entries[CPendingConnects::kConnectsKept + 1] = {};
+        const int count = pending.GetCount();
+        for (int index = 0; index < count; ++index)
+            entries[index] = {pending.GetAt(index), POLLOUT, 0};
+        nfds_t polled = static_cast<nfds_t>(count);
+        if (wake != nullptr && wake->GetDescriptor() >= 0)
+            entries[polled++] = {wake->GetDescriptor(), POLLIN, 0};
+        const int result = poll(entries, polled, ToPollMs(std::min(deadline, renewAt) - now));
+        if (result < 0 && errno != EINTR)
+            return kInvalidSocket;
+        if (result <= 0)
+            continue;
+        if (static_cast<int>(polled) > count && (entries[count].revents & POLLIN) != 0)
+            return kInvalidSocket;
+        for (int index = 0; index < count; ++index)
+        {
+            if (entries[index].revents == 0)
+                continue;
+            int error = 0;
+            socklen_t length = sizeof(error);
+            if (getsockopt(entries[index].fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 ||
+                error != 0 || (entries[index].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
+                return kInvalidSocket;
+            return pending.Take(index);
+        }
+    }
 }
 
 // An IPv4 address mapped into IPv6 (::ffff:a.b.c.d) as the IPv4 one; others unchanged.
@@ -383,7 +466,7 @@ int GetLocalPort(int socket) noexcept
 
 int ConnectSocket(const char* host, int port, Timeout timeout,
                   const SocketOptionsFunction& options, const CWakeEvent* wake,
-                  SocketFailure* failure)
+                  SocketFailure* failure, Timeout renewEvery)
 {
     CAddressList list;
     SetFailure(failure, SocketFailure::Other);
@@ -394,7 +477,7 @@ int ConnectSocket(const char* host, int port, Timeout timeout,
     {
         if (wake != nullptr && wake->IsRaised())
             return kInvalidSocket;
-        const int socket = ConnectOne(*address, timeout, options, wake);
+        const int socket = ConnectOne(*address, timeout, renewEvery, options, wake);
         if (socket >= 0)
         {
             SetFailure(failure, SocketFailure::None);

@@ -68,10 +68,13 @@ enum class SocketFailure
 // A connected socket to host:port, trying every resolved address in turn, each for at most the
 // timeout. kInvalidSocket when none answered, or at once when wake is raised, the lookup of the
 // name included (it is left to finish on its own thread); the reason goes to failure
-// when given (None on success).
+// when given (None on success). With renewEvery above zero, a connect unanswered that long is
+// joined by one on a new socket, so that a link that comes back is found within that time rather
+// than at TCP's own resend of the handshake, seconds later; the earlier ones stay on their way.
 [[nodiscard]] int ConnectSocket(const char* host, int port, Timeout timeout,
                                 const SocketOptionsFunction& options, const CWakeEvent* wake,
-                                SocketFailure* failure = nullptr);
+                                SocketFailure* failure = nullptr,
+                                Timeout renewEvery = Timeout::zero());
 
 // Waits until socket is readable (or writable), at most timeout; an error or hang-up on the
 // socket counts as ready, so that the next transfer reports it.

@@ -1,6 +1,6 @@
-// The TCP connections opened across the delay line: each SYN that opens one (no ACK), counted
-// once however often its sender sends it again, so that a test can tell how many connections a
-// program made through the link.
+// The TCP connections opened across the delay line: each SYN that opens one (no ACK) and that the
+// line carried, counted once however often its sender sends it again, so that a test can tell how
+// many connections a program made through the link (not those it tried while the link was cut).
 #pragma once
 
 #include <cstddef>

@@ -82,6 +82,9 @@ void CDelayLine::ReadArrivals(CDirection& direction, int64_t nowNs, std::FILE* o
         if (size <= 0)
             break;
         const std::span<const uint8_t> arrived(packet.data(), static_cast<size_t>(size));
+        // Only what the line carries opens a connection: a handshake lost in an outage does not.
+        if (!direction.link.Push(arrived, nowNs))
+            continue;
         if (const std::optional<CConnectionOpening> opening = direction.openings.Take(arrived))
         {
             std::fprintf(out, "[%lld ms] connection %s: %s port %d to %s port %d\n",
@@ -90,7 +93,6 @@ void CDelayLine::ReadArrivals(CDirection& direction, int64_t nowNs, std::FILE* o
                          opening->to.c_str(), opening->toPort);
             std::fflush(out);
         }
-        (void)direction.link.Push(arrived, nowNs);
     }
 }
 

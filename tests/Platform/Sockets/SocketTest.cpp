@@ -298,6 +298,49 @@ TEST(SocketTest, ConnectToFullBacklogWaitsOutItsTimeout)
     EXPECT_TRUE(sawTimeout);
 }
 
+// A listener whose queue is full drops every handshake, as a link that is down loses them; once
+// it takes its queue the connect must come through soon. TCP sends a lost handshake again only
+// after a second: a connect that renews it every 100 ms comes through within a couple of renewals,
+// one that does not only at TCP's resend.
+TEST(SocketTest, ARenewingConnectFindsTheListenerSoonAfterItHasRoom)
+{
+    struct CCase
+    {
+        Timeout renewEvery;
+        bool isSoon;
+    };
+    for (const CCase& c : {CCase{100ms, true}, CCase{Timeout::zero(), false}})
+    {
+        SCOPED_TRACE(c.renewEvery.count());
+        CScopedSocket listener(CreateListeningSocket("127.0.0.1", 0, 0, nullptr, 0));
+        ASSERT_GE(listener.socket, 0);
+        const int port = GetLocalPort(listener.socket);
+        // A backlog of 0 holds one connection.
+        CScopedSocket queued(ConnectSocket("127.0.0.1", port, 1s, nullptr, nullptr));
+        ASSERT_GE(queued.socket, 0);
+        std::atomic<Clock::time_point> freedAt{Clock::time_point::max()};
+        std::thread taker(
+            [&]
+            {
+                std::this_thread::sleep_for(300ms);
+                int accepted = kInvalidSocket;
+                freedAt.store(Clock::now());
+                EXPECT_EQ(AcceptSocket(listener.socket, accepted), SocketStatus::Done);
+                CloseSocket(accepted);
+            });
+        CScopedSocket client(
+            ConnectSocket("127.0.0.1", port, 5s, nullptr, nullptr, nullptr, c.renewEvery));
+        const auto connectedAt = Clock::now();
+        taker.join();
+        ASSERT_GE(client.socket, 0);
+        const auto after = connectedAt - freedAt.load();
+        if (c.isSoon)
+            EXPECT_LT(after, 250ms);
+        else
+            EXPECT_GT(after, 250ms);
+    }
+}
+
 TEST(SocketTest, WakeUpEndsPendingConnect)
 {
     CScopedSocket listener(CreateListeningSocket("127.0.0.1", 0, 0, nullptr, 0));

@@ -28,7 +28,7 @@ bool CTCPClientConnection::EnsureConnected()
     {
         Platform::Sockets::SocketFailure failure = Platform::Sockets::SocketFailure::None;
         socket = Platform::Sockets::ConnectSocket(host.c_str(), port, connectTimeout, socketOptions,
-                                                  &wake, &failure);
+                                                  &wake, &failure, kConnectRenewal);
         isHostNotFound = failure == Platform::Sockets::SocketFailure::HostNotFound;
         // What a write would wait for, the link may owe no longer either: a connection that
         // nothing is acknowledged on for the write timeout is given up, as a write that waits

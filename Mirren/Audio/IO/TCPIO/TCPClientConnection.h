@@ -19,6 +19,9 @@ class CTCPClientConnection
 {
 public:
     static constexpr Platform::Sockets::Timeout kDefaultTimeout = std::chrono::seconds(2);
+    // A connect unanswered this long sends a new handshake beside the first: after an outage the
+    // receiver is found within it, not at TCP's resend seconds later.
+    static constexpr Platform::Sockets::Timeout kConnectRenewal = std::chrono::milliseconds(250);
 
     CTCPClientConnection(std::string host, int port);
     CTCPClientConnection(const CTCPClientConnection&) = delete;
