@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -517,15 +516,6 @@ long GetUnacknowledgedBytes(int socket) noexcept
     if (socket < 0 || ioctl(socket, SIOCOUTQ, &bytes) != 0)
         return -1;
     return bytes;
-}
-
-bool SetUnacknowledgedTimeout(int socket, Timeout timeout) noexcept
-{
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(std::max(timeout, Timeout::zero()));
-    const auto value = static_cast<unsigned int>(
-        std::min<std::chrono::milliseconds::rep>(ms.count(), std::numeric_limits<int>::max()));
-    return socket >= 0 &&
-           setsockopt(socket, IPPROTO_TCP, TCP_USER_TIMEOUT, &value, sizeof(value)) == 0;
 }
 
 SocketStatus ReadSocket(int socket, void* buffer, size_t size, Timeout timeout,

@@ -87,11 +87,6 @@ enum class SocketFailure
 // The bytes written to a connected TCP socket that its peer has not acknowledged yet: those
 // still waiting in the send buffer and those on their way. -1 on error.
 [[nodiscard]] long GetUnacknowledgedBytes(int socket) noexcept;
-// Makes the system end a TCP connection whose sent bytes have waited longer than timeout for the
-// peer's acknowledgement, or whose peer has kept its window shut that long; the socket then
-// reports the error (IsBroken). A timeout of zero restores the system's own, many minutes long.
-// Whether the socket took it.
-bool SetUnacknowledgedTimeout(int socket, Timeout timeout) noexcept;
 
 // Waits for readability at most timeout, then reads once: Done with 1 to size bytes, Closed when
 // the peer ended the stream.

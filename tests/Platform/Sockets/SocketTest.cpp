@@ -223,40 +223,6 @@ TEST(SocketTest, WriteToClosedPeerFailsWithoutSignal)
     EXPECT_TRUE(status == SocketStatus::Closed || status == SocketStatus::Failed);
 }
 
-// Fills what the connection holds towards a peer that reads nothing, so that its window shuts.
-void FillTowardsPeer(int socket)
-{
-    const std::vector<char> block(65536, 'x');
-    size_t sent = 0;
-    while (WriteSocket(socket, block.data(), block.size(), 0s, nullptr, sent) == SocketStatus::Done)
-    {
-    }
-}
-
-// A connection whose peer leaves what it was sent unread, its window shut, is ended by the
-// system once the unacknowledged timeout has passed, and reports it; the same connection
-// without the timeout is kept (the system's own is many minutes).
-TEST(SocketTest, AConnectionOwedLongerThanTheUnacknowledgedTimeoutEnds)
-{
-    CConnectedPair timed;
-    CConnectedPair untimed;
-    ASSERT_TRUE(timed.IsConnected() && untimed.IsConnected());
-    ASSERT_TRUE(SetUnacknowledgedTimeout(timed.client.socket, 200ms));
-    FillTowardsPeer(timed.client.socket);
-    FillTowardsPeer(untimed.client.socket);
-    EXPECT_FALSE(IsBroken(timed.client.socket));
-    const auto start = Clock::now();
-    while (!IsBroken(timed.client.socket) && Clock::now() - start < 10s)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_TRUE(IsBroken(timed.client.socket));
-    EXPECT_FALSE(IsBroken(untimed.client.socket));
-    const std::vector<char> block(16, 'x');
-    size_t sent = 0;
-    EXPECT_EQ(WriteSocket(timed.client.socket, block.data(), block.size(), 1s, nullptr, sent),
-              SocketStatus::Failed);
-    EXPECT_FALSE(SetUnacknowledgedTimeout(kInvalidSocket, 1s));
-}
-
 TEST(SocketTest, ConnectToClosedPortFailsAtOnce)
 {
     int port = -1;

@@ -194,10 +194,11 @@ kill -TERM "$CORVEX_LINE_PID"
 wait "$CORVEX_LINE_PID" || fail "the delay line ended with status $?"
 cat "$work/line.log"
 toReceiver=$(sed -n 's/^a->b: \([0-9]*\) connections opened.*/\1/p' "$work/line.log")
-# An outage that catches the connection in its handshake (a busy machine starts the peers late)
-# has it made again once.
+# After an outage the sender connects again: its handshakes still on their way when the link
+# returns (a new one every 250 ms, and TCP's resends of the earlier ones) may cross it within the
+# same round trip, and the first answered is kept, the others closed at once.
 mostConnections=1
-[ "$isCut" = 1 ] && mostConnections=2
+[ "$isCut" = 1 ] && mostConnections=4
 [ -n "$toReceiver" ] && [ "$toReceiver" -ge 1 ] && [ "$toReceiver" -le "$mostConnections" ] ||
     fail "the sender opened ${toReceiver:-no count of} connections to the receiver: at most $mostConnections expected"
 

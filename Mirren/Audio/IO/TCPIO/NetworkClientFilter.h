@@ -225,6 +225,9 @@ private:
     // Whether the block taken, written now, would reach the receiver later than a round trip
     // and the send queue's length after the host played it (notes the link's progress too).
     [[nodiscard]] bool IsLinkBehind(const CBackgroundProcessingState::CTransferBuffer& taken);
+    // Whether the connection is past use: broken, or nothing acknowledged on it for the write
+    // timeout. Called after IsLinkBehind, which notes the link's progress.
+    [[nodiscard]] bool IsLinkDead();
     void ReadPendingReply();
     void PublishStatus();
 

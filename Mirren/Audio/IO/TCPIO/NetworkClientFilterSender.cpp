@@ -503,9 +503,7 @@ void CNetworkClientFilter::SendStream()
     // the link still owes, which would hold every later block back as long.
     if (IsLinkBehind(taken))
     {
-        // A link that acknowledged nothing for the write timeout has ended the connection: the
-        // next block makes a new one.
-        if (connection->IsBroken())
+        if (IsLinkDead())
             DropConnection();
         else
             blocksLeftOut.fetch_add(1);
@@ -559,6 +557,22 @@ bool CNetworkClientFilter::IsLinkBehind(
     const int64_t queued =
         taken.marksCount > 0 ? std::max<int64_t>(now - taken.marks[0].callCount, 0) : 0;
     return expected == INT64_MAX || queued + expected > allowed;
+}
+
+bool CNetworkClientFilter::IsLinkDead()
+{
+    if (connection->IsBroken())
+        return true;
+    // A link that has acknowledged nothing for the write timeout is given up, as a write that
+    // waited that long for room gives it up, and as the receiver gives up a connection silent
+    // that long: the blocks left out meanwhile wait on nothing, and TCP alone would resend into
+    // the link with its timer backed off to seconds, long after the link came back. The next
+    // block connects again.
+    const int64_t now = System::GetSystemPerformanceCounter().GetCount();
+    const double timeoutSeconds =
+        std::chrono::duration<double>(connection->GetWriteTimeout()).count();
+    return static_cast<double>(backlog.GetUnansweredTime(connection->GetUnacknowledgedBytes(), now)) >
+           timeoutSeconds * static_cast<double>(System::kPerformanceCountsPerSecond);
 }
 
 void CNetworkClientFilter::ReadPendingReply()

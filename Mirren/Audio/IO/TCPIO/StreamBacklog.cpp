@@ -20,12 +20,19 @@ void CStreamBacklog::Clear() noexcept
     totalBytes = 0;
     acknowledgedCount = 0;
     acknowledgedNext = 0;
+    answeredBytes = 0;
+    answeredAt = 0;
 }
 
 void CStreamBacklog::TakeAcknowledged(int64_t unacknowledgedBytes, int64_t now) noexcept
 {
     const uint64_t owed = static_cast<uint64_t>(std::max<int64_t>(unacknowledgedBytes, 0));
     const uint64_t bytes = totalBytes - std::min(owed, totalBytes);
+    if (bytes > answeredBytes || owed == 0)
+    {
+        answeredBytes = bytes;
+        answeredAt = now;
+    }
     // One note per kAcknowledgedKept-th of the window, so that the notes kept span it.
     const auto spacing = static_cast<int64_t>(
         kRateWindowSeconds * static_cast<double>(countsPerSecond) / kAcknowledgedKept);
@@ -38,6 +45,11 @@ void CStreamBacklog::TakeAcknowledged(int64_t unacknowledgedBytes, int64_t now) 
     acknowledged[acknowledgedNext] = CAcknowledged{now, bytes};
     acknowledgedNext = (acknowledgedNext + 1) % kAcknowledgedKept;
     acknowledgedCount = std::min(acknowledgedCount + 1, kAcknowledgedKept);
+}
+
+int64_t CStreamBacklog::GetUnansweredTime(int64_t unacknowledgedBytes, int64_t now) const noexcept
+{
+    return unacknowledgedBytes > 0 ? std::max<int64_t>(now - answeredAt, 0) : 0;
 }
 
 int64_t CStreamBacklog::GetExpectedWait(int64_t unacknowledgedBytes) const noexcept
@@ -78,6 +90,8 @@ void CStreamBacklog::Add(uint64_t bytes, int64_t writtenAt) noexcept
 {
     if (frames.empty())
         return;
+    if (totalBytes == answeredBytes)
+        answeredAt = writtenAt;
     frames[static_cast<size_t>(next)] = CFrame{totalBytes, totalBytes + bytes, writtenAt};
     totalBytes += bytes;
     next = (next + 1) % static_cast<int>(frames.size());

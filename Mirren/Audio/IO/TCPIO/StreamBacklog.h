@@ -28,6 +28,11 @@ public:
     [[nodiscard]] int64_t GetAge(int64_t unacknowledgedBytes, int64_t now) const noexcept;
     // Notes how far the peer has acknowledged by now; called before each frame.
     void TakeAcknowledged(int64_t unacknowledgedBytes, int64_t now) noexcept;
+    // How long the peer has acknowledged nothing while bytes were owed: since its last
+    // acknowledgement, or since the first byte of those owed was written when all before it had
+    // been acknowledged; 0 when nothing is owed. A link that has died answers nothing more, though
+    // the sender writes nothing to it either.
+    [[nodiscard]] int64_t GetUnansweredTime(int64_t unacknowledgedBytes, int64_t now) const noexcept;
     // How long a byte written now can expect to wait behind those owed: their count over the
     // rate at which the peer acknowledged over about the last kRateWindowSeconds; -1 while that
     // rate is not known (too short a history, nothing owed) or still growing (the newer half of
@@ -60,6 +65,10 @@ private:
     int count = 0;
     int next = 0;
     uint64_t totalBytes = 0;
+    // How far the peer had acknowledged when last noted, and when that last grew (or owed bytes
+    // began after none).
+    uint64_t answeredBytes = 0;
+    int64_t answeredAt = 0;
     CAcknowledged acknowledged[kAcknowledgedKept] = {};
     int acknowledgedCount = 0;
     int acknowledgedNext = 0;

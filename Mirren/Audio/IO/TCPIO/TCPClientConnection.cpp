@@ -30,11 +30,6 @@ bool CTCPClientConnection::EnsureConnected()
         socket = Platform::Sockets::ConnectSocket(host.c_str(), port, connectTimeout, socketOptions,
                                                   &wake, &failure, kConnectRenewal);
         isHostNotFound = failure == Platform::Sockets::SocketFailure::HostNotFound;
-        // What a write would wait for, the link may owe no longer either: a connection that
-        // nothing is acknowledged on for the write timeout is given up, as a write that waits
-        // that long gives it up, though the sender writes nothing more to it meanwhile.
-        if (IsOpen())
-            (void)Platform::Sockets::SetUnacknowledgedTimeout(socket, writeTimeout);
     }
     return IsOpen();
 }

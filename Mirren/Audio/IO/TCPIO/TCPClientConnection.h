@@ -30,13 +30,8 @@ public:
 
     void SetConnectTimeout(Platform::Sockets::Timeout timeout) { connectTimeout = timeout; }
     void SetReadTimeout(Platform::Sockets::Timeout timeout) { readTimeout = timeout; }
-    // Also how long the open socket's sent bytes may wait for the peer's acknowledgement.
-    void SetWriteTimeout(Platform::Sockets::Timeout timeout)
-    {
-        writeTimeout = timeout;
-        if (IsOpen())
-            (void)Platform::Sockets::SetUnacknowledgedTimeout(socket, writeTimeout);
-    }
+    void SetWriteTimeout(Platform::Sockets::Timeout timeout) { writeTimeout = timeout; }
+    [[nodiscard]] Platform::Sockets::Timeout GetWriteTimeout() const noexcept { return writeTimeout; }
     void SetSocketOptions(Platform::Sockets::SocketOptionsFunction options)
     {
         socketOptions = std::move(options);
@@ -44,9 +39,7 @@ public:
 
     // Closes a socket that is broken (an error pending, the peer gone) and connects when none is
     // open. Whether a socket is open afterwards. A working socket is kept however full its send
-    // buffer is: a write waits for room, up to the write timeout. The system ends a connection
-    // on which what was sent waits longer than the write timeout for the peer's acknowledgement
-    // (a dead link), whether or not a write waits meanwhile.
+    // buffer is: a write waits for room, up to the write timeout.
     [[nodiscard]] bool EnsureConnected();
     // Whether the open socket is past use (an error pending, the peer gone); true without one.
     [[nodiscard]] bool IsBroken() const noexcept { return Platform::Sockets::IsBroken(socket); }

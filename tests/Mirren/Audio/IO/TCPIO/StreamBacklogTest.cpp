@@ -46,6 +46,31 @@ TEST(StreamBacklogTest, AByteOlderThanTheFramesKeptIsAgedFromTheOldestKept)
     EXPECT_EQ(backlog.GetAge(100, 20), 5);
 }
 
+// How long the peer has answered nothing while owed: from its last acknowledgement, or from the
+// first write after it had acknowledged everything; never while nothing is owed.
+TEST(StreamBacklogTest, TheUnansweredTimeRunsFromTheLastAcknowledgementWhileBytesAreOwed)
+{
+    CStreamBacklog backlog;
+    backlog.Reserve(8, 1000);
+    backlog.Add(100, 10);
+    EXPECT_EQ(backlog.GetUnansweredTime(100, 30), 20);
+    backlog.Add(100, 40);
+    backlog.TakeAcknowledged(150, 50);
+    // 50 bytes acknowledged at 50: the time runs from there, whatever is written after.
+    backlog.Add(100, 60);
+    EXPECT_EQ(backlog.GetUnansweredTime(250, 70), 20);
+    backlog.TakeAcknowledged(250, 2050);
+    EXPECT_EQ(backlog.GetUnansweredTime(250, 2050), 2000);
+    // Everything acknowledged: nothing runs, and the next write starts it afresh.
+    backlog.TakeAcknowledged(0, 2100);
+    EXPECT_EQ(backlog.GetUnansweredTime(0, 2200), 0);
+    backlog.Add(100, 3000);
+    EXPECT_EQ(backlog.GetUnansweredTime(100, 3500), 500);
+    backlog.Clear();
+    backlog.Add(100, 4000);
+    EXPECT_EQ(backlog.GetUnansweredTime(100, 4100), 100);
+}
+
 // 100 bytes written every 10 ms up to end (a clock of 1000 counts a second), the peer taking
 // taken(now) bytes by then; what is owed at the end.
 template<class Taken>

@@ -131,40 +131,6 @@ TEST(TCPClientConnectionTest, ABrokenConnectionIsReplaced)
     EXPECT_TRUE(listener.Accept());
 }
 
-// A connection on which what was sent waits longer than the write timeout for the receiver's
-// acknowledgement is given up, though no write waits meanwhile: a sender that leaves its blocks
-// out while the link owes it writes nothing more, and would hold a dead link's connection as long
-// as TCP keeps retrying. Here the receiver reads nothing and its window stays shut while the
-// sender's own buffer still has room.
-TEST(TCPClientConnectionTest, AConnectionOwedLongerThanTheWriteTimeoutIsGivenUp)
-{
-    CRawListener listener;
-    CTCPClientConnection client("127.0.0.1", listener.GetPort());
-    client.SetSocketOptions(
-        [](int socket)
-        {
-            Sockets::SetDefaultSocketOptions(socket);
-            const int bytes = 1 << 20;
-            setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof(bytes));
-        });
-    client.SetWriteTimeout(300ms);
-    ASSERT_TRUE(client.EnsureConnected());
-    ASSERT_TRUE(listener.Accept());
-    const std::vector<uint8_t> payload(1024, 0x5A);
-    for (int frame = 0; frame < 64; ++frame)
-        ASSERT_TRUE(client.SendFrame(payload.data(), payload.size())) << frame;
-    EXPECT_FALSE(client.IsBroken());
-    const auto start = std::chrono::steady_clock::now();
-    while (!client.IsBroken() && std::chrono::steady_clock::now() - start < 5s)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_TRUE(client.IsBroken());
-    // The next check replaces it.
-    listener.CloseAccepted();
-    ASSERT_TRUE(client.EnsureConnected());
-    EXPECT_TRUE(listener.Accept());
-    EXPECT_FALSE(client.IsBroken());
-}
-
 // The segments a connected socket has sent, as TCP counts them.
 uint32_t SegmentsSent(int socket)
 {
