@@ -28,7 +28,7 @@ bool CTCPClientConnection::EnsureConnected()
     {
         Platform::Sockets::SocketFailure failure = Platform::Sockets::SocketFailure::None;
         socket = Platform::Sockets::ConnectSocket(host.c_str(), port, connectTimeout, socketOptions,
-                                                  &wake, &failure, kConnectRenewal);
+                                                  &wake, &failure, connectRenewal);
         isHostNotFound = failure == Platform::Sockets::SocketFailure::HostNotFound;
     }
     return IsOpen();

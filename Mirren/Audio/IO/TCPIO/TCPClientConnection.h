@@ -19,9 +19,6 @@ class CTCPClientConnection
 {
 public:
     static constexpr Platform::Sockets::Timeout kDefaultTimeout = std::chrono::seconds(2);
-    // A connect unanswered this long sends a new handshake beside the first: after an outage the
-    // receiver is found within it, not at TCP's resend seconds later.
-    static constexpr Platform::Sockets::Timeout kConnectRenewal = std::chrono::milliseconds(250);
 
     CTCPClientConnection(std::string host, int port);
     CTCPClientConnection(const CTCPClientConnection&) = delete;
@@ -29,6 +26,11 @@ public:
     ~CTCPClientConnection();
 
     void SetConnectTimeout(Platform::Sockets::Timeout timeout) { connectTimeout = timeout; }
+    // A connect unanswered this long sends a new handshake beside the earlier ones, so that a
+    // receiver back from an outage is found within it, not at TCP's resend seconds later; zero
+    // (the default) leaves the resends to TCP. Longer than the path's round trip, or each
+    // handshake is answered twice.
+    void SetConnectRenewal(Platform::Sockets::Timeout renewal) { connectRenewal = renewal; }
     void SetReadTimeout(Platform::Sockets::Timeout timeout) { readTimeout = timeout; }
     void SetWriteTimeout(Platform::Sockets::Timeout timeout) { writeTimeout = timeout; }
     [[nodiscard]] Platform::Sockets::Timeout GetWriteTimeout() const noexcept { return writeTimeout; }
@@ -87,6 +89,7 @@ private:
     const std::string host;
     const int port;
     Platform::Sockets::Timeout connectTimeout = kDefaultTimeout;
+    Platform::Sockets::Timeout connectRenewal = Platform::Sockets::Timeout::zero();
     Platform::Sockets::Timeout readTimeout = kDefaultTimeout;
     Platform::Sockets::Timeout writeTimeout = kDefaultTimeout;
     Platform::Sockets::SocketOptionsFunction socketOptions = Platform::Sockets::SetDefaultSocketOptions;
