@@ -419,6 +419,14 @@ int CAudioMIDIStreamBuffer::GetPlayableFill(int64_t write, int target, int count
     return static_cast<int>(std::clamp<int64_t>(kept, 0, target));
 }
 
+void CAudioMIDIStreamBuffer::KeepNewest(CStorage& current, int64_t write, int kept,
+                                        int64_t& read, int& fill) noexcept
+{
+    current.playable.Advance(static_cast<double>(write - kept - read));
+    read = write - kept;
+    fill = kept;
+}
+
 void CAudioMIDIStreamBuffer::StartPlaying(CStorage& current, int64_t write, int64_t& read,
                                           int& fill, int target, int kept, int count) noexcept
 {
@@ -432,9 +440,7 @@ void CAudioMIDIStreamBuffer::StartPlaying(CStorage& current, int64_t write, int6
     pullSchedule.Clear();
     steadyDelay.ForgetMeasures();
     // Only the newest samples stay: the latency returns to the target after a burst.
-    current.playable.Advance(static_cast<double>(write - kept - read));
-    read = write - kept;
-    fill = kept;
+    KeepNewest(current, write, kept, read, fill);
     playTarget = target;
     effectiveTarget.store(target);
     effectivePause.store(std::max(target - GetBlocksTarget(count), 0));
@@ -546,11 +552,7 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
         if (kept >= blocks)
             StartPlaying(current, write, read, fill, target, kept, count);
         else
-        {
-            current.playable.Advance(static_cast<double>(write - kept - read));
-            read = write - kept;
-            fill = kept;
-        }
+            KeepNewest(current, write, kept, read, fill);
     }
     SkipStaleEvents(current, read);
     // The host's order is learned while the buffer fills too: the first block played after a

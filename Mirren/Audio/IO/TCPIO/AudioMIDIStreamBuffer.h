@@ -231,6 +231,8 @@ private:
     void ApplyReset() noexcept;
     void SkipStaleEvents(CStorage& storage, int64_t read) noexcept;
     void TakeEvents(CStorage& storage, int64_t read, int count) noexcept;
+    // Drops all but the newest kept samples before write.
+    void KeepNewest(CStorage& storage, int64_t write, int kept, int64_t& read, int& fill) noexcept;
     void StartPlaying(CStorage& storage, int64_t write, int64_t& read, int& fill, int target,
                       int kept, int count) noexcept;
     // Consumer: of the target's fill before write, the newest samples that would play no later
