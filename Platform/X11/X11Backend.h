@@ -146,6 +146,8 @@ private:
     // The pieces of an incremental answer, up to the empty one; false when one is missing or
     // the whole would be too large.
     bool ReadIncrementally(std::string& bytes, XAtom& type);
+    // Whether a property of that type holds text we take (UTF-8 or Latin-1).
+    [[nodiscard]] bool IsTextType(XAtom type) const;
     [[nodiscard]] bool IsGuiThread() const;
 
     // Brings the X windows in line with our windows. A top-level window newly shown is mapped
