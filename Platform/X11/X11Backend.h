@@ -219,6 +219,9 @@ private:
     [[nodiscard]] XWindowId FindHostTopLevel(XWindowId foreign);
     // Whether the X window is the ancestor or lies inside it; false when either is gone.
     [[nodiscard]] bool IsInsideXWindow(XWindowId window, XWindowId ancestor);
+    // The X window's parent on the server; 0 when the window is gone (the failed request is
+    // dropped by our error handler).
+    [[nodiscard]] XWindowId QueryParent(XWindowId window);
     // Another program's topmost shown X window inside ours (a hosted editor's); 0 when none.
     [[nodiscard]] XWindowId FindForeignChild(XWindowId xid) const;
     void RouteConfigure(const _XEvent& event);
