@@ -490,25 +490,6 @@ protected:
         return 0;
     }
 
-    // The window on the root that holds the window (the manager's frame around it).
-    Window FindOnRoot(Window window)
-    {
-        for (;;)
-        {
-            Window root = 0;
-            Window parent = 0;
-            Window* children = nullptr;
-            unsigned count = 0;
-            if (!XQueryTree(display, window, &root, &parent, &children, &count))
-                return 0;
-            if (children != nullptr)
-                XFree(children);
-            if (parent == root)
-                return window;
-            window = parent;
-        }
-    }
-
     // The box titled so, shown above the host's window, is still above it after a click on an
     // empty place of the editor (which raises the host's window), and has the keyboard.
     void CheckBoxAboveTheHostAfterAClick(const char* title, const char* what)
@@ -517,10 +498,13 @@ protected:
         ASSERT_NE(box, 0u) << "no " << what;
         const auto isAbove = [&]
         {
+            using Platform::X11::Testing::FindXWindowOnRoot;
             const std::vector<Window> stack =
                 Platform::X11::Testing::GetXChildren(display, DefaultRootWindow(display));
-            const auto boxAt = std::find(stack.begin(), stack.end(), FindOnRoot(box));
-            const auto hostAt = std::find(stack.begin(), stack.end(), FindOnRoot(host));
+            const auto boxAt =
+                std::find(stack.begin(), stack.end(), FindXWindowOnRoot(display, box));
+            const auto hostAt =
+                std::find(stack.begin(), stack.end(), FindXWindowOnRoot(display, host));
             return boxAt != stack.end() && hostAt != stack.end() && boxAt > hostAt;
         };
         ASSERT_TRUE(WaitFor([&] { return isAbove() && GetFocusWindow() == box; }))

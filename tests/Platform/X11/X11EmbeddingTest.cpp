@@ -21,14 +21,7 @@ LResult FillingProcedure(WindowHandle window, MessageId id, WParam wParam, LPara
 {
     if (id != Msg::Paint)
         return DefWindowProc(window, id, wParam, lParam);
-    CPaintStruct paint;
-    const DcHandle dc = BeginPaint(window, paint);
-    CRect client;
-    GetClientRect(window, client);
-    const GdiHandle brush = CreateSolidBrush(kGreen);
-    FillRect(dc, client, static_cast<std::uintptr_t>(brush));
-    DeleteObject(brush);
-    EndPaint(window, paint);
+    PaintSolid(window, kGreen);
     return 0;
 }
 

@@ -34,14 +34,7 @@ LResult EditorProcedure(WindowHandle window, MessageId id, WParam wParam, LParam
 {
     if (id != Msg::Paint)
         return DefWindowProc(window, id, wParam, lParam);
-    CPaintStruct paint;
-    const DcHandle dc = BeginPaint(window, paint);
-    CRect client;
-    GetClientRect(window, client);
-    const GdiHandle brush = CreateSolidBrush(MakeRgb(0, 160, 0));
-    FillRect(dc, client, static_cast<std::uintptr_t>(brush));
-    DeleteObject(brush);
-    EndPaint(window, paint);
+    PaintSolid(window, MakeRgb(0, 160, 0));
     return 0;
 }
 
@@ -126,26 +119,12 @@ protected:
         CManagedDesktopTest::TearDown();
     }
 
-    // The window of the manager's on the root that holds the X window (its frame); 0 when none.
-    Window FindOnRoot(Window xid)
-    {
-        const Window root = DefaultRootWindow(other);
-        for (Window current = xid; current != 0;)
-        {
-            const Window above = GetXParent(other, current);
-            if (above == root)
-                return current;
-            current = above;
-        }
-        return 0;
-    }
-
     // Whether the box's frame lies above the host's on the screen (the root's children go from
     // the bottom up).
     bool IsAboveTheHost(Window box)
     {
-        const Window boxFrame = FindOnRoot(box);
-        const Window hostFrame = FindOnRoot(hostWindow);
+        const Window boxFrame = FindXWindowOnRoot(other, box);
+        const Window hostFrame = FindXWindowOnRoot(other, hostWindow);
         const std::vector<Window> stack = GetXChildren(other, DefaultRootWindow(other));
         const auto boxAt = std::find(stack.begin(), stack.end(), boxFrame);
         const auto hostAt = std::find(stack.begin(), stack.end(), hostFrame);

@@ -25,15 +25,7 @@ LResult PaintedProcedure(WindowHandle window, MessageId id, WParam wParam, LPara
         ++sizeMessages;
     if (id != Msg::Paint)
         return DefWindowProc(window, id, wParam, lParam);
-    CPaintStruct paint;
-    const DcHandle dc = BeginPaint(window, paint);
-    CRect client;
-    GetClientRect(window, client);
-    const GdiHandle brush =
-        CreateSolidBrush(static_cast<ColorRef>(GetWindowLongPtr(window, Gwlp::UserData)));
-    FillRect(dc, client, static_cast<std::uintptr_t>(brush));
-    DeleteObject(brush);
-    EndPaint(window, paint);
+    PaintSolid(window, static_cast<ColorRef>(GetWindowLongPtr(window, Gwlp::UserData)));
     return 0;
 }
 
