@@ -560,13 +560,7 @@ protected:
     }
 
     // The X window holding the server's keyboard focus.
-    Window GetFocusWindow()
-    {
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(display, &focus, &revert);
-        return focus;
-    }
+    Window GetFocusWindow() { return Platform::X11::Testing::GetXFocus(display); }
 
     // The shown pop-up menu on the screen (an X window of the root's, typed a pop-up menu); 0
     // while there is none.

@@ -131,14 +131,6 @@ protected:
         return boxAt != stack.end() && hostAt != stack.end() && boxAt > hostAt;
     }
 
-    Window GetServerFocus()
-    {
-        Window focused = 0;
-        int revert = 0;
-        XGetInputFocus(other, &focused, &revert);
-        return focused;
-    }
-
     // Clicks the spot of the editor through the server.
     void ClickInEditor()
     {
@@ -187,12 +179,12 @@ TEST_P(X11HostOwnedBoxTest, AfterAClickInTheEditorTheBoxStaysAboveTheHostAndTake
             const bool isLate = std::chrono::steady_clock::now() - waitingSince >
                                 std::chrono::milliseconds(kServerWaitMs);
             const bool isSettled =
-                HasManagerCaughtUp(GetXWindow(shown)) && GetServerFocus() == GetXWindow(shown);
+                HasManagerCaughtUp(GetXWindow(shown)) && GetXFocus(other) == GetXWindow(shown);
             if (!isSettled && !isLate)
                 return false;
             EXPECT_TRUE(IsAboveTheHost(GetXWindow(shown)))
                 << "the box went below the host's window after a click in the editor";
-            EXPECT_EQ(GetServerFocus(), GetXWindow(shown))
+            EXPECT_EQ(GetXFocus(other), GetXWindow(shown))
                 << "the box did not get the keyboard back after a click in the editor";
             wasJudged = true;
             PressKey(XK_Return);

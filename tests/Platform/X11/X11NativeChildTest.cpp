@@ -126,14 +126,7 @@ TEST_F(X11NativeChildTest, OurFocusMovingInGivesTheKeyboardToTheWindowInside)
     XSync(other, False);
 
     SetFocus(native);
-    ASSERT_TRUE(RunUntil(
-        [&]
-        {
-            Window focused = 0;
-            int revert = 0;
-            XGetInputFocus(other, &focused, &revert);
-            return focused == editor;
-        }));
+    ASSERT_TRUE(RunUntil([&] { return GetXFocus(other) == editor; }));
     EXPECT_EQ(GetFocus(), native);
 
     PressKey(XK_a);

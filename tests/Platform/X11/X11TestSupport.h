@@ -202,6 +202,15 @@ inline Window GetXParent(Display* display, Window window)
     return parent;
 }
 
+// The X window that has the server's keyboard focus (None, PointerRoot included).
+inline Window GetXFocus(Display* display)
+{
+    Window focused = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focused, &revert);
+    return focused;
+}
+
 // Fills the window's client area with the colour, as a test window paints.
 inline void PaintSolid(WindowHandle window, ColorRef colour)
 {

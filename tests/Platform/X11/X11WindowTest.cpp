@@ -326,10 +326,7 @@ TEST_F(X11WindowTest, AWindowBroughtForwardRisesAndTakesTheServersFocus)
         return stackPlace(GetXWindow(chosen)) > stackPlace(foreign) &&
                stackPlace(GetXWindow(chosen)) > stackPlace(GetXWindow(covering));
     }));
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(other, &focus, &revert);
-    EXPECT_EQ(focus, GetXWindow(chosen));
+    EXPECT_EQ(GetXFocus(other), GetXWindow(chosen));
     EXPECT_EQ(GetActiveWindow(), chosen);
     XDestroyWindow(other, foreign);
     XSync(other, False);
