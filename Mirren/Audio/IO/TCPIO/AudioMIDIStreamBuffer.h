@@ -89,12 +89,7 @@ public:
     // lateSamples is how much later the block came than the quickest of its stream (a remote
     // sender's, measured on arrival; 0 when not known). A block later than the fill a start waits
     // for (GetLateLimit) could only play later than the buffer's target: it is left out, and each
-    // run of such blocks counts one dropout. A start keeps only the newest samples that play at
-    // the first start's lag or sooner, by when each block came and how much later than the
-    // newest block at the first start (a stopped buffer that
-    // fills from a few blocks in time over a long while, or across a gap, holds samples that
-    // would play far later); when that is less than two blocks it drops the rest and waits for
-    // the target again. So a re-start plays no later than a start on time.
+    // run of such blocks counts one dropout.
     void Push(const DSP::IConstAudioStreams* inputs, int count,
               const Containers::IConstVector<MIDI::IConstMIDIEvent>* midi,
               const CSenderStamp* stamp = nullptr, int lateSamples = 0) noexcept;
@@ -105,9 +100,14 @@ public:
     [[nodiscard]] int64_t GetLateBlocks() const noexcept { return lateBlocks.load(); }
     // RT: writes count samples into every output (what is buffered, then zeros) and hands the
     // block's events to midiOutput (may be null). Its work on events is bounded by the events
-    // of the blocks being played, never by how many are queued behind them. True when the block was played from the
-    // buffer in full; false while filling, for count below 1, and for a block cut short by an
-    // underflow (counted as a dropout). hostPosition is the host's sample position at the start of
+    // of the blocks being played, never by how many are queued behind them. A start keeps only
+    // the newest samples that play at the first start's lag or sooner, by when each block came
+    // and how much later than the newest block at the first start (a stopped buffer that fills
+    // from a few blocks in time over a long while, or across a gap, holds samples that would play
+    // far later); when that is less than two blocks it drops the rest and waits for the target
+    // again. So a re-start plays no later than a start on time. True when the block was played
+    // from the buffer in full; false while filling, for count below 1, and for a block cut short
+    // by an underflow (counted as a dropout). hostPosition is the host's sample position at the start of
     // the block while its transport plays, -1 otherwise (see CSenderStamp). callCount is when the
     // host's call for the block began, on the system's performance counter (-1: now).
     bool Pull(DSP::IAudioStreams& outputs, int count, MIDI::IMIDITarget* midiOutput,
