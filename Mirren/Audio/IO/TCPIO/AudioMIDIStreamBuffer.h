@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Mirren/Audio/DSP/AudioStreams.h"
+#include "Mirren/Audio/IO/TCPIO/BlockArrivals.h"
 #include "Mirren/Audio/IO/TCPIO/HostCycles.h"
 #include "Mirren/Audio/IO/TCPIO/RealTimeUse.h"
 #include "Mirren/Audio/IO/TCPIO/ScheduleLine.h"
@@ -235,10 +236,6 @@ private:
     void KeepNewest(CStorage& storage, int64_t write, int kept, int64_t& read, int& fill) noexcept;
     void StartPlaying(CStorage& storage, int64_t write, int64_t& read, int& fill, int target,
                       int kept, int count) noexcept;
-    // Consumer: of the target's fill before write, the newest samples that would play no later
-    // than the target's lag, by the push records, for pulls of count samples (a block that came
-    // within the last pull's length or 50 ms of the newest came with it).
-    [[nodiscard]] int GetPlayableFill(int64_t write, int target, int count) noexcept;
     void WriteOutputs(const CStorage& storage, int64_t read, int fill, DSP::IAudioStreams& outputs,
                       int count) noexcept;
     void PlayEvents(CStorage& storage, MIDI::IMIDITarget& midiOutput, int count) noexcept;
@@ -297,24 +294,10 @@ private:
     std::atomic<int> lastPushCount{0};
     // The consumer's last pull length, for the producer's late limit.
     std::atomic<int> lastPullCount{0};
-    // The newest pushed blocks: where each ended, when it came (performance counter) and how
-    // late (samples); the producer writes a record, then counts it.
-    struct CPushRecord
-    {
-        std::atomic<int64_t> end{0};
-        std::atomic<int64_t> arrivalCount{0};
-        std::atomic<int> lateSamples{0};
-    };
-    static constexpr int kPushRecords = 64;
-    CPushRecord pushRecords[kPushRecords];
-    std::atomic<uint64_t> pushRecordCount{0};
+    // When the newest pushed blocks came and how late, for what a start keeps.
+    CBlockArrivals arrivals;
     // The producer's run of late blocks.
     bool isLeavingOutLate = false;
-    // The consumer's: how late the newest block was at the first start since the last reset,
-    // against which later starts measure how late theirs came (-1 before it). Lateness counts
-    // from the quickest block of the stream, which a busy machine's threads seldom match: the
-    // first start already played that much later.
-    int firstStartLate = -1;
     std::atomic<int64_t> lateBlocks{0};
     // The producer's: events it may still queue; grows with the samples it pushes.
     int64_t midiAllowance = kMIDIEventBurst;
