@@ -20,13 +20,6 @@ CRect ServerPlace(Display* display, Window window)
             attributes.y + attributes.height};
 }
 
-bool IsViewableOnServer(Display* display, Window window)
-{
-    XWindowAttributes attributes{};
-    return XGetWindowAttributes(display, window, &attributes) &&
-           attributes.map_state == IsViewable;
-}
-
 constexpr unsigned long kEditorColour = 0x3060C0;
 
 } // namespace X11NativeChildTestDetail

@@ -202,6 +202,14 @@ inline Window GetXParent(Display* display, Window window)
     return parent;
 }
 
+// Whether the X window is viewable on the server (mapped, and its ancestors too); false when it
+// is gone.
+inline bool IsViewableOnServer(Display* display, Window window)
+{
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
 // The X window that has the server's keyboard focus (None, PointerRoot included).
 inline Window GetXFocus(Display* display)
 {

@@ -66,12 +66,6 @@ bool IsChildOfRoot(Display* display, unsigned long xid)
     return found;
 }
 
-bool IsShownOnServer(Display* display, unsigned long xid)
-{
-    XWindowAttributes attributes{};
-    return XGetWindowAttributes(display, xid, &attributes) && attributes.map_state == IsViewable;
-}
-
 } // namespace X11WindowTestDetail
 
 using namespace X11WindowTestDetail;
@@ -117,7 +111,7 @@ TEST_F(X11WindowTest, ServerShowsThePixelsOfTheHeadlessCapture)
     ASSERT_TRUE(RunUntil(
         [&]
         {
-            return IsShownOnServer(other, xid) &&
+            return IsViewableOnServer(other, xid) &&
                    ReadServerPixel(xid, inRed.x - windowRect.left, inRed.y - windowRect.top) ==
                        0xC81414;
         }));
@@ -168,7 +162,7 @@ TEST_F(X11WindowTest, PropertiesTellTheWindowManagerWhatEachWindowIs)
         MakeWindow(Style::Popup | Style::Caption | Style::Visible, {600, 10, 700, 110}, kNoWindow,
                    kPlainClass, ExStyle::Layered);
     SetLayeredWindowAttributes(layered, 0, 128, Lwa::Alpha);
-    ASSERT_TRUE(RunUntil([&] { return IsShownOnServer(other, GetXWindow(popup)); }));
+    ASSERT_TRUE(RunUntil([&] { return IsViewableOnServer(other, GetXWindow(popup)); }));
     XSync(GetDisplay(), False);
 
     std::string title;
@@ -214,7 +208,7 @@ TEST_F(X11WindowTest, AnOwnedWindowNamesItsOwnerWhateverSlotsTheyReuse)
     const WindowHandle tool =
         MakeWindow(Style::Popup | Style::Caption | Style::Visible, {20, 300, 120, 360}, owner,
                    kPlainClass, ExStyle::ToolWindow);
-    ASSERT_TRUE(RunUntil([&] { return IsShownOnServer(other, GetXWindow(tool)); }));
+    ASSERT_TRUE(RunUntil([&] { return IsViewableOnServer(other, GetXWindow(tool)); }));
     XSync(GetDisplay(), False);
 
     EXPECT_EQ(ReadProperty(other, GetXWindow(tool), "WM_TRANSIENT_FOR"),
@@ -227,7 +221,7 @@ TEST_F(X11WindowTest, PlacementFollowsTheServerAndTheServerFollowsUs)
         MakePainted(Style::Popup | Style::Caption | Style::ThickFrame | Style::Visible,
                     {100, 100, 300, 250}, MakeRgb(0, 128, 0));
     const unsigned long xid = GetXWindow(window);
-    ASSERT_TRUE(RunUntil([&] { return IsShownOnServer(other, xid); }));
+    ASSERT_TRUE(RunUntil([&] { return IsViewableOnServer(other, xid); }));
 
     // Another program (a window manager) moves and sizes it.
     sizeMessages = 0;
@@ -256,10 +250,12 @@ TEST_F(X11WindowTest, TheServersFocusActivatesAndDeactivatesOurWindows)
         MakeWindow(Style::OverlappedWindow | Style::Visible, {10, 10, 200, 150});
     const WindowHandle second =
         MakeWindow(Style::OverlappedWindow | Style::Visible, {220, 10, 400, 150});
-    ASSERT_TRUE(RunUntil([&] {
-        return IsShownOnServer(other, GetXWindow(first)) &&
-               IsShownOnServer(other, GetXWindow(second));
-    }));
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            return IsViewableOnServer(other, GetXWindow(first)) &&
+                   IsViewableOnServer(other, GetXWindow(second));
+        }));
     // Another program's window, which takes the focus last.
     const Window foreign = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 200, 50, 50,
                                                0, 0, 0);
@@ -280,9 +276,8 @@ TEST_F(X11WindowTest, TheServersFocusActivatesAndDeactivatesOurWindows)
     for (const auto& step : steps)
     {
         // Focus can only go to a viewable window: wait for the foreign one on the way.
-        ASSERT_TRUE(RunUntil([&] {
-            return step.focus == PointerRoot || IsShownOnServer(other, step.focus);
-        }));
+        ASSERT_TRUE(RunUntil(
+            [&] { return step.focus == PointerRoot || IsViewableOnServer(other, step.focus); }));
         XSetInputFocus(other, step.focus, RevertToNone, CurrentTime);
         XSync(other, False);
         EXPECT_TRUE(RunUntil([&] { return GetActiveWindow() == step.active; }))
@@ -301,16 +296,18 @@ TEST_F(X11WindowTest, AWindowBroughtForwardRisesAndTakesTheServersFocus)
         MakeWindow(Style::OverlappedWindow | Style::Visible, {10, 10, 200, 150});
     const WindowHandle covering =
         MakeWindow(Style::OverlappedWindow | Style::Visible, {60, 40, 260, 190});
-    ASSERT_TRUE(RunUntil([&] {
-        return IsShownOnServer(other, GetXWindow(chosen)) &&
-               IsShownOnServer(other, GetXWindow(covering));
-    }));
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            return IsViewableOnServer(other, GetXWindow(chosen)) &&
+                   IsViewableOnServer(other, GetXWindow(covering));
+        }));
     const Window foreign =
         XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 300, 300, 0, 0, 0);
     XMapRaised(other, foreign);
     XSetInputFocus(other, foreign, RevertToNone, CurrentTime);
     XSync(other, False);
-    ASSERT_TRUE(RunUntil([&] { return IsShownOnServer(other, foreign); }));
+    ASSERT_TRUE(RunUntil([&] { return IsViewableOnServer(other, foreign); }));
     // Bottom first: the place of a window among the root's children.
     const auto stackPlace = [&](Window window)
     {
@@ -352,11 +349,11 @@ TEST_F(X11WindowTest, HidingUnmapsClosingDestroysAndTheDisplayDpiIsTheMonitors)
     const WindowHandle window =
         MakeWindow(Style::OverlappedWindow | Style::Visible, {10, 10, 200, 150});
     const unsigned long xid = GetXWindow(window);
-    ASSERT_TRUE(RunUntil([&] { return IsShownOnServer(other, xid); }));
+    ASSERT_TRUE(RunUntil([&] { return IsViewableOnServer(other, xid); }));
     ShowWindow(window, Show::Hide);
-    ASSERT_TRUE(RunUntil([&] { return !IsShownOnServer(other, xid); }));
+    ASSERT_TRUE(RunUntil([&] { return !IsViewableOnServer(other, xid); }));
     ShowWindow(window, Show::Show);
-    ASSERT_TRUE(RunUntil([&] { return IsShownOnServer(other, xid); }));
+    ASSERT_TRUE(RunUntil([&] { return IsViewableOnServer(other, xid); }));
 
     // The window manager's close button: WM_DELETE_WINDOW, which the default procedure ends in
     // the window's destruction.
@@ -389,7 +386,7 @@ TEST_F(X11WindowTest, AQuestionAboutAGoneWindowEndsNothing)
                                            0, 0);
     XMapWindow(display, xid);
     XSync(display, False);
-    ASSERT_TRUE(IsShownOnServer(other, xid));
+    ASSERT_TRUE(IsViewableOnServer(other, xid));
     XDestroyWindow(display, xid);
     XSync(display, False);
     const int errorsBefore = Corvex::Testing::CountToleratedXErrors();
@@ -400,7 +397,7 @@ TEST_F(X11WindowTest, AQuestionAboutAGoneWindowEndsNothing)
     EXPECT_EQ(Corvex::Testing::CountToleratedXErrors(), errorsBefore + 2);
     const WindowHandle next =
         MakeWindow(Style::OverlappedWindow | Style::Visible, {20, 20, 120, 100});
-    EXPECT_TRUE(RunUntil([&] { return IsShownOnServer(other, GetXWindow(next)); }));
+    EXPECT_TRUE(RunUntil([&] { return IsViewableOnServer(other, GetXWindow(next)); }));
 }
 
 TEST_F(X11WindowTest, TheReachableDisplayIsTheHostsElseDisplays)
