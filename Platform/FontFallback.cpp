@@ -2,6 +2,7 @@
 // them, else the stand-in fontconfig finds for the character.
 #include "Platform/FontFallback.h"
 
+#include "Platform/CodePoints.h"
 #include "Platform/Font.h"
 
 #include <algorithm>
@@ -22,23 +23,6 @@ struct CTextRun
     // A reference of the run's own.
     cairo_font_face_t* face = nullptr;
 };
-
-// The first character of UTF-8 bytes; 0xFFFD for bytes that do not begin one.
-char32_t DecodeFirst(std::string_view bytes)
-{
-    if (bytes.empty())
-        return 0xFFFD;
-    const auto lead = static_cast<unsigned char>(bytes[0]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    if (length > bytes.size() || (lead >= 0x80 && lead < 0xC0))
-        return 0xFFFD;
-    if (length == 1)
-        return lead;
-    char32_t character = lead & (0x7F >> length);
-    for (std::size_t at = 1; at < length; ++at)
-        character = (character << 6) | (static_cast<unsigned char>(bytes[at]) & 0x3F);
-    return character;
-}
 
 // The runs of the text. Text the font cannot map at all stays one run of its own.
 std::vector<CTextRun> SplitRuns(cairo_t* context, std::string_view text)
@@ -81,9 +65,11 @@ std::vector<CTextRun> SplitRuns(cairo_t* context, std::string_view text)
             if (!isStyleKnown)
                 GetFaceStyle(cairo_get_font_face(context), weight, slant);
             isStyleKnown = true;
-            face = FindFallbackFace(
-                DecodeFirst(text.substr(byte, static_cast<std::size_t>(cluster.num_bytes))),
-                weight, slant);
+            std::string_view characters =
+                text.substr(byte, static_cast<std::size_t>(cluster.num_bytes));
+            const char32_t first =
+                characters.empty() ? kReplacementCharacter : ReadCodePoint(characters);
+            face = FindFallbackFace(first, weight, slant);
         }
         if (!runs.empty() && runs.back().face == face)
         {

@@ -73,7 +73,7 @@ bool CIncrementalRewrite::Carry(CIncrementalMemDataObject& snapshot,
 
 bool CIncrementalRewrite::CarryInto(CIncrementalMemDataObject& snapshot)
 {
-    return !changes.empty() && Carry(snapshot, changes);
+    return Carry(snapshot, changes);
 }
 
 } // namespace Mirren::Serialization

@@ -33,8 +33,6 @@ public:
     CIncrementalRewrite& operator=(const CIncrementalRewrite&) = delete;
     ~CIncrementalRewrite();
 
-    // Nothing was replaced.
-    [[nodiscard]] bool IsEmpty() const noexcept { return changes.empty(); }
     // Puts the new values in place of the old ones in snapshot, looking only under the names
     // that changed. Whether snapshot held any old value: a value passes only from a snapshot to
     // the next one written against it, so the snapshots that hold an old value are neighbours,

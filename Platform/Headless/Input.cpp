@@ -2,6 +2,7 @@
 #include "Platform/Headless/Input.h"
 
 #include "Platform/Backend.h"
+#include "Platform/CodePoints.h"
 #include "Platform/Cursor.h"
 #include "Platform/Headless/HeadlessBackend.h"
 #include "Platform/InputState.h"
@@ -17,7 +18,6 @@ namespace Platform::Headless
 namespace
 {
 
-constexpr char32_t kReplacement = 0xFFFD;
 constexpr unsigned kLeftShiftScanCode = 0x2A;
 
 void Push(CInputEvent event)
@@ -62,34 +62,6 @@ bool IsCapsLockOn()
     CInputState& state = GetInputState();
     const std::lock_guard lock(state.mutex);
     return (state.async[Vk::Capital] & 0x01) != 0;
-}
-
-// The next code point of UTF-8 text; a byte that begins no valid sequence gives U+FFFD.
-char32_t ReadCodePoint(std::string_view& text)
-{
-    const auto lead = static_cast<unsigned char>(text.front());
-    const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x06 ? 2 : (lead >> 4) == 0x0E ? 3
-        : (lead >> 3) == 0x1E                                ? 4
-                                                             : 0;
-    if (length == 0 || static_cast<std::size_t>(length) > text.size())
-    {
-        text.remove_prefix(1);
-        return kReplacement;
-    }
-    char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
-    for (int i = 1; i < length; ++i)
-    {
-        const auto next = static_cast<unsigned char>(text[static_cast<std::size_t>(i)]);
-        if ((next & 0xC0) != 0x80)
-        {
-            text.remove_prefix(1);
-            return kReplacement;
-        }
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    text.remove_prefix(static_cast<std::size_t>(length));
-    return codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF) ? kReplacement
-                                                                                : codePoint;
 }
 
 void PushCharacter(char16_t unit)

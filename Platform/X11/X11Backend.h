@@ -146,6 +146,8 @@ private:
     // The pieces of an incremental answer, up to the empty one; false when one is missing or
     // the whole would be too large.
     bool ReadIncrementally(std::string& bytes, XAtom& type);
+    // Whether a property of that type holds text we take (UTF-8 or Latin-1).
+    [[nodiscard]] bool IsTextType(XAtom type) const;
     [[nodiscard]] bool IsGuiThread() const;
 
     // Brings the X windows in line with our windows. A top-level window newly shown is mapped
@@ -217,6 +219,9 @@ private:
     [[nodiscard]] XWindowId FindHostTopLevel(XWindowId foreign);
     // Whether the X window is the ancestor or lies inside it; false when either is gone.
     [[nodiscard]] bool IsInsideXWindow(XWindowId window, XWindowId ancestor);
+    // The X window's parent on the server; 0 when the window is gone (the failed request is
+    // dropped by our error handler).
+    [[nodiscard]] XWindowId QueryParent(XWindowId window);
     // Another program's topmost shown X window inside ours (a hosted editor's); 0 when none.
     [[nodiscard]] XWindowId FindForeignChild(XWindowId xid) const;
     void RouteConfigure(const _XEvent& event);

@@ -47,6 +47,23 @@ std::int64_t NowMs()
         .count();
 }
 
+// Waits until the server sends something or the clock reaches endMs; false once it has.
+bool WaitForServer(Display* display, std::int64_t endMs)
+{
+    const std::int64_t left = endMs - NowMs();
+    if (left <= 0)
+        return false;
+    pollfd polled{ConnectionNumber(display), POLLIN, 0};
+    poll(&polled, 1, static_cast<int>(left));
+    return true;
+}
+
+// The bytes of one piece of a text served in pieces, and the most served in one property.
+long GetPieceBytes(Display* display)
+{
+    return std::min<long>(kMaxPieceBytes, XMaxRequestSize(display) * 4 - 64);
+}
+
 // The clipboard keeps text as UTF-8 with its terminating zero: the text up to the first zero.
 std::string ReadBlockText(const Mirren::System::CClipboardBlock& block)
 {
@@ -235,13 +252,8 @@ CX11Backend::SelectionAnswer CX11Backend::AskSelection(XAtom target, std::string
     // an earlier question that timed out is passed over).
     while (!XCheckTypedWindowEvent(display, selectionWindow, SelectionNotify, &event) ||
            event.xselection.target != target)
-    {
-        const std::int64_t left = end - NowMs();
-        if (left <= 0)
+        if (!WaitForServer(display, end))
             return SelectionAnswer::Missing;
-        pollfd polled{ConnectionNumber(display), POLLIN, 0};
-        poll(&polled, 1, static_cast<int>(left));
-    }
     if (event.xselection.property == None)
         return SelectionAnswer::Refused;
     int format = 0;
@@ -253,8 +265,7 @@ CX11Backend::SelectionAnswer CX11Backend::AskSelection(XAtom target, std::string
                            AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
         data != nullptr;
     const bool isIncremental = isRead && type == incrAtom;
-    const bool isText = isRead && format == 8 && after == 0 &&
-                        (type == utf8String || type == plainUtf8Atom || type == XA_STRING);
+    const bool isText = isRead && format == 8 && after == 0 && IsTextType(type);
     if (isText)
         bytes.assign(reinterpret_cast<const char*>(data), count);
     if (data != nullptr)
@@ -277,11 +288,8 @@ bool CX11Backend::ReadIncrementally(std::string& bytes, XAtom& type)
         XEvent event;
         if (!XCheckTypedWindowEvent(display, selectionWindow, PropertyNotify, &event))
         {
-            const std::int64_t left = end - NowMs();
-            if (left <= 0)
+            if (!WaitForServer(display, end))
                 return false;
-            pollfd polled{ConnectionNumber(display), POLLIN, 0};
-            poll(&polled, 1, static_cast<int>(left));
             continue;
         }
         if (event.xproperty.atom != transferAtom || event.xproperty.state != PropertyNewValue)
@@ -304,8 +312,7 @@ bool CX11Backend::ReadIncrementally(std::string& bytes, XAtom& type)
             continue;
         }
         const bool isPiece = isRead && format == 8 && after == 0 &&
-                             bytes.size() + count <= kMaxTransferBytes &&
-                             (type == utf8String || type == plainUtf8Atom || type == XA_STRING);
+                             bytes.size() + count <= kMaxTransferBytes && IsTextType(type);
         if (isPiece)
             bytes.append(reinterpret_cast<const char*>(data), count);
         if (data != nullptr)
@@ -317,6 +324,11 @@ bool CX11Backend::ReadIncrementally(std::string& bytes, XAtom& type)
             return true;
         end = NowMs() + kSelectionWaitMs;
     }
+}
+
+bool CX11Backend::IsTextType(XAtom type) const
+{
+    return type == utf8String || type == plainUtf8Atom || type == XA_STRING;
 }
 
 bool CX11Backend::RenderSelection(XAtom target, std::string& bytes, XAtom& type)
@@ -356,8 +368,7 @@ bool CX11Backend::RenderSelection(XAtom target, std::string& bytes, XAtom& type)
 bool CX11Backend::DeliverSelection(XWindowId requestor, XAtom property, XAtom type,
                                    std::string bytes)
 {
-    const long pieceBytes = std::min<long>(kMaxPieceBytes, XMaxRequestSize(display) * 4 - 64);
-    if (static_cast<long>(bytes.size()) <= pieceBytes)
+    if (static_cast<long>(bytes.size()) <= GetPieceBytes(display))
     {
         XChangeProperty(display, requestor, property, type, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(bytes.data()),
@@ -386,9 +397,8 @@ void CX11Backend::ContinueSelectionTransfer(const XEvent& event)
         { return t.requestor == event.xproperty.window && t.property == event.xproperty.atom; });
     if (transfer == selectionTransfers.end())
         return;
-    const long pieceBytes = std::min<long>(kMaxPieceBytes, XMaxRequestSize(display) * 4 - 64);
-    const std::size_t piece =
-        std::min(transfer->bytes.size() - transfer->sent, static_cast<std::size_t>(pieceBytes));
+    const std::size_t piece = std::min(transfer->bytes.size() - transfer->sent,
+                                       static_cast<std::size_t>(GetPieceBytes(display)));
     // The last piece is empty.
     XChangeProperty(display, transfer->requestor, transfer->property, transfer->type, 8,
                     PropModeReplace,

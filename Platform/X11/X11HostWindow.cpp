@@ -1,6 +1,6 @@
 // The host's windows around a wrapped foreign window: the host's top-level window, which the
 // window manager keeps our owned windows above, and whether a window of another client's lies in
-// it (where a host moves the keyboard to its own windows).
+// it (where a host moves the keyboard to its own windows); an X window's parent on the server.
 #include "Platform/X11/X11Backend.h"
 
 #include <X11/Xlib.h>
@@ -10,12 +10,7 @@
 namespace Platform::X11
 {
 
-namespace
-{
-
-// The window's parent on the server; 0 when the window is gone (the failed request is dropped by
-// our error handler).
-Window QueryParent(Display* display, Window window)
+XWindowId CX11Backend::QueryParent(XWindowId window)
 {
     Window rootWindow = 0;
     Window parent = 0;
@@ -28,14 +23,11 @@ Window QueryParent(Display* display, Window window)
     return parent;
 }
 
-} // namespace
-
 XWindowId CX11Backend::FindHostTopLevel(XWindowId foreign)
 {
     // The foreign window and its ancestors below the root, nearest first.
     std::vector<Window> chain;
-    for (Window current = foreign; current != 0 && current != root;
-         current = QueryParent(display, current))
+    for (Window current = foreign; current != 0 && current != root; current = QueryParent(current))
         chain.push_back(current);
     if (chain.empty())
         return foreign;
@@ -63,8 +55,7 @@ XWindowId CX11Backend::FindHostTopLevel(XWindowId foreign)
 
 bool CX11Backend::IsInsideXWindow(XWindowId window, XWindowId ancestor)
 {
-    for (Window current = window; current != 0 && current != root;
-         current = QueryParent(display, current))
+    for (Window current = window; current != 0 && current != root; current = QueryParent(current))
         if (current == ancestor)
             return true;
     return false;

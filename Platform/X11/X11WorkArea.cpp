@@ -83,15 +83,10 @@ CRect CX11Backend::GetDesktopFrame(WindowHandle topLevel)
     XWindowId extentsOwner = xid;
     for (;;)
     {
-        Window rootWindow = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display, outer, &rootWindow, &parent, &children, &count))
+        const XWindowId parent = QueryParent(outer);
+        if (parent == 0)
             return {};
-        if (children != nullptr)
-            XFree(children);
-        if (parent == 0 || parent == rootWindow)
+        if (parent == root)
             break;
         outer = parent;
         if (extents.size() != 4)

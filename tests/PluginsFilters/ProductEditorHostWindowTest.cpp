@@ -348,6 +348,15 @@ protected:
         return false;
     }
 
+    // The editor run attached, its windows found and painted all over (pictured as name).
+    void WaitForTheEditor(MirrenExt::VST3Plugin::Testing::CEditorHostRun& run, const char* name)
+    {
+        ASSERT_TRUE(run.WaitForText("editor attached: 1180x720")) << run.log;
+        ASSERT_TRUE(FindWindows()) << run.log;
+        ASSERT_FALSE(WaitForPaintedPicture(name).pixels.empty())
+            << "the editor is not painted all over when it opens";
+    }
+
     // The editor's picture once it is painted all over; empty when it never is.
     CPicture WaitForPaintedPicture(const char* name)
     {
@@ -490,25 +499,6 @@ protected:
         return 0;
     }
 
-    // The window on the root that holds the window (the manager's frame around it).
-    Window FindOnRoot(Window window)
-    {
-        for (;;)
-        {
-            Window root = 0;
-            Window parent = 0;
-            Window* children = nullptr;
-            unsigned count = 0;
-            if (!XQueryTree(display, window, &root, &parent, &children, &count))
-                return 0;
-            if (children != nullptr)
-                XFree(children);
-            if (parent == root)
-                return window;
-            window = parent;
-        }
-    }
-
     // The box titled so, shown above the host's window, is still above it after a click on an
     // empty place of the editor (which raises the host's window), and has the keyboard.
     void CheckBoxAboveTheHostAfterAClick(const char* title, const char* what)
@@ -517,10 +507,13 @@ protected:
         ASSERT_NE(box, 0u) << "no " << what;
         const auto isAbove = [&]
         {
+            using Platform::X11::Testing::FindXWindowOnRoot;
             const std::vector<Window> stack =
                 Platform::X11::Testing::GetXChildren(display, DefaultRootWindow(display));
-            const auto boxAt = std::find(stack.begin(), stack.end(), FindOnRoot(box));
-            const auto hostAt = std::find(stack.begin(), stack.end(), FindOnRoot(host));
+            const auto boxAt =
+                std::find(stack.begin(), stack.end(), FindXWindowOnRoot(display, box));
+            const auto hostAt =
+                std::find(stack.begin(), stack.end(), FindXWindowOnRoot(display, host));
             return boxAt != stack.end() && hostAt != stack.end() && boxAt > hostAt;
         };
         ASSERT_TRUE(WaitFor([&] { return isAbove() && GetFocusWindow() == box; }))
@@ -576,13 +569,7 @@ protected:
     }
 
     // The X window holding the server's keyboard focus.
-    Window GetFocusWindow()
-    {
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(display, &focus, &revert);
-        return focus;
-    }
+    Window GetFocusWindow() { return Platform::X11::Testing::GetXFocus(display); }
 
     // The shown pop-up menu on the screen (an X window of the root's, typed a pop-up menu); 0
     // while there is none.
@@ -889,9 +876,7 @@ TEST_F(ProductEditorHostWindowTest, KeysTypedIntoABoxReachItWhereverThePointerIs
         SCOPED_TRACE(test.name);
         MirrenExt::VST3Plugin::Testing::CEditorHostRun run(
             server.GetName(), CORVEX_PRODUCT_BUNDLE, {"--seconds", "60", "--embed", "tiny"});
-        ASSERT_TRUE(run.WaitForText("editor attached: 1180x720")) << run.log;
-        ASSERT_TRUE(FindWindows()) << run.log;
-        ASSERT_FALSE(WaitForPaintedPicture("typing-opened").pixels.empty());
+        ASSERT_NO_FATAL_FAILURE(WaitForTheEditor(run, "typing-opened"));
         ASSERT_TRUE(WaitFor([&] { return GetFocusWindow() == host; }))
             << "the window manager did not give the host's window the keyboard";
         if (test.tab)
@@ -935,9 +920,7 @@ TEST_F(ProductEditorHostWindowTest, AClickIntoABoxKeepsTheKeyboardFromAHostThatM
 {
     MirrenExt::VST3Plugin::Testing::CEditorHostRun run(server.GetName(), CORVEX_PRODUCT_BUNDLE,
                                                        {"--seconds", "120", "--embed", "tiny"});
-    ASSERT_TRUE(run.WaitForText("editor attached: 1180x720")) << run.log;
-    ASSERT_TRUE(FindWindows()) << run.log;
-    ASSERT_FALSE(WaitForPaintedPicture("focus-taking-opened").pixels.empty());
+    ASSERT_NO_FATAL_FAILURE(WaitForTheEditor(run, "focus-taking-opened"));
     ASSERT_TRUE(WaitFor([&] { return GetFocusWindow() == host; }))
         << "the window manager did not give the host's window the keyboard";
     CKeyboardTakingFocusWindow taker;
@@ -980,9 +963,7 @@ TEST_F(ProductEditorHostWindowTest, SaveAsBoxesStayAboveTheHostAfterAClickInTheE
 {
     MirrenExt::VST3Plugin::Testing::CEditorHostRun run(server.GetName(), CORVEX_PRODUCT_BUNDLE,
                                                        {"--seconds", "120", "--embed", "tiny"});
-    ASSERT_TRUE(run.WaitForText("editor attached: 1180x720")) << run.log;
-    ASSERT_TRUE(FindWindows()) << run.log;
-    ASSERT_FALSE(WaitForPaintedPicture("save-as-opened").pixels.empty());
+    ASSERT_NO_FATAL_FAILURE(WaitForTheEditor(run, "save-as-opened"));
     const struct
     {
         const char* name;
@@ -1029,9 +1010,7 @@ TEST_F(ProductEditorHostWindowTest, ATypingBoxShowsItsWholeTitle)
     } cases[] = {{"send-port", kSendPort}, {"busses", kBusses}};
     MirrenExt::VST3Plugin::Testing::CEditorHostRun run(server.GetName(), CORVEX_PRODUCT_BUNDLE,
                                                        {"--seconds", "60", "--embed", "tiny"});
-    ASSERT_TRUE(run.WaitForText("editor attached: 1180x720")) << run.log;
-    ASSERT_TRUE(FindWindows()) << run.log;
-    ASSERT_FALSE(WaitForPaintedPicture("typing-box-opened").pixels.empty());
+    ASSERT_NO_FATAL_FAILURE(WaitForTheEditor(run, "typing-box-opened"));
     CheckTabTakesTheClick(kNetworkTab, "before the typing boxes");
     for (const auto& c : cases)
     {
@@ -1073,9 +1052,7 @@ TEST_F(ProductEditorHostWindowTest, TheZoomListIsDrawnInTheEditorsColors)
 {
     MirrenExt::VST3Plugin::Testing::CEditorHostRun run(server.GetName(), CORVEX_PRODUCT_BUNDLE,
                                                        {"--seconds", "60", "--embed", "tiny"});
-    ASSERT_TRUE(run.WaitForText("editor attached: 1180x720")) << run.log;
-    ASSERT_TRUE(FindWindows()) << run.log;
-    ASSERT_FALSE(WaitForPaintedPicture("zoom-list-closed").pixels.empty());
+    ASSERT_NO_FATAL_FAILURE(WaitForTheEditor(run, "zoom-list-closed"));
     const PluginsFilters::CProductMenuColors colors = PluginsFilters::GetProductMenuColors();
     const std::uint32_t background = ToServerPixel(colors.background);
     const std::uint32_t text = ToServerPixel(colors.text);
@@ -1225,9 +1202,7 @@ TEST_F(ProductEditorHostWindowTest, ATipGoesWithTheEditorAndShowsAgainOnlyUnderT
     MirrenExt::VST3Plugin::Testing::CEditorHostRun run(
         server.GetName(), CORVEX_PRODUCT_BUNDLE,
         {"--seconds", "16", "--reopen", "--closed", "6", "--embed", "tiny"});
-    ASSERT_TRUE(run.WaitForText("editor attached: 1180x720")) << run.log;
-    ASSERT_TRUE(FindWindows()) << run.log;
-    ASSERT_FALSE(WaitForPaintedPicture("tip-opened").pixels.empty());
+    ASSERT_NO_FATAL_FAILURE(WaitForTheEditor(run, "tip-opened"));
     const auto [left, top] = ScreenOrigin(display, editor);
     ASSERT_NE(RestForTip(kZoom), 0u) << "no tip showed over ZOOM";
     const Window root = DefaultRootWindow(display);
@@ -1273,9 +1248,7 @@ TEST_F(ProductEditorHostWindowTest, TipsShowWrappedOnTheScreenAndTheBackgroundsO
 {
     MirrenExt::VST3Plugin::Testing::CEditorHostRun run(server.GetName(), CORVEX_PRODUCT_BUNDLE,
                                                        {"--seconds", "60", "--embed", "tiny"});
-    ASSERT_TRUE(run.WaitForText("editor attached: 1180x720")) << run.log;
-    ASSERT_TRUE(FindWindows()) << run.log;
-    ASSERT_FALSE(WaitForPaintedPicture("wrapped-tip-opened").pixels.empty());
+    ASSERT_NO_FATAL_FAILURE(WaitForTheEditor(run, "wrapped-tip-opened"));
     (void)CheckTabTakesTheClick(kNetworkTab, "for the network page's tips");
     const auto [left, top] = ScreenOrigin(display, editor);
     const Window root = DefaultRootWindow(display);
@@ -1352,9 +1325,7 @@ TEST_F(ProductEditorHostWindowTest, AfterAZoomATipShowsOnlyForTheToolUnderThePoi
 {
     MirrenExt::VST3Plugin::Testing::CEditorHostRun run(server.GetName(), CORVEX_PRODUCT_BUNDLE,
                                                        {"--seconds", "60", "--embed", "tiny"});
-    ASSERT_TRUE(run.WaitForText("editor attached: 1180x720")) << run.log;
-    ASSERT_TRUE(FindWindows()) << run.log;
-    ASSERT_FALSE(WaitForPaintedPicture("zoom-tip-opened").pixels.empty());
+    ASSERT_NO_FATAL_FAILURE(WaitForTheEditor(run, "zoom-tip-opened"));
     ClickAt(kMessageLine);
     ASSERT_NE(RestForTip(kZoom), 0u) << "no tip showed over ZOOM";
     const Window root = DefaultRootWindow(display);
@@ -1402,9 +1373,7 @@ TEST_F(ProductEditorHostWindowTest, At150PercentTheEditorKeepsWithinTheWorkArea)
 {
     MirrenExt::VST3Plugin::Testing::CEditorHostRun run(server.GetName(), CORVEX_PRODUCT_BUNDLE,
                                                        {"--seconds", "60", "--embed", "tiny"});
-    ASSERT_TRUE(run.WaitForText("editor attached: 1180x720")) << run.log;
-    ASSERT_TRUE(FindWindows()) << run.log;
-    ASSERT_FALSE(WaitForPaintedPicture("work-area-opened").pixels.empty());
+    ASSERT_NO_FATAL_FAILURE(WaitForTheEditor(run, "work-area-opened"));
     // The user drags the window to the screen's top left corner; then a dock comes.
     const std::vector<int> opened = GetScreenRectangle(FindHostFrame());
     ASSERT_EQ(opened.size(), 4u);
@@ -1543,9 +1512,7 @@ TEST_F(ProductEditorHostWindowTest, AfterAClosingMidDragNoTipStaysBehindOverText
     MirrenExt::VST3Plugin::Testing::CEditorHostRun run(
         server.GetName(), CORVEX_PRODUCT_BUNDLE,
         {"--seconds", "40", "--reopen", "--closed", "2", "--embed", "tiny"});
-    ASSERT_TRUE(run.WaitForText("editor attached: 1180x720")) << run.log;
-    ASSERT_TRUE(FindWindows()) << run.log;
-    ASSERT_FALSE(WaitForPaintedPicture("drag-close-opened").pixels.empty());
+    ASSERT_NO_FATAL_FAILURE(WaitForTheEditor(run, "drag-close-opened"));
     MoveTo(kInputFader);
     XTestFakeButtonEvent(display, Button1, True, CurrentTime);
     XSync(display, False);
@@ -1600,9 +1567,7 @@ TEST_F(ProductEditorHostWindowTest, ATextBoxShowsItsTipAgainAtTheSpotItShowedAtW
     MirrenExt::VST3Plugin::Testing::CEditorHostRun run(
         server.GetName(), CORVEX_PRODUCT_BUNDLE,
         {"--seconds", "30", "--reopen", "--embed", "tiny"});
-    ASSERT_TRUE(run.WaitForText("editor attached: 1180x720")) << run.log;
-    ASSERT_TRUE(FindWindows()) << run.log;
-    ASSERT_FALSE(WaitForPaintedPicture("spot-before-closing").pixels.empty());
+    ASSERT_NO_FATAL_FAILURE(WaitForTheEditor(run, "spot-before-closing"));
     ASSERT_NE(RestForTip(kNickname), 0u) << "no tip over NICKNAME before the closing";
     // The pointer stays on the box while the host closes the editor and opens it again.
     ASSERT_TRUE(WaitFor([&] { return run.WaitForText("editor attached again"); }, 40'000))

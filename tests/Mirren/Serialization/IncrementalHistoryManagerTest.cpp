@@ -454,8 +454,8 @@ TEST_F(IncrementalHistoryManagerTest, UpdateStateCarriesChangedValuesIntoTheStat
 }
 
 // A nested object that one step changed inside keeps that change when a value beside it changes
-// later: the older state gets a copy of its object with the new value, shared by the states
-// that shared the object.
+// later: the older state's object takes the new value in place, so the states that shared the
+// object share it still.
 TEST_F(IncrementalHistoryManagerTest, UpdateStateCarriesANestedValueIntoAnObjectThatDiffers)
 {
     history.SetIncrementalRestore(true);

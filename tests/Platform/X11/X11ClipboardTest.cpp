@@ -273,13 +273,7 @@ protected:
         const WindowHandle edit =
             MakeWindow(Style::Child | Style::Visible, {10, 10, 290, 40}, top, kEditClass);
         const Window xid = GetXWindow(top);
-        EXPECT_TRUE(RunUntil(
-            [&]
-            {
-                XWindowAttributes attributes{};
-                return XGetWindowAttributes(other, xid, &attributes) &&
-                       attributes.map_state == IsViewable;
-            }));
+        EXPECT_TRUE(RunUntil([&] { return IsViewableOnServer(other, xid); }));
         XTestFakeMotionEvent(other, DefaultScreen(other), 150, 130, CurrentTime);
         SyncOther();
         SetFocus(edit);

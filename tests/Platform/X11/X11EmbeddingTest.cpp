@@ -21,14 +21,7 @@ LResult FillingProcedure(WindowHandle window, MessageId id, WParam wParam, LPara
 {
     if (id != Msg::Paint)
         return DefWindowProc(window, id, wParam, lParam);
-    CPaintStruct paint;
-    const DcHandle dc = BeginPaint(window, paint);
-    CRect client;
-    GetClientRect(window, client);
-    const GdiHandle brush = CreateSolidBrush(kGreen);
-    FillRect(dc, client, static_cast<std::uintptr_t>(brush));
-    DeleteObject(brush);
-    EndPaint(window, paint);
+    PaintSolid(window, kGreen);
     return 0;
 }
 
@@ -138,14 +131,6 @@ protected:
         XTestFakeButtonEvent(other, Button1, False, CurrentTime);
         XTestFakeMotionEvent(other, DefaultScreen(other), 5, 5, CurrentTime);
         XSync(other, False);
-    }
-
-    Window GetServerFocus()
-    {
-        Window focused = 0;
-        int revert = 0;
-        XGetInputFocus(other, &focused, &revert);
-        return focused;
     }
 
     Window foreign = 0;
@@ -266,10 +251,7 @@ TEST_F(X11EmbeddingTest, AClickOnAChildInAForeignWindowTakesTheKeyboardFromTheHo
     XSync(other, False);
     ASSERT_TRUE(RunUntil([] { return clicks == 1; }));
     XSync(GetDisplay(), False);
-    Window focused = 0;
-    int revert = 0;
-    XGetInputFocus(other, &focused, &revert);
-    EXPECT_EQ(focused, xid);
+    EXPECT_EQ(GetXFocus(other), xid);
 
     XTestFakeMotionEvent(other, DefaultScreen(other), 5, 5, CurrentTime);
     PressKey(XK_a);
@@ -330,14 +312,14 @@ TEST_F(X11EmbeddingTest, TheHostsWindowGetsTheKeyboardBackWhenTheTypingEnds)
         XSync(other, False);
 
         ClickInForeign(30, 30);
-        ASSERT_TRUE(RunUntil([&] { return GetFocus() == edit && GetServerFocus() == xid; }))
+        ASSERT_TRUE(RunUntil([&] { return GetFocus() == edit && GetXFocus(other) == xid; }))
             << "the click did not give our box the keyboard";
         PressKey(XK_o);
         PressKey(XK_k);
         XSync(other, False);
         ASSERT_TRUE(RunUntil([&] { return GetWindowText(edit) == "ok"; }))
             << "what was typed did not reach the box";
-        EXPECT_EQ(GetServerFocus(), xid) << "the box lost the keyboard before the typing ended";
+        EXPECT_EQ(GetXFocus(other), xid) << "the box lost the keyboard before the typing ended";
 
         if (test.end != 0)
         {
@@ -346,7 +328,7 @@ TEST_F(X11EmbeddingTest, TheHostsWindowGetsTheKeyboardBackWhenTheTypingEnds)
         }
         else
             DestroyWindow(edit);
-        EXPECT_TRUE(RunUntil([&] { return GetServerFocus() == foreign; }))
+        EXPECT_TRUE(RunUntil([&] { return GetXFocus(other) == foreign; }))
             << "the host's window did not get the keyboard back";
         DestroyWindow(wrapper);
         RunUntil([] { return true; });
@@ -390,7 +372,7 @@ TEST_F(X11EmbeddingTest, AWindowTheTakingClickOpenedKeepsTheFocus)
         << "what was typed did not reach the box opened";
     PressKey(XK_Return);
     XSync(other, False);
-    EXPECT_TRUE(RunUntil([&] { return GetServerFocus() == foreign; }))
+    EXPECT_TRUE(RunUntil([&] { return GetXFocus(other) == foreign; }))
         << "the host's window did not get the keyboard back";
     if (IsWindow(opened))
         DestroyWindow(opened);

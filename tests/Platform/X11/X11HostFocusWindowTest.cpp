@@ -89,14 +89,6 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return IsMappedThere(GetXWindow(editor)); }));
     }
 
-    Window GetServerFocus()
-    {
-        Window focused = 0;
-        int revert = 0;
-        XGetInputFocus(other, &focused, &revert);
-        return focused;
-    }
-
     // The host's top-level window, which had it before the click (the window manager focused it
     // at the click), or its focus window.
     bool IsWithTheHost(Window focused) { return focused == host.top || focused == host.focusWindow; }
@@ -105,18 +97,6 @@ protected:
     void GiveTheHostTheKeyboard()
     {
         XSetInputFocus(other, host.focusWindow, RevertToParent, CurrentTime);
-        XSync(other, False);
-    }
-
-    // Clicks the middle of the box through the server; the pointer stays on it.
-    void ClickTheBox()
-    {
-        CRect rect;
-        GetWindowRect(box, rect);
-        XTestFakeMotionEvent(other, DefaultScreen(other), rect.left + rect.GetWidth() / 2,
-                             rect.top + rect.GetHeight() / 2, CurrentTime);
-        XTestFakeButtonEvent(other, Button1, True, CurrentTime);
-        XTestFakeButtonEvent(other, Button1, False, CurrentTime);
         XSync(other, False);
     }
 
@@ -137,13 +117,13 @@ TEST_F(X11HostFocusWindowTest, AClickIntoTheBoxGivesItTheKeyboardEveryTime)
         SCOPED_TRACE("round " + std::to_string(round + 1));
         SetWindowText(box, "");
         GiveTheHostTheKeyboard();
-        ASSERT_TRUE(RunUntil([&] { return GetServerFocus() == host.focusWindow; }));
+        ASSERT_TRUE(RunUntil([&] { return GetXFocus(other) == host.focusWindow; }));
         host.Arm();
 
-        ClickTheBox();
+        ClickMiddleOf(box);
         ASSERT_TRUE(RunUntil([&] { return host.HasTaken(); }))
             << "the host did not see the keyboard go";
-        ASSERT_TRUE(RunUntil([&] { return GetServerFocus() == editorXid && GetFocus() == box; }))
+        ASSERT_TRUE(RunUntil([&] { return GetXFocus(other) == editorXid && GetFocus() == box; }))
             << "the box did not get the keyboard back from the host's focus window";
         const KeySym letter = XK_a + round % 26;
         PressKey(letter);
@@ -154,7 +134,7 @@ TEST_F(X11HostFocusWindowTest, AClickIntoTheBoxGivesItTheKeyboardEveryTime)
             << "what was typed reached the box as \"" << GetWindowText(box) << "\"";
         PressKey(XK_Return);
         XSync(other, False);
-        ASSERT_TRUE(RunUntil([&] { return IsWithTheHost(GetServerFocus()); }))
+        ASSERT_TRUE(RunUntil([&] { return IsWithTheHost(GetXFocus(other)); }))
             << "Return did not hand the keyboard back to the host";
     }
 }
@@ -182,17 +162,17 @@ TEST_F(X11HostFocusWindowTest, AMoveOfTheKeyboardElsewhereStays)
     {
         SCOPED_TRACE(test.name);
         GiveTheHostTheKeyboard();
-        ASSERT_TRUE(RunUntil([&] { return GetServerFocus() == host.focusWindow; }));
-        ClickTheBox();
-        ASSERT_TRUE(RunUntil(
-            [&] { return GetServerFocus() == GetXWindow(editor) && GetFocus() == box; }));
+        ASSERT_TRUE(RunUntil([&] { return GetXFocus(other) == host.focusWindow; }));
+        ClickMiddleOf(box);
+        ASSERT_TRUE(
+            RunUntil([&] { return GetXFocus(other) == GetXWindow(editor) && GetFocus() == box; }));
         const auto moveAt = std::chrono::steady_clock::now() + test.after;
         RunUntil([&] { return std::chrono::steady_clock::now() > moveAt; });
         XSetInputFocus(other, test.target, RevertToParent, CurrentTime);
         XSync(other, False);
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
         RunUntil([&] { return std::chrono::steady_clock::now() > end; });
-        EXPECT_EQ(GetServerFocus(), test.target);
+        EXPECT_EQ(GetXFocus(other), test.target);
     }
     XDestroyWindow(other, elsewhere);
 }

@@ -34,14 +34,7 @@ LResult EditorProcedure(WindowHandle window, MessageId id, WParam wParam, LParam
 {
     if (id != Msg::Paint)
         return DefWindowProc(window, id, wParam, lParam);
-    CPaintStruct paint;
-    const DcHandle dc = BeginPaint(window, paint);
-    CRect client;
-    GetClientRect(window, client);
-    const GdiHandle brush = CreateSolidBrush(MakeRgb(0, 160, 0));
-    FillRect(dc, client, static_cast<std::uintptr_t>(brush));
-    DeleteObject(brush);
-    EndPaint(window, paint);
+    PaintSolid(window, MakeRgb(0, 160, 0));
     return 0;
 }
 
@@ -126,38 +119,16 @@ protected:
         CManagedDesktopTest::TearDown();
     }
 
-    // The window of the manager's on the root that holds the X window (its frame); 0 when none.
-    Window FindOnRoot(Window xid)
-    {
-        const Window root = DefaultRootWindow(other);
-        for (Window current = xid; current != 0;)
-        {
-            const Window above = GetXParent(other, current);
-            if (above == root)
-                return current;
-            current = above;
-        }
-        return 0;
-    }
-
     // Whether the box's frame lies above the host's on the screen (the root's children go from
     // the bottom up).
     bool IsAboveTheHost(Window box)
     {
-        const Window boxFrame = FindOnRoot(box);
-        const Window hostFrame = FindOnRoot(hostWindow);
+        const Window boxFrame = FindXWindowOnRoot(other, box);
+        const Window hostFrame = FindXWindowOnRoot(other, hostWindow);
         const std::vector<Window> stack = GetXChildren(other, DefaultRootWindow(other));
         const auto boxAt = std::find(stack.begin(), stack.end(), boxFrame);
         const auto hostAt = std::find(stack.begin(), stack.end(), hostFrame);
         return boxAt != stack.end() && hostAt != stack.end() && boxAt > hostAt;
-    }
-
-    Window GetServerFocus()
-    {
-        Window focused = 0;
-        int revert = 0;
-        XGetInputFocus(other, &focused, &revert);
-        return focused;
     }
 
     // Clicks the spot of the editor through the server.
@@ -208,12 +179,12 @@ TEST_P(X11HostOwnedBoxTest, AfterAClickInTheEditorTheBoxStaysAboveTheHostAndTake
             const bool isLate = std::chrono::steady_clock::now() - waitingSince >
                                 std::chrono::milliseconds(kServerWaitMs);
             const bool isSettled =
-                HasManagerCaughtUp(GetXWindow(shown)) && GetServerFocus() == GetXWindow(shown);
+                HasManagerCaughtUp(GetXWindow(shown)) && GetXFocus(other) == GetXWindow(shown);
             if (!isSettled && !isLate)
                 return false;
             EXPECT_TRUE(IsAboveTheHost(GetXWindow(shown)))
                 << "the box went below the host's window after a click in the editor";
-            EXPECT_EQ(GetServerFocus(), GetXWindow(shown))
+            EXPECT_EQ(GetXFocus(other), GetXWindow(shown))
                 << "the box did not get the keyboard back after a click in the editor";
             wasJudged = true;
             PressKey(XK_Return);

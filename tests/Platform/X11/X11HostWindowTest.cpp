@@ -38,14 +38,7 @@ LResult EditorProcedure(WindowHandle window, MessageId id, WParam wParam, LParam
 {
     if (id != Msg::Paint)
         return DefWindowProc(window, id, wParam, lParam);
-    CPaintStruct paint;
-    const DcHandle dc = BeginPaint(window, paint);
-    CRect client;
-    GetClientRect(window, client);
-    const GdiHandle brush = CreateSolidBrush(kHostedEditorColour);
-    FillRect(dc, client, static_cast<std::uintptr_t>(brush));
-    DeleteObject(brush);
-    EndPaint(window, paint);
+    PaintSolid(window, kHostedEditorColour);
     return 0;
 }
 

@@ -137,12 +137,7 @@ protected:
     }
 
     // Shown on the server (a window inside another one, which the manager does not frame).
-    bool IsMappedThere(unsigned long xid)
-    {
-        XWindowAttributes attributes{};
-        return xid != 0 && XGetWindowAttributes(other, xid, &attributes) &&
-               attributes.map_state == IsViewable;
-    }
+    bool IsMappedThere(unsigned long xid) { return xid != 0 && IsViewableOnServer(other, xid); }
 
     // From now on the server tells the test of every window made, placed, shown or taken into a
     // frame on the root (FindPlaceFirstShown reads what it told).

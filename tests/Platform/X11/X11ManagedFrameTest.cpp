@@ -260,13 +260,7 @@ TEST_F(X11ManagedFrameTest, AWindowBroughtForwardComesAboveTheClickedWindowWithT
     }));
 
     ASSERT_TRUE(SetForegroundWindow(chosen));
-    const auto hasFocus = [&]
-    {
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(other, &focus, &revert);
-        return focus == chosenXid;
-    };
+    const auto hasFocus = [&] { return GetXFocus(other) == chosenXid; };
     EXPECT_TRUE(RunUntil([&] {
         return FindStackingPlace(other, chosenXid) > FindStackingPlace(other, ownerXid) &&
                hasFocus();

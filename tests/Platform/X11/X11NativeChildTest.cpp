@@ -20,26 +20,6 @@ CRect ServerPlace(Display* display, Window window)
             attributes.y + attributes.height};
 }
 
-Window ServerParent(Display* display, Window window)
-{
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, window, &root, &parent, &children, &count))
-        return 0;
-    if (children != nullptr)
-        XFree(children);
-    return parent;
-}
-
-bool IsViewableOnServer(Display* display, Window window)
-{
-    XWindowAttributes attributes{};
-    return XGetWindowAttributes(display, window, &attributes) &&
-           attributes.map_state == IsViewable;
-}
-
 constexpr unsigned long kEditorColour = 0x3060C0;
 
 } // namespace X11NativeChildTestDetail
@@ -88,7 +68,7 @@ TEST_F(X11NativeChildTest, ItsXWindowSitsInTheNearestXWindowAndFollowsOurPlaceme
     // The plain child between them stays inside its top-level window's pixels.
     EXPECT_EQ(GetXWindow(middle), 0u);
     XSync(GetDisplay(), False);
-    EXPECT_EQ(ServerParent(other, xid), topXid);
+    EXPECT_EQ(GetXParent(other, xid), topXid);
     EXPECT_EQ(ServerPlace(other, xid), (CRect{40, 35, 240, 185}));
     ASSERT_TRUE(RunUntil([&] { return IsViewableOnServer(other, xid); }));
 
@@ -122,7 +102,7 @@ TEST_F(X11NativeChildTest, NestedNativeChildrenAreMadeParentFirst)
     const Window innerXid = GetXWindow(inner);
     ASSERT_NE(innerXid, 0u);
     XSync(GetDisplay(), False);
-    EXPECT_EQ(ServerParent(other, innerXid), GetXWindow(native));
+    EXPECT_EQ(GetXParent(other, innerXid), GetXWindow(native));
     EXPECT_EQ(ServerPlace(other, innerXid), (CRect{5, 6, 55, 46}));
 }
 
@@ -139,14 +119,7 @@ TEST_F(X11NativeChildTest, OurFocusMovingInGivesTheKeyboardToTheWindowInside)
     XSync(other, False);
 
     SetFocus(native);
-    ASSERT_TRUE(RunUntil(
-        [&]
-        {
-            Window focused = 0;
-            int revert = 0;
-            XGetInputFocus(other, &focused, &revert);
-            return focused == editor;
-        }));
+    ASSERT_TRUE(RunUntil([&] { return GetXFocus(other) == editor; }));
     EXPECT_EQ(GetFocus(), native);
 
     PressKey(XK_a);

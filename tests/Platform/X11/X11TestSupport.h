@@ -202,6 +202,51 @@ inline Window GetXParent(Display* display, Window window)
     return parent;
 }
 
+// Whether the X window is viewable on the server (mapped, and its ancestors too); false when it
+// is gone.
+inline bool IsViewableOnServer(Display* display, Window window)
+{
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+// The X window that has the server's keyboard focus (None, PointerRoot included).
+inline Window GetXFocus(Display* display)
+{
+    Window focused = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focused, &revert);
+    return focused;
+}
+
+// Fills the window's client area with the colour, as a test window paints.
+inline void PaintSolid(WindowHandle window, ColorRef colour)
+{
+    CPaintStruct paint;
+    const DcHandle dc = BeginPaint(window, paint);
+    CRect client;
+    GetClientRect(window, client);
+    const GdiHandle brush = CreateSolidBrush(colour);
+    FillRect(dc, client, static_cast<std::uintptr_t>(brush));
+    DeleteObject(brush);
+    EndPaint(window, paint);
+}
+
+// The window on the root that holds the X window (a window manager's frame around it, or the
+// window itself); 0 when the window is gone.
+inline Window FindXWindowOnRoot(Display* display, Window window)
+{
+    const Window root = DefaultRootWindow(display);
+    for (Window current = window; current != 0;)
+    {
+        const Window above = GetXParent(display, current);
+        if (above == root)
+            return current;
+        current = above;
+    }
+    return 0;
+}
+
 inline constexpr const char* kPlainClass = "X11PlainTestWindow";
 
 // Registers the class of the test module's with the procedure, unless it is registered.

@@ -25,15 +25,7 @@ LResult PaintedProcedure(WindowHandle window, MessageId id, WParam wParam, LPara
         ++sizeMessages;
     if (id != Msg::Paint)
         return DefWindowProc(window, id, wParam, lParam);
-    CPaintStruct paint;
-    const DcHandle dc = BeginPaint(window, paint);
-    CRect client;
-    GetClientRect(window, client);
-    const GdiHandle brush =
-        CreateSolidBrush(static_cast<ColorRef>(GetWindowLongPtr(window, Gwlp::UserData)));
-    FillRect(dc, client, static_cast<std::uintptr_t>(brush));
-    DeleteObject(brush);
-    EndPaint(window, paint);
+    PaintSolid(window, static_cast<ColorRef>(GetWindowLongPtr(window, Gwlp::UserData)));
     return 0;
 }
 
@@ -72,12 +64,6 @@ bool IsChildOfRoot(Display* display, unsigned long xid)
     if (children != nullptr)
         XFree(children);
     return found;
-}
-
-bool IsShownOnServer(Display* display, unsigned long xid)
-{
-    XWindowAttributes attributes{};
-    return XGetWindowAttributes(display, xid, &attributes) && attributes.map_state == IsViewable;
 }
 
 } // namespace X11WindowTestDetail
@@ -125,7 +111,7 @@ TEST_F(X11WindowTest, ServerShowsThePixelsOfTheHeadlessCapture)
     ASSERT_TRUE(RunUntil(
         [&]
         {
-            return IsShownOnServer(other, xid) &&
+            return IsViewableOnServer(other, xid) &&
                    ReadServerPixel(xid, inRed.x - windowRect.left, inRed.y - windowRect.top) ==
                        0xC81414;
         }));
@@ -176,7 +162,7 @@ TEST_F(X11WindowTest, PropertiesTellTheWindowManagerWhatEachWindowIs)
         MakeWindow(Style::Popup | Style::Caption | Style::Visible, {600, 10, 700, 110}, kNoWindow,
                    kPlainClass, ExStyle::Layered);
     SetLayeredWindowAttributes(layered, 0, 128, Lwa::Alpha);
-    ASSERT_TRUE(RunUntil([&] { return IsShownOnServer(other, GetXWindow(popup)); }));
+    ASSERT_TRUE(RunUntil([&] { return IsViewableOnServer(other, GetXWindow(popup)); }));
     XSync(GetDisplay(), False);
 
     std::string title;
@@ -222,7 +208,7 @@ TEST_F(X11WindowTest, AnOwnedWindowNamesItsOwnerWhateverSlotsTheyReuse)
     const WindowHandle tool =
         MakeWindow(Style::Popup | Style::Caption | Style::Visible, {20, 300, 120, 360}, owner,
                    kPlainClass, ExStyle::ToolWindow);
-    ASSERT_TRUE(RunUntil([&] { return IsShownOnServer(other, GetXWindow(tool)); }));
+    ASSERT_TRUE(RunUntil([&] { return IsViewableOnServer(other, GetXWindow(tool)); }));
     XSync(GetDisplay(), False);
 
     EXPECT_EQ(ReadProperty(other, GetXWindow(tool), "WM_TRANSIENT_FOR"),
@@ -235,7 +221,7 @@ TEST_F(X11WindowTest, PlacementFollowsTheServerAndTheServerFollowsUs)
         MakePainted(Style::Popup | Style::Caption | Style::ThickFrame | Style::Visible,
                     {100, 100, 300, 250}, MakeRgb(0, 128, 0));
     const unsigned long xid = GetXWindow(window);
-    ASSERT_TRUE(RunUntil([&] { return IsShownOnServer(other, xid); }));
+    ASSERT_TRUE(RunUntil([&] { return IsViewableOnServer(other, xid); }));
 
     // Another program (a window manager) moves and sizes it.
     sizeMessages = 0;
@@ -264,10 +250,12 @@ TEST_F(X11WindowTest, TheServersFocusActivatesAndDeactivatesOurWindows)
         MakeWindow(Style::OverlappedWindow | Style::Visible, {10, 10, 200, 150});
     const WindowHandle second =
         MakeWindow(Style::OverlappedWindow | Style::Visible, {220, 10, 400, 150});
-    ASSERT_TRUE(RunUntil([&] {
-        return IsShownOnServer(other, GetXWindow(first)) &&
-               IsShownOnServer(other, GetXWindow(second));
-    }));
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            return IsViewableOnServer(other, GetXWindow(first)) &&
+                   IsViewableOnServer(other, GetXWindow(second));
+        }));
     // Another program's window, which takes the focus last.
     const Window foreign = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 200, 50, 50,
                                                0, 0, 0);
@@ -288,9 +276,8 @@ TEST_F(X11WindowTest, TheServersFocusActivatesAndDeactivatesOurWindows)
     for (const auto& step : steps)
     {
         // Focus can only go to a viewable window: wait for the foreign one on the way.
-        ASSERT_TRUE(RunUntil([&] {
-            return step.focus == PointerRoot || IsShownOnServer(other, step.focus);
-        }));
+        ASSERT_TRUE(RunUntil(
+            [&] { return step.focus == PointerRoot || IsViewableOnServer(other, step.focus); }));
         XSetInputFocus(other, step.focus, RevertToNone, CurrentTime);
         XSync(other, False);
         EXPECT_TRUE(RunUntil([&] { return GetActiveWindow() == step.active; }))
@@ -309,16 +296,18 @@ TEST_F(X11WindowTest, AWindowBroughtForwardRisesAndTakesTheServersFocus)
         MakeWindow(Style::OverlappedWindow | Style::Visible, {10, 10, 200, 150});
     const WindowHandle covering =
         MakeWindow(Style::OverlappedWindow | Style::Visible, {60, 40, 260, 190});
-    ASSERT_TRUE(RunUntil([&] {
-        return IsShownOnServer(other, GetXWindow(chosen)) &&
-               IsShownOnServer(other, GetXWindow(covering));
-    }));
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            return IsViewableOnServer(other, GetXWindow(chosen)) &&
+                   IsViewableOnServer(other, GetXWindow(covering));
+        }));
     const Window foreign =
         XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 300, 300, 0, 0, 0);
     XMapRaised(other, foreign);
     XSetInputFocus(other, foreign, RevertToNone, CurrentTime);
     XSync(other, False);
-    ASSERT_TRUE(RunUntil([&] { return IsShownOnServer(other, foreign); }));
+    ASSERT_TRUE(RunUntil([&] { return IsViewableOnServer(other, foreign); }));
     // Bottom first: the place of a window among the root's children.
     const auto stackPlace = [&](Window window)
     {
@@ -334,10 +323,7 @@ TEST_F(X11WindowTest, AWindowBroughtForwardRisesAndTakesTheServersFocus)
         return stackPlace(GetXWindow(chosen)) > stackPlace(foreign) &&
                stackPlace(GetXWindow(chosen)) > stackPlace(GetXWindow(covering));
     }));
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(other, &focus, &revert);
-    EXPECT_EQ(focus, GetXWindow(chosen));
+    EXPECT_EQ(GetXFocus(other), GetXWindow(chosen));
     EXPECT_EQ(GetActiveWindow(), chosen);
     XDestroyWindow(other, foreign);
     XSync(other, False);
@@ -363,11 +349,11 @@ TEST_F(X11WindowTest, HidingUnmapsClosingDestroysAndTheDisplayDpiIsTheMonitors)
     const WindowHandle window =
         MakeWindow(Style::OverlappedWindow | Style::Visible, {10, 10, 200, 150});
     const unsigned long xid = GetXWindow(window);
-    ASSERT_TRUE(RunUntil([&] { return IsShownOnServer(other, xid); }));
+    ASSERT_TRUE(RunUntil([&] { return IsViewableOnServer(other, xid); }));
     ShowWindow(window, Show::Hide);
-    ASSERT_TRUE(RunUntil([&] { return !IsShownOnServer(other, xid); }));
+    ASSERT_TRUE(RunUntil([&] { return !IsViewableOnServer(other, xid); }));
     ShowWindow(window, Show::Show);
-    ASSERT_TRUE(RunUntil([&] { return IsShownOnServer(other, xid); }));
+    ASSERT_TRUE(RunUntil([&] { return IsViewableOnServer(other, xid); }));
 
     // The window manager's close button: WM_DELETE_WINDOW, which the default procedure ends in
     // the window's destruction.
@@ -400,7 +386,7 @@ TEST_F(X11WindowTest, AQuestionAboutAGoneWindowEndsNothing)
                                            0, 0);
     XMapWindow(display, xid);
     XSync(display, False);
-    ASSERT_TRUE(IsShownOnServer(other, xid));
+    ASSERT_TRUE(IsViewableOnServer(other, xid));
     XDestroyWindow(display, xid);
     XSync(display, False);
     const int errorsBefore = Corvex::Testing::CountToleratedXErrors();
@@ -411,7 +397,7 @@ TEST_F(X11WindowTest, AQuestionAboutAGoneWindowEndsNothing)
     EXPECT_EQ(Corvex::Testing::CountToleratedXErrors(), errorsBefore + 2);
     const WindowHandle next =
         MakeWindow(Style::OverlappedWindow | Style::Visible, {20, 20, 120, 100});
-    EXPECT_TRUE(RunUntil([&] { return IsShownOnServer(other, GetXWindow(next)); }));
+    EXPECT_TRUE(RunUntil([&] { return IsViewableOnServer(other, GetXWindow(next)); }));
 }
 
 TEST_F(X11WindowTest, TheReachableDisplayIsTheHostsElseDisplays)

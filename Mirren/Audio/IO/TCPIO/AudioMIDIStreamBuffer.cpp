@@ -44,9 +44,6 @@ constexpr int kLargestPauseFill = 3;
 // start late (TCP's slow start on a long link) and then caught up in a burst would leave the
 // route that much later for good.
 constexpr double kSettleSeconds = 5.0;
-// A block that came this long before the newest, or within a pull's length of it, counts as come
-// with it: the threads that carry blocks on a busy machine run late and catch up.
-constexpr double kArrivalGraceSeconds = 0.05;
 constexpr double kExcessHoldSeconds = 0.25;
 
 [[nodiscard]] int64_t PositionOf(int64_t state) noexcept
@@ -286,13 +283,7 @@ void CAudioMIDIStreamBuffer::Push(
         QueueEvents(current, write, count, *midi);
     if (stamp != nullptr)
         PublishStamp(*stamp, end);
-    const uint64_t records = pushRecordCount.load(std::memory_order_relaxed);
-    CPushRecord& record = pushRecords[records % kPushRecords];
-    record.end.store(end, std::memory_order_relaxed);
-    record.arrivalCount.store(System::GetSystemPerformanceCounter().GetCount(),
-                              std::memory_order_relaxed);
-    record.lateSamples.store(std::max(lateSamples, 0), std::memory_order_relaxed);
-    pushRecordCount.store(records + 1, std::memory_order_release);
+    arrivals.Note(end, lateSamples);
     // Publishes the samples and events written above.
     writePosition.store(end);
 }
@@ -323,7 +314,7 @@ void CAudioMIDIStreamBuffer::ApplyRequests(CStorage& current, int64_t& read) noe
 void CAudioMIDIStreamBuffer::ApplyReset() noexcept
 {
     isRemeasureBlocked = false;
-    firstStartLate = -1;
+    arrivals.ForgetFirstStart();
     playTarget = 0;
     effectiveTarget.store(0);
     effectivePause.store(0);
@@ -380,46 +371,12 @@ void CAudioMIDIStreamBuffer::TakeEvents(CStorage& current, int64_t read, int cou
     current.eventsTaken.store(taken, std::memory_order_release);
 }
 
-int CAudioMIDIStreamBuffer::GetPlayableFill(int64_t write, int target, int count) noexcept
+void CAudioMIDIStreamBuffer::KeepNewest(CStorage& current, int64_t write, int kept,
+                                        int64_t& read, int& fill) noexcept
 {
-    const double rate = terms.sampleRate;
-    if (rate <= 0.0)
-        return target;
-    const double countsPerSample = System::kPerformanceCountsPerSecond / rate;
-    int64_t kept = target;
-    // Times count from the newest block's arrival, not from this pull: a consumer held up on a
-    // busy machine plays its blocks back to back afterwards and loses none of that time.
-    int64_t newest = -1;
-    const uint64_t records = pushRecordCount.load(std::memory_order_acquire);
-    if (firstStartLate < 0 && records > 0)
-        firstStartLate =
-            pushRecords[(records - 1) % kPushRecords].lateSamples.load(std::memory_order_relaxed);
-    const int baseline = std::max(firstStartLate, 0);
-    // From the newest block back, while the blocks lie in what would be kept: a sample of a
-    // block plays as late as the block came, plus how long before the newest it came, plus its
-    // place after the first sample kept; a block that would play later than the target's lag
-    // is cut off with everything before it.
-    for (uint64_t index = records; index > 0 && records - index < kPushRecords; --index)
-    {
-        const CPushRecord& record = pushRecords[(index - 1) % kPushRecords];
-        const int64_t end = record.end.load(std::memory_order_relaxed);
-        if (end > write)
-            continue;
-        if (end <= write - kept)
-            break;
-        const int64_t arrival = record.arrivalCount.load(std::memory_order_relaxed);
-        if (newest < 0)
-            newest = arrival;
-        const double cameAgo = std::max(static_cast<double>(newest - arrival) / countsPerSample -
-                                            std::max(count * 1.0, kArrivalGraceSeconds * rate),
-                                        0.0);
-        const double late =
-            std::max(record.lateSamples.load(std::memory_order_relaxed) - baseline, 0);
-        const double bound = target - late - cameAgo + static_cast<double>(write - end);
-        if (bound < static_cast<double>(kept))
-            kept = std::max(static_cast<int64_t>(std::lround(bound)), write - end);
-    }
-    return static_cast<int>(std::clamp<int64_t>(kept, 0, target));
+    current.playable.Advance(static_cast<double>(write - kept - read));
+    read = write - kept;
+    fill = kept;
 }
 
 void CAudioMIDIStreamBuffer::StartPlaying(CStorage& current, int64_t write, int64_t& read,
@@ -435,9 +392,7 @@ void CAudioMIDIStreamBuffer::StartPlaying(CStorage& current, int64_t write, int6
     pullSchedule.Clear();
     steadyDelay.ForgetMeasures();
     // Only the newest samples stay: the latency returns to the target after a burst.
-    current.playable.Advance(static_cast<double>(write - kept - read));
-    read = write - kept;
-    fill = kept;
+    KeepNewest(current, write, kept, read, fill);
     playTarget = target;
     effectiveTarget.store(target);
     effectivePause.store(std::max(target - GetBlocksTarget(count), 0));
@@ -544,16 +499,12 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     {
         // Only what plays at the target's lag stays; with less than two blocks of it the rest is
         // dropped and the buffer fills again.
-        const int kept = GetPlayableFill(write, target, count);
+        const int kept = arrivals.GetPlayableFill(write, target, count, terms.sampleRate);
         const int blocks = std::min(2 * std::max(count, lastPushCount.load()), target);
         if (kept >= blocks)
             StartPlaying(current, write, read, fill, target, kept, count);
         else
-        {
-            current.playable.Advance(static_cast<double>(write - kept - read));
-            read = write - kept;
-            fill = kept;
-        }
+            KeepNewest(current, write, kept, read, fill);
     }
     SkipStaleEvents(current, read);
     // The host's order is learned while the buffer fills too: the first block played after a

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Mirren/Audio/DSP/AudioStreams.h"
+#include "Mirren/Audio/IO/TCPIO/BlockArrivals.h"
 #include "Mirren/Audio/IO/TCPIO/HostCycles.h"
 #include "Mirren/Audio/IO/TCPIO/RealTimeUse.h"
 #include "Mirren/Audio/IO/TCPIO/ScheduleLine.h"
@@ -97,12 +98,7 @@ public:
     // lateSamples is how much later the block came than the quickest of its stream (a remote
     // sender's, measured on arrival; 0 when not known). A block later than the fill a start waits
     // for (GetLateLimit) could only play later than the buffer's target: it is left out, and each
-    // run of such blocks counts one dropout. A start keeps only the newest samples that play at
-    // the first start's lag or sooner, by when each block came and how much later than the
-    // newest block at the first start (a stopped buffer that
-    // fills from a few blocks in time over a long while, or across a gap, holds samples that
-    // would play far later); when that is less than two blocks it drops the rest and waits for
-    // the target again. So a re-start plays no later than a start on time.
+    // run of such blocks counts one dropout.
     void Push(const DSP::IConstAudioStreams* inputs, int count,
               const Containers::IConstVector<MIDI::IConstMIDIEvent>* midi,
               const CSenderStamp* stamp = nullptr, int lateSamples = 0) noexcept;
@@ -113,9 +109,14 @@ public:
     [[nodiscard]] int64_t GetLateBlocks() const noexcept { return lateBlocks.load(); }
     // RT: writes count samples into every output (what is buffered, then zeros) and hands the
     // block's events to midiOutput (may be null). Its work on events is bounded by the events
-    // of the blocks being played, never by how many are queued behind them. True when the block was played from the
-    // buffer in full; false while filling, for count below 1, and for a block cut short by an
-    // underflow (counted as a dropout). hostPosition is the host's sample position at the start of
+    // of the blocks being played, never by how many are queued behind them. A start keeps only
+    // the newest samples that play at the first start's lag or sooner, by when each block came
+    // and how much later than the newest block at the first start (a stopped buffer that fills
+    // from a few blocks in time over a long while, or across a gap, holds samples that would play
+    // far later); when that is less than two blocks it drops the rest and waits for the target
+    // again. So a re-start plays no later than a start on time. True when the block was played
+    // from the buffer in full; false while filling, for count below 1, and for a block cut short
+    // by an underflow (counted as a dropout). hostPosition is the host's sample position at the start of
     // the block while its transport plays, -1 otherwise (see CSenderStamp). callCount is when the
     // host's call for the block began, on the system's performance counter (-1: now).
     bool Pull(DSP::IAudioStreams& outputs, int count, MIDI::IMIDITarget* midiOutput,
@@ -239,12 +240,10 @@ private:
     void ApplyReset() noexcept;
     void SkipStaleEvents(CStorage& storage, int64_t read) noexcept;
     void TakeEvents(CStorage& storage, int64_t read, int count) noexcept;
+    // Drops all but the newest kept samples before write.
+    void KeepNewest(CStorage& storage, int64_t write, int kept, int64_t& read, int& fill) noexcept;
     void StartPlaying(CStorage& storage, int64_t write, int64_t& read, int& fill, int target,
                       int kept, int count) noexcept;
-    // Consumer: of the target's fill before write, the newest samples that would play no later
-    // than the target's lag, by the push records, for pulls of count samples (a block that came
-    // within the last pull's length or 50 ms of the newest came with it).
-    [[nodiscard]] int GetPlayableFill(int64_t write, int target, int count) noexcept;
     void WriteOutputs(const CStorage& storage, int64_t read, int fill, DSP::IAudioStreams& outputs,
                       int count) noexcept;
     void PlayEvents(CStorage& storage, MIDI::IMIDITarget& midiOutput, int count) noexcept;
@@ -303,24 +302,10 @@ private:
     std::atomic<int> lastPushCount{0};
     // The consumer's last pull length, for the producer's late limit.
     std::atomic<int> lastPullCount{0};
-    // The newest pushed blocks: where each ended, when it came (performance counter) and how
-    // late (samples); the producer writes a record, then counts it.
-    struct CPushRecord
-    {
-        std::atomic<int64_t> end{0};
-        std::atomic<int64_t> arrivalCount{0};
-        std::atomic<int> lateSamples{0};
-    };
-    static constexpr int kPushRecords = 64;
-    CPushRecord pushRecords[kPushRecords];
-    std::atomic<uint64_t> pushRecordCount{0};
+    // When the newest pushed blocks came and how late, for what a start keeps.
+    CBlockArrivals arrivals;
     // The producer's run of late blocks.
     bool isLeavingOutLate = false;
-    // The consumer's: how late the newest block was at the first start since the last reset,
-    // against which later starts measure how late theirs came (-1 before it). Lateness counts
-    // from the quickest block of the stream, which a busy machine's threads seldom match: the
-    // first start already played that much later.
-    int firstStartLate = -1;
     std::atomic<int64_t> lateBlocks{0};
     // The producer's: events it may still queue; grows with the samples it pushes.
     int64_t midiAllowance = kMIDIEventBurst;

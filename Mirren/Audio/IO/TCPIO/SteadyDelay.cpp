@@ -106,12 +106,18 @@ void CSteadyDelay::Keep(int64_t measuredSamples) noexcept
     keptCount = std::min(keptCount + 1, kKeptMeasures);
 }
 
+void CSteadyDelay::CopyKept(int64_t (&copy)[kKeptMeasures]) const noexcept
+{
+    // The kept ones are the newest keptCount in the ring; their order does not matter here.
+    const int first = (nextKept - keptCount + kKeptMeasures) % kKeptMeasures;
+    for (int index = 0; index < keptCount; ++index)
+        copy[index] = kept[(first + index) % kKeptMeasures];
+}
+
 int64_t CSteadyDelay::LowerMiddleOfKept() const noexcept
 {
     int64_t sorted[kKeptMeasures];
-    const int first = (nextKept - keptCount + kKeptMeasures) % kKeptMeasures;
-    for (int index = 0; index < keptCount; ++index)
-        sorted[index] = kept[(first + index) % kKeptMeasures];
+    CopyKept(sorted);
     int64_t* const lower = sorted + (keptCount - 1) / 2;
     std::nth_element(sorted, lower, sorted + keptCount);
     return *lower;
@@ -119,11 +125,8 @@ int64_t CSteadyDelay::LowerMiddleOfKept() const noexcept
 
 int64_t CSteadyDelay::MiddleOfKept() const noexcept
 {
-    // The kept ones are the newest keptCount in the ring; their order does not matter here.
     int64_t sorted[kKeptMeasures];
-    const int first = (nextKept - keptCount + kKeptMeasures) % kKeptMeasures;
-    for (int index = 0; index < keptCount; ++index)
-        sorted[index] = kept[(first + index) % kKeptMeasures];
+    CopyKept(sorted);
     int64_t* const upper = sorted + keptCount / 2;
     std::nth_element(sorted, upper, sorted + keptCount);
     if (keptCount % 2 != 0)

@@ -57,6 +57,8 @@ public:
 
 private:
     void Keep(int64_t measuredSamples) noexcept;
+    // The first keptCount entries of copy take the kept measurements.
+    void CopyKept(int64_t (&copy)[kKeptMeasures]) const noexcept;
     [[nodiscard]] int64_t MiddleOfKept() const noexcept;
     // For an even count the lower of the two in the middle.
     [[nodiscard]] int64_t LowerMiddleOfKept() const noexcept;

@@ -67,12 +67,9 @@ protected:
     // connected and streamed a few blocks: the receiver holds it as a streaming connection.
     [[nodiscard]] std::unique_ptr<CTCPClientConnection> StreamingSender(const char* name)
     {
-        auto client = MakeClient(2s);
-        Serialization::CMemDataObject record;
-        EXPECT_TRUE(BuildConnectMessage(record, name));
-        record.RemoveEntry("v");
+        auto client = Connect(name, 2s);
         std::vector<uint8_t> answer;
-        EXPECT_TRUE(Send(*client, record) && client->ReceiveFrame(answer, 0));
+        EXPECT_TRUE(client->ReceiveFrame(answer, 0));
         for (int block = 0; block < 8; ++block)
             EXPECT_TRUE(SendBlock(*client));
         return client;
@@ -103,14 +100,21 @@ protected:
     }
 
     // Connects as a sender of no version does and says Connect, without waiting for the answer.
-    [[nodiscard]] std::unique_ptr<CTCPClientConnection> Reconnect(const char* name) const
+    [[nodiscard]] std::unique_ptr<CTCPClientConnection>
+    Connect(const char* name, std::chrono::microseconds readTimeout) const
     {
-        auto client = MakeClient(12s);
+        auto client = MakeClient(readTimeout);
         Serialization::CMemDataObject record;
         EXPECT_TRUE(BuildConnectMessage(record, name));
         record.RemoveEntry("v");
         EXPECT_TRUE(Send(*client, record));
         return client;
+    }
+
+    // The sender's next connection, whose answer may wait behind the old one's silence.
+    [[nodiscard]] std::unique_ptr<CTCPClientConnection> Reconnect(const char* name) const
+    {
+        return Connect(name, 12s);
     }
 
     std::unique_ptr<ThreadedTCPAudioMIDIServer> server;

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "ControllerDouble.h"
+#include "UnitInfoDouble.h"
 
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
-#include "pluginterfaces/vst/ivstunits.h"
 
 #include <map>
 #include <tuple>
@@ -38,7 +38,7 @@ using CAssignments = std::map<std::tuple<int32, int, int>, ParamID>;
 
 class CMappingController final : public CControllerDouble,
                                  public Steinberg::Vst::IMidiMapping,
-                                 public Steinberg::Vst::IUnitInfo
+                                 public CUnitInfoDouble
 {
 public:
     CMappingController(const std::vector<SControllerParameter>& parameters,
@@ -78,37 +78,6 @@ public:
         return kResultOk;
     }
 
-    int32 PLUGIN_API getUnitCount() override { return 0; }
-    tresult PLUGIN_API getUnitInfo(int32, Steinberg::Vst::UnitInfo&) override
-    {
-        return kResultFalse;
-    }
-    int32 PLUGIN_API getProgramListCount() override { return 0; }
-    tresult PLUGIN_API getProgramListInfo(int32, Steinberg::Vst::ProgramListInfo&) override
-    {
-        return kResultFalse;
-    }
-    tresult PLUGIN_API getProgramName(Steinberg::Vst::ProgramListID, int32,
-                                      Steinberg::Vst::String128) override
-    {
-        return kResultFalse;
-    }
-    tresult PLUGIN_API getProgramInfo(Steinberg::Vst::ProgramListID, int32,
-                                      Steinberg::Vst::CString, Steinberg::Vst::String128) override
-    {
-        return kResultFalse;
-    }
-    tresult PLUGIN_API hasProgramPitchNames(Steinberg::Vst::ProgramListID, int32) override
-    {
-        return kResultFalse;
-    }
-    tresult PLUGIN_API getProgramPitchName(Steinberg::Vst::ProgramListID, int32, Steinberg::int16,
-                                           Steinberg::Vst::String128) override
-    {
-        return kResultFalse;
-    }
-    Steinberg::Vst::UnitID PLUGIN_API getSelectedUnit() override { return 0; }
-    tresult PLUGIN_API selectUnit(Steinberg::Vst::UnitID) override { return kResultFalse; }
     tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType type,
                                     Steinberg::Vst::BusDirection direction, int32 busIndex,
                                     int32 channel, Steinberg::Vst::UnitID& unitId) override
@@ -119,10 +88,6 @@ public:
             return kResultFalse;
         unitId = found->second;
         return kResultOk;
-    }
-    tresult PLUGIN_API setUnitProgramData(int32, int32, Steinberg::IBStream*) override
-    {
-        return kResultFalse;
     }
 
 private:

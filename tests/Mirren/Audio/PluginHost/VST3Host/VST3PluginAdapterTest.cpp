@@ -13,6 +13,7 @@
 #include "Mirren/Containers/Vector.h"
 #include "tests/Mirren/Audio/PluginHost/VST3Host/ControllerDouble.h"
 #include "tests/Mirren/Audio/PluginHost/VST3Host/TestBundle/RecordedBundle.h"
+#include "tests/Mirren/Audio/PluginHost/VST3Host/UnitInfoDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -284,7 +285,7 @@ struct SProgramListShape
     int32_t programCount = 2;
 };
 
-class CProgramListController final : public CControllerDouble, public Steinberg::Vst::IUnitInfo
+class CProgramListController final : public CControllerDouble, public CUnitInfoDouble
 {
 public:
     static constexpr Steinberg::Vst::ProgramListID kListId = 7;
@@ -339,44 +340,6 @@ public:
         info.id = kListId;
         info.programCount = shape.programCount;
         return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API getProgramName(Steinberg::Vst::ProgramListID, Steinberg::int32,
-                                                 Steinberg::Vst::String128) override
-    {
-        return Steinberg::kResultFalse;
-    }
-    Steinberg::tresult PLUGIN_API getProgramInfo(Steinberg::Vst::ProgramListID, Steinberg::int32,
-                                                 Steinberg::Vst::CString,
-                                                 Steinberg::Vst::String128) override
-    {
-        return Steinberg::kResultFalse;
-    }
-    Steinberg::tresult PLUGIN_API hasProgramPitchNames(Steinberg::Vst::ProgramListID,
-                                                       Steinberg::int32) override
-    {
-        return Steinberg::kResultFalse;
-    }
-    Steinberg::tresult PLUGIN_API getProgramPitchName(Steinberg::Vst::ProgramListID,
-                                                      Steinberg::int32, Steinberg::int16,
-                                                      Steinberg::Vst::String128) override
-    {
-        return Steinberg::kResultFalse;
-    }
-    Steinberg::Vst::UnitID PLUGIN_API getSelectedUnit() override { return 0; }
-    Steinberg::tresult PLUGIN_API selectUnit(Steinberg::Vst::UnitID) override
-    {
-        return Steinberg::kResultFalse;
-    }
-    Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType,
-                                               Steinberg::Vst::BusDirection, Steinberg::int32,
-                                               Steinberg::int32, Steinberg::Vst::UnitID&) override
-    {
-        return Steinberg::kResultFalse;
-    }
-    Steinberg::tresult PLUGIN_API setUnitProgramData(Steinberg::int32, Steinberg::int32,
-                                                     Steinberg::IBStream*) override
-    {
-        return Steinberg::kResultFalse;
     }
 
 private:
