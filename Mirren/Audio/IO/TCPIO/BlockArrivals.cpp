@@ -12,9 +12,10 @@ namespace Mirren::Audio::IO::TCPIO
 namespace
 {
 
-// A block that came this long before the newest, or within a pull's length of it, counts as come
-// with it: the threads that carry blocks on a busy machine run late and catch up.
-constexpr double kArrivalGraceSeconds = 0.05;
+// A block that came within a pull's length and this long before the newest counts as come with
+// it: the threads that carry blocks run a little late and catch up. No more, or the start plays
+// those blocks later than the latency shown.
+constexpr double kArrivalGraceSeconds = 0.003;
 
 } // namespace
 
@@ -61,7 +62,7 @@ int CBlockArrivals::GetPlayableFill(int64_t write, int target, int count,
             newest = arrival;
         const double cameAgo =
             std::max(static_cast<double>(newest - arrival) / countsPerSample -
-                         std::max(count * 1.0, kArrivalGraceSeconds * sampleRate),
+                         (count + kArrivalGraceSeconds * sampleRate),
                      0.0);
         const double late =
             std::max(record.lateSamples.load(std::memory_order_relaxed) - baseline, 0);

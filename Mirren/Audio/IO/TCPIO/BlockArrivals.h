@@ -23,7 +23,7 @@ public:
     void ForgetFirstStart() noexcept { firstStartLate = -1; }
     // RT, consumer: of the target's fill before write, the newest samples that would play no
     // later than the target's lag, for pulls of count samples at sampleRate (a block that came
-    // within a pull's length or 50 ms of the newest came with it); target itself without a rate.
+    // within a pull's length and 3 ms of the newest came with it); target itself without a rate.
     // Lateness counts from the newest block's at the first start since ForgetFirstStart, which
     // the first call takes: the quickest block of the stream, which a busy machine's threads
     // seldom match again, already played that much later.
