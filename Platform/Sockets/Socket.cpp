@@ -496,6 +496,16 @@ SocketStatus WaitWritable(int socket, Timeout timeout, const CWakeEvent* wake)
     return Wait(socket, POLLOUT, timeout, wake);
 }
 
+bool HasBytesToRead(int socket) noexcept
+{
+    char byte = 0;
+    ssize_t got = 0;
+    do
+        got = recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    while (got < 0 && errno == EINTR);
+    return got > 0;
+}
+
 bool IsBroken(int socket) noexcept
 {
     if (socket < 0)

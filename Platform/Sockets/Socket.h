@@ -81,6 +81,9 @@ enum class SocketFailure
 [[nodiscard]] SocketStatus WaitReadable(int socket, Timeout timeout, const CWakeEvent* wake);
 [[nodiscard]] SocketStatus WaitWritable(int socket, Timeout timeout, const CWakeEvent* wake);
 
+// Whether a connected socket holds at least one byte to read now, without taking it; false for
+// one whose peer has only ended or reset the connection.
+[[nodiscard]] bool HasBytesToRead(int socket) noexcept;
 // Whether a connected socket is past use, without waiting: an error is pending on it, or the peer
 // ended or reset the connection. A socket whose send buffer is merely full is not broken.
 [[nodiscard]] bool IsBroken(int socket) noexcept;

@@ -135,8 +135,9 @@ isStartedInTime=$(awk -v s="${senderStart:-0}" -v l="$lineStart" -v from="$slowF
 grep -E "^[0-9.]+ s: " "$work/route/receiver.log" | awk 'NR % 4 == 0' || true
 dropOuts=$(sed -n 's/.*, Drop Outs \([0-9.]*\),.*/\1/p' "$work/route/receiver.log" | tail -1)
 echo "drop-outs the receiver counted: ${dropOuts:-none}"
-[ "$isStartedInTime" != 1 ] || [ "$isLossy" = 1 ] || [ "$isCut" = 1 ] || awk -v d="${dropOuts:-0}" 'BEGIN { exit d > 0 ? 0 : 1 }' ||
-    fail "the receiver shows no drop-out while the link was slower than the stream"
+# An outage's drop-out stays counted though the route comes back on a new connection.
+[ "$isStartedInTime" != 1 ] || [ "$isLossy" = 1 ] || awk -v d="${dropOuts:-0}" 'BEGIN { exit d > 0 ? 0 : 1 }' ||
+    fail "the receiver shows no drop-out while the link was slower than the stream, or cut"
 
 "$host" compare "$work/route/sent.wav" "$work/route/received.wav" --stretches \
     > "$work/stretches.txt" 2>&1 || true

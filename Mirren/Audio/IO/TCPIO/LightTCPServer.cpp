@@ -199,9 +199,9 @@ bool CLightTCPServer::HasSpokenPending()
     return std::any_of(pending.begin(), pending.end(),
                        [](const CPendingConnection& waiting)
                        {
-                           return Platform::Sockets::WaitReadable(waiting.socket,
-                                                                  Platform::Sockets::Timeout(0),
-                                                                  nullptr) == SocketStatus::Done;
+                           // A peer that only closed or reset its connection (a handshake the
+                           // sender gave up for another) has said nothing.
+                           return Platform::Sockets::HasBytesToRead(waiting.socket);
                        });
 }
 

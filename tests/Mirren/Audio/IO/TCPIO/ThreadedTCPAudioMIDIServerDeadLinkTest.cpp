@@ -175,11 +175,16 @@ TEST_F(ThreadedTCPAudioMIDIServerDeadLinkTest, ASilentConnectionWithNobodyWaitin
     EXPECT_TRUE(Ping(*stalled));
 }
 
+// Neither a peer that connects and says nothing nor one that connects and closes at once (a
+// sender's handshake answered after it had kept another) takes the port from a stalled one.
 TEST_F(ThreadedTCPAudioMIDIServerDeadLinkTest, AWaitingPeerThatSaysNothingTakesNothing)
 {
     const std::unique_ptr<CTCPClientConnection> stalled = StreamingSender("stalled");
     auto mute = MakeClient(2s);
     ASSERT_TRUE(mute->EnsureConnected());
+    auto closed = MakeClient(2s);
+    ASSERT_TRUE(closed->EnsureConnected());
+    closed->Close();
     std::this_thread::sleep_for(ThreadedTCPAudioMIDIServer::kDeadLinkSilence + 1s);
     EXPECT_TRUE(SendBlock(*stalled));
     EXPECT_TRUE(Ping(*stalled));
