@@ -244,7 +244,10 @@ void CAudioMIDIStreamBuffer::Push(
 {
     if (count <= 0)
         return;
-    if (lateSamples > GetLateLimit())
+    // While the buffer plays, a block that comes before the reader needs it plays at the
+    // stream's lag however late it came (a busy sender's): leaving it out would only starve the
+    // buffer. Into a stopped one it would start the stream later than the target.
+    if (lateSamples > GetLateLimit() && !IsPlaying())
     {
         // It could only play later than the target: left out, as a gap the listener hears once.
         lateBlocks.fetch_add(1);

@@ -97,8 +97,9 @@ public:
     //
     // lateSamples is how much later the block came than the quickest of its stream (a remote
     // sender's, measured on arrival; 0 when not known). A block later than the fill a start waits
-    // for (GetLateLimit) could only play later than the buffer's target: it is left out, and each
-    // run of such blocks counts one dropout.
+    // for (GetLateLimit), pushed while the buffer does not play, could only start it later than
+    // its target: it is left out, and each run of such blocks counts one dropout. While the buffer
+    // plays, every block plays at the stream's lag, however late it came.
     void Push(const DSP::IConstAudioStreams* inputs, int count,
               const Containers::IConstVector<MIDI::IConstMIDIEvent>* midi,
               const CSenderStamp* stamp = nullptr, int lateSamples = 0) noexcept;

@@ -132,11 +132,14 @@ TEST(AudioMIDIStreamBufferTest, BurstAboveTwiceTheTargetRestartsWithTheNewestSam
     EXPECT_EQ(fixture.buffer.GetDropouts(), 1);
 }
 
-// A block that came later than the fill a start waits for could only play later than the
-// target: it is left out, each run of such blocks counts one dropout, and the stream plays on
-// from the next block that came in time. Before, a link that delivered its backlog seconds late
-// played every block of it that late.
-TEST(AudioMIDIStreamBufferTest, ABlockLaterThanTheTargetIsLeftOutAndCounted)
+// A block that came later than the fill a start waits for, into a buffer that does not play,
+// could only start it later than the target: it is left out, each run of such blocks counts one
+// dropout, and the stream starts from the blocks that came in time. Before, a link that delivered
+// its backlog seconds late played every block of it that late. Into a buffer that plays, a late
+// block that comes before the reader needs it plays at the stream's lag: a busy sender's blocks
+// late by more than the target, into a buffer holding more than that, were left out and the
+// buffer ran dry though it could have played them.
+TEST(AudioMIDIStreamBufferTest, ABlockLaterThanTheTargetIsLeftOutOnlyWhileTheBufferDoesNotPlay)
 {
     CBufferFixture fixture(1, 8192);
     fixture.buffer.SetRequestedFill(1024);
@@ -145,22 +148,32 @@ TEST(AudioMIDIStreamBufferTest, ABlockLaterThanTheTargetIsLeftOutAndCounted)
         fixture.Push(1, 256);
     ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
     EXPECT_EQ(fixture.buffer.GetLateLimit(), 1024);
-    // Two late blocks in a row (1024..1535), then one in time (1536..1791).
+    // Playing: a late block (1024..1279) is kept and played in its turn.
+    fixture.Push(1, 256, nullptr, 1025);
+    EXPECT_EQ(fixture.buffer.GetLateBlocks(), 0);
+    EXPECT_EQ(fixture.buffer.GetDropouts(), 0);
+    for (int pull = 0; pull < 3; ++pull)
+        ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    EXPECT_EQ(out.At(0, 0), 1024);
+    // Run dry: stopped, with one dropout.
+    EXPECT_FALSE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    EXPECT_EQ(fixture.buffer.GetDropouts(), 1);
+    // Stopped: two late blocks in a row (1280..1791) are left out and count one dropout; the four
+    // in time after them (1792..2815) start the stream.
     fixture.Push(1, 256, nullptr, 1025);
     fixture.Push(1, 256, nullptr, 5000);
     EXPECT_EQ(fixture.buffer.GetLateBlocks(), 2);
-    EXPECT_EQ(fixture.buffer.GetDropouts(), 1);
-    fixture.Push(1, 256, nullptr, 1024);
-    EXPECT_EQ(fixture.buffer.GetLateBlocks(), 2);
-    for (int pull = 0; pull < 3; ++pull)
-        ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
-    // 256..1023 played; the next block is the one in time.
-    ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
-    EXPECT_EQ(out.At(0, 0), 1536);
-    EXPECT_EQ(out.At(0, 255), 1791);
-    // A new run of late blocks counts again.
-    fixture.Push(1, 256, nullptr, 2000);
     EXPECT_EQ(fixture.buffer.GetDropouts(), 2);
+    for (int block = 0; block < 4; ++block)
+        fixture.Push(1, 256);
+    EXPECT_EQ(fixture.buffer.GetLateBlocks(), 2);
+    ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    EXPECT_EQ(out.At(0, 0), 1792);
+    // A new run of late blocks into a stopped buffer counts again.
+    fixture.buffer.Flush();
+    fixture.Push(1, 256, nullptr, 2000);
+    EXPECT_EQ(fixture.buffer.GetDropouts(), 3);
 }
 
 // A re-start after an underflow keeps only what plays at the target's lag after the newest
