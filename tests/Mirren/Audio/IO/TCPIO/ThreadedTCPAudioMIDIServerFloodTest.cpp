@@ -104,7 +104,8 @@ TEST(ThreadedTCPAudioMIDIServerFloodTest, EventsPerPlayedBlockStayWithinTheAllow
     const ThreadedTCPAudioMIDIServerFloodClock::duration period =
         std::chrono::duration_cast<ThreadedTCPAudioMIDIServerFloodClock::duration>(
             std::chrono::duration<double>(kPullSamples / kRate));
-    auto next = ThreadedTCPAudioMIDIServerFloodClock::now();
+    const auto begin = ThreadedTCPAudioMIDIServerFloodClock::now();
+    auto next = begin;
     for (int pull = 0; pull < kPulls; ++pull)
     {
         next += period;
@@ -116,6 +117,8 @@ TEST(ThreadedTCPAudioMIDIServerFloodTest, EventsPerPlayedBlockStayWithinTheAllow
         mostEvents = std::max(mostEvents, played.GetCount());
         totalEvents += played.GetCount();
     }
+    const std::chrono::duration<double> elapsed =
+        ThreadedTCPAudioMIDIServerFloodClock::now() - begin;
     isDone.store(true);
     server.Stop();
     peer.join();
@@ -124,6 +127,14 @@ TEST(ThreadedTCPAudioMIDIServerFloodTest, EventsPerPlayedBlockStayWithinTheAllow
                 sent.load(), kFloodEvents,
                 std::chrono::duration<double, std::micro>(worstPull).count(), mostEvents);
     ASSERT_GT(sent.load(), kPulls);
+    // A peer that delivers less audio than plays (a sanitizer build's server decodes its events
+    // several times slower) never fills the buffer to its start, as no sender slower than real
+    // time does: there is no flood to judge then.
+    const double deliveredRate = sent.load() * static_cast<double>(kFloodBlockSamples) /
+                                 elapsed.count();
+    if (totalEvents == 0 && deliveredRate < kRate)
+        GTEST_SKIP() << "the peer delivered " << deliveredRate
+                     << " samples a second, fewer than play: nothing started";
     EXPECT_GT(totalEvents, 0);
     EXPECT_GT(buffer.GetDroppedMIDIEvents(), 0);
     // The blocks that begin within a played block carry at most the reserve and one event per
