@@ -11,6 +11,7 @@
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/IO/AudioData.h"
 #include "Mirren/Audio/IO/TCPIO/RealTimeUse.h"
+#include "Mirren/Audio/IO/TCPIO/RoundTripPings.h"
 #include "Mirren/Audio/IO/TCPIO/RouteState.h"
 #include "Mirren/Audio/IO/TCPIO/StreamBacklog.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
@@ -218,6 +219,8 @@ private:
     [[nodiscard]] bool SendRecord(const Serialization::CMemDataObject& record);
     [[nodiscard]] bool ReceiveRecord(Serialization::CMemDataObject& record, int retries);
     void SendStream();
+    // A Ping to measure the round trip again, when one is due.
+    void SendRoundTripPing();
     // The block's audio as the receiver can take it; whether every channel is silent.
     bool PrepareAudio();
     // WavPack bytes of the prepared audio; 0 when it did not encode.
@@ -318,7 +321,10 @@ private:
     std::mutex connectionLock;
     std::unique_ptr<IO::TCPIO::CTCPClientConnection> connection;
     int receiverVersion = 0;
+    // The least round trip measured on the connection, and the one the receiver was last told.
     double roundTripMs = 0.0;
+    double deliveredRoundTripMs = -1.0;
+    IO::TCPIO::CRoundTripPings roundTripPings;
     // How the connection's TCP paces the stream, read once it is established; the pause it is
     // expected to make, and the one the receiver was told of (-1: none yet on this connection).
     Platform::Sockets::CTransportPacing pacing;

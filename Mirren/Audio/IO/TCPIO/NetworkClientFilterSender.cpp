@@ -245,6 +245,7 @@ void CNetworkClientFilter::AttachInProcess()
 void CNetworkClientFilter::DropConnection()
 {
     isConnected.store(false);
+    roundTripPings.Clear();
     // The next receiver reports its own latency; until then there is none.
     receiverLatencyMs.store(0.0);
     connection->Close();
@@ -284,6 +285,8 @@ void CNetworkClientFilter::ConnectToReceiver()
     backlog.Clear();
     samplesSinceName = 0;
     isFirstStreamDelivered = false;
+    deliveredRoundTripMs = -1.0;
+    roundTripPings.Clear();
     receiverVersion = 0;
     receiverChannels.store(-1);
     {
@@ -365,6 +368,7 @@ void CNetworkClientFilter::ConnectToReceiver()
         {
             roundTripMs = ElapsedMs(start);
             isConnected.store(true);
+            roundTripPings.Start(Clock::now());
         }
     }
     if (isConnected.load())
@@ -460,11 +464,11 @@ void CNetworkClientFilter::SendStream()
     const bool synced = isSynced.load();
     const double clockOffsetMs = clockOffsetSamples.load() * toMs;
     const bool isFirst = !isFirstStreamDelivered;
-    if (isFirst)
-    {
+    // The round trip goes with the first block, and again whenever a Ping found a shorter one.
+    if (isFirst || roundTripMs < deliveredRoundTripMs)
         fields.delayMs = roundTripMs;
+    if (isFirst)
         fields.clientDelayMs = static_cast<double>(queuedSamples.load()) * toMs;
-    }
     if (externalDelayMs != lastExternalDelayMs || (isFirst && externalDelayMs != 0.0))
         fields.externalDelayMs = externalDelayMs;
     if (synced != lastSynced || (isFirst && synced))
@@ -528,11 +532,28 @@ void CNetworkClientFilter::SendStream()
     }
     deliveredNickname = nickname;
     isFirstStreamDelivered = true;
+    if (fields.delayMs)
+        deliveredRoundTripMs = *fields.delayMs;
     if (fields.linkPauseMs)
         deliveredLinkPauseMs = *fields.linkPauseMs;
     lastSynced = synced;
     lastExternalDelayMs = externalDelayMs;
     lastClockOffsetMs = clockOffsetMs;
+    SendRoundTripPing();
+}
+
+void CNetworkClientFilter::SendRoundTripPing()
+{
+    // Only after a block went: a link that falls behind is asked nothing more.
+    const Clock::time_point now = Clock::now();
+    if (receiverVersion < kPingVersion || !roundTripPings.IsDue(now))
+        return;
+    if (!IO::TCPIO::BuildPingMessage(record) || !SendRecord(record))
+    {
+        DropConnection();
+        return;
+    }
+    roundTripPings.Sent(now);
 }
 
 bool CNetworkClientFilter::IsLinkBehind(
@@ -595,6 +616,15 @@ void CNetworkClientFilter::ReadPendingReply()
         // starts a new connection with its handshake.
         if (!connection->IsOpen())
             DropConnection();
+        return;
+    }
+    // A Ping's reply: the round trip it measured counts when it is the shortest yet (it only
+    // ever adds the blocks this side sent meanwhile, and the time the reply waited to be read).
+    if (IO::TCPIO::IsPingReply(reply.data(), reply.size()))
+    {
+        if (const std::optional<double> measuredMs = roundTripPings.Answered(Clock::now());
+            measuredMs && *measuredMs < roundTripMs)
+            roundTripMs = *measuredMs;
         return;
     }
     IO::TCPIO::CStreamReply answer;

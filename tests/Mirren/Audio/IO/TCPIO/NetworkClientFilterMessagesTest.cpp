@@ -80,11 +80,23 @@ TEST(NetworkClientFilterMessagesTest, EachReceiverVersionGetsItsMessages)
         const auto streams = Streams(messages);
         EXPECT_EQ(CountWith(streams, "wpsAudio"), version == 0 ? 0 : int(streams.size()));
         EXPECT_EQ(CountWith(streams, "midi"), version == 0 ? int(streams.size()) : 0);
-        // Only the first Stream of the connection carries the round trip and the queued audio.
+        // Only the first Stream of the connection carries the queued audio; the round trip goes
+        // with it, and again only when a later Ping (version 2 on) measured a shorter one.
         EXPECT_TRUE(Has(streams.front(), "dly"));
         EXPECT_TRUE(Has(streams.front(), "cdly"));
-        EXPECT_EQ(CountWith(streams, "dly"), 1);
         EXPECT_EQ(CountWith(streams, "cdly"), 1);
+        if (version < 2)
+        {
+            EXPECT_EQ(CountWith(streams, "dly"), 1);
+        }
+        double lastDelayMs = streams.front().delayMs;
+        for (size_t index = 1; index < streams.size(); ++index)
+        {
+            if (!Has(streams[index], "dly"))
+                continue;
+            EXPECT_LT(streams[index].delayMs, lastDelayMs);
+            lastDelayMs = streams[index].delayMs;
+        }
         // Version 0 is asked for its name after every 2 s of audio, counted from the start.
         int64_t sinceName = 0;
         int names = 0;
@@ -103,6 +115,36 @@ TEST(NetworkClientFilterMessagesTest, EachReceiverVersionGetsItsMessages)
         else
             EXPECT_EQ(names, 0);
     }
+}
+
+// A round trip measured at the handshake while the receiver was held up (its first Ping answered
+// late) does not stand for the connection: the Pings that follow measure it again, and the
+// receiver is told the shorter one.
+TEST(NetworkClientFilterMessagesTest, ARoundTripHeldUpAtTheHandshakeIsMeasuredAgain)
+{
+    CScriptedReceiver receiver(2, 2, ReceiverFault::FirstPingAnsweredLate);
+    ASSERT_GT(receiver.GetPort(), 0);
+    CSendBench bench;
+    StartTCP(bench, receiver.GetPort());
+    const double heldUpMs =
+        std::chrono::duration<double, std::milli>(CScriptedReceiver::kLatePingReply).count();
+    std::vector<CReceivedMessage> delays;
+    ASSERT_TRUE(RunUntil([&] { bench.Process(kNetworkClientFilterMessagesBlock); },
+                         [&]
+                         {
+                             delays.clear();
+                             for (const auto& stream : Streams(receiver.GetMessages()))
+                                 if (Has(stream, "dly"))
+                                     delays.push_back(stream);
+                             return delays.size() >= 2 && delays.back().delayMs < heldUpMs / 2;
+                         }))
+        << "no shorter round trip was sent";
+    EXPECT_GE(delays.front().delayMs, heldUpMs);
+    int pings = 0;
+    for (const auto& message : receiver.GetMessages())
+        pings += message.type == NetworkMessageType::Ping ? 1 : 0;
+    EXPECT_GE(pings, 2);
+    EXPECT_EQ(receiver.GetConnections(), 1);
 }
 
 TEST(NetworkClientFilterMessagesTest, TimingEntriesGoOnceAfterEachChange)

@@ -49,6 +49,9 @@ enum class ReceiverFault
     NegativeChannels,
     PingAnsweredOK,
     PingAnsweredThreeBytes,
+    // Answers each connection's first Ping kLatePingReply late, as a machine or link held up
+    // during the handshake; every later one at once.
+    FirstPingAnsweredLate,
 };
 
 // One message as the receiver got it: its type, the names of its entries and, for a Stream, the
@@ -67,12 +70,15 @@ struct CReceivedMessage
     int connection = 0;
     // How long after its host block began a Stream arrived, by its stamp; -1 without one.
     double ageMs = -1.0;
+    // A Stream's "dly"; -1 without one.
+    double delayMs = -1.0;
 };
 
 class CScriptedReceiver
 {
 public:
     static constexpr const char* kName = "scripted";
+    static constexpr std::chrono::milliseconds kLatePingReply{200};
 
     // version: the "v" of the Connect reply (none: no "v").
     // receiveBufferBytes: the size asked for the connections' receive buffers (0: the system's),
@@ -178,6 +184,7 @@ private:
             return false;
         std::vector<uint8_t> payload;
         int streams = 0;
+        int pings = 0;
         CPace pace;
         while (WaitToRead(pace) && ReadNetworkFrame(stream, payload, 1) > 0)
         {
@@ -199,7 +206,7 @@ private:
                     return false;
                 break;
             case NetworkMessageType::Ping:
-                if (!AnswerPing(stream))
+                if (!AnswerPing(stream, ++pings))
                     return false;
                 break;
             case NetworkMessageType::Stream:
@@ -270,8 +277,10 @@ private:
         return WriteRecord(stream, reply) && fault != ReceiverFault::CloseAfterReply;
     }
 
-    bool AnswerPing(INetworkByteStream& stream)
+    bool AnswerPing(INetworkByteStream& stream, int ping)
     {
+        if (fault == ReceiverFault::FirstPingAnsweredLate && ping == 1)
+            std::this_thread::sleep_for(kLatePingReply);
         if (fault == ReceiverFault::CloseAfterPing)
             return false;
         if (fault == ReceiverFault::PingAnsweredOK)
@@ -314,6 +323,8 @@ private:
         CStreamMessage stream;
         events.Clear();
         const bool isRead = ReadStreamMessage(record, limits, stream, events, scratch);
+        if (isRead && stream.delayMs)
+            message.delayMs = *stream.delayMs;
         if (isRead && stream.stamp)
             message.ageMs = static_cast<double>(
                                 System::GetSystemPerformanceCounter().GetCount() -

@@ -153,13 +153,14 @@ protected:
 
     [[nodiscard]] static Serialization::CMemDataObject StreamRecord(const CAudioData& clip,
                                                                     bool sendName = false,
-                                                                    MIDI::CBufferMIDITarget* midi = nullptr)
+                                                                    MIDI::CBufferMIDITarget* midi = nullptr,
+                                                                    double delayMs = 4.0)
     {
         CStreamMessageFields fields;
         fields.sendName = sendName;
         fields.audio = &clip;
         fields.midi = midi;
-        fields.delayMs = 4.0;
+        fields.delayMs = delayMs;
         fields.clientDelayMs = 2.0;
         Serialization::CMemDataObject record;
         EXPECT_TRUE(BuildStreamMessage(record, fields));
@@ -338,8 +339,8 @@ TEST_F(ThreadedTCPAudioMIDIServerTest, StreamsFillTheBufferAndConnectResetsIt)
 
 // The transit a block is taken to have had is half the server's own round trip, from its
 // Connect reply to the Ping's arrival, which the sender's "dly" may shorten but never lengthen,
-// nor shorten below the round trip the transport measured; a Ping that comes after a Stream
-// measures nothing.
+// nor shorten below the round trip the transport measured; a shorter "dly" the sender measured
+// later shortens it again; a Ping that comes after a Stream measures nothing.
 TEST_F(ThreadedTCPAudioMIDIServerTest, TheTransitIsHalfTheServersOwnRoundTrip)
 {
     server->Enable();
@@ -352,9 +353,13 @@ TEST_F(ThreadedTCPAudioMIDIServerTest, TheTransitIsHalfTheServersOwnRoundTrip)
     std::this_thread::sleep_for(40ms);
     ASSERT_TRUE(Ping(*client));
     EXPECT_GE(server->GetNetworkDelay(), 20.0);
-    // The sender's 4 ms are shorter: half of them (loopback's own trip is far below them).
-    ASSERT_TRUE(Send(*client, StreamRecord(*clip)));
+    // The sender's 30 ms are shorter: half of them (loopback's own trip is far below them); its
+    // 4 ms measured again later, half of those.
+    ASSERT_TRUE(Send(*client, StreamRecord(*clip, false, nullptr, 30.0)));
     ASSERT_TRUE(WaitFor([&] { return buffer.GetFill() == 256; }));
+    EXPECT_DOUBLE_EQ(server->GetNetworkDelay(), 15.0);
+    ASSERT_TRUE(Send(*client, StreamRecord(*clip)));
+    ASSERT_TRUE(WaitFor([&] { return buffer.GetFill() == 512; }));
     EXPECT_DOUBLE_EQ(server->GetNetworkDelay(), 2.0);
 
     // Its Ping at once: the shorter of the two, the server's own on an idle machine.
