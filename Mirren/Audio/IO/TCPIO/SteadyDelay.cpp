@@ -15,6 +15,7 @@ void CSteadyDelay::Clear() noexcept
     keptCount = 0;
     nextKept = 0;
     isNewStretch = false;
+    isShownForNow = false;
 }
 
 int64_t CSteadyDelay::Take(int64_t measuredSamples, int blockLength, double sampleRate,
@@ -33,6 +34,33 @@ int64_t CSteadyDelay::Take(int64_t measuredSamples, int blockLength, double samp
             shownSamples = middle;
         return shownSamples;
     }
+    // Later at the start of a new stretch (a re-start after a drop-out that plays later): shown
+    // at once, so that nothing plays later than the delay shown. Measurements that do not saw
+    // show it from the first: while fewer than kFirstLaterMeasures stand, the lower middle of
+    // them is shown when it lies later, and the delay shown before comes back when it no longer
+    // does (the first strayed). For good once more than half of the kept measurements, and at
+    // least kFirstLaterMeasures, stand that much later. Within a stretch the delay heard does
+    // not move (the buffer plays on): a measurement that strays is held as any.
+    if (isNewStretch)
+    {
+        const int64_t before = isShownForNow ? shownBefore : shownSamples;
+        const int64_t lowerMiddle = LowerMiddleOfKept();
+        const bool isEnough = keptCount >= kFirstLaterMeasures;
+        if (lowerMiddle - before > blockLength * 3 / 4 && (isEnough || !isSawing))
+        {
+            shownBefore = before;
+            shownSamples = lowerMiddle;
+            awaySamples = 0.0;
+            awaySide = 0;
+            isNewStretch = !isEnough;
+            isShownForNow = !isEnough;
+            return shownSamples;
+        }
+        shownSamples = before;
+        isShownForNow = false;
+        if (middle - shownSamples > blockLength * 3 / 4)
+            return shownSamples;
+    }
     const int64_t difference = middle - shownSamples;
     const int side = difference > 0 ? 1 : -1;
     // Within three quarters of a block, or away on the other side than the move in the making: a
@@ -45,21 +73,6 @@ int64_t CSteadyDelay::Take(int64_t measuredSamples, int blockLength, double samp
     {
         awaySamples = 0.0;
         awaySide = 0;
-        return shownSamples;
-    }
-    // Later at the start of a new stretch (a re-start after a drop-out that plays later): shown
-    // at once, so that nothing plays later than the delay shown, once more than half of the kept
-    // measurements, and at least kFirstLaterMeasures, stand that much later. Within a stretch the
-    // delay heard does not move (the buffer plays on): a measurement that strays is held as any.
-    if (side > 0 && isNewStretch)
-    {
-        const int64_t lowerMiddle = LowerMiddleOfKept();
-        if (keptCount < kFirstLaterMeasures || lowerMiddle - shownSamples <= blockLength * 3 / 4)
-            return shownSamples;
-        shownSamples = lowerMiddle;
-        awaySamples = 0.0;
-        awaySide = 0;
-        isNewStretch = false;
         return shownSamples;
     }
     if (side != awaySide)

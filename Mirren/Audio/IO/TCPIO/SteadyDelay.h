@@ -17,9 +17,10 @@ namespace Mirren::Audio::IO::TCPIO
 // more than three quarters of the block's length away from the one shown is a move only once it
 // has stayed away, on the same side, for kHoldSeconds of sound (counted in samples played, not in
 // time), and the middle is shown then; except at the start of a new stretch (ForgetMeasures),
-// where a later one is shown at once (nothing may play later than the delay shown), once more than
-// half of the kept measurements, and at least kFirstLaterMeasures, lie there (the lower of two
-// middles is shown then). A middle within three quarters of a block of the shown delay ends a move in the
+// where a later one is shown at once (nothing may play later than the delay shown): from the
+// first measurement that does not saw, taken back while fewer than kFirstLaterMeasures stand if
+// they no longer lie there, and for good once more than half of the kept measurements, and at
+// least kFirstLaterMeasures, lie there (the lower of two middles is shown then). A middle within three quarters of a block of the shown delay ends a move in the
 // making. So a delay that wanders by a few samples (two clocks that drift apart), jitters within a
 // block (a late wake-up of either side) or swings for a moment is never passed on; a re-buffering
 // that leaves the stream a block or more later is, once, and the delay shown stays within a block
@@ -32,7 +33,8 @@ public:
     static constexpr int kKeptMeasures = 32;
     // The sawing measurements the first delay shown is the middle of.
     static constexpr int kFirstShownMeasures = 16;
-    // The measurements a later delay needs behind it before it is shown.
+    // The measurements a new stretch's later delay needs behind it before it is shown for good
+    // (and, for measurements that saw, before it is shown at all).
     static constexpr int kFirstLaterMeasures = 4;
 
     // RT: nothing shown, no move in the making.
@@ -74,8 +76,12 @@ private:
     int keptCount = 0;
     int nextKept = 0;
     // Since ForgetMeasures, until the kept measurements are the new stretch's alone or a later
-    // delay was shown.
+    // delay was shown for good.
     bool isNewStretch = false;
+    // A later delay shown from fewer than kFirstLaterMeasures of a new stretch's measurements,
+    // and the one shown before it, which comes back when they no longer stand later.
+    bool isShownForNow = false;
+    int64_t shownBefore = -1;
 };
 
 } // namespace Mirren::Audio::IO::TCPIO

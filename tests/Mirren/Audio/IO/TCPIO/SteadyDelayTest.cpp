@@ -209,11 +209,11 @@ namespace Mirren::Audio::IO::TCPIO
 namespace
 {
 
-// A new stretch of the stream (a re-start after a drop-out) that plays later is shown as soon as
-// more than half of its measurements, and four at least, stand: nothing plays later than the
-// delay shown for longer than that; one that plays earlier is held as any move; and within a
-// stretch a later measurement is held too (the buffer plays on: its delay heard has not moved).
-// Before, a re-start two blocks later was shown a second after it began.
+// A new stretch of the stream (a re-start after a drop-out) that plays later is shown from its
+// first measurement: nothing plays later than the delay shown; one that plays earlier is held as
+// any move; and within a stretch a later measurement is held too (the buffer plays on: its delay
+// heard has not moved). Before, a re-start two blocks later was shown a second after it began,
+// and later four blocks after it.
 TEST(SteadyDelayTest, ANewStretchShowsALaterDelayAtOnceAndHoldsAnEarlierOne)
 {
     constexpr int kBlock = 512;
@@ -222,9 +222,8 @@ TEST(SteadyDelayTest, ANewStretchShowsALaterDelayAtOnceAndHoldsAnEarlierOne)
     for (int block = 0; block < 40; ++block)
         ASSERT_EQ(steady.Take(1000, kBlock, kSteadyRate), 1000);
     steady.ForgetMeasures();
-    for (int block = 0; block + 1 < CSteadyDelay::kFirstLaterMeasures; ++block)
-        EXPECT_EQ(steady.Take(2024, kBlock, kSteadyRate), 1000) << block;
-    EXPECT_EQ(steady.Take(2024, kBlock, kSteadyRate), 2024);
+    for (int block = 0; block < CSteadyDelay::kFirstLaterMeasures + 2; ++block)
+        EXPECT_EQ(steady.Take(2024, kBlock, kSteadyRate), 2024) << block;
     // Within the stretch, later again: held.
     for (int block = 0; block + 2 < hold; ++block)
         ASSERT_EQ(steady.Take(3048, kBlock, kSteadyRate), 2024) << block;
@@ -234,6 +233,30 @@ TEST(SteadyDelayTest, ANewStretchShowsALaterDelayAtOnceAndHoldsAnEarlierOne)
     while (steady.Take(1000, kBlock, kSteadyRate) != 1000 && blocks < 4 * hold)
         ++blocks;
     EXPECT_GE(blocks, hold - 1);
+}
+
+// The first measurement of a new stretch that strayed later is taken back as soon as the next
+// ones stand where the stream plays; measurements that saw across blocks of another length (one
+// alone may lie anywhere on the saw) show a later stretch only once four stand there.
+TEST(SteadyDelayTest, ANewStretchsStrayFirstMeasurementIsTakenBackAndASawWaitsForFour)
+{
+    constexpr int kBlock = 512;
+    CSteadyDelay steady;
+    for (int block = 0; block < 40; ++block)
+        ASSERT_EQ(steady.Take(1000, kBlock, kSteadyRate), 1000);
+    steady.ForgetMeasures();
+    EXPECT_EQ(steady.Take(2024, kBlock, kSteadyRate), 2024);
+    for (int block = 0; block < 8; ++block)
+        EXPECT_EQ(steady.Take(1000, kBlock, kSteadyRate), 1000) << block;
+
+    CSteadyDelay sawing;
+    for (int block = 0; block < 40; ++block)
+        static_cast<void>(sawing.Take(1000, kBlock, kSteadyRate, true));
+    ASSERT_EQ(sawing.GetShown(), 1000);
+    sawing.ForgetMeasures();
+    for (int block = 0; block + 1 < CSteadyDelay::kFirstLaterMeasures; ++block)
+        EXPECT_EQ(sawing.Take(2024, kBlock, kSteadyRate, true), 1000) << block;
+    EXPECT_EQ(sawing.Take(2024, kBlock, kSteadyRate, true), 2024);
 }
 
 } // namespace
