@@ -535,10 +535,13 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     level.store(divisor > 0.0 ? fill / divisor : 0.0);
     // A burst beyond the target by as much again as the blocks ask is an overflow; what the
     // link's pause added to the target is no room for it: a burst that leaves the stream later
-    // than it started is cut back as soon.
+    // than it started is cut back as soon. What this side owes by its own schedule is no burst:
+    // a reader held up on a busy machine catches up with blocks back to back.
     const double overflowFill =
         playTarget * kOverflowFactor - effectivePause.load() * (kOverflowFactor - 1.0);
-    const bool isOverflow = fill > overflowFill || isLost || IsExcessLasting(fill, count);
+    const int dueFill = fill - static_cast<int>(std::min(GetReaderLateSamples(now, read),
+                                                         static_cast<double>(fill)));
+    const bool isOverflow = dueFill > overflowFill || isLost || IsExcessLasting(dueFill, count);
     const bool isUnderflow = fill < count;
     WriteOutputs(current, read, fill, outputs, count);
     const bool wasPlaying = isPlaying;
@@ -553,6 +556,15 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     releasedRead = read;
     readState.store(read);
     return wasPlaying && !isUnderflow;
+}
+
+double CAudioMIDIStreamBuffer::GetReaderLateSamples(int64_t now, int64_t read) const noexcept
+{
+    if (!isPlaying || pullSchedule.IsEmpty() || terms.sampleRate <= 0.0)
+        return 0.0;
+    const double countsPerSample = System::kPerformanceCountsPerSecond / terms.sampleRate;
+    const double offset = static_cast<double>(now) - static_cast<double>(read) * countsPerSample;
+    return std::max((offset - pullSchedule.GetStart()) / countsPerSample, 0.0);
 }
 
 bool CAudioMIDIStreamBuffer::IsExcessLasting(int fill, int count) noexcept

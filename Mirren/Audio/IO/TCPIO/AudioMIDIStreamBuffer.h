@@ -268,6 +268,10 @@ private:
     // Consumer: whether the fill, count samples into this pull, has stood well above the target
     // for long enough in the settling time after a start to be cut back to it.
     [[nodiscard]] bool IsExcessLasting(int fill, int count) noexcept;
+    // RT, consumer: how many samples this side's pulls run behind their own schedule at now (a
+    // reader held up, to catch up with blocks back to back); 0 while nothing plays or the
+    // schedule is not known.
+    [[nodiscard]] double GetReaderLateSamples(int64_t now, int64_t read) const noexcept;
     // The fill the requested one and the block lengths ask for, with pulls of count samples.
     [[nodiscard]] int GetBlocksTarget(int count) const noexcept;
     // With the link's pause: the fill a start waits for, from a ring of ringLength.

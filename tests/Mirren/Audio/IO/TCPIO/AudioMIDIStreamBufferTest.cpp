@@ -837,6 +837,56 @@ TEST(AudioMIDIStreamBufferTest, AThreadOnABusyMachineDoesNotMoveTheDelayShown)
         ASSERT_EQ(busy[index], busy.front()) << "moved at pull " << index << " of the busy run";
 }
 
+// A reader held up on a busy machine pulls nothing for a while and then catches up with blocks
+// back to back, while the sender's blocks came on time: what it owes by its own schedule is no
+// burst, and the stream plays on whole. Before, a receiver held up 95 ms with its buffer well
+// filled counted an overflow, dropped out and started again 150 ms earlier.
+TEST(AudioMIDIStreamBufferTest, AReaderHeldUpCatchesUpWithoutADropout)
+{
+    constexpr int64_t kSecond = System::kPerformanceCountsPerSecond;
+    constexpr int64_t kBase = int64_t{1000} * kSecond;
+    constexpr int kBlock = 512;
+    for (const int holdMs : {0, 100, 150})
+    {
+        SCOPED_TRACE(holdMs);
+        CBufferFixture fixture(1, 16384);
+        fixture.buffer.SetRequestedFill(2048);
+        CBlock out(1, kBlock);
+        const int64_t heldFrom = kBase + 2 * kSecond;
+        const int64_t heldUntil = heldFrom + holdMs * kSecond / 1000;
+        int64_t sent = 0;
+        int64_t pulled = 0;
+        int64_t clock = kBase;
+        float expected = -1.0f;
+        int breaks = 0;
+        while (pulled * kBlock < 4 * 48000)
+        {
+            const int64_t sendDue = kBase + sent * kBlock * kSecond / 48000;
+            int64_t pullDue = kBase + kSecond / 1000 + pulled * kBlock * kSecond / 48000;
+            // The pulls that fall due while the reader is held run when it is let go.
+            if (pullDue >= heldFrom && pullDue < heldUntil)
+                pullDue = heldUntil;
+            const bool isSend = sendDue <= pullDue;
+            clock = std::max(isSend ? sendDue : pullDue, clock + kSecond / 50000);
+            if (isSend)
+            {
+                const CSenderStamp stamp{clock, kBlock, kBlock, -1};
+                fixture.Push(1, kBlock, &stamp);
+                ++sent;
+                continue;
+            }
+            if (fixture.buffer.Pull(out.Streams(), kBlock, nullptr, -1, clock))
+            {
+                breaks += expected >= 0.0f && out.At(0, 0) != expected ? 1 : 0;
+                expected = out.At(0, kBlock - 1) + 1.0f;
+            }
+            ++pulled;
+        }
+        EXPECT_EQ(fixture.buffer.GetDropouts(), 0);
+        EXPECT_EQ(breaks, 0);
+    }
+}
+
 // A link that stalls for longer than the buffer holds makes a dropout; its blocks then arrive
 // at once, and playing starts again from the newest: as late as before, within a block. Where the
 // lag heard after the re-start is where it was, the delay shown stays; and it reads the lag within
