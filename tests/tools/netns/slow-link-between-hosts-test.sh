@@ -76,7 +76,8 @@ cleanup()
 command -v sox > /dev/null || corvex_two_hosts_skip "no 'sox' command"
 trap cleanup EXIT
 mkdir -p "$work"
-rm -rf "$work/route" "$work/route.log" "$work/line.log" "$work/stretches.txt" "$work/memory.txt"
+rm -rf "$work/route" "$work/route.log" "$work/line.log" "$work/stretches.txt" "$work/memory.txt" \
+    "$work/memory.txt.new"
 
 corvex_two_hosts_up_through "$work/line.log" sh "$here/../with-realtime-priority.sh" "$line" \
     --seconds $(( 120 * timeFactor )) --delay "$delayMs" "${lineOptions[@]}"
@@ -102,7 +103,10 @@ fi
             rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" 2> /dev/null || echo 0)
             [ "${rss:-0}" -gt "$peakB" ] && peakB=$rss
         done
-        echo "$peakA $peakB" > "$work/memory.txt"
+        # Written aside and renamed: the watcher may be stopped at any moment, and the file
+        # then still holds the last whole sample.
+        echo "$peakA $peakB" > "$work/memory.txt.new"
+        mv -f "$work/memory.txt.new" "$work/memory.txt"
         sleep 0.5
     done
 ) &
