@@ -10,15 +10,18 @@
 # the sent file plays START - SENT_AT - (s - r) * rate frames after the sender's host played it.
 #
 # A reading at T (the receiver's seconds, which are its file's) is judged against the stretch that
-# holds the frame T * rate:
+# holds the frame T * rate - 1: the peer prints it after the block that took its file to T (or up to
+# a block beyond), so that frame is the last one played when the figure was read, and a stretch
+# that begins at T * rate has not played yet:
 # - What plays is never later than the read-out says, within a block and `slack` ms: the lag heard
 #   at most the reading + block + slack (the read-out stops at `ceiling` ms: a reading there only
 #   says "that much or more").
 # - A stretch that has played for `whole` seconds by then is shown at its lag: the reading within
 #   a block and `slack` ms of it either way.
 # - A younger one (a route heard in pieces, each stretch at a lag of its own) is shown no later
-#   than the lags heard in the `recent` seconds before it and that of the stretch before it,
-#   within a block and `slack` ms, so that the figure stays a lag heard.
+#   than the lags heard in the `recent` seconds before it, that of the stretch before it and that
+#   of the last one before it that played `hold` seconds (a shorter one that played earlier never
+#   moved the figure), within a block and `slack` ms, so that the figure stays a lag heard.
 # A reading while nothing plays (in a gap) is counted, not judged. Only readings from `from` to
 # `until` seconds count (-1: from 2 s after the first stretch's start; to the end).
 # Exits 1 when no reading was judged or one was wrong, printing each wrong one.
@@ -28,6 +31,7 @@ BEGIN {
     if (slack == "") slack = 3
     if (whole == "") whole = 2.5
     if (recent == "") recent = 3
+    if (hold == "") hold = 1
     if (ceiling == "") ceiling = 1000
     if (from == "") from = -1
     if (until == "") until = -1
@@ -42,8 +46,9 @@ file == 2 && /^[0-9.]+ s: B1 Latency / {
     first = n > 0 ? start[1] / rate + 2 : 0
     if (t < (from >= 0 ? from : first) || (until >= 0 && t > until)) next
     own = 0
+    played = t * rate - 1
     for (i = 1; i <= n; i++)
-        if (start[i] <= t * rate && t * rate < start[i] + length_[i]) own = i
+        if (start[i] <= played && played < start[i] + length_[i]) own = i
     if (own == 0) { gaps++; next }
     reported = ms * rate / 1000
     heard = lag[own]
@@ -57,9 +62,15 @@ file == 2 && /^[0-9.]+ s: B1 Latency / {
             why = "shows more than the lag heard"
     } else {
         # The figure moves a second after the lag heard: a young stretch may still show the
-        # stretch before it, however long the gap between them.
+        # stretch before it, or the last one long enough to have moved it, however long the
+        # gap between them.
         highest = heard
         if (own > 1 && lag[own - 1] > highest) highest = lag[own - 1]
+        for (i = own - 1; i >= 1; i--)
+            if (length_[i] >= hold * rate) {
+                if (lag[i] > highest) highest = lag[i]
+                break
+            }
         for (i = 1; i <= n; i++)
             if (start[i] / rate <= t && (start[i] + length_[i]) / rate >= t - recent && lag[i] > highest)
                 highest = lag[i]

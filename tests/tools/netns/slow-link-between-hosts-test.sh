@@ -170,7 +170,8 @@ awk -v limit="$lagLimitFrames" -v rate=48000 -v slowUntil="$slowUntil" -v judged
 # the threads carrying a block late on a busy machine); the figure of a stretch that has played
 # whole for 2.5 s its lag (the measurement takes up to 64 blocks to learn the sender's schedule
 # again after the blocks it left out, and the figure moves a second after the measurement); that
-# of a younger stretch among the lags heard in the 3 s before it.
+# of a younger stretch among the lags heard in the 3 s before it, the stretch before it's and that
+# of the last stretch that played for a second (the figure's hold) before it.
 awk -f "$here/readings-by-stretch.awk" -v s="${senderStart:-0}" -v r="${receiverStart:-0}" \
     -v until="$(awk -v s="${senderStart:-0}" -v r="${receiverStart:-0}" -v seconds="$seconds" 'BEGIN { print s - r + seconds }')" \
     -v slack=5 "$work/stretches.txt" "$work/route/receiver.log" ||
