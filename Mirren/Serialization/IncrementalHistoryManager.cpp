@@ -121,10 +121,33 @@ bool CIncrementalHistoryManager::UpdateState()
         return false;
     if (rewrite.IsUnchanged())
         return true;
+    TakeRewrite(rewrite);
+    return true;
+}
+
+bool CIncrementalHistoryManager::UpdateValues(const std::vector<std::vector<std::string>>& paths)
+{
+    if (target == nullptr || isRestoring)
+        return false;
+    if (paths.empty() || position >= states.size())
+        return true;
+    CIncrementalMemDataObject& current = *states[position];
+    CIncrementalMemDataObject rewrite(&current, false, &attributes);
+    if (!target->Serialize(rewrite))
+        return false;
+    CIncrementalMemDataObject taken(&attributes);
+    if (taken.TakeValuesAt(current, rewrite, paths))
+        TakeRewrite(taken);
+    return true;
+}
+
+void CIncrementalHistoryManager::TakeRewrite(CIncrementalMemDataObject& rewrite)
+{
     // A value changed since the step was recorded (by the host, or while no editor recorded
     // steps) changed in every state that had the old one unchanged up to this step: the steps
     // before and after take it too, so that an undo or redo takes back or gives again only what
     // its own step changed.
+    CIncrementalMemDataObject& current = *states[position];
     CIncrementalRewrite carried(current, rewrite);
     current.TakeEntriesFrom(rewrite);
     current.ResetUnchangedFlag();
@@ -134,7 +157,6 @@ bool CIncrementalHistoryManager::UpdateState()
     index = position + 1;
     while (index < states.size() && carried.CarryInto(*states[index]))
         ++index;
-    return true;
 }
 
 bool CIncrementalHistoryManager::Restore(size_t previous)

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <deque>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Mirren::Serialization
 {
@@ -51,6 +53,14 @@ public:
     // Notifies nothing; the number of states does not change. The rewrite is carried into the
     // other snapshots (CIncrementalRewrite).
     bool UpdateState() override;
+    // UpdateState for some values only: the current snapshot takes the target's present values
+    // at paths (each the name of an entry at every level, outermost first, as
+    // CIncrementalMemDataObject::TakeValuesAt takes them) and keeps all others as they were
+    // recorded; the new values are carried into the other snapshots as UpdateState carries
+    // them. How a value changed from outside while the user's own step was going on becomes
+    // part of the step before. True, nothing done, when nothing is recorded or nothing differs;
+    // false in the cases of SaveState.
+    bool UpdateValues(const std::vector<std::vector<std::string>>& paths);
     void Clear() override;
     [[nodiscard]] bool IsRestoring() const override { return isRestoring; }
     [[nodiscard]] Core::IEventProvider& GetCanRedoChangedEvent() override { return canRedoChanged; }
@@ -79,6 +89,8 @@ public:
     }
 
 private:
+    // The current snapshot takes rewrite's entries, carried into the snapshots around it.
+    void TakeRewrite(CIncrementalMemDataObject& rewrite);
     // Lets the target read the snapshot at the new position, coming from the one at previous.
     [[nodiscard]] bool Restore(size_t previous);
     // Drops the oldest snapshots beyond the maximum; the new oldest has nothing to refer to.

@@ -6,6 +6,7 @@
 #include "Mirren/Serialization/IncrementalEntryMap.h"
 #include "Mirren/Serialization/Serialize.h"
 
+#include <map>
 #include <utility>
 
 namespace Mirren::Serialization
@@ -119,6 +120,63 @@ void CIncrementalMemDataObject::TakeEntriesFrom(CIncrementalMemDataObject& sourc
     entries.swap(source.entries);
     isUnchanged = source.isUnchanged;
     source.isUnchanged = false;
+}
+
+bool CIncrementalMemDataObject::TakeValuesAt(const CIncrementalMemDataObject& base,
+                                             const CIncrementalMemDataObject& source,
+                                             const std::vector<CEntryPath>& paths)
+{
+    std::vector<const CEntryPath*> level;
+    for (const CEntryPath& path : paths)
+        if (!path.empty())
+            level.push_back(&path);
+    return TakeValuesAt(base, source, level, 0);
+}
+
+bool CIncrementalMemDataObject::TakeValuesAt(const CIncrementalMemDataObject& base,
+                                             const CIncrementalMemDataObject& source,
+                                             const std::vector<const CEntryPath*>& paths,
+                                             size_t depth)
+{
+    *entries = *base.entries;
+    bool isChanged = false;
+    // The paths that go deeper, by the name of the nested object they go through.
+    std::map<std::string, std::vector<const CEntryPath*>> deeper;
+    for (const CEntryPath* path : paths)
+    {
+        const std::string& name = (*path)[depth];
+        if (depth + 1 < path->size())
+        {
+            deeper[name].push_back(path);
+            continue;
+        }
+        const CEntry* taken = source.Find(name.c_str());
+        const CEntry* kept = base.Find(name.c_str());
+        if (taken == nullptr || (kept != nullptr && *kept == *taken))
+            continue;
+        (*entries)[Core::CCharString(name.c_str())] = *taken;
+        isChanged = true;
+    }
+    for (const auto& [name, inner] : deeper)
+    {
+        const CEntry* taken = source.Find(name.c_str());
+        const CEntry* kept = base.Find(name.c_str());
+        if (taken == nullptr || kept == nullptr || *kept == *taken)
+            continue;
+        const CIncrementalMemDataObject* keptNested = (*kept)->nested.get();
+        const CIncrementalMemDataObject* takenNested = (*taken)->nested.get();
+        if (keptNested == nullptr || takenNested == nullptr)
+            continue;
+        auto nested = std::make_unique<CIncrementalMemDataObject>(
+            keptNested->reference, keptNested->isIncremental, keptNested->attributes);
+        if (!nested->TakeValuesAt(*keptNested, *takenNested, inner, depth + 1))
+            continue;
+        auto value = std::make_shared<CIncrementalDataBuffer>(0, (*kept)->GetAttributes());
+        value->AdoptObject(std::move(nested));
+        (*entries)[Core::CCharString(name.c_str())] = std::move(value);
+        isChanged = true;
+    }
+    return isChanged;
 }
 
 bool CIncrementalMemDataObject::ReadObject(const char* name, IDeSerialize& object)

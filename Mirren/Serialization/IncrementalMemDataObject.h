@@ -7,11 +7,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Mirren::Serialization
 {
 
 class CIncrementalDataBuffer;
+
+// Where a value lies in a snapshot: the name of its entry at each level, outermost first.
+using CEntryPath = std::vector<std::string>;
 
 // A snapshot written against a reference (the snapshot before it, not owned, null for none).
 // Each write first drops the entry of its name; when the reference holds an equal value under
@@ -100,6 +105,15 @@ public:
     // its entries only once it is complete.
     void TakeEntriesFrom(CIncrementalMemDataObject& source) noexcept;
 
+    // Fills this snapshot (emptied first) with base's entries, with source's value in their place
+    // at each of paths where source holds one; a nested object on the way to such a value is a
+    // new one, filled the same way, that shares every other value with base's. How a rewrite
+    // takes only some of the values written anew. Whether any value differs from base's; when
+    // none does, this snapshot holds base's entries.
+    bool TakeValuesAt(const CIncrementalMemDataObject& base,
+                      const CIncrementalMemDataObject& source,
+                      const std::vector<CEntryPath>& paths);
+
     [[nodiscard]] size_t GetEntryCount() const noexcept;
     // The value stored under name, null when absent.
     [[nodiscard]] const CIncrementalDataBuffer* FindValue(const char* name) const;
@@ -129,6 +143,10 @@ private:
                               const CIncrementalMemDataObject& to,
                               CIncrementalMemDataObject& result);
     [[nodiscard]] bool HoldsEveryNameOf(const CIncrementalMemDataObject& other) const;
+    // TakeValuesAt at one level: the paths' names from depth on.
+    bool TakeValuesAt(const CIncrementalMemDataObject& base,
+                      const CIncrementalMemDataObject& source,
+                      const std::vector<const CEntryPath*>& paths, size_t depth);
 
     CIncrementalMemDataObject* reference;
     // Never null.

@@ -364,15 +364,19 @@ tresult PLUGIN_API CVST3Controller::setParamNormalized(Steinberg::Vst::ParamID i
         if (extra < 0)
         {
             CVST3ParamAdapter* adapter = FindOwnAdapter(id);
-            // The outputs are read-only; and a value the blocks reported comes back late, when
-            // the plug-in may have moved on.
-            if (adapter != nullptr && !adapter->IsOutput() && !adapter->IsReportedValue(value))
+            // A value the blocks reported comes back late, when the plug-in may have moved on.
+            if (adapter != nullptr && !adapter->IsReportedValue(value))
             {
+                // The outputs are read-only.
+                if (adapter->IsOutput())
+                    RefuseHostValue(*adapter, value);
                 // Many hosts echo every value they read back at creation: only a change is the
                 // host's own setting, to be kept over the initial state.
-                if (isKeepingHostValues && value != adapter->GetNormalized())
+                else if (isKeepingHostValues && value != adapter->GetNormalized())
                     hostValuesBeforeSetUp[id] = value;
-                adapter->SetNormalizedFromHost(value);
+                if (!adapter->IsOutput() &&
+                    adapter->IsHostsOwnChange(adapter->SetNormalizedFromHost(value)))
+                    internals.NoteOutsideChange(static_cast<int>(id), adapter->GetValue());
             }
         }
         else if (extra >= 1 && extra <= kMIDIChannels)
@@ -508,6 +512,16 @@ void CVST3Controller::RestartForValues()
     isOutputsRereadOwed.store(false);
     lastValuesRereadMs.store(NowMs());
     componentHandler->restartComponent(Steinberg::Vst::kParamValuesChanged);
+}
+
+void CVST3Controller::RefuseHostValue(CVST3ParamAdapter& output, double value) noexcept
+{
+    if (value == output.GetNormalized())
+        return;
+    // The host's copy is to be the measured value again: the next block carries it, and the
+    // host is asked to read every value again.
+    output.OweHostCopy();
+    isOutputsRereadOwed.store(true);
 }
 
 void CVST3Controller::ReapplyHostValues()

@@ -163,6 +163,10 @@ public:
     // (setParamNormalized) on that thread, where the work is then done. Each report is another
     // value than the last, so that a host that hands on only changed values hands on every one.
     [[nodiscard]] int32_t GetMainThreadCallId() const noexcept { return mainThreadCallId; }
+    // RT. The host wrote value to a read-out, which keeps what it measures: a value the host's
+    // copy does not already hold is owed to it again (the next block's output changes) and the
+    // host is asked to read every value again.
+    void RefuseHostValue(CVST3ParamAdapter& output, double value) noexcept;
     // RT: the value of input parameter 0, "Bypass", is above 0.5.
     [[nodiscard]] bool IsBypassed() const noexcept;
     // Asks the host to restart for a latency change (kLatencyChanged) or for new parameter

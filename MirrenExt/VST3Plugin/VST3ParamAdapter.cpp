@@ -49,20 +49,21 @@ double CVST3ParamAdapter::ToNormalized(double plain) const noexcept
     return Mirren::Audio::Plugin::ParamValueToNormalized(info, setting, plain);
 }
 
-void CVST3ParamAdapter::SetNormalizedFromHost(double normalized) noexcept
+bool CVST3ParamAdapter::SetNormalizedFromHost(double normalized) noexcept
 {
     // The host holds what it sets.
     hostCopyOwed.store(false);
     if (normalized == ToNormalized(plainValue.load()) && normalized == normalizedValue.load())
-        return;
+        return false;
     normalizedValue.store(normalized);
     const double plain =
         normalized == GetDefaultNormalized() ? info.GetDefault() : ToPlain(normalized);
     if (plain == plainValue.load())
-        return;
+        return false;
     plainValue.store(plain);
     RaiseRevision();
     RaiseEvent(valueChanged, kValueChangedOwed);
+    return true;
 }
 
 void CVST3ParamAdapter::SetPlainFromPlugin(double plain) noexcept

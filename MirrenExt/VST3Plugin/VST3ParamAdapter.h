@@ -89,8 +89,15 @@ public:
     // RT off the main thread. A host change (automation, setParamNormalized): the value-changed
     // event is raised when the plain value changed; the host is not told of its own change.
     // The declared default gives the description's default exactly, whatever the curve's
-    // rounding, so that a reset sounds as a new instance.
-    void SetNormalizedFromHost(double normalized) noexcept;
+    // rounding, so that a reset sounds as a new instance. Whether the plain value changed.
+    bool SetNormalizedFromHost(double normalized) noexcept;
+    // RT. The host set the value and changed it, while no gesture of the plug-in side holds the
+    // parameter (whose values the host hands back late): a change the plug-in's user did not
+    // make (SetNormalizedFromHost's result otherwise).
+    [[nodiscard]] bool IsHostsOwnChange(bool isChanged) const noexcept
+    {
+        return isChanged && !IsCaptured();
+    }
     // RT off the main thread. An output value after a block: the event is raised when it
     // changed; the host is not told.
     void SetPlainFromPlugin(double plain) noexcept;

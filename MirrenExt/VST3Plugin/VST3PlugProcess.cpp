@@ -356,9 +356,24 @@ void CVST3Plug::ApplyParameterChanges(Steinberg::Vst::IParameterChanges* changes
         Steinberg::Vst::ParamValue value = 0.0;
         // Only the last point reaches the plug-in parameter: the internals ramp towards it.
         CVST3ParamsAdapter& inputs = controller->GetInputAdapters();
-        if (points > 0 && id < static_cast<Steinberg::Vst::ParamID>(inputs.GetAdaptersCount()) &&
-            queue->getPoint(points - 1, offset, value) == Steinberg::kResultOk)
-            inputs.GetAdapter(static_cast<int>(id)).SetNormalizedFromHost(value);
+        const auto inputsCount = static_cast<Steinberg::Vst::ParamID>(inputs.GetAdaptersCount());
+        CConstVST3ParamsAdapter& outputs = controller->GetOutputAdapters();
+        if (points > 0 && queue->getPoint(points - 1, offset, value) == Steinberg::kResultOk)
+        {
+            if (id < inputsCount)
+            {
+                CVST3ParamAdapter& input = inputs.GetAdapter(static_cast<int>(id));
+                if (input.IsHostsOwnChange(input.SetNormalizedFromHost(value)))
+                    NoteOutsideChange(static_cast<int>(id), input.GetValue());
+            }
+            else if (id - inputsCount <
+                     static_cast<Steinberg::Vst::ParamID>(outputs.GetAdaptersCount()))
+            {
+                CVST3ParamAdapter& output = outputs.GetAdapter(static_cast<int>(id - inputsCount));
+                if (!output.IsReportedValue(value))
+                    controller->RefuseHostValue(output, value);
+            }
+        }
         for (Steinberg::int32 point = 0; point < points; ++point)
         {
             if (queue->getPoint(point, offset, value) == Steinberg::kResultOk)

@@ -3,6 +3,7 @@
 #include "MirrenExt/VST3Plugin/VST3Plug.h"
 
 #include "Mirren/Audio/Plugin/AudioPluginConnections.h"
+#include "Mirren/Audio/Plugin/AudioPluginStateSerializer.h"
 #include "Mirren/Serialization/LittleEndian.h"
 #include "Mirren/Serialization/XmlDataObject.h"
 #include "MirrenExt/VST3Plugin/VST3Guard.h"
@@ -62,6 +63,7 @@ tresult PLUGIN_API CVST3Plug::setState(Steinberg::IBStream* state)
             // The host's own state is no change of the user's: the host is not told that the
             // project it is opening changed.
             const Mirren::Audio::Plugin::CQuietItemChanges quiet;
+            const Mirren::Audio::Plugin::CHostStateRead hostsState;
             result = SetStateChunk(state);
         }
         // What the host shows and saves must be what the state plays.

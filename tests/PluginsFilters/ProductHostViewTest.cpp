@@ -8,6 +8,7 @@
 // controller or a block's parameter changes, never come back to it as edits, and an Undo after
 // them, of a move or of a preset's load, takes back only the musician's own step.
 #include "tests/PluginsFilters/DefaultSkinEditor.h"
+#include "tests/PluginsFilters/HostLoop.h"
 
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
 #include "Mirren/AppEngine/GUISkinData.h"
@@ -33,7 +34,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace PluginsFilters
@@ -115,13 +115,7 @@ protected:
         return plain;
     }
     // The processor's tick on its own thread, then the main thread's queue, as a host's loop.
-    static void RunHostLoop(CDefaultSkinEditor& editor)
-    {
-        MirrenExt::VST3Plugin::CVST3Plug& plug = editor.GetPlug();
-        std::thread tick([&plug] { plug.OnTimer(); });
-        tick.join();
-        plug.GetMainThreadInvoker().RunPending();
-    }
+    static void RunHostLoop(CDefaultSkinEditor& editor) { Testing::RunHostLoop(editor.GetPlug()); }
     // The calls the host got that are edits (begin, perform, end).
     static std::vector<std::string> Edits(const std::vector<std::string>& calls)
     {

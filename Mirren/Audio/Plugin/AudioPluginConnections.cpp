@@ -15,6 +15,7 @@
 #include "Mirren/Audio/Plugin/DSPStatePropertyFactory.h"
 #include "Mirren/Audio/Plugin/ForwardedValue.h"
 #include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
+#include "Mirren/Audio/Plugin/PluginUndoHistory.h"
 #include "Mirren/Audio/PluginHost/PluginHolderPropertyValue.h"
 #include "Mirren/DataModel/CurveInfo.h"
 #include "Mirren/DataModel/CustomPropertyInfo.h"
@@ -100,8 +101,8 @@ private:
 };
 
 CAudioPluginConnections::CAudioPluginConnections(CAudioPluginInternalsBase& internals)
-    : internals(internals),
-      history(std::make_unique<Serialization::CIncrementalHistoryManager>(&internals)),
+    : internals(internals), history(std::make_unique<CPluginUndoHistory>(
+                                internals, *internals.outsideChanges, internals.inputParamValues)),
       midiInputDefault(std::make_unique<TForwardedValue<bool, CAudioPluginMIDIState>>(
           internals, &CAudioPluginMIDIState::IsMIDIInputDefault,
           &CAudioPluginMIDIState::SetMIDIInputDefault)),

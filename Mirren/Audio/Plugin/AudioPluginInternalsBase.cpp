@@ -103,6 +103,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginInternals
     midiTables = std::make_unique<CMIDIControlTables>(inputParamsInfo->GetCount(),
                                                       outputParamsInfo->GetCount());
     slopeLimits = std::make_unique<CParamSlopeLimits>(core->GetInputParamsInfo().GetCount());
+    outsideChanges = std::make_unique<COutsideChanges>(inputParamsInfo->GetCount());
     BuildValueFactories();
     options = params.options;
     cpuMeter = std::make_unique<CPluginCpuMeter>();
@@ -416,6 +417,11 @@ bool CAudioPluginInternalsBase::DeSerialize(Serialization::IReadDataStream& stre
     CAudioPluginStateSerializer(*this).Read(stream);
     initialStateDue.store(false);
     return true;
+}
+
+void CAudioPluginInternalsBase::NoteOutsideChange(int index, double value) noexcept
+{
+    outsideChanges->Note(index, value);
 }
 
 // Through DeSerialize, which an adapter extends (telling its host of the replaced values).

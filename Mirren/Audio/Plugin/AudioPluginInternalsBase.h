@@ -13,6 +13,7 @@
 #include "Mirren/Audio/Plugin/AudioPluginOutputMirrors.h"
 #include "Mirren/Audio/Plugin/AudioPluginPublishedValues.h"
 #include "Mirren/Audio/Plugin/ConnectNotify.h"
+#include "Mirren/Audio/Plugin/OutsideChanges.h"
 #include "Mirren/Audio/Plugin/CpuMeter.h"
 #include "Mirren/Audio/Plugin/PackageInfo.h"
 #include "Mirren/Audio/Plugin/AudioPluginPresets.h"
@@ -270,6 +271,9 @@ public:
     // once its idle command attached the invoker there (RunHostRequests), and until then by the
     // owner calling its HandlePendingMIDIProgramChanges on the main thread.
     [[nodiscard]] CAudioPluginMIDIControl& GetMIDIControl() noexcept { return *midiControl; }
+    // RT, any thread. Input parameter index was given value by the host or a learned MIDI
+    // controller: the undo history leaves it out of the musician's next step (PluginUndoHistory.h).
+    void NoteOutsideChange(int index, double value) noexcept;
     // The adapter's parameter values, which the state writes and reads (index 0 of the inputs
     // is "Bypass"); borrowed, null for none. Not RT.
     void ConnectParamValues(InputParamValues* inputs, const OutputParamValues* outputs) noexcept;
@@ -515,6 +519,7 @@ private:
     // Last: the presets read the state through the members above.
     std::unique_ptr<CAudioPluginPresets> presets;
     std::unique_ptr<CAudioPluginMIDIControl> midiControl;
+    std::unique_ptr<COutsideChanges> outsideChanges;
     // After everything it listens to, so that it goes first.
     std::unique_ptr<CAudioPluginConnections> connections;
     void* guiExtra = nullptr;

@@ -140,6 +140,7 @@ bool CAudioPluginMIDIControl::HandleMIDIInputEvent(const MIDI::IConstMIDIEvent& 
         const double paramValue = internals.CCValueToInputParamValue(index, value);
         param.BeginCapture();
         param.SetValue(paramValue);
+        internals.NoteOutsideChange(index, param.GetValue());
         // What came in is not sent back out on its channel.
         if (IsChannel(channel))
             tables.LastInputCC(index, channel - 1) =

@@ -22,14 +22,15 @@ public:
 // pasted preset) is bracketed once more, outside those two, by BeginStateLoad and EndStateLoad
 // on the reading thread: the GUI keeps its undo history and the preset's changed mark with it.
 // Undo and redo steps, the initial state and a state the host hands before the first set-up
-// (a session being restored) are no such load.
+// (a session being restored) are no such load. EndStateLoad is told whether the state was the
+// host's own (CHostStateRead).
 class IAudioPluginStateGUI : public virtual Serialization::ISerializable
 {
 public:
     virtual void DeactivateModel() = 0;
     virtual void ReactivateModel() = 0;
     virtual void BeginStateLoad() {}
-    virtual void EndStateLoad() {}
+    virtual void EndStateLoad(bool isHostsState) { static_cast<void>(isHostsState); }
     virtual ~IAudioPluginStateGUI() {}
 };
 

@@ -130,6 +130,7 @@ bool IsSelfPluginProperty(const DataModel::Objects::IConstCustomPropertyInfo& in
 
 // The innermost preset file entry of the thread.
 thread_local CPresetFileEntry* pendingEntry = nullptr;
+thread_local bool isHostStateRead = false;
 
 } // namespace
 
@@ -154,6 +155,21 @@ void CPresetFileEntry::RunPending()
     entry->hasRun = true;
     if (entry->becomeCurrent)
         entry->becomeCurrent();
+}
+
+CHostStateRead::CHostStateRead() noexcept : wasActive(isHostStateRead)
+{
+    isHostStateRead = true;
+}
+
+CHostStateRead::~CHostStateRead()
+{
+    isHostStateRead = wasActive;
+}
+
+bool CHostStateRead::IsActive() noexcept
+{
+    return isHostStateRead;
 }
 
 bool CAudioPluginStateSerializer::Write(Serialization::IWriteDataStream& stream) const
@@ -250,7 +266,7 @@ bool CAudioPluginStateSerializer::WriteInputValues(Serialization::IWriteDataStre
         values != nullptr && values->GetCount() > 0)
     {
         const CInputParamsSerializer params(*values, Policy());
-        isComplete = stream.WriteObject("inputParams", params) && isComplete;
+        isComplete = stream.WriteObject(kInputParamsEntry, params) && isComplete;
     }
     if (internals.inputStrings->GetCount() > 0)
     {
@@ -292,7 +308,7 @@ void CAudioPluginStateSerializer::Read(Serialization::IReadDataStream& stream)
     CPresetFileEntry::RunPending();
     ReadState(stream, isPreset, isInit);
     if (loadGUI != nullptr)
-        loadGUI->EndStateLoad();
+        loadGUI->EndStateLoad(CHostStateRead::IsActive() && !isPreset);
 }
 
 void CAudioPluginStateSerializer::ReadState(Serialization::IReadDataStream& stream, bool isPreset,
@@ -450,7 +466,7 @@ void CAudioPluginStateSerializer::ReadInputValues(Serialization::IReadDataStream
         values != nullptr && values->GetCount() > 0)
     {
         CInputParamsSerializer params(*values, Policy());
-        ReadObjectOrDefaults(stream, "inputParams", params);
+        ReadObjectOrDefaults(stream, kInputParamsEntry, params);
     }
     if (version < kFirstVersionWithObjects && !stream.IsIncremental())
     {

@@ -39,6 +39,24 @@ private:
     bool hasRun = false;
 };
 
+// While one lives on a thread, the states read on that thread are the host's own (a project
+// being opened, a host's undo): the GUI's bracket of the load is told so, and a fresh instance's
+// undo history begins at such a state instead of going back from it to the defaults.
+class CHostStateRead
+{
+public:
+    CHostStateRead() noexcept;
+    CHostStateRead(const CHostStateRead&) = delete;
+    CHostStateRead& operator=(const CHostStateRead&) = delete;
+    ~CHostStateRead();
+
+    // Whether one lives on the calling thread.
+    [[nodiscard]] static bool IsActive() noexcept;
+
+private:
+    const bool wasActive;
+};
+
 // Short-lived: the internals build one around themselves for each write or read. Runs on the
 // caller's thread. Locks in this order, never nested otherwise: the preset-name lock alone
 // around the program entries, then the inputs lock around the MIDI settings and the input

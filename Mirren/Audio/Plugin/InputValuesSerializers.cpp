@@ -30,6 +30,13 @@ constexpr const char* kStringPrefix = "s";
 
 } // namespace
 
+std::vector<std::string> GetInputParamEntryPath(int index)
+{
+    Core::CCharString name;
+    Serialization::FormatContainerItemName(kParamPrefix, static_cast<size_t>(index), name);
+    return {kInputParamsEntry, name.c_str()};
+}
+
 bool CInputParamsSerializer::Serialize(Serialization::IWriteDataStream& stream) const
 {
     const int count = params.GetCount();

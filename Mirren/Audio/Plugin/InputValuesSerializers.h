@@ -8,6 +8,9 @@
 #include "Mirren/DataModel/CaptureValueFactory.h"
 #include "Mirren/Serialization/Serialize.h"
 
+#include <string>
+#include <vector>
+
 namespace Mirren::DataModel
 {
 class IDataModelPersistencyPolicy;
@@ -28,6 +31,13 @@ using OutputParamValues = Containers::IConstVector<
     DataModel::TIConstCaptureObject<double, DataModel::Objects::IConstParamInfo>>;
 using InputStringFactories = Containers::IVector<
     DataModel::TICaptureObjectFactory<const char*, DataModel::Objects::IConstStringInfo>>;
+
+// The plug-in state's entry that holds the input parameters (CInputParamsSerializer).
+inline constexpr char kInputParamsEntry[] = "inputParams";
+
+// Where the value of input parameter index lies in the plug-in state: the names of its entry
+// and of the entry around it, outermost first.
+[[nodiscard]] std::vector<std::string> GetInputParamEntryPath(int index);
 
 // The collection and the policy are borrowed; a null policy lets every value travel.
 //

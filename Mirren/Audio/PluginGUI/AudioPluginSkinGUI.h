@@ -116,7 +116,7 @@ public:
     // recorded, on the GUI thread (from another thread while the window exists, only the
     // loaded state, posted there).
     void BeginStateLoad() override;
-    void EndStateLoad() override;
+    void EndStateLoad(bool isHostsState) override;
 
     // The GUI settings record and the skin's state.
     [[nodiscard]] bool Serialize(Serialization::IWriteDataStream& stream) const override;
@@ -393,8 +393,15 @@ private:
     void UpdateRevertEnabled();
     // The bracket of a load: the undo steps before and after it, the loading guard that keeps
     // the load from marking the preset, and the change count saved with it.
+    // isHostsState: the host's own state was loaded; where the history holds no step of the
+    // musician's yet, it begins at that state (the current step rewritten), not before it.
     void BeginLoadBracket();
-    void EndLoadBracket();
+    void EndLoadBracket(bool isHostsState = false);
+    // The step of a host's state read on another thread, on the GUI thread: the history's
+    // beginning while it holds no step of the musician's, else a step.
+    void RecordHostsStateStep();
+    // No step to undo or redo: the history holds its beginning alone, or nothing.
+    [[nodiscard]] bool IsHistoryAtItsBeginning() const;
     // A preset load in that bracket: the preset is unmarked.
     template<typename Load>
     bool RunPresetLoad(Load&& load);

@@ -11,6 +11,7 @@
 #include "Mirren/GUI/Dialogs/FileOpenDialog.h"
 #include "Mirren/GUI/Dialogs/FileSaveDialog.h"
 #include "Mirren/GUI/NativeWindowFunctions.h"
+#include "Mirren/Serialization/HistoryManager.h"
 #include "Mirren/Serialization/ObjectClipboard.h"
 #include "Mirren/Serialization/Serialize.h"
 #include "Mirren/System/Clipboard.h"
@@ -106,10 +107,13 @@ void CAudioPluginSkinGUI::BeginLoadBracket()
     skinWidget.GetSkinData().BeginCapture();
 }
 
-void CAudioPluginSkinGUI::EndLoadBracket()
+void CAudioPluginSkinGUI::EndLoadBracket(bool isHostsState)
 {
     changeNotification.Execute();
     savedChangeCount = skinWidget.GetChangeCount();
+    // Before the capture's end, which would record the load as a step of its own.
+    if (isHostsState && IsHistoryAtItsBeginning())
+        UpdateHistoryStep();
     skinWidget.GetSkinData().EndCapture();
     isLoadingPreset = false;
     // The loaded state is the step, also where no skin counted the load's changes (the editor
@@ -150,7 +154,7 @@ void CAudioPluginSkinGUI::BeginStateLoad()
     BeginLoadBracket();
 }
 
-void CAudioPluginSkinGUI::EndStateLoad()
+void CAudioPluginSkinGUI::EndStateLoad(bool isHostsState)
 {
     bool isBracketed = false;
     {
@@ -161,9 +165,32 @@ void CAudioPluginSkinGUI::EndStateLoad()
             return;
     }
     if (isBracketed)
-        EndLoadBracket();
-    else
+        EndLoadBracket(isHostsState);
+    else if (!isHostsState)
         RequestHistoryStep();
+    else
+    {
+        const Core::CScopedLock guard(&lock);
+        if (HasWindow() && connections.historyManager != nullptr)
+            static_cast<void>(skinWidget.GetThreadInvoker().Post(
+                new Core::TCommand<CAudioPluginSkinGUI>(this,
+                                                        &CAudioPluginSkinGUI::RecordHostsStateStep),
+                true));
+    }
+}
+
+void CAudioPluginSkinGUI::RecordHostsStateStep()
+{
+    if (IsHistoryAtItsBeginning())
+        UpdateHistoryStep();
+    else
+        RecordHistoryStep();
+}
+
+bool CAudioPluginSkinGUI::IsHistoryAtItsBeginning() const
+{
+    const Serialization::IHistoryManager* const history = connections.historyManager;
+    return history != nullptr && !history->CanUndo() && !history->CanRedo();
 }
 
 void CAudioPluginSkinGUI::ShowPresetError(const char* message, const char* caption)

@@ -481,6 +481,52 @@ TEST_F(IncrementalHistoryManagerTest, UpdateStateCarriesANestedValueIntoAnObject
     EXPECT_EQ(state.log.readNames, std::vector<std::string>{"a"});
 }
 
+// UpdateValues takes only the values at the paths it is given into the current state, nested
+// ones included, and carries them into the states that held the old ones; a step saved next holds
+// only the other changes, and undoing it and the step before gives back only those.
+TEST_F(IncrementalHistoryManagerTest, UpdateValuesTakesOnlyTheValuesAtItsPaths)
+{
+    history.SetIncrementalRestore(true);
+    state.Set(1, 2, 3, 4, 5);
+    ASSERT_TRUE(history.SaveState());
+    state.values["a"] = 10;
+    ASSERT_TRUE(history.SaveState());
+
+    // "a" changed by the step going on, "b" and the position's y from outside it.
+    state.Set(11, 20, 3, 4, 50);
+    ASSERT_TRUE(history.UpdateValues({{"b"}, {"position", "y"}, {"position", "none"}, {"none"}}));
+    EXPECT_EQ(history.GetStateCount(), 2u);
+    for (const char* name : {"b", "position"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(history.GetState(0)->SharesEntry(name, *history.GetState(1)));
+    }
+    EXPECT_FALSE(history.GetState(0)->SharesEntry("a", *history.GetState(1)));
+    ASSERT_TRUE(history.SaveState());
+
+    const struct
+    {
+        std::vector<int32_t> values;
+        std::vector<std::string> readNames;
+    } kUndos[] = {
+        {{10, 20, 3, 4, 50}, {"a"}},
+        {{1, 20, 3, 4, 50}, {"a"}},
+    };
+    for (const auto& undo : kUndos)
+    {
+        SCOPED_TRACE(undo.values.front());
+        state.log = CLog();
+        ASSERT_TRUE(history.Undo());
+        EXPECT_EQ(state.Get(), undo.values);
+        EXPECT_EQ(state.log.readNames, undo.readNames);
+    }
+
+    // Nothing differs at the paths: the current state stays as it is.
+    const long uses = history.GetState(0)->GetEntryUseCount("position");
+    EXPECT_TRUE(history.UpdateValues({{"position", "x"}, {"c"}}));
+    EXPECT_EQ(history.GetState(0)->GetEntryUseCount("position"), uses);
+}
+
 TEST_F(IncrementalHistoryManagerTest, ClearForgetsEverythingAndNotifies)
 {
     SaveNumberedStates(3);
