@@ -171,6 +171,7 @@ protected:
 };
 
 // Who changes the other value while the musician holds the control.
+// A host hands the processor the plug-in's own edits too, in the blocks after them.
 enum class EOutside
 {
     HostsControl,    // the host's own control: setParamNormalized, then the next block
@@ -222,12 +223,12 @@ TEST_F(ProductUndoOutsideChangesTest, UndoOfAGestureKeepsWhatTheHostChangedDurin
                         {
                             Mirren::Audio::VST3Boundary::CParameterChanges changes(1, 1);
                             host->Edit(other, outsideValue, changes);
-                            RunBlock({{other, outsideValue}});
+                            RunBlock({{other, outsideValue}, {c.moved, host->values[c.moved]}});
                         }
                         else if (c.outside == EOutside::HostsAutomation)
                         {
                             host->values[other] = outsideValue;
-                            RunBlock({{other, outsideValue}});
+                            RunBlock({{other, outsideValue}, {c.moved, host->values[c.moved]}});
                         }
                         else
                         {
@@ -237,6 +238,9 @@ TEST_F(ProductUndoOutsideChangesTest, UndoOfAGestureKeepsWhatTheHostChangedDurin
                         }
                         othersAfter = Adapter(other).GetValue();
                     });
+        // The host hands the musician's last edit on to the processor, as it handed the ones
+        // before (with the host's own change) while the control was held.
+        RunBlock({{c.moved, host->values[c.moved]}});
         // The controller's own gesture ends once it has been still for half a second.
         if (c.outside == EOutside::LearnedMIDI)
             for (int block = 0; block < 100; ++block)
