@@ -7,8 +7,7 @@
 // edit, and the same port typed again as none. Values the host sets itself, through the
 // controller or a block's parameter changes, never come back to it as edits, and an Undo after
 // them, of a move or of a preset's load, takes back only the musician's own step.
-#include "tests/PluginsFilters/DefaultSkinEditor.h"
-#include "tests/PluginsFilters/HostLoop.h"
+#include "tests/PluginsFilters/ProductInHost.h"
 
 #include "Mirren/AppEngine/AppObjectsDictionary.h"
 #include "Mirren/AppEngine/GUISkinData.h"
@@ -56,33 +55,9 @@ constexpr int kSendPortX = 391;
 constexpr int kSendPortY = 155;
 
 // The product with its editor open in a host that records what it is told, processing started.
-class ProductHostViewTest : public Testing::CDefaultSkinTestBase
+class ProductHostViewTest : public Testing::CProductInHostTestBase
 {
 protected:
-    void SetUp() override
-    {
-        Testing::CDefaultSkinTestBase::SetUp();
-        editor.emplace(home);
-        ASSERT_TRUE(editor->IsReady());
-        host.emplace(editor->GetPlug().GetController());
-        ASSERT_EQ(editor->GetPlug().GetController().setComponentHandler(&*host),
-                  Steinberg::kResultOk);
-        ASSERT_TRUE(editor->StartProcessing());
-        ASSERT_TRUE(editor->Open());
-        static_cast<void>(host->Take());
-    }
-    void TearDown() override
-    {
-        if (editor.has_value() && editor->IsReady())
-        {
-            EXPECT_EQ(editor->GetPlug().GetController().setComponentHandler(nullptr),
-                      Steinberg::kResultOk);
-        }
-        editor.reset();
-        host.reset();
-        Testing::CDefaultSkinTestBase::TearDown();
-    }
-
     // A control of the skin moved by the user: a gesture on the skin's value of the parameter.
     static void Move(CDefaultSkinEditor& editor, Steinberg::Vst::ParamID id, double value)
     {
@@ -190,9 +165,6 @@ protected:
         const std::string id = std::to_string(kInputGain);
         return {"begin " + id, "perform " + id, "end " + id};
     }
-
-    std::optional<CDefaultSkinEditor> editor;
-    std::optional<CHostView> host;
 };
 
 TEST_F(ProductHostViewTest, WhatTheEditorReplacesTheHostReadsBackBeforeTheCommandReturns)

@@ -3,7 +3,7 @@
 // controller or a block's parameter changes, changes nothing the plug-in measures and does not
 // stay in the host's copy: the next block hands the host the measured value again.
 #include "tests/PluginsFilters/DefaultSkinEditor.h"
-#include "tests/PluginsFilters/HostLoop.h"
+#include "tests/PluginsFilters/ProductInHost.h"
 
 #include "MirrenExt/VST3Plugin/VST3Controller.h"
 #include "MirrenExt/VST3Plugin/VST3ParamsAdapter.h"

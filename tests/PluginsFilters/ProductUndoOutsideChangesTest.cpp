@@ -3,8 +3,7 @@
 // change, Undo takes back that alone and tells the host of that alone, and the other values stay
 // where the host or the controller put them. And where a fresh instance's history begins when
 // the host hands it the project's state after preparing it.
-#include "tests/PluginsFilters/DefaultSkinEditor.h"
-#include "tests/PluginsFilters/HostLoop.h"
+#include "tests/PluginsFilters/ProductInHost.h"
 
 #include "Mirren/Audio/Plugin/MIDICCSetting.h"
 #include "Mirren/Audio/Plugin/MIDIController.h"
@@ -49,31 +48,9 @@ constexpr Mirren::Core::C2DPoint kPanKnob{96, 238};
 constexpr int kLearnedNumber = 7;
 
 // The product with its editor open in a host that records what it is told, processing started.
-class ProductUndoOutsideChangesTest : public Testing::CDefaultSkinTestBase
+class ProductUndoOutsideChangesTest : public Testing::CProductInHostTestBase
 {
 protected:
-    void SetUp() override
-    {
-        Testing::CDefaultSkinTestBase::SetUp();
-        editor.emplace(home);
-        ASSERT_TRUE(editor->IsReady());
-        host.emplace(Controller());
-        ASSERT_EQ(Controller().setComponentHandler(&*host), Steinberg::kResultOk);
-        ASSERT_TRUE(editor->StartProcessing());
-        ASSERT_TRUE(editor->Open());
-        static_cast<void>(host->Take());
-    }
-    void TearDown() override
-    {
-        if (editor.has_value() && editor->IsReady())
-        {
-            EXPECT_EQ(Controller().setComponentHandler(nullptr), Steinberg::kResultOk);
-        }
-        editor.reset();
-        host.reset();
-        Testing::CDefaultSkinTestBase::TearDown();
-    }
-
     CVST3Controller& Controller() { return editor->GetPlug().GetController(); }
     CVST3ParamAdapter& Adapter(ParamID id)
     {
@@ -165,9 +142,6 @@ protected:
         setting.SetMIDIEnabled(true);
         editor->GetEditor().RecordHistoryStep();
     }
-
-    std::optional<CDefaultSkinEditor> editor;
-    std::optional<CHostView> host;
 };
 
 // Who changes the other value while the musician holds the control.

@@ -1,7 +1,10 @@
 // A host's loop around the product as the tests that judge what a host reads of it drive it: the
-// processor's tick on its own thread and then the main thread's queue, and a block on the host's
-// audio thread whose output changes the host takes on its main thread.
+// processor's tick on its own thread and then the main thread's queue, a block on the host's
+// audio thread whose output changes the host takes on its main thread, and the product with its
+// editor open in such a host.
 #pragma once
+
+#include "tests/PluginsFilters/DefaultSkinEditor.h"
 
 #include "Mirren/Audio/VST3Boundary/ParameterChanges.h"
 #include "MirrenExt/VST3Plugin/VST3Plug.h"
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -51,5 +55,38 @@ inline void RunHostBlock(MirrenExt::VST3Plugin::CVST3Plug& plug,
     static_cast<void>(host.TakeOutputs(outputs));
     RunHostLoop(plug);
 }
+
+// The product with its editor open in a host that records what it is told (nothing yet),
+// processing started.
+class CProductInHostTestBase : public CDefaultSkinTestBase
+{
+protected:
+    void SetUp() override
+    {
+        CDefaultSkinTestBase::SetUp();
+        editor.emplace(home);
+        ASSERT_TRUE(editor->IsReady());
+        host.emplace(editor->GetPlug().GetController());
+        ASSERT_EQ(editor->GetPlug().GetController().setComponentHandler(&*host),
+                  Steinberg::kResultOk);
+        ASSERT_TRUE(editor->StartProcessing());
+        ASSERT_TRUE(editor->Open());
+        static_cast<void>(host->Take());
+    }
+    void TearDown() override
+    {
+        if (editor.has_value() && editor->IsReady())
+        {
+            EXPECT_EQ(editor->GetPlug().GetController().setComponentHandler(nullptr),
+                      Steinberg::kResultOk);
+        }
+        editor.reset();
+        host.reset();
+        CDefaultSkinTestBase::TearDown();
+    }
+
+    std::optional<CDefaultSkinEditor> editor;
+    std::optional<MirrenExt::VST3Plugin::Testing::CHostView> host;
+};
 
 } // namespace PluginsFilters::Testing
