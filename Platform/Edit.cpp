@@ -7,6 +7,7 @@
 #include "Platform/ControlSupport.h"
 
 #include "Platform/Brush.h"
+#include "Platform/CodePoints.h"
 #include "Platform/Controls.h"
 #include "Platform/Cursor.h"
 #include "Platform/DefaultProcedure.h"
@@ -207,32 +208,6 @@ std::string ReadClipboardLine()
     return std::string(bytes, length);
 }
 
-void AppendUtf8(std::string& text, char32_t code)
-{
-    if (code < 0x80)
-    {
-        text += static_cast<char>(code);
-    }
-    else if (code < 0x800)
-    {
-        text += static_cast<char>(0xC0 | (code >> 6));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    else if (code < 0x10000)
-    {
-        text += static_cast<char>(0xE0 | (code >> 12));
-        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    else
-    {
-        text += static_cast<char>(0xF0 | (code >> 18));
-        text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 void TypeUnit(WindowHandle edit, CEditState& state, char16_t unit)
 {
     if (unit >= 0xD800 && unit < 0xDC00)
@@ -252,7 +227,7 @@ void TypeUnit(WindowHandle edit, CEditState& state, char16_t unit)
     if (code < 0x20 || code == 0x7F || IsReadOnly(edit))
         return;
     std::string inserted;
-    AppendUtf8(inserted, code);
+    AppendCodePoint(inserted, code);
     ReplaceSelection(edit, state, inserted);
 }
 
