@@ -16,7 +16,7 @@
 
 namespace Platform::Testing
 {
-namespace
+namespace EditWordTestLocal
 {
 
 constexpr std::uintptr_t kEditId = 14;
@@ -180,5 +180,5 @@ TEST_F(CEditWordTest, AVeryLongTextIsClickedAndEditedAsAShortOne)
     EXPECT_EQ(GetSelection(edit), std::make_pair(text.size() + 1, text.size() + 1));
 }
 
-} // namespace
+} // namespace EditWordTestLocal
 } // namespace Platform::Testing

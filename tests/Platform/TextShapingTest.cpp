@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace TextShapingTestLocal
 {
 
 using namespace Platform;
@@ -154,4 +154,4 @@ TEST_F(CTextShapingTest, CaretOffsetsFollowTheShapedWidths)
     EXPECT_GT(offsets[5], offsets[3]);
 }
 
-} // namespace
+} // namespace TextShapingTestLocal
