@@ -121,29 +121,34 @@ void ForEachRun(cairo_t* context, std::string_view text, const TAction& action)
             cairo_font_face_destroy(run.face);
 }
 
-// Shapes the run and hands its glyphs, placed from the current point, to draw (show or path),
-// then moves the current point past the run; runs that cannot be shaped go to cairo's own call.
-template<typename TDraw, typename TText>
-void PlaceRun(cairo_t* context, std::string_view run, const TDraw& draw, const TText& plain)
+// Draws the text run by run: each run shaped, its glyphs placed from the current point and handed
+// to draw (show or path), the current point moved past it; runs that cannot be shaped go to
+// cairo's own text call plain.
+void DrawRuns(cairo_t* context, std::string_view text,
+              void (*draw)(cairo_t*, const cairo_glyph_t*, int), void (*plain)(cairo_t*, const char*))
 {
-    CShapedText shaped;
-    if (!ShapeText(context, run, shaped))
-    {
-        plain(std::string(run).c_str());
-        return;
-    }
-    double x = 0.0;
-    double y = 0.0;
-    if (cairo_has_current_point(context))
-        cairo_get_current_point(context, &x, &y);
-    for (cairo_glyph_t& glyph : shaped.glyphs)
-    {
-        glyph.x += x;
-        glyph.y += y;
-    }
-    if (!shaped.glyphs.empty())
-        draw(shaped.glyphs.data(), static_cast<int>(shaped.glyphs.size()));
-    cairo_move_to(context, x + shaped.advance, y);
+    ForEachRun(context, text,
+               [context, draw, plain](std::size_t, std::string_view run)
+               {
+                   CShapedText shaped;
+                   if (!ShapeText(context, run, shaped))
+                   {
+                       plain(context, std::string(run).c_str());
+                       return;
+                   }
+                   double x = 0.0;
+                   double y = 0.0;
+                   if (cairo_has_current_point(context))
+                       cairo_get_current_point(context, &x, &y);
+                   for (cairo_glyph_t& glyph : shaped.glyphs)
+                   {
+                       glyph.x += x;
+                       glyph.y += y;
+                   }
+                   if (!shaped.glyphs.empty())
+                       draw(context, shaped.glyphs.data(), static_cast<int>(shaped.glyphs.size()));
+                   cairo_move_to(context, x + shaped.advance, y);
+               });
 }
 
 // The extents of one run in one face, shaped where it can be.
@@ -168,26 +173,12 @@ cairo_text_extents_t MeasureRun(cairo_t* context, std::string_view run)
 
 void ShowText(cairo_t* context, std::string_view text)
 {
-    ForEachRun(context, text,
-               [context](std::size_t, std::string_view run)
-               {
-                   PlaceRun(
-                       context, run, [context](const cairo_glyph_t* glyphs, int count)
-                       { cairo_show_glyphs(context, glyphs, count); },
-                       [context](const char* plain) { cairo_show_text(context, plain); });
-               });
+    DrawRuns(context, text, cairo_show_glyphs, cairo_show_text);
 }
 
 void AddTextPath(cairo_t* context, std::string_view text)
 {
-    ForEachRun(context, text,
-               [context](std::size_t, std::string_view run)
-               {
-                   PlaceRun(
-                       context, run, [context](const cairo_glyph_t* glyphs, int count)
-                       { cairo_glyph_path(context, glyphs, count); },
-                       [context](const char* plain) { cairo_text_path(context, plain); });
-               });
+    DrawRuns(context, text, cairo_glyph_path, cairo_text_path);
 }
 
 void GetTextExtents(cairo_t* context, std::string_view text, cairo_text_extents_t& extents)

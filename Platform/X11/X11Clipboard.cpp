@@ -162,8 +162,9 @@ bool CX11ClipboardStore::SetData(const void* owner, unsigned format,
     return inner.SetData(owner, format, std::move(block));
 }
 
-std::vector<unsigned> CX11ClipboardStore::GetForeignFormats() const
+std::vector<unsigned> CX11ClipboardStore::GetForeignFormats(bool isKept) const
 {
+    if (isKept)
     {
         const std::lock_guard lock(foreignMutex);
         if (foreign.isKnown)
@@ -192,8 +193,11 @@ std::vector<unsigned> CX11ClipboardStore::GetForeignFormats() const
     }
     if (hasText)
         formats.insert(formats.begin(), kUnicodeTextClipboardFormat);
-    const std::lock_guard lock(foreignMutex);
-    foreign = {true, formats};
+    if (isKept)
+    {
+        const std::lock_guard lock(foreignMutex);
+        foreign = {true, formats};
+    }
     return formats;
 }
 
@@ -219,7 +223,7 @@ unsigned CX11ClipboardStore::GetNextFormat(const void* owner, unsigned format) c
     CX11Backend* const backend = GetOpenBackend();
     if (backend == nullptr || !backend->IsClipboardElsewhere())
         return inner.GetNextFormat(owner, format);
-    const std::vector<unsigned> formats = GetForeignFormats();
+    const std::vector<unsigned> formats = GetForeignFormats(true);
     if (format == Mirren::System::kNoClipboardFormat)
         return formats.empty() ? Mirren::System::kNoClipboardFormat : formats.front();
     const auto at = std::find(formats.begin(), formats.end(), format);
@@ -232,7 +236,8 @@ bool CX11ClipboardStore::IsFormatAvailable(unsigned format) const
     CX11Backend* const backend = GetOpenBackend();
     if (backend == nullptr || !backend->IsClipboardElsewhere())
         return inner.IsFormatAvailable(format);
-    const std::vector<unsigned> formats = GetForeignFormats();
+    // Asked without an opening: what the holder offers now.
+    const std::vector<unsigned> formats = GetForeignFormats(false);
     return std::find(formats.begin(), formats.end(), format) != formats.end();
 }
 

@@ -44,8 +44,9 @@ private:
     };
 
     CX11ClipboardStore();
-    // What the holder offers, asked once an opening.
-    [[nodiscard]] std::vector<unsigned> GetForeignFormats() const;
+    // What the holder offers; with isKept asked once an opening (the answer kept until the
+    // store is closed).
+    [[nodiscard]] std::vector<unsigned> GetForeignFormats(bool isKept) const;
 
     Mirren::System::IClipboardStore& inner;
     // The sequence number when the store was last opened.

@@ -3,7 +3,6 @@
 // it; each against the same in a box of 20 characters in the same run, and the click against the
 // 50 ms within which it must answer.
 #include "Platform/Controls.h"
-#include "Platform/DefaultProcedure.h"
 #include "Platform/Headless/Controls.h"
 #include "Platform/Headless/Desktop.h"
 #include "Platform/Headless/Input.h"
@@ -14,7 +13,7 @@
 #include "Platform/Paint.h"
 #include "Platform/Styles.h"
 #include "Platform/Window.h"
-#include "Platform/WindowClass.h"
+#include "bench/Support/HeadlessWindow.h"
 #include "bench/Support/RatioReport.h"
 
 #include <benchmark/benchmark.h>
@@ -56,15 +55,7 @@ class CShownEdit
 public:
     CShownEdit()
     {
-        Platform::Headless::Reset();
-        Platform::CWindowClass plain;
-        plain.procedure = &Platform::DefWindowProc;
-        plain.module = Platform::GetThisModule();
-        plain.name = kBenchWindowClass;
-        (void)Platform::RegisterClass(plain);
-        topLevel = Platform::CreateWindowEx(0, kBenchWindowClass, "",
-            Platform::Style::Popup | Platform::Style::Visible, 0, 0, 400, 100,
-            Platform::kNoWindow, 0, Platform::GetThisModule(), nullptr);
+        topLevel = BenchSupport::MakeHeadlessTopLevel(kBenchWindowClass, 400, 100);
         edit = Platform::CreateWindowEx(0, Platform::kEditClass, "",
             Platform::Style::Child | Platform::Style::Visible | Platform::Es::AutoHScroll, 10, 10,
             150, 22, topLevel, 1, Platform::GetThisModule(), nullptr);
