@@ -58,7 +58,9 @@ TEST_F(DefaultSkinTextBoxTest, APastedLongTextIsCutToWhatTheValueTakes)
         Corvex::Testing::PressKeyTranslated('V', true);
         Corvex::Testing::PressKeyTranslated(Platform::Vk::Return);
         CDefaultSkinEditor::Refresh();
-        EXPECT_EQ(editor.GetMixerString(box.string), pasted.substr(0, box.limit));
+        const std::string taken = editor.GetMixerString(box.string);
+        EXPECT_EQ(taken.size(), box.limit);
+        EXPECT_TRUE(taken == pasted.substr(0, box.limit)) << "not the paste's beginning";
     }
 }
 
