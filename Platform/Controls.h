@@ -79,7 +79,8 @@ inline constexpr MessageId GetSel = 0x00B0;
 // selection; positions inside a character move back to its first byte.
 inline constexpr MessageId SetSel = 0x00B1;
 // wParam the most bytes of UTF-8 the user may bring the text to by typing or pasting, 0 for no
-// limit; a paste is cut at a character so that it fits. Texts set by the program are not cut.
+// limit; a paste is cut at a character so that it fits, and what does not fit is refused with a
+// mark on the box for a moment and En::MaxText. Texts set by the program are not cut.
 inline constexpr MessageId SetLimitText = 0x00C5;
 // The limit SetLimitText set, 0 for none.
 inline constexpr MessageId GetLimitText = 0x00D5;
@@ -89,6 +90,8 @@ inline constexpr MessageId GetLimitText = 0x00D5;
 namespace En
 {
 inline constexpr unsigned Update = 0x0400;
+// The limit refused some or all of what was typed or pasted.
+inline constexpr unsigned MaxText = 0x0501;
 } // namespace En
 
 // Static styles (the low five bits are the kind).

@@ -1,17 +1,21 @@
 // The "Edit" class, single line: a caret blinking on the backend clock, selection by mouse and
-// Shift with the keys, typing and deleting within an optional limit, Ctrl+A/C/X/V with the
-// process clipboard, and En::Update to the parent after every change of the text, typed or set.
+// Shift with the keys, words by Ctrl with the arrows and Backspace and by a double click, typing
+// and deleting within an optional limit (what goes past it refused with a mark on the box and
+// En::MaxText), Ctrl+A/C/X/V with the process clipboard, and En::Update to the parent after every
+// change of the text, typed or set. A text is measured once however long it is, and only its
+// visible part is drawn.
 #include "Platform/ControlSupport.h"
 
 #include "Platform/Brush.h"
+#include "Platform/CodePoints.h"
 #include "Platform/Controls.h"
 #include "Platform/Cursor.h"
 #include "Platform/DefaultProcedure.h"
 #include "Platform/DeviceContext.h"
 #include "Platform/Drawing.h"
+#include "Platform/EditText.h"
 #include "Platform/Focus.h"
 #include "Platform/Font.h"
-#include "Platform/FontFallback.h"
 #include "Platform/GdiFlags.h"
 #include "Platform/Keyboard.h"
 #include "Platform/MessageQueue.h"
@@ -27,8 +31,6 @@
 #include "Mirren/System/Clipboard.h"
 #include "Mirren/System/ClipboardFormats.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -43,6 +45,13 @@ namespace
 constexpr std::uintptr_t kCaretTimer = 1;
 constexpr unsigned kCaretBlinkMs = 530;
 constexpr int kMarginPixels = 2;
+// How long the box shows that the limit refused what was typed or pasted.
+constexpr std::uintptr_t kRefusalTimer = 2;
+constexpr unsigned kRefusalMarkMs = 600;
+// A text up to this long is drawn whole; of a longer one only the part in view, with a few
+// characters either side for the letters that join across its edges.
+constexpr std::size_t kWholeDrawBytes = 4096;
+constexpr int kDrawContextCharacters = 8;
 
 struct CEditState : CControlState
 {
@@ -57,6 +66,9 @@ struct CEditState : CControlState
     char16_t pendingHighSurrogate = 0;
     // The most bytes typing and pasting may bring the text to; 0 for no limit.
     std::size_t limitBytes = 0;
+    // The limit refused some of what came last: the box shows it until the refusal timer.
+    bool isRefusalShown = false;
+    CEditMeasure measure;
 };
 
 std::size_t SelectionStart(const CEditState& state)
@@ -79,45 +91,19 @@ bool IsReadOnly(WindowHandle edit)
     return (static_cast<std::uint32_t>(GetWindowLongPtr(edit, Gwlp::Style)) & Es::ReadOnly) != 0;
 }
 
-// The width of the text's first bytes in the edit's font, in pixels.
-int MeasurePrefix(WindowHandle edit, DcHandle dc, const std::string& text, std::size_t bytes)
+// Where the caret stands before the byte, from the text's left edge, in pixels.
+int MeasurePrefix(WindowHandle edit, CEditState& state, const std::string& text,
+    std::size_t bytes)
 {
-    cairo_t* const context = CreateDcCairoContext(dc);
-    if (context == nullptr)
-        return 0;
-    int width = 0;
-    if (SelectFontIntoCairo(GetControlFont(edit), context))
-    {
-        cairo_text_extents_t extents;
-        GetTextExtents(context, std::string_view(text).substr(0, bytes), extents);
-        width = static_cast<int>(extents.x_advance + 0.5);
-    }
-    cairo_destroy(context);
-    return width;
+    const std::vector<double>& offsets = state.measure.GetOffsets(GetControlFont(edit), text);
+    return static_cast<int>(offsets[std::min(bytes, text.size())] + 0.5);
 }
 
 // The character boundary nearest to a client x coordinate.
-std::size_t PositionFromX(WindowHandle edit, const CEditState& state, int x)
+std::size_t PositionFromX(WindowHandle edit, CEditState& state, int x)
 {
-    const std::string text = GetWindowText(edit);
-    const DcHandle dc = GetDC(edit);
-    const int target = x - kMarginPixels + state.scrollPixels;
-    std::size_t best = 0;
-    int bestDistance = std::abs(target);
-    for (std::size_t position = NextCharacter(text, 0); position <= text.size();
-         position = NextCharacter(text, position))
-    {
-        const int distance = std::abs(MeasurePrefix(edit, dc, text, position) - target);
-        if (distance < bestDistance)
-        {
-            best = position;
-            bestDistance = distance;
-        }
-        if (position == text.size())
-            break;
-    }
-    ReleaseDC(edit, dc);
-    return best;
+    return state.measure.FindPosition(GetControlFont(edit), GetWindowText(edit),
+        x - kMarginPixels + state.scrollPixels);
 }
 
 void ShowCaretNow(WindowHandle edit, CEditState& state)
@@ -160,6 +146,15 @@ std::string CutAtCharacter(const std::string& text, std::size_t bytes)
     return text.substr(0, length);
 }
 
+// Shows for a moment that the limit refused what came, and tells the parent.
+void ShowRefusal(WindowHandle edit, CEditState& state)
+{
+    state.isRefusalShown = true;
+    SetTimer(edit, kRefusalTimer, kRefusalMarkMs);
+    InvalidateRect(edit, nullptr, false);
+    NotifyParent(edit, En::MaxText);
+}
+
 void ReplaceSelection(WindowHandle edit, CEditState& state, const std::string& typed)
 {
     const std::string text = GetWindowText(edit);
@@ -170,6 +165,8 @@ void ReplaceSelection(WindowHandle edit, CEditState& state, const std::string& t
     {
         const std::size_t kept = text.size() - (end - start);
         inserted = CutAtCharacter(typed, kept < state.limitBytes ? state.limitBytes - kept : 0);
+        if (inserted.size() < typed.size())
+            ShowRefusal(edit, state);
         // Nothing of it fits: the text and the selection stay as they are.
         if (inserted.empty() && !typed.empty())
             return;
@@ -193,7 +190,8 @@ void CopySelection(WindowHandle edit, const CEditState& state)
         Mirren::Win32::GetUnicodeTextFormatName());
 }
 
-// The clipboard's text up to its first line end; empty when it holds none.
+// The clipboard's text up to its first line end; empty when it holds none (a paste then changes
+// nothing).
 std::string ReadClipboardLine()
 {
     Mirren::System::IClipboard* const clipboard = Mirren::System::GetSystemClipboard();
@@ -208,32 +206,6 @@ std::string ReadClipboardLine()
         bytes[length] != '\n')
         ++length;
     return std::string(bytes, length);
-}
-
-void AppendUtf8(std::string& text, char32_t code)
-{
-    if (code < 0x80)
-    {
-        text += static_cast<char>(code);
-    }
-    else if (code < 0x800)
-    {
-        text += static_cast<char>(0xC0 | (code >> 6));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    else if (code < 0x10000)
-    {
-        text += static_cast<char>(0xE0 | (code >> 12));
-        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    else
-    {
-        text += static_cast<char>(0xF0 | (code >> 18));
-        text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 void TypeUnit(WindowHandle edit, CEditState& state, char16_t unit)
@@ -255,19 +227,24 @@ void TypeUnit(WindowHandle edit, CEditState& state, char16_t unit)
     if (code < 0x20 || code == 0x7F || IsReadOnly(edit))
         return;
     std::string inserted;
-    AppendUtf8(inserted, code);
+    AppendCodePoint(inserted, code);
     ReplaceSelection(edit, state, inserted);
 }
 
-void DeleteKey(WindowHandle edit, CEditState& state, bool isBackward)
+// Deletes the selection, else the character (with isWord the word) before or after the caret.
+void DeleteKey(WindowHandle edit, CEditState& state, bool isBackward, bool isWord)
 {
     if (IsReadOnly(edit))
         return;
     if (state.anchor == state.caret)
     {
         const std::string text = GetWindowText(edit);
-        state.anchor = isBackward ? PreviousCharacter(text, state.caret)
-                                  : NextCharacter(text, state.caret);
+        if (isWord)
+            state.anchor = isBackward ? PreviousWordStart(text, state.caret)
+                                      : NextWordStart(text, state.caret);
+        else
+            state.anchor = isBackward ? PreviousCharacter(text, state.caret)
+                                      : NextCharacter(text, state.caret);
     }
     ReplaceSelection(edit, state, {});
 }
@@ -281,13 +258,17 @@ void KeyDown(WindowHandle edit, CEditState& state, unsigned key)
     switch (key)
     {
     case Vk::Left:
-        if (hasSelection && !isShift)
+        if (isControl)
+            MoveCaret(edit, state, PreviousWordStart(text, state.caret), isShift);
+        else if (hasSelection && !isShift)
             MoveCaret(edit, state, SelectionStart(state), false);
         else
             MoveCaret(edit, state, PreviousCharacter(text, state.caret), isShift);
         return;
     case Vk::Right:
-        if (hasSelection && !isShift)
+        if (isControl)
+            MoveCaret(edit, state, NextWordStart(text, state.caret), isShift);
+        else if (hasSelection && !isShift)
             MoveCaret(edit, state, SelectionEnd(state), false);
         else
             MoveCaret(edit, state, NextCharacter(text, state.caret), isShift);
@@ -299,10 +280,10 @@ void KeyDown(WindowHandle edit, CEditState& state, unsigned key)
         MoveCaret(edit, state, text.size(), isShift);
         return;
     case Vk::Back:
-        DeleteKey(edit, state, true);
+        DeleteKey(edit, state, true, isControl);
         return;
     case Vk::Delete:
-        DeleteKey(edit, state, false);
+        DeleteKey(edit, state, false, false);
         return;
     default:
         break;
@@ -325,7 +306,9 @@ void KeyDown(WindowHandle edit, CEditState& state, unsigned key)
     }
     else if (key == 'V' && !IsReadOnly(edit))
     {
-        ReplaceSelection(edit, state, ReadClipboardLine());
+        const std::string line = ReadClipboardLine();
+        if (!line.empty())
+            ReplaceSelection(edit, state, line);
     }
 }
 
@@ -373,10 +356,31 @@ void ScrollToCaret(CEditState& state, int caretX, int width)
         state.scrollPixels = caretX;
 }
 
-void DrawTextAt(DcHandle dc, const std::string& text, int x, const CRect& client)
+// Draws the part of the text in view (all of a short text) with its left edge at originX.
+void DrawVisibleText(DcHandle dc, const std::string& text, const std::vector<double>& offsets,
+    int originX, const CRect& client)
 {
-    CRect rect{x, client.top, client.right + 0x4000, client.bottom};
-    DrawText(dc, text.c_str(), -1, rect, Dt::Left | Dt::VCenter | Dt::SingleLine | Dt::NoPrefix);
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    if (text.size() > kWholeDrawBytes)
+    {
+        const auto find = [&](double x)
+        {
+            const auto at = std::lower_bound(offsets.begin(), offsets.end(), x);
+            return std::min(static_cast<std::size_t>(at - offsets.begin()), text.size());
+        };
+        first = SnapToCharacter(text, find(client.left - originX - 1.0));
+        last = find(client.right - originX + 1.0);
+        for (int step = 0; step < kDrawContextCharacters; ++step)
+        {
+            first = PreviousCharacter(text, first);
+            last = NextCharacter(text, last);
+        }
+    }
+    const int left = originX + static_cast<int>(offsets[first] + 0.5);
+    CRect rect{left, client.top, client.right + 0x4000, client.bottom};
+    DrawText(dc, text.c_str() + first, static_cast<int>(last - first), rect,
+        Dt::Left | Dt::VCenter | Dt::SingleLine | Dt::NoPrefix);
 }
 
 void Paint(WindowHandle edit, CEditState& state)
@@ -395,12 +399,13 @@ void Paint(WindowHandle edit, CEditState& state)
     FillRect(dc, client, brush);
     const std::string text = GetWindowText(edit);
     const GdiHandle former = SelectObject(dc, GetControlFont(edit));
+    const std::vector<double>& offsets = state.measure.GetOffsets(GetControlFont(edit), text);
     // The characters stand on the background colour the parent set, as the text colour it set.
     SetBkMode(dc, BackgroundMode::Opaque);
-    const int caretX = MeasurePrefix(edit, dc, text, state.caret);
+    const int caretX = MeasurePrefix(edit, state, text, state.caret);
     ScrollToCaret(state, caretX, client.GetWidth());
     const int originX = kMarginPixels - state.scrollPixels;
-    DrawTextAt(dc, text, originX, client);
+    DrawVisibleText(dc, text, offsets, originX, client);
     const bool hasFocus = GetFocus() == edit;
     const std::size_t start = SelectionStart(state);
     const std::size_t end = SelectionEnd(state);
@@ -409,14 +414,14 @@ void Paint(WindowHandle edit, CEditState& state)
     const int textTop = client.top + (client.GetHeight() - metrics.height) / 2;
     if (hasFocus && start != end)
     {
-        const int left = originX + MeasurePrefix(edit, dc, text, start);
-        const int right = originX + MeasurePrefix(edit, dc, text, end);
+        const int left = originX + MeasurePrefix(edit, state, text, start);
+        const int right = originX + MeasurePrefix(edit, state, text, end);
         FillRect(dc, {left, textTop, right, textTop + metrics.height}, SysColor::Highlight + 1);
         SetTextColor(dc, GetSysColor(SysColor::HighlightText));
         SetBkMode(dc, BackgroundMode::Transparent);
         const int saved = SaveDC(dc);
         IntersectClipRect(dc, left, client.top, right, client.bottom);
-        DrawTextAt(dc, text, originX, client);
+        DrawVisibleText(dc, text, offsets, originX, client);
         RestoreDC(dc, saved);
     }
     else if (hasFocus && state.isCaretShown)
@@ -424,6 +429,8 @@ void Paint(WindowHandle edit, CEditState& state)
         FillRect(dc, {originX + caretX, textTop, originX + caretX + 1, textTop + metrics.height},
             SysColor::WindowText + 1);
     }
+    if (state.isRefusalShown)
+        DrawOutline(dc, client, GetSysColor(SysColor::Highlight));
     SelectObject(dc, former);
     EndPaint(edit, paint);
 }
@@ -434,12 +441,22 @@ LResult HandleMouse(WindowHandle edit, CEditState& state, MessageId id, LParam l
     switch (id)
     {
     case Msg::LButtonDown:
-    case Msg::LButtonDblClk:
         SetFocus(edit);
         SetCapture(edit);
         state.isMouseSelecting = true;
         MoveCaret(edit, state, PositionFromX(edit, state, x), IsKeyDown(Vk::Shift));
         return 0;
+    case Msg::LButtonDblClk:
+    {
+        // The word (or the run of spaces or punctuation) under the pointer.
+        SetFocus(edit);
+        std::size_t start = 0;
+        std::size_t end = 0;
+        FindWordAt(GetWindowText(edit), PositionFromX(edit, state, x), start, end);
+        state.anchor = start;
+        MoveCaret(edit, state, end, true);
+        return 0;
+    }
     case Msg::MouseMove:
         if (state.isMouseSelecting)
             MoveCaret(edit, state, PositionFromX(edit, state, x), true);
@@ -493,6 +510,13 @@ LResult EditProcedure(WindowHandle window, MessageId id, WParam wParam, LParam l
         InvalidateRect(window, nullptr, false);
         return 0;
     case Msg::Timer:
+        if (wParam == kRefusalTimer)
+        {
+            KillTimer(window, kRefusalTimer);
+            state->isRefusalShown = false;
+            InvalidateRect(window, nullptr, false);
+            return 0;
+        }
         if (wParam != kCaretTimer)
             return 0;
         state->isCaretShown = !state->isCaretShown;

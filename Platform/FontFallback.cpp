@@ -4,6 +4,7 @@
 
 #include "Platform/CodePoints.h"
 #include "Platform/Font.h"
+#include "Platform/TextShaping.h"
 
 #include <algorithm>
 #include <string>
@@ -91,14 +92,15 @@ std::vector<CTextRun> SplitRuns(cairo_t* context, std::string_view text)
     return runs;
 }
 
-// Calls the action for each run, in order, with the run's face set on the context.
+// Calls the action for each run, in order, with the run's face set on the context: the run's
+// first byte in the text and its bytes.
 template<typename TAction>
 void ForEachRun(cairo_t* context, std::string_view text, const TAction& action)
 {
     const std::vector<CTextRun> runs = SplitRuns(context, text);
     if (runs.size() == 1 && runs.front().face == nullptr)
     {
-        action(std::string(text));
+        action(std::size_t{0}, text);
         return;
     }
     cairo_font_face_t* const own = cairo_font_face_reference(cairo_get_font_face(context));
@@ -109,7 +111,7 @@ void ForEachRun(cairo_t* context, std::string_view text, const TAction& action)
         if (face != current)
             cairo_set_font_face(context, face);
         current = face;
-        action(std::string(text.substr(run.start, run.length)));
+        action(run.start, text.substr(run.start, run.length));
     }
     if (current != own)
         cairo_set_font_face(context, own);
@@ -119,30 +121,71 @@ void ForEachRun(cairo_t* context, std::string_view text, const TAction& action)
             cairo_font_face_destroy(run.face);
 }
 
+// Draws the text run by run: each run shaped, its glyphs placed from the current point and handed
+// to draw (show or path), the current point moved past it; runs that cannot be shaped go to
+// cairo's own text call plain.
+void DrawRuns(cairo_t* context, std::string_view text,
+              void (*draw)(cairo_t*, const cairo_glyph_t*, int), void (*plain)(cairo_t*, const char*))
+{
+    ForEachRun(context, text,
+               [context, draw, plain](std::size_t, std::string_view run)
+               {
+                   CShapedText shaped;
+                   if (!ShapeText(context, run, shaped))
+                   {
+                       plain(context, std::string(run).c_str());
+                       return;
+                   }
+                   double x = 0.0;
+                   double y = 0.0;
+                   if (cairo_has_current_point(context))
+                       cairo_get_current_point(context, &x, &y);
+                   for (cairo_glyph_t& glyph : shaped.glyphs)
+                   {
+                       glyph.x += x;
+                       glyph.y += y;
+                   }
+                   if (!shaped.glyphs.empty())
+                       draw(context, shaped.glyphs.data(), static_cast<int>(shaped.glyphs.size()));
+                   cairo_move_to(context, x + shaped.advance, y);
+               });
+}
+
+// The extents of one run in one face, shaped where it can be.
+cairo_text_extents_t MeasureRun(cairo_t* context, std::string_view run)
+{
+    cairo_text_extents_t extents{};
+    CShapedText shaped;
+    if (!ShapeText(context, run, shaped))
+    {
+        cairo_text_extents(context, std::string(run).c_str(), &extents);
+        return extents;
+    }
+    if (!shaped.glyphs.empty())
+        cairo_glyph_extents(context, shaped.glyphs.data(), static_cast<int>(shaped.glyphs.size()),
+                            &extents);
+    extents.x_advance = shaped.advance;
+    extents.y_advance = 0.0;
+    return extents;
+}
+
 } // namespace
 
 void ShowText(cairo_t* context, std::string_view text)
 {
-    ForEachRun(context, text, [context](const std::string& run)
-               { cairo_show_text(context, run.c_str()); });
+    DrawRuns(context, text, cairo_show_glyphs, cairo_show_text);
 }
 
 void AddTextPath(cairo_t* context, std::string_view text)
 {
-    ForEachRun(context, text, [context](const std::string& run)
-               { cairo_text_path(context, run.c_str()); });
+    DrawRuns(context, text, cairo_glyph_path, cairo_text_path);
 }
 
 void GetTextExtents(cairo_t* context, std::string_view text, cairo_text_extents_t& extents)
 {
     std::vector<cairo_text_extents_t> parts;
-    ForEachRun(context, text,
-               [context, &parts](const std::string& run)
-               {
-                   cairo_text_extents_t part{};
-                   cairo_text_extents(context, run.c_str(), &part);
-                   parts.push_back(part);
-               });
+    ForEachRun(context, text, [context, &parts](std::size_t, std::string_view run)
+               { parts.push_back(MeasureRun(context, run)); });
     if (parts.empty())
     {
         cairo_text_extents(context, "", &extents);
@@ -177,6 +220,40 @@ void GetTextExtents(cairo_t* context, std::string_view text, cairo_text_extents_
         y += part.y_advance;
     }
     extents = cairo_text_extents_t{left, top, right - left, bottom - top, x, y};
+}
+
+std::vector<double> GetCaretOffsets(cairo_t* context, std::string_view text)
+{
+    // The width each byte's cluster takes, at the cluster's first byte; then summed in the
+    // order of the text.
+    std::vector<double> widths(text.size() + 1, 0.0);
+    ForEachRun(context, text,
+               [context, &widths](std::size_t start, std::string_view run)
+               {
+                   CShapedText shaped;
+                   if (ShapeText(context, run, shaped))
+                   {
+                       for (std::size_t g = 0; g < shaped.glyphs.size(); ++g)
+                           widths[start + std::min(shaped.clusters[g], run.size())] +=
+                               shaped.advances[g];
+                       return;
+                   }
+                   std::string_view rest = run;
+                   while (!rest.empty())
+                   {
+                       const std::size_t at = run.size() - rest.size();
+                       (void)ReadCodePoint(rest);
+                       cairo_text_extents_t part{};
+                       cairo_text_extents(
+                           context, std::string(run.substr(at, run.size() - rest.size() - at)).c_str(),
+                           &part);
+                       widths[start + at] = part.x_advance;
+                   }
+               });
+    std::vector<double> offsets(text.size() + 1, 0.0);
+    for (std::size_t at = 0; at < text.size(); ++at)
+        offsets[at + 1] = offsets[at] + widths[at];
+    return offsets;
 }
 
 } // namespace Platform

@@ -12,7 +12,7 @@ find_program(CORVEX_PDFINFO pdfinfo)
 # compiles in, the fonts its skin loads.
 set(CORVEX_LEGAL_PACKAGES
     angelscript-dev libangelscript2.35.1 libangelscript-addon2.35.1 juce-modules-source-data
-    fst-dev libglib2.0-0 libcairo2 libpixman-1-0 libfreetype6 libfontconfig1 libpng16-16 zlib1g librsvg2-2
+    fst-dev libglib2.0-0 libcairo2 libpixman-1-0 libfreetype6 libharfbuzz0b libfontconfig1 libpng16-16 zlib1g librsvg2-2
     libxerces-c3.2 libtinyxml2-9 libantlr3c-3.4-0 libtag1v5-vanilla libwavpack1 libsamplerate0
     libminiupnpc17 libcpp-httplib0.11 libssl3 libx11-6 libxcursor1 libxfixes3 libosmesa6
     libglu1-mesa libeigen3-dev libboost1.74-dev libutfcpp-dev fonts-dejavu-core)

@@ -16,7 +16,7 @@ CORVEX_PACKAGES=(
     libutfcpp-dev libcpp-httplib-dev libssl-dev zlib1g-dev libpng-dev librsvg2-dev
     juce-modules-source-data fst-dev libosmesa6-dev libglu1-mesa-dev libfftw3-dev
     dragonfly-reverb-vst dpf-plugins-vst dpf-source
-    libfreetype-dev libjpeg-dev libx11-dev libxcursor-dev libxfixes-dev libxtst-dev xvfb xauth openbox xclip
+    libfreetype-dev libharfbuzz-dev libjpeg-dev libx11-dev libxcursor-dev libxfixes-dev libxtst-dev xvfb xauth openbox xclip
     libsndfile1-dev libflac-dev libmpg123-dev libzita-convolver-dev
     fonts-dejavu-core fonts-wqy-microhei groff poppler-utils
     sox flac lame twolame mpg123 wavpack

@@ -1016,6 +1016,8 @@ void CX11Backend::Route(XEvent& event)
         ServeSelectionRequest(event);
         break;
     case SelectionClear:
+        if (event.xselectionclear.selection == clipboardAtom)
+            LoseClipboard();
         break;
     case PropertyNotify:
         if (event.xproperty.window == root && (event.xproperty.atom == netWorkArea ||

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -101,15 +102,30 @@ public:
     // screen's monitor's, followed as it changes (X11WorkArea.cpp).
     void ReadWorkArea();
 
-    // The CLIPBOARD selection, on the GUI thread (X11Clipboard.cpp). Takes the selection with
-    // this text (UTF-8) to serve to other programs; from another thread, the GUI thread takes it
-    // at its next round.
-    void OwnClipboard(std::string text);
+    // What the product puts on the CLIPBOARD selection: its text (UTF-8) when it has one, and
+    // its other formats by name, each as the bytes the clipboard keeps.
+    struct CClipboardOffer
+    {
+        bool hasText = false;
+        std::string text;
+        std::vector<std::pair<std::string, std::string>> formats;
+        // The in-process store's sequence number while it holds this content.
+        std::uint32_t sequence = 0;
+    };
+
+    // The CLIPBOARD selection, on the GUI thread (X11Clipboard.cpp, X11ClipboardServe.cpp).
+    // Takes the selection to serve the offer to other programs (gives it up for an empty offer);
+    // from another thread, the GUI thread takes it at its next round.
+    void OwnClipboard(CClipboardOffer offer);
     // Whether another program holds the selection now.
     [[nodiscard]] bool IsClipboardElsewhere();
-    // Asks the program holding the selection for its text (UTF-8): as UTF8_STRING, else as
-    // STRING (Latin-1); false when it gives none in time.
+    // Asks the program holding the selection for its text, made valid UTF-8: as UTF8_STRING,
+    // else as STRING (Latin-1); false when it gives none in time.
     bool AskClipboardText(std::string& text);
+    // The names of the targets the holder offers; false when it names none in time.
+    bool AskClipboardTargets(std::vector<std::string>& names);
+    // The holder's bytes for the target of that name; false when it gives none in time.
+    bool AskClipboardData(const std::string& name, std::string& bytes);
 
 private:
     // How an answer of the selection's holder went.
@@ -143,11 +159,20 @@ private:
     void ContinueSelectionTransfer(const _XEvent& event);
     // Asks the holder for the target; the bytes and their type when it gives them.
     SelectionAnswer AskSelection(XAtom target, std::string& bytes, XAtom& type);
-    // The pieces of an incremental answer, up to the empty one; false when one is missing or
-    // the whole would be too large.
-    bool ReadIncrementally(std::string& bytes, XAtom& type);
+    // Asks the holder to convert the selection to the target and waits for its answer; false
+    // when none came in time.
+    bool AwaitSelection(XAtom target, _XEvent& answer);
+    // Another program took the selection: the product's copy goes from the in-process store
+    // unless something newer is there; tried again at the next round while the store is busy.
+    void LoseClipboard();
+    // The pieces of an incremental answer for the target, up to the empty one; false when one
+    // is missing or the whole would be too large.
+    bool ReadIncrementally(XAtom target, std::string& bytes, XAtom& type);
     // Whether a property of that type holds text we take (UTF-8 or Latin-1).
     [[nodiscard]] bool IsTextType(XAtom type) const;
+    // Whether an answer of that type is taken for the target: text for a text target, any
+    // bytes for a format of its own.
+    [[nodiscard]] bool IsAnswerType(XAtom target, XAtom type) const;
     [[nodiscard]] bool IsGuiThread() const;
 
     // Brings the X windows in line with our windows. A top-level window newly shown is mapped
@@ -270,10 +295,14 @@ private:
     // Unmapped: where the selection is owned, asked for and delivered.
     XWindowId selectionWindow = 0;
     std::mutex clipboardMutex;
-    // Guarded by clipboardMutex: the text served, and whether the GUI thread is to take the
+    // Guarded by clipboardMutex: what is served, and whether the GUI thread is to take the
     // selection for it.
-    std::string clipboardText;
+    CClipboardOffer clipboardOffer;
     bool isClipboardPending = false;
+    // On the GUI thread: the atoms of the offer's formats, in its order; and whether the copy
+    // still has to go after the selection was lost.
+    std::vector<XAtom> servedFormatAtoms;
+    bool isClipboardLossPending = false;
     // On the GUI thread: the incremental transfers under way.
     std::vector<CSelectionTransfer> selectionTransfers;
     // The server's cursors made for ours, and the one shown.

@@ -1,11 +1,14 @@
 // The system clipboard's store on X11, and the backend's side of the CLIPBOARD selection:
-// taking it, serving other programs' requests, and asking its holder for text. The clipboard
-// keeps text as UTF-8 under the Unicode text format; other programs get it as UTF-8, Latin-1 or
-// either (TEXT), with line feeds for line ends, and give it as UTF-8 or Latin-1, in one piece or
-// in pieces (INCR).
+// taking it, giving up the product's copy when another program takes it, and asking its holder
+// for its targets, its text and the data of a format. The clipboard keeps text as UTF-8 under the
+// Unicode text format; other programs give it as UTF-8 or Latin-1, in one piece or in pieces
+// (INCR), and what they give is made valid UTF-8 here. Serving other programs is in
+// X11ClipboardServe.cpp.
 #include "Platform/X11/X11Clipboard.h"
 
+#include "Platform/CodePoints.h"
 #include "Platform/ThreadQueue.h"
+#include "Platform/X11/X11ClipboardDetail.h"
 #include "Platform/X11/X11Backend.h"
 
 #include "Mirren/System/Clipboard.h"
@@ -33,19 +36,8 @@ namespace X11ClipboardDetail
 constexpr int kSelectionWaitMs = 2'000;
 // The largest text a paste takes from another program.
 constexpr std::size_t kMaxTransferBytes = 4 * 1024 * 1024;
-// A text served in one property at most this large; a larger one goes in pieces of this size.
-constexpr long kMaxPieceBytes = 64 * 1024;
-// An incremental transfer whose requestor stopped taking pieces is forgotten after this long.
-constexpr std::int64_t kTransferLifeMs = 30'000;
 
 using Mirren::System::kUnicodeTextClipboardFormat;
-
-std::int64_t NowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // Waits until the server sends something or the clock reaches endMs; false once it has.
 bool WaitForServer(Display* display, std::int64_t endMs)
@@ -58,12 +50,6 @@ bool WaitForServer(Display* display, std::int64_t endMs)
     return true;
 }
 
-// The bytes of one piece of a text served in pieces, and the most served in one property.
-long GetPieceBytes(Display* display)
-{
-    return std::min<long>(kMaxPieceBytes, XMaxRequestSize(display) * 4 - 64);
-}
-
 // The clipboard keeps text as UTF-8 with its terminating zero: the text up to the first zero.
 std::string ReadBlockText(const Mirren::System::CClipboardBlock& block)
 {
@@ -73,38 +59,10 @@ std::string ReadBlockText(const Mirren::System::CClipboardBlock& block)
                                              : block.GetSize());
 }
 
-std::shared_ptr<const Mirren::System::CClipboardBlock> MakeTextBlock(const std::string& text)
+std::shared_ptr<const Mirren::System::CClipboardBlock> MakeBlock(const std::string& bytes,
+                                                                 bool isText)
 {
-    return Mirren::System::CClipboardBlock::Make(text.c_str(), text.size() + 1);
-}
-
-// Other programs on this desktop end lines with a line feed alone.
-std::string ToLineFeeds(const std::string& text)
-{
-    std::string fed;
-    fed.reserve(text.size());
-    for (std::size_t at = 0; at < text.size(); ++at)
-        if (text[at] != '\r' || at + 1 >= text.size() || text[at + 1] != '\n')
-            fed += text[at];
-    return fed;
-}
-
-// Latin-1 of the text; a character Latin-1 lacks becomes '?'. isWhole tells whether none did.
-std::string ToLatin1(const std::string& text, bool& isWhole)
-{
-    const std::u16string units = Mirren::System::UTF8ToUTF16(text);
-    std::string latin;
-    latin.reserve(units.size());
-    isWhole = true;
-    for (const char16_t unit : units)
-    {
-        // The second half of a pair was counted with the first.
-        if (unit >= 0xDC00 && unit <= 0xDFFF)
-            continue;
-        isWhole = isWhole && unit < 0x100;
-        latin += unit < 0x100 ? static_cast<char>(unit) : '?';
-    }
-    return latin;
+    return Mirren::System::CClipboardBlock::Make(bytes.c_str(), bytes.size() + (isText ? 1 : 0));
 }
 
 std::string FromLatin1(const std::string& latin)
@@ -114,6 +72,48 @@ std::string FromLatin1(const std::string& latin)
     for (const char byte : latin)
         units += static_cast<char16_t>(static_cast<unsigned char>(byte));
     return Mirren::System::UTF16ToUTF8(units);
+}
+
+// Targets of the conventions' own that are no format of the clipboard's.
+bool IsProtocolTarget(const std::string& name)
+{
+    static const char* const kProtocol[] = {"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS",
+                                            "DELETE", "INSERT_SELECTION", "INSERT_PROPERTY"};
+    return std::any_of(std::begin(kProtocol), std::end(kProtocol),
+                       [&name](const char* protocol) { return name == protocol; });
+}
+
+bool IsTextTarget(const std::string& name)
+{
+    return name == "UTF8_STRING" || name == "text/plain;charset=utf-8" || name == "STRING" ||
+           name == "TEXT";
+}
+
+// What the store holds, to be served: its text and its formats registered by name.
+CX11Backend::CClipboardOffer MakeOffer(const void* owner, Mirren::System::IClipboardStore& store)
+{
+    CX11Backend::CClipboardOffer offer;
+    offer.sequence = store.GetSequenceNumber();
+    for (unsigned format = store.GetNextFormat(owner, Mirren::System::kNoClipboardFormat);
+         format != Mirren::System::kNoClipboardFormat; format = store.GetNextFormat(owner, format))
+    {
+        const auto block = store.GetData(owner, format);
+        if (block == nullptr)
+            continue;
+        if (format == kUnicodeTextClipboardFormat)
+        {
+            offer.hasText = true;
+            offer.text = ReadBlockText(*block);
+            continue;
+        }
+        char name[Mirren::System::kClipboardFormatNameBytes] = {};
+        Mirren::System::GetClipboardFormatName(format, name, sizeof name);
+        if (format >= Mirren::System::kFirstRegisteredClipboardFormat && name[0] != '\0' &&
+            !IsProtocolTarget(name) && !IsTextTarget(name))
+            offer.formats.emplace_back(
+                name, std::string(static_cast<const char*>(block->GetData()), block->GetSize()));
+    }
+    return offer;
 }
 
 } // namespace X11ClipboardDetail
@@ -134,6 +134,8 @@ bool CX11ClipboardStore::Open(const void* owner)
     if (!inner.Open(owner))
         return false;
     openedSequence = inner.GetSequenceNumber();
+    const std::lock_guard lock(foreignMutex);
+    foreign = {};
     return true;
 }
 
@@ -141,8 +143,11 @@ bool CX11ClipboardStore::Close(const void* owner)
 {
     CX11Backend* const backend = GetOpenBackend();
     if (backend != nullptr && inner.GetSequenceNumber() != openedSequence)
-        if (const auto block = inner.GetData(owner, kUnicodeTextClipboardFormat))
-            backend->OwnClipboard(ReadBlockText(*block));
+        backend->OwnClipboard(MakeOffer(owner, inner));
+    {
+        const std::lock_guard lock(foreignMutex);
+        foreign = {};
+    }
     return inner.Close(owner);
 }
 
@@ -157,29 +162,83 @@ bool CX11ClipboardStore::SetData(const void* owner, unsigned format,
     return inner.SetData(owner, format, std::move(block));
 }
 
+std::vector<unsigned> CX11ClipboardStore::GetForeignFormats(bool isKept) const
+{
+    if (isKept)
+    {
+        const std::lock_guard lock(foreignMutex);
+        if (foreign.isKnown)
+            return foreign.formats;
+    }
+    std::vector<unsigned> formats;
+    CX11Backend* const backend = GetOpenBackend();
+    std::vector<std::string> names;
+    // A holder that names no targets may still give text.
+    if (backend == nullptr || !backend->AskClipboardTargets(names))
+        names = {"UTF8_STRING"};
+    bool hasText = false;
+    for (const std::string& name : names)
+    {
+        if (IsTextTarget(name))
+        {
+            hasText = true;
+            continue;
+        }
+        if (IsProtocolTarget(name))
+            continue;
+        const unsigned format = Mirren::System::GetClipboardFormatId(name.c_str());
+        if (format >= Mirren::System::kFirstRegisteredClipboardFormat &&
+            std::find(formats.begin(), formats.end(), format) == formats.end())
+            formats.push_back(format);
+    }
+    if (hasText)
+        formats.insert(formats.begin(), kUnicodeTextClipboardFormat);
+    if (isKept)
+    {
+        const std::lock_guard lock(foreignMutex);
+        foreign = {true, formats};
+    }
+    return formats;
+}
+
 std::shared_ptr<const Mirren::System::CClipboardBlock>
 CX11ClipboardStore::GetData(const void* owner, unsigned format) const
 {
     CX11Backend* const backend = GetOpenBackend();
-    std::string text;
-    if (format == kUnicodeTextClipboardFormat && backend != nullptr &&
-        backend->IsClipboardElsewhere())
-        return backend->AskClipboardText(text) ? MakeTextBlock(text) : nullptr;
-    return inner.GetData(owner, format);
+    if (backend == nullptr || !backend->IsClipboardElsewhere())
+        return inner.GetData(owner, format);
+    std::string bytes;
+    if (format == kUnicodeTextClipboardFormat)
+        return backend->AskClipboardText(bytes) ? MakeBlock(bytes, true) : nullptr;
+    if (format < Mirren::System::kFirstRegisteredClipboardFormat)
+        return nullptr;
+    char name[Mirren::System::kClipboardFormatNameBytes] = {};
+    Mirren::System::GetClipboardFormatName(format, name, sizeof name);
+    return name[0] != '\0' && backend->AskClipboardData(name, bytes) ? MakeBlock(bytes, false)
+                                                                      : nullptr;
 }
 
 unsigned CX11ClipboardStore::GetNextFormat(const void* owner, unsigned format) const
 {
-    return inner.GetNextFormat(owner, format);
+    CX11Backend* const backend = GetOpenBackend();
+    if (backend == nullptr || !backend->IsClipboardElsewhere())
+        return inner.GetNextFormat(owner, format);
+    const std::vector<unsigned> formats = GetForeignFormats(true);
+    if (format == Mirren::System::kNoClipboardFormat)
+        return formats.empty() ? Mirren::System::kNoClipboardFormat : formats.front();
+    const auto at = std::find(formats.begin(), formats.end(), format);
+    return at == formats.end() || at + 1 == formats.end() ? Mirren::System::kNoClipboardFormat
+                                                          : *(at + 1);
 }
 
 bool CX11ClipboardStore::IsFormatAvailable(unsigned format) const
 {
     CX11Backend* const backend = GetOpenBackend();
-    if (format == kUnicodeTextClipboardFormat && backend != nullptr &&
-        backend->IsClipboardElsewhere())
-        return true;
-    return inner.IsFormatAvailable(format);
+    if (backend == nullptr || !backend->IsClipboardElsewhere())
+        return inner.IsFormatAvailable(format);
+    // Asked without an opening: what the holder offers now.
+    const std::vector<unsigned> formats = GetForeignFormats(false);
+    return std::find(formats.begin(), formats.end(), format) != formats.end();
 }
 
 std::uint32_t CX11ClipboardStore::GetSequenceNumber() const
@@ -187,11 +246,11 @@ std::uint32_t CX11ClipboardStore::GetSequenceNumber() const
     return inner.GetSequenceNumber();
 }
 
-void CX11Backend::OwnClipboard(std::string text)
+void CX11Backend::OwnClipboard(CClipboardOffer offer)
 {
     {
         const std::lock_guard lock(clipboardMutex);
-        clipboardText = std::move(text);
+        clipboardOffer = std::move(offer);
         isClipboardPending = true;
     }
     if (IsGuiThread())
@@ -204,14 +263,58 @@ void CX11Backend::TakePendingClipboard()
 {
     if (!IsGuiThread())
         return;
+    if (isClipboardLossPending)
+        LoseClipboard();
+    bool isEmpty = false;
     {
         const std::lock_guard lock(clipboardMutex);
         if (!isClipboardPending)
             return;
         isClipboardPending = false;
+        isEmpty = !clipboardOffer.hasText && clipboardOffer.formats.empty();
+        servedFormatAtoms.clear();
+        for (const auto& [name, bytes] : clipboardOffer.formats)
+            servedFormatAtoms.push_back(XInternAtom(display, name.c_str(), False));
     }
-    XSetSelectionOwner(display, clipboardAtom, selectionWindow, CurrentTime);
+    // An emptied clipboard offers nothing: the selection is given up, when it is still ours.
+    if (!isEmpty)
+        XSetSelectionOwner(display, clipboardAtom, selectionWindow, CurrentTime);
+    else if (XGetSelectionOwner(display, clipboardAtom) == selectionWindow)
+        XSetSelectionOwner(display, clipboardAtom, None, CurrentTime);
     XFlush(display);
+}
+
+void CX11Backend::LoseClipboard()
+{
+    // The loss told of a giving up of ours that a newer copy of ours already followed.
+    if (XGetSelectionOwner(display, clipboardAtom) == selectionWindow)
+    {
+        isClipboardLossPending = false;
+        return;
+    }
+    std::uint32_t served = 0;
+    {
+        const std::lock_guard lock(clipboardMutex);
+        // A newer copy is on its way to the selection: it stays.
+        if (isClipboardPending)
+        {
+            isClipboardLossPending = false;
+            return;
+        }
+        served = clipboardOffer.sequence;
+    }
+    Mirren::System::IClipboardStore& store = Mirren::System::GetInProcessClipboardStore();
+    isClipboardLossPending = false;
+    if (store.GetSequenceNumber() != served)
+        return;
+    if (!store.Open(this))
+    {
+        isClipboardLossPending = true;
+        return;
+    }
+    if (store.GetSequenceNumber() == served)
+        (void)store.Empty(this);
+    store.Close(this);
 }
 
 bool CX11Backend::IsClipboardElsewhere()
@@ -236,7 +339,69 @@ bool CX11Backend::AskClipboardText(std::string& text)
         return false;
     // The text ends at a zero, as the clipboard's own does.
     bytes.resize(std::min(bytes.size(), bytes.find('\0')));
-    text = type == XA_STRING ? FromLatin1(bytes) : std::move(bytes);
+    // What another program calls UTF-8 may not be: no text that is not leaves this border.
+    text = type == XA_STRING ? FromLatin1(bytes) : MakeValidUtf8(bytes);
+    return true;
+}
+
+bool CX11Backend::AskClipboardTargets(std::vector<std::string>& names)
+{
+    if (!IsGuiThread())
+        return false;
+    XEvent event;
+    XDeleteProperty(display, selectionWindow, transferAtom);
+    if (!AwaitSelection(targetsAtom, event) || event.xselection.property == None)
+        return false;
+    XAtom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const bool isRead =
+        XGetWindowProperty(display, selectionWindow, transferAtom, 0, 4096, True, XA_ATOM, &type,
+                           &format, &count, &after, &data) == Success &&
+        data != nullptr && format == 32;
+    names.clear();
+    if (isRead)
+    {
+        // Format 32 properties come as longs.
+        const auto* const atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long at = 0; at < count; ++at)
+        {
+            char* const name = atoms[at] != None ? XGetAtomName(display, atoms[at]) : nullptr;
+            if (name != nullptr)
+            {
+                names.emplace_back(name);
+                XFree(name);
+            }
+        }
+    }
+    if (data != nullptr)
+        XFree(data);
+    return isRead;
+}
+
+bool CX11Backend::AskClipboardData(const std::string& name, std::string& bytes)
+{
+    if (!IsGuiThread())
+        return false;
+    // A target nobody ever named is offered by nobody.
+    const XAtom target = XInternAtom(display, name.c_str(), True);
+    XAtom type = 0;
+    return target != None && AskSelection(target, bytes, type) == SelectionAnswer::Given;
+}
+
+bool CX11Backend::AwaitSelection(XAtom target, XEvent& answer)
+{
+    XConvertSelection(display, clipboardAtom, target, transferAtom, selectionWindow, CurrentTime);
+    XFlush(display);
+    const std::int64_t end = NowMs() + kSelectionWaitMs;
+    // Other events stay queued for the next round; only the answer is taken here (an answer to
+    // an earlier question that timed out is passed over).
+    while (!XCheckTypedWindowEvent(display, selectionWindow, SelectionNotify, &answer) ||
+           answer.xselection.target != target)
+        if (!WaitForServer(display, end))
+            return false;
     return true;
 }
 
@@ -244,16 +409,9 @@ CX11Backend::SelectionAnswer CX11Backend::AskSelection(XAtom target, std::string
                                                        XAtom& type)
 {
     XDeleteProperty(display, selectionWindow, transferAtom);
-    XConvertSelection(display, clipboardAtom, target, transferAtom, selectionWindow, CurrentTime);
-    XFlush(display);
-    const std::int64_t end = NowMs() + kSelectionWaitMs;
     XEvent event;
-    // Other events stay queued for the next round; only the answer is taken here (an answer to
-    // an earlier question that timed out is passed over).
-    while (!XCheckTypedWindowEvent(display, selectionWindow, SelectionNotify, &event) ||
-           event.xselection.target != target)
-        if (!WaitForServer(display, end))
-            return SelectionAnswer::Missing;
+    if (!AwaitSelection(target, event))
+        return SelectionAnswer::Missing;
     if (event.xselection.property == None)
         return SelectionAnswer::Refused;
     int format = 0;
@@ -265,21 +423,21 @@ CX11Backend::SelectionAnswer CX11Backend::AskSelection(XAtom target, std::string
                            AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
         data != nullptr;
     const bool isIncremental = isRead && type == incrAtom;
-    const bool isText = isRead && format == 8 && after == 0 && IsTextType(type);
-    if (isText)
+    const bool isTaken = isRead && format == 8 && after == 0 && IsAnswerType(target, type);
+    if (isTaken)
         bytes.assign(reinterpret_cast<const char*>(data), count);
     if (data != nullptr)
         XFree(data);
     if (isIncremental)
     {
         // The holder announced pieces: each follows when the last was taken (deleted above).
-        const bool isWhole = ReadIncrementally(bytes, type);
+        const bool isWhole = ReadIncrementally(target, bytes, type);
         return isWhole ? SelectionAnswer::Given : SelectionAnswer::Missing;
     }
-    return isText ? SelectionAnswer::Given : SelectionAnswer::Refused;
+    return isTaken ? SelectionAnswer::Given : SelectionAnswer::Refused;
 }
 
-bool CX11Backend::ReadIncrementally(std::string& bytes, XAtom& type)
+bool CX11Backend::ReadIncrementally(XAtom target, std::string& bytes, XAtom& type)
 {
     bytes.clear();
     std::int64_t end = NowMs() + kSelectionWaitMs;
@@ -312,7 +470,8 @@ bool CX11Backend::ReadIncrementally(std::string& bytes, XAtom& type)
             continue;
         }
         const bool isPiece = isRead && format == 8 && after == 0 &&
-                             bytes.size() + count <= kMaxTransferBytes && IsTextType(type);
+                             bytes.size() + count <= kMaxTransferBytes &&
+                             IsAnswerType(target, type);
         if (isPiece)
             bytes.append(reinterpret_cast<const char*>(data), count);
         if (data != nullptr)
@@ -331,122 +490,12 @@ bool CX11Backend::IsTextType(XAtom type) const
     return type == utf8String || type == plainUtf8Atom || type == XA_STRING;
 }
 
-bool CX11Backend::RenderSelection(XAtom target, std::string& bytes, XAtom& type)
+bool CX11Backend::IsAnswerType(XAtom target, XAtom type) const
 {
-    std::string text;
-    {
-        const std::lock_guard lock(clipboardMutex);
-        text = ToLineFeeds(clipboardText);
-    }
-    bool isLatin1 = true;
-    if (target == utf8String || target == plainUtf8Atom)
-    {
-        bytes = std::move(text);
-        type = target;
-    }
-    else if (target == XA_STRING)
-    {
-        bytes = ToLatin1(text, isLatin1);
-        type = XA_STRING;
-    }
-    else if (target == textAtom)
-    {
-        // The holder chooses the encoding: Latin-1 where it holds the whole text, else UTF-8.
-        bytes = ToLatin1(text, isLatin1);
-        type = XA_STRING;
-        if (!isLatin1)
-        {
-            bytes = std::move(text);
-            type = utf8String;
-        }
-    }
-    else
-        return false;
-    return true;
-}
-
-bool CX11Backend::DeliverSelection(XWindowId requestor, XAtom property, XAtom type,
-                                   std::string bytes)
-{
-    if (static_cast<long>(bytes.size()) <= GetPieceBytes(display))
-    {
-        XChangeProperty(display, requestor, property, type, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(bytes.data()),
-                        static_cast<int>(bytes.size()));
-        return true;
-    }
-    // The requestor deletes the property after each piece: its window's property changes are
-    // asked for, beside what we asked of it before.
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display, requestor, &attributes))
-        return false;
-    XSelectInput(display, requestor, attributes.your_event_mask | PropertyChangeMask);
-    const long size = static_cast<long>(bytes.size());
-    XChangeProperty(display, requestor, property, incrAtom, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&size), 1);
-    selectionTransfers.push_back(CSelectionTransfer{requestor, property, type, std::move(bytes), 0,
-                                                    attributes.your_event_mask, NowMs()});
-    return true;
-}
-
-void CX11Backend::ContinueSelectionTransfer(const XEvent& event)
-{
-    const auto transfer = std::find_if(
-        selectionTransfers.begin(), selectionTransfers.end(),
-        [&event](const CSelectionTransfer& t)
-        { return t.requestor == event.xproperty.window && t.property == event.xproperty.atom; });
-    if (transfer == selectionTransfers.end())
-        return;
-    const std::size_t piece = std::min(transfer->bytes.size() - transfer->sent,
-                                       static_cast<std::size_t>(GetPieceBytes(display)));
-    // The last piece is empty.
-    XChangeProperty(display, transfer->requestor, transfer->property, transfer->type, 8,
-                    PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(transfer->bytes.data() + transfer->sent),
-                    static_cast<int>(piece));
-    transfer->sent += piece;
-    if (piece == 0)
-    {
-        XSelectInput(display, transfer->requestor, transfer->previousMask);
-        selectionTransfers.erase(transfer);
-    }
-    XFlush(display);
-}
-
-void CX11Backend::ServeSelectionRequest(const XEvent& event)
-{
-    const XSelectionRequestEvent& request = event.xselectionrequest;
-    XEvent answer{};
-    answer.xselection.type = SelectionNotify;
-    answer.xselection.requestor = request.requestor;
-    answer.xselection.selection = request.selection;
-    answer.xselection.target = request.target;
-    answer.xselection.time = request.time;
-    // Clients older than the conventions name no property: the target stands for it.
-    const Atom property = request.property != None ? request.property : request.target;
-    answer.xselection.property = None;
-    // Transfers whose requestor went away are dropped.
-    const std::int64_t now = NowMs();
-    std::erase_if(selectionTransfers, [now](const CSelectionTransfer& transfer)
-                  { return now - transfer.startedMs > kTransferLifeMs; });
-    std::string bytes;
-    XAtom type = 0;
-    if (request.selection == clipboardAtom && request.owner == selectionWindow)
-    {
-        if (request.target == targetsAtom)
-        {
-            const Atom targets[] = {targetsAtom, utf8String, plainUtf8Atom, XA_STRING, textAtom};
-            XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(targets),
-                            static_cast<int>(std::size(targets)));
-            answer.xselection.property = property;
-        }
-        else if (RenderSelection(request.target, bytes, type) &&
-                 DeliverSelection(request.requestor, property, type, std::move(bytes)))
-            answer.xselection.property = property;
-    }
-    XSendEvent(display, request.requestor, False, NoEventMask, &answer);
-    XFlush(display);
+    if (target == utf8String || target == plainUtf8Atom || target == XA_STRING ||
+        target == textAtom)
+        return IsTextType(type);
+    return type != None && type != incrAtom;
 }
 
 } // namespace Platform::X11

@@ -1,6 +1,7 @@
-// Single-line edit boxes: typing, selecting and replacing, deleting at both ends, the clipboard
-// keys, selections set by message, En::Update after every change and before the repaint, and
-// the colours the parent gives.
+// Single-line edit boxes: typing, selecting and replacing, deleting at both ends, the limit and
+// its refusals, the clipboard keys (a paste of no text changing nothing), selections set by
+// message, En::Update after every change and before the repaint, and the colours the parent
+// gives.
 #include "ControlTestSupport.h"
 #include "PaintTestSupport.h"
 
@@ -151,6 +152,72 @@ TEST_F(CEditTest, ALimitStopsTypingAndCutsPastesAtAWholeCharacter)
     const char* const longer = "0123456789";
     SendMessage(edit, Msg::SetText, 0, reinterpret_cast<LParam>(longer));
     EXPECT_EQ(GetWindowText(edit), longer);
+}
+
+// What the limit refuses is shown: the box is outlined in the highlight colour for a moment, and
+// the parent hears En::MaxText; what fits is taken without either.
+TEST_F(CEditTest, TheLimitRefusesVisibly)
+{
+    const auto countRefusals = []
+    {
+        std::size_t count = 0;
+        for (const CNotification& notification : Notifications())
+            count += notification.id == kEditId && notification.code == En::MaxText ? 1 : 0;
+        return count;
+    };
+    const auto isMarked = [](WindowHandle edit)
+    {
+        UpdateWindow(edit);
+        return CCapture(edit).At(0, 0) == SysWord(SysColor::Highlight);
+    };
+    const WindowHandle edit = MakeEdit("");
+    SetFocus(edit);
+    SendMessage(edit, Em::SetLimitText, 8, 0);
+    Notifications().clear();
+    SetClipboardText("host.lan");
+    Chord(Vk::Control, 'V');
+    EXPECT_EQ(GetWindowText(edit), "host.lan");
+    EXPECT_EQ(countRefusals(), 0u);
+    EXPECT_FALSE(isMarked(edit));
+
+    // A long paste into the full box, then typing: both refused, the text unchanged.
+    SetClipboardText(std::string(100'000, 'x'));
+    Chord(Vk::Control, 'V');
+    EXPECT_EQ(GetWindowText(edit), "host.lan");
+    EXPECT_EQ(countRefusals(), 1u);
+    EXPECT_TRUE(isMarked(edit));
+    Headless::AdvanceClock(700);
+    PumpTranslated();
+    EXPECT_FALSE(isMarked(edit)) << "the mark stays";
+    Headless::TypeText("z");
+    PumpTranslated();
+    EXPECT_EQ(GetWindowText(edit), "host.lan");
+    EXPECT_EQ(countRefusals(), 2u);
+
+    // A paste cut to fit is refused in part.
+    Select(edit, 4, 8);
+    SetClipboardText(".example.org");
+    Chord(Vk::Control, 'V');
+    EXPECT_EQ(GetWindowText(edit), "host.exa");
+    EXPECT_EQ(countRefusals(), 3u);
+}
+
+// A paste when the clipboard holds no text (another program offers only a picture) changes
+// nothing: the selected text stays.
+TEST_F(CEditTest, APasteWithNoTextChangesNothing)
+{
+    const WindowHandle edit = MakeEdit("Stage Left");
+    SetFocus(edit);
+    Select(edit, 0, 5);
+    auto* const clipboard = Mirren::System::GetSystemClipboard();
+    ASSERT_TRUE(clipboard->Clear());
+    const unsigned char picture[] = {0x89, 'P', 'N', 'G'};
+    ASSERT_TRUE(clipboard->SetData(picture, sizeof picture, "image/png"));
+    Notifications().clear();
+    Chord(Vk::Control, 'V');
+    EXPECT_EQ(GetWindowText(edit), "Stage Left");
+    EXPECT_EQ(CountUpdates(), 0u);
+    EXPECT_EQ(Headless::GetControlSnapshot(edit).selectionEnd, 5u);
 }
 
 TEST_F(CEditTest, ClipboardKeysCopyCutAndPasteAndOnlyChangesReport)

@@ -22,6 +22,7 @@
 #include "Platform/Styles.h"
 #include "Platform/Window.h"
 #include "Platform/WindowClass.h"
+#include "bench/Support/HeadlessWindow.h"
 #include "bench/Support/RatioReport.h"
 
 #include <benchmark/benchmark.h>
@@ -192,15 +193,8 @@ class CShownEditor
 public:
     CShownEditor()
     {
-        Platform::Headless::Reset();
-        Platform::CWindowClass plain;
-        plain.procedure = &Platform::DefWindowProc;
-        plain.module = Platform::GetThisModule();
-        plain.name = kBenchWindowClass;
-        (void)Platform::RegisterClass(plain);
-        topLevel = Platform::CreateWindowEx(0, kBenchWindowClass, "",
-            Platform::Style::Popup | Platform::Style::Visible, 0, 0, kWindowWidth, kWindowHeight,
-            Platform::kNoWindow, 0, Platform::GetThisModule(), nullptr);
+        topLevel =
+            BenchSupport::MakeHeadlessTopLevel(kBenchWindowClass, kWindowWidth, kWindowHeight);
         title.SetValue("Input strip");
         label.SetValue("Gain");
         auto root = MakeEditor(title, label);

@@ -1,16 +1,20 @@
 // Unicode text between the system clipboard and other programs through the CLIPBOARD selection:
 // a copy of ours pasted by another connection, and a copy of another program's pasted by us;
 // an edit box's copy read by xclip and xclip's text pasted into an edit box, every target other
-// programs ask for, texts too large for one request both ways.
+// programs ask for, texts too large for one request both ways; a paste of a picture changing
+// nothing, our copy gone once another program took the clipboard, invalid UTF-8 mended at the
+// border, and a format of the product's own (a preset) crossing to and from another process.
 #include "X11TestSupport.h"
 
 #include <X11/keysym.h>
 
+#include "Mirren/Containers/ValueIterator.h"
 #include "Mirren/Core/ConstBuffer.h"
 #include "Mirren/System/Clipboard.h"
 #include "Mirren/System/ClipboardFormats.h"
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -258,6 +262,13 @@ protected:
         return xclip.written;
     }
 
+    // Runs the GUI thread for that long, for what may come to happen.
+    static void RunFor(int ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        RunUntil([end] { return std::chrono::steady_clock::now() >= end; });
+    }
+
     // The selection's holder now; None when nobody holds it.
     Window GetClipboardOwner()
     {
@@ -423,7 +434,13 @@ TEST_F(X11ClipboardTest, LargeTextsArriveWholeBothWays)
 
     // xclip hands over in pieces what exceeds its largest request (a megabyte or so).
     while (large.size() < 3'000'000)
-        large += large.substr(0, 500'000);
+    {
+        // Whole characters: a text cut inside one would arrive mended.
+        std::size_t cut = std::min<std::size_t>(500'000, large.size());
+        while (cut < large.size() && (static_cast<unsigned char>(large[cut]) & 0xC0) == 0x80)
+            --cut;
+        large += large.substr(0, cut);
+    }
     const Window ours = GetClipboardOwner();
     const CProgram xclip({"xclip", "-i", "-quiet", "-selection", "clipboard"}, server->GetName(),
                          large);
@@ -432,6 +449,139 @@ TEST_F(X11ClipboardTest, LargeTextsArriveWholeBothWays)
     const std::string pasted = ReadClipboardText();
     EXPECT_EQ(pasted.size(), large.size());
     EXPECT_TRUE(pasted == large) << "the large text of another program came out changed";
+}
+
+// Another program offers only a picture: Ctrl+V leaves the selected name as it is.
+TEST_F(X11ClipboardTest, APasteOfAPictureChangesNothing)
+{
+    if (!IsXclipInstalled())
+        GTEST_SKIP() << "xclip is not installed (package xclip)";
+    const WindowHandle edit = MakeFocusedEdit();
+    PutClipboardText("ours");
+    const Window ours = GetClipboardOwner();
+    const CProgram xclip({"xclip", "-i", "-quiet", "-selection", "clipboard", "-t", "image/png"},
+                         server->GetName(), std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
+    ASSERT_TRUE(RunUntil([&] { return GetClipboardOwner() != ours; }))
+        << "xclip did not take the clipboard";
+    EXPECT_FALSE(Mirren::System::GetSystemClipboard()->HasFormat(
+        Mirren::Win32::GetUnicodeTextFormatName()));
+    SetWindowText(edit, "Stage Left");
+    PressControlKey(XK_a);
+    PressControlKey(XK_v);
+    // The paste had its time to change the box.
+    RunFor(300);
+    EXPECT_EQ(GetWindowText(edit), "Stage Left");
+}
+
+// Once another program took the clipboard our copy is gone: Ctrl+V pastes its text while it
+// runs, and nothing after it exited, never our older copy.
+TEST_F(X11ClipboardTest, OurCopyGoesWhenAnotherProgramTakesTheClipboard)
+{
+    if (!IsXclipInstalled())
+        GTEST_SKIP() << "xclip is not installed (package xclip)";
+    const WindowHandle edit = MakeFocusedEdit();
+    PutClipboardText("our old copy");
+    const Window ours = GetClipboardOwner();
+    {
+        const CProgram xclip({"xclip", "-i", "-quiet", "-selection", "clipboard"},
+                             server->GetName(), "newer");
+        ASSERT_TRUE(RunUntil([&] { return GetClipboardOwner() != ours; }))
+            << "xclip did not take the clipboard";
+        SetWindowText(edit, "");
+        PressControlKey(XK_v);
+        EXPECT_TRUE(RunUntil([&] { return GetWindowText(edit) == "newer"; }))
+            << "pasted: " << GetWindowText(edit);
+    }
+    // xclip has exited: nobody holds the clipboard.
+    ASSERT_TRUE(RunUntil([&] { return GetClipboardOwner() == None; }));
+    SetWindowText(edit, "kept");
+    PressControlKey(XK_a);
+    PressControlKey(XK_v);
+    RunFor(300);
+    EXPECT_EQ(GetWindowText(edit), "kept");
+    EXPECT_EQ(ReadClipboardText(), "(none)");
+}
+
+// What another program calls UTF-8 and is not reaches no name raw: each byte that begins no
+// valid sequence becomes U+FFFD.
+TEST_F(X11ClipboardTest, InvalidUtf8FromAnotherProgramIsMendedAtTheBorder)
+{
+    if (!IsXclipInstalled())
+        GTEST_SKIP() << "xclip is not installed (package xclip)";
+    const WindowHandle edit = MakeFocusedEdit();
+    struct CCase
+    {
+        std::string offered;
+        std::string pasted;
+    };
+    const std::string replacement = "\xEF\xBF\xBD";
+    for (const CCase& test :
+         {CCase{"Bad\xFFName", "Bad" + replacement + "Name"},
+          // A sequence cut short, an overlong '/', an encoded surrogate.
+          CCase{"a\xC3(b", "a" + replacement + "(b"},
+          CCase{"x\xC0\xAFy", "x" + replacement + replacement + "y"},
+          CCase{"\xED\xA0\x80z", replacement + "z"},
+          CCase{"B\xC3\xBChne \xE6\x9D\xB1", "B\xC3\xBChne \xE6\x9D\xB1"}})
+    {
+        SCOPED_TRACE(test.pasted);
+        PutClipboardText("ours");
+        const Window ours = GetClipboardOwner();
+        const CProgram xclip({"xclip", "-i", "-quiet", "-selection", "clipboard"},
+                             server->GetName(), test.offered);
+        ASSERT_TRUE(RunUntil([&] { return GetClipboardOwner() != ours; }))
+            << "xclip did not take the clipboard";
+        EXPECT_EQ(ReadClipboardText(), test.pasted);
+        SetWindowText(edit, "");
+        PressControlKey(XK_v);
+        EXPECT_TRUE(RunUntil([&] { return GetWindowText(edit) == test.pasted; }))
+            << "pasted: " << GetWindowText(edit);
+    }
+}
+
+// A preset copied as PRESETS > Copy copies it (the object clipboard's format of the preset
+// type, its XML with the terminating zero) is offered under a target of that name, read whole by
+// another process; put back by another process under that target, it is pasted here.
+TEST_F(X11ClipboardTest, APresetCopyCrossesToAndFromAnotherProcess)
+{
+    if (!IsXclipInstalled())
+        GTEST_SKIP() << "xclip is not installed (package xclip)";
+    const std::string format = "_HalvernAudio_-[]-Preset_HalvernAudio_VX Corvex_";
+    const std::string preset = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ClipboardData>"
+                               "<Data name=\"B\xC3\xBChne\" gain=\"-6.5\"/></ClipboardData>";
+    const std::string payload(preset.c_str(), preset.size() + 1);
+    Mirren::System::IClipboard* const clipboard = Mirren::System::GetSystemClipboard();
+    ASSERT_TRUE(clipboard->Clear());
+    ASSERT_TRUE(clipboard->SetData(payload.data(), static_cast<int>(payload.size()),
+                                   format.c_str()));
+    XSync(GetDisplay(), False);
+    const std::string targets = ReadWithXclip("TARGETS");
+    EXPECT_NE(targets.find(format + "\n"), std::string::npos) << targets;
+    EXPECT_EQ(targets.find("UTF8_STRING"), std::string::npos) << "no text was copied";
+    EXPECT_EQ(ReadWithXclip(format.c_str()), payload);
+
+    // Another process of the product holds the preset now.
+    ASSERT_TRUE(clipboard->Clear());
+    XSync(GetDisplay(), False);
+    const std::string other = preset + "<!-- from the other process -->";
+    const std::string otherPayload(other.c_str(), other.size() + 1);
+    const CProgram xclip({"xclip", "-i", "-quiet", "-selection", "clipboard", "-t",
+                          format.c_str()},
+                         server->GetName(), otherPayload);
+    ASSERT_TRUE(RunUntil([&] { return GetClipboardOwner() != None; }))
+        << "xclip did not take the clipboard";
+    EXPECT_TRUE(clipboard->HasFormat(format.c_str()));
+    // The object clipboard finds the preset among the formats, then reads it.
+    std::vector<std::string> names;
+    const std::unique_ptr<Mirren::Containers::IConstValueIterator<const char*>> formats(
+        clipboard->GetFormats());
+    ASSERT_NE(formats, nullptr);
+    for (formats->First(); !formats->IsDone(); formats->Next())
+        names.emplace_back(formats->GetCurrent());
+    EXPECT_EQ(names, std::vector<std::string>{format});
+    const std::unique_ptr<Mirren::Core::IConstBuffer> data(clipboard->GetData(format.c_str()));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(data->GetData()), data->GetSize()),
+              otherPayload);
 }
 
 } // namespace Platform::X11::Testing
