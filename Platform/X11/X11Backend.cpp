@@ -459,12 +459,8 @@ CX11Backend::CX11Backend(Display* display)
     XSelectInput(display, selectionWindow, PropertyChangeMask);
     errorDisplay.store(display);
     previousErrorHandler = XSetErrorHandler(&NoteError);
-    // Characters come from the server's layout; no input method beyond it.
-    XSetLocaleModifiers("@im=none");
-    inputMethod = XOpenIM(display, nullptr, nullptr, nullptr);
-    if (inputMethod != nullptr)
-        inputContext =
-            XCreateIC(inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, nullptr);
+    OpenInputMethod();
+    ReadModifierMapping();
     // The pointer is where the server has it from the start, before any event of ours tells of
     // it, and rests there until it moves.
     int pointerX = 0;
@@ -951,7 +947,7 @@ bool CX11Backend::RouteEvents()
     {
         XEvent event;
         XNextEvent(display, &event);
-        if (XFilterEvent(&event, None))
+        if (FilterInput(event))
             continue;
         Route(event);
         routed = true;
@@ -1027,6 +1023,8 @@ void CX11Backend::Route(XEvent& event)
     case MappingNotify:
         // The server's keyboard layout changed: lookups follow it.
         XRefreshKeyboardMapping(&event.xmapping);
+        if (event.xmapping.request == MappingModifier || event.xmapping.request == MappingKeyboard)
+            ReadModifierMapping();
         break;
     case FocusIn:
         RouteFocusIn(event);
@@ -1111,6 +1109,7 @@ void CX11Backend::FollowForeignOrigin(WindowHandle handle, int x, int y, unsigne
 void CX11Backend::RouteButton(const XEvent& pressed)
 {
     const XButtonEvent& event = pressed.xbutton;
+    FollowModifierState(event.state);
     FollowForeignOrigin(FindHandle(event.window), event.x_root - event.x, event.y_root - event.y,
                         event.serial);
     PushMove(event.x_root, event.y_root);
@@ -1156,11 +1155,19 @@ void CX11Backend::RouteButton(const XEvent& pressed)
     PushInput(button);
 }
 
+void CX11Backend::PushReleasedKey(unsigned virtualKey, unsigned scanCode)
+{
+    PushKey(virtualKey, scanCode, false);
+}
+
 void CX11Backend::RouteKey(XEvent& key)
 {
     XKeyEvent& event = key.xkey;
     const bool isDown = event.type == KeyPress;
+    FollowModifierState(event.state);
     const CKeyMapping mapping = MapKeysym(XLookupKeysym(&event, 0));
+    if (event.keycode != 0)
+        NoteKeyHeld(event.keycode, mapping.virtualKey, mapping.scanCode, isDown);
     std::u16string units;
     if (isDown)
     {

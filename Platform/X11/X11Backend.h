@@ -179,6 +179,21 @@ private:
 
     bool RouteEvents();
     void Route(_XEvent& event);
+    // The keyboard (X11Keyboard.cpp). Opens the input method and its context, which compose the
+    // dead keys and compose sequences of the server's layout.
+    void OpenInputMethod();
+    // Whether the input method took the event (a dead key, a step of a compose sequence).
+    bool FilterInput(_XEvent& event);
+    // Which modifiers each key code sets, read again when the server's mapping changes.
+    void ReadModifierMapping();
+    // A modifier key (Shift, Control, Alt, the Windows keys) of that key code went down or up.
+    void NoteKeyHeld(unsigned keycode, unsigned virtualKey, unsigned scanCode, bool isDown);
+    // A key or button event's own modifiers: a modifier key we hold down whose modifier the
+    // server does not hold was released where we did not see it, and is released here now.
+    void FollowModifierState(unsigned state);
+    // The focus came back: a modifier key we hold down that is up on the server is released.
+    void FollowKeyboard();
+    void PushReleasedKey(unsigned virtualKey, unsigned scanCode);
     // The server's keyboard focus and ours (X11Focus.cpp). Embedded windows are our children
     // with X windows: in a host's window, or holding a hosted editor's windows.
     void RouteFocusIn(const _XEvent& event);
@@ -282,6 +297,15 @@ private:
     bool isCursorShown = false;
     XIM inputMethod = nullptr;
     XIC inputContext = nullptr;
+    // The modifier bits of each key code that sets any; the modifier keys we hold down, by key
+    // code, with the virtual key and scan code their press gave.
+    struct CHeldKey
+    {
+        unsigned virtualKey = 0;
+        unsigned scanCode = 0;
+    };
+    std::map<unsigned, unsigned> modifierMasks;
+    std::map<unsigned, CHeldKey> heldKeys;
 
     // On the GUI thread only.
     std::map<WindowHandle, CXWindow> windows;

@@ -59,8 +59,12 @@ using namespace X11FocusDetail;
 void CX11Backend::RouteFocusIn(const XEvent& event)
 {
     const WindowHandle handle = FindHandle(event.xfocus.window);
+    if (handle == kNoWindow || windows[handle].isForeign)
+        return;
+    // Keys released while another window had the keyboard (or a window manager's grab) are up.
+    FollowKeyboard();
     // The focus changes of a grab (our menus grab the keyboard while open) change nothing.
-    if (handle == kNoWindow || event.xfocus.mode != NotifyNormal || windows[handle].isForeign)
+    if (event.xfocus.mode != NotifyNormal)
         return;
     if (IsTopLevelWindow(handle))
     {
