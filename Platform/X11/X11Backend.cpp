@@ -537,6 +537,19 @@ void CX11Backend::OnDeliver(WindowHandle window, MessageId message, WParam wPara
         if (IsGuiThread())
             askedFocus = window;
         break;
+    case Msg::KillFocus:
+        if (IsGuiThread() && wParam == 0)
+            isFocusLost = true;
+        break;
+    case Msg::LButtonDown:
+    case Msg::LButtonDblClk:
+    case Msg::RButtonDown:
+    case Msg::RButtonDblClk:
+    case Msg::MButtonDown:
+    case Msg::MButtonDblClk:
+        if (IsGuiThread() && pressedWindow != kNoWindow && IsSelfOrChildOf(window, pressedWindow))
+            isPressHandled = true;
+        break;
     case Msg::KeyDown:
         if (IsGuiThread())
             FollowEditKey(window, static_cast<unsigned>(wParam));
@@ -684,10 +697,28 @@ void CX11Backend::SyncWindows(bool mayMap)
             queue->Wake();
 }
 
+long CX11Backend::GetEventMask(WindowHandle window) const
+{
+    const WindowHandle wrapper = FindHostWrapper(window);
+    if (wrapper == kNoWindow || keyedWrappers.count(wrapper) != 0)
+        return kEventMask;
+    return kEventMask & ~(KeyPressMask | KeyReleaseMask);
+}
+
+void CX11Backend::SelectKeys(WindowHandle wrapper, bool isSelected)
+{
+    if (wrapper == kNoWindow ||
+        (isSelected ? !keyedWrappers.insert(wrapper).second : keyedWrappers.erase(wrapper) == 0))
+        return;
+    for (const auto& [handle, window] : windows)
+        if (!window.isForeign && window.xid != 0 && FindHostWrapper(handle) == wrapper)
+            XSelectInput(display, window.xid, GetEventMask(handle));
+}
+
 void CX11Backend::Create(WindowHandle handle, CXWindow& window, XWindowId parent, bool isOverride)
 {
     XSetWindowAttributes attributes{};
-    attributes.event_mask = kEventMask;
+    attributes.event_mask = GetEventMask(handle);
     attributes.background_pixmap = None;
     attributes.override_redirect = isOverride ? True : False;
     const int width = std::max(window.placed.GetWidth(), 1);
@@ -853,6 +884,7 @@ void CX11Backend::OnBroughtForward(WindowHandle handle)
 void CX11Backend::ForgetWindow(WindowHandle handle, CXWindow& window)
 {
     handles.erase(window.xid);
+    keyedWrappers.erase(handle);
     if (embeddedFocus == handle)
     {
         // Our window goes with the keyboard a click gave it: the host's window has it back,

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -198,9 +199,21 @@ private:
     // with X windows: in a host's window, or holding a hosted editor's windows.
     void RouteFocusIn(const _XEvent& event);
     void RouteFocusOut(const _XEvent& event);
-    // Our focus moved into an embedded window: it takes the server's focus, unless that is in
-    // it already.
+    // Our focus moved into an embedded window, or a click there was handled: it takes the
+    // server's focus, unless that is in it already; in a host's window, only for a text box, and
+    // a move to anything else there gives the keyboard back to the host.
     void ApplyAskedFocus();
+    // Whether the window lies in a wrapped foreign window (a host's).
+    [[nodiscard]] bool IsInHostWindow(WindowHandle window) const;
+    // The wrapped foreign window (a host's) the window lies in; none for others.
+    [[nodiscard]] WindowHandle FindHostWrapper(WindowHandle window) const;
+    // The events our X window asks for. Our windows in a host's window hear keys only while they
+    // hold its keyboard: otherwise a key with the pointer over them goes on to the host's window
+    // that has the focus, as the server sends a key to the window under the pointer inside the
+    // focus window.
+    [[nodiscard]] long GetEventMask(WindowHandle window) const;
+    // Our windows in the host's window (its wrapper) hear keys from now on, or no longer.
+    void SelectKeys(WindowHandle wrapper, bool isSelected);
     // A press on our window inside another X window (a host's) takes the keyboard, or, while a
     // modal box of ours has the window's top-level one disabled, brings the box forward.
     void FollowEmbeddedPress(WindowHandle handle, unsigned long time);
@@ -321,6 +334,16 @@ private:
     // The last window our focus moved to, until the next round gives its embedded window the
     // server's focus.
     WindowHandle askedFocus = kNoWindow;
+    // The last press on our window in a host's window: the window, the server's time of it and
+    // our clock's (ms); whether its message was delivered since the last round; whether an edit
+    // box lost our focus to none since the last round.
+    WindowHandle pressedWindow = kNoWindow;
+    // The wrapped host's windows whose windows of ours hear keys (they hold its keyboard).
+    std::set<WindowHandle> keyedWrappers;
+    unsigned long pressedTime = 0;
+    std::int64_t pressedMs = 0;
+    bool isPressHandled = false;
+    bool isFocusLost = false;
     // The modal box a press on the window it holds disabled asked for, until the next round.
     WindowHandle boxAskedForward = kNoWindow;
     // The X window that had the server's focus when a click of ours took it (PointerRoot

@@ -21,6 +21,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <set>
 #include <utility>
 
 namespace Platform::X11
@@ -81,6 +82,7 @@ void CX11Backend::RouteFocusIn(const XEvent& event)
     // A host gave the keyboard to our embedded window (or to one inside it): our focus follows,
     // so that the keys the server sends there reach the window without a click first.
     embeddedFocus = handle;
+    SelectKeys(FindHostWrapper(handle), true);
     if (IsOnTheWindow(event.xfocus.detail))
         if (const XWindowId inner = FindForeignChild(windows[handle].xid); inner != 0)
             XSetInputFocus(display, inner, RevertToParent, CurrentTime);
@@ -105,7 +107,18 @@ void CX11Backend::RouteFocusOut(const XEvent& event)
         return;
     }
     if (IsAboutTheWindow(event.xfocus.detail) && embeddedFocus == handle)
+    {
         embeddedFocus = kNoWindow;
+        // The keys go on to the host's window, unless the keyboard moved to another window of
+        // ours in it.
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focused, &revert);
+        const WindowHandle wrapper = FindHostWrapper(handle);
+        if (const WindowHandle now = FindHandle(focused);
+            now == kNoWindow || FindHostWrapper(now) != wrapper)
+            SelectKeys(wrapper, false);
+    }
     NoteKeyboardLeft(handle, event.xfocus.detail);
 }
 
@@ -146,22 +159,73 @@ void CX11Backend::KeepKeyboardForEdit()
         !IsInsideXWindow(focused, FindHostTopLevel(foreign->second.xid)))
         return;
     ++retakeCount;
+    SelectKeys(wrapper, true);
     takingSerial = NextRequest(display);
     XSetInputFocus(display, taker, RevertToParent, CurrentTime);
 }
 
+WindowHandle CX11Backend::FindHostWrapper(WindowHandle window) const
+{
+    const WindowHandle topLevel = GetAncestor(window, Ga::Root);
+    const auto found = windows.find(topLevel);
+    return found != windows.end() && found->second.isForeign && topLevel != window ? topLevel
+                                                                                   : kNoWindow;
+}
+
+bool CX11Backend::IsInHostWindow(WindowHandle window) const
+{
+    return FindHostWrapper(window) != kNoWindow;
+}
+
 void CX11Backend::ApplyAskedFocus()
 {
-    const WindowHandle asked = std::exchange(askedFocus, kNoWindow);
+    WindowHandle asked = std::exchange(askedFocus, kNoWindow);
+    // The click is handled: our focus is where it put it (a box already focused gets no new
+    // focus, yet is being edited again).
+    if (std::exchange(isPressHandled, false) && asked == kNoWindow)
+        asked = GetFocus();
+    if (std::exchange(isFocusLost, false) && asked == kNoWindow && GetFocus() == kNoWindow &&
+        embeddedFocus != kNoWindow && IsInHostWindow(embeddedFocus))
+    {
+        GiveKeyboardBack();
+        return;
+    }
     if (asked == kNoWindow || GetFocus() != asked)
         return;
-    const WindowHandle embedded = FindEmbeddedWindow(asked);
-    if (embedded == kNoWindow || embedded == embeddedFocus)
+    // A click in a host's window may open a box of ours of its own (a value's box), which the
+    // keys reach through the window clicked.
+    const bool isClicked = pressedWindow != kNoWindow && IsWindow(pressedWindow) &&
+                           GetClockMs() - pressedMs <= kKeepKeyboardMs;
+    const bool isBox = GetClassName(asked) == kEditClass;
+    WindowHandle embedded = FindEmbeddedWindow(asked);
+    if (embedded == kNoWindow && isClicked && isBox && IsTopLevelWindow(asked))
+        embedded = FindEmbeddedWindow(pressedWindow);
+    if (embedded == kNoWindow)
+        return;
+    // In a host's window the editor holds the keyboard only while a box of it is being edited:
+    // the keys its controls do not use are the host's (its transport, its shortcuts).
+    const bool isInHost = IsInHostWindow(embedded);
+    if (isInHost && !isBox)
+    {
+        if (embeddedFocus == embedded && isKeyboardTaken)
+            GiveKeyboardBack();
+        return;
+    }
+    if (embedded == embeddedFocus)
         return;
     // A window not shown yet cannot take the focus: the round after it is shown gives it.
     if (!windows[embedded].isMapped)
     {
         askedFocus = asked;
+        return;
+    }
+    if (isInHost)
+    {
+        // At the click's time when a click put the focus there, so that a later move of the
+        // keyboard elsewhere (the musician's) stays.
+        const bool isClickedHere = isClicked && FindEmbeddedWindow(pressedWindow) == embedded;
+        TakeKeyboardAt(isClickedHere ? pressedWindow : embedded,
+                       isClickedHere ? pressedTime : CurrentTime);
         return;
     }
     // Its FocusIn passes the focus on to a hosted editor's window inside it.
@@ -173,6 +237,15 @@ void CX11Backend::FollowEmbeddedPress(WindowHandle handle, unsigned long time)
     const WindowHandle topLevel = GetAncestor(handle, Ga::Root);
     if (topLevel == kNoWindow || IsWindowEnabled(topLevel))
     {
+        // In a host's window the keyboard is taken once the click is handled, and only for a
+        // box it leaves being edited.
+        if (IsInHostWindow(handle))
+        {
+            pressedWindow = handle;
+            pressedTime = time;
+            pressedMs = GetClockMs();
+            return;
+        }
         TakeKeyboardAt(handle, time);
         return;
     }
@@ -190,6 +263,7 @@ void CX11Backend::FollowEmbeddedPress(WindowHandle handle, unsigned long time)
             return;
     }
 }
+
 
 void CX11Backend::BringModalBoxForward()
 {
@@ -213,6 +287,7 @@ void CX11Backend::TakeKeyboardAt(WindowHandle handle, unsigned long time)
         keyboardGiver = focus;
         isKeyboardTaken = true;
     }
+    SelectKeys(FindHostWrapper(handle), true);
     if (focus != windows[handle].xid)
         takingSerial = NextRequest(display);
     XSetInputFocus(display, windows[handle].xid, RevertToParent, time);
@@ -232,6 +307,8 @@ void CX11Backend::GiveKeyboardBack()
     isKeyboardCheckDue = false;
     if (!std::exchange(isKeyboardTaken, false))
         return;
+    for (const WindowHandle wrapper : std::set<WindowHandle>(keyedWrappers))
+        SelectKeys(wrapper, false);
     // The window may have gone meanwhile: the failed request is dropped by our error handler.
     XSetInputFocus(display, keyboardGiver,
                    keyboardGiver == PointerRoot ? RevertToPointerRoot : RevertToParent,

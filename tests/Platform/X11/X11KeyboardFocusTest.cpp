@@ -161,6 +161,40 @@ TEST_F(X11KeyboardFocusTest, AfterAltTabAwayAndBackTheBoxTypesAgain)
     EXPECT_EQ(GetKeyState(static_cast<int>(Vk::Menu)) & 0x8000, 0) << "Alt is held";
 }
 
+// A click on a control of the editor (not a box) or on an empty place of it leaves the keyboard
+// with the host: Space reaches the host's window.
+TEST_F(X11KeyboardFocusTest, AClickOnAControlLeavesTheHostItsKeys)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeHost());
+    const struct
+    {
+        const char* name;
+        WindowHandle* window;
+    } kPlaces[] = {{"a control", &control}, {"an empty place of the editor", &editor}};
+    for (const auto& place : kPlaces)
+    {
+        SCOPED_TRACE(place.name);
+        XSetInputFocus(other, hostTop, RevertToParent, CurrentTime);
+        XSync(other, False);
+        ASSERT_TRUE(RunUntil([&] { return GetXFocus(other) == hostTop; }));
+        HasHostHeard(XK_space);
+        CRect rect;
+        GetWindowRect(*place.window, rect);
+        // Away from the box, which lies in the editor's top left.
+        XTestFakeMotionEvent(other, DefaultScreen(other), rect.left + 10, rect.bottom - 10,
+                             CurrentTime);
+        XTestFakeButtonEvent(other, Button1, True, CurrentTime);
+        XTestFakeButtonEvent(other, Button1, False, CurrentTime);
+        XSync(other, False);
+        SyncOther();
+        PressKey(XK_space);
+        XSync(other, False);
+        EXPECT_TRUE(RunUntil([&] { return HasHostHeard(XK_space); }))
+            << "Space did not reach the host's window";
+        EXPECT_EQ(GetXFocus(other), hostTop);
+    }
+}
+
 } // namespace X11KeyboardFocusTestDetail
 
 } // namespace Platform::X11::Testing
