@@ -885,6 +885,8 @@ void CX11Backend::ForgetWindow(WindowHandle handle, CXWindow& window)
 {
     handles.erase(window.xid);
     keyedWrappers.erase(handle);
+    if (handle == interruptedWindow)
+        StopWatchingHost();
     if (embeddedFocus == handle)
     {
         // Our window goes with the keyboard a click gave it: the host's window has it back,
@@ -1059,7 +1061,10 @@ void CX11Backend::Route(XEvent& event)
             ReadModifierMapping();
         break;
     case FocusIn:
-        RouteFocusIn(event);
+        if (watchedHost != 0 && event.xfocus.window == watchedHost)
+            FollowHostActivation(event);
+        else
+            RouteFocusIn(event);
         break;
     case FocusOut:
         RouteFocusOut(event);

@@ -233,6 +233,14 @@ private:
     // focused gets the keyboard back from the host's window it went to (not from another
     // program's window), a few times within a short while of the click.
     void KeepKeyboardForEdit();
+    // The keyboard left our window in a host's window while a box there is being edited: the
+    // host's top-level window is watched, and when it is activated again (a click on its title
+    // bar, the window manager, Alt+Tab) the box gets the keyboard back, unless the musician
+    // pressed on the host's own content (X11HostActivation.cpp).
+    void WatchHostActivation(WindowHandle handle);
+    void StopWatchingHost();
+    // A focus event of the host's top-level window watched.
+    void FollowHostActivation(const _XEvent& event);
     // The window that had the server's focus before our click took it gets it back, when our
     // embedded window holds it: the typing in an edit box there ended (Return or Escape) or the
     // window goes. Nothing when no click of ours took it.
@@ -338,6 +346,11 @@ private:
     // our clock's (ms); whether its message was delivered since the last round; whether an edit
     // box lost our focus to none since the last round.
     WindowHandle pressedWindow = kNoWindow;
+    // The window of ours in a host's window that lost the keyboard while a box there was being
+    // edited, and the host's top-level window, watched for its activation until the box gets the
+    // keyboard back or is no longer edited.
+    WindowHandle interruptedWindow = kNoWindow;
+    XWindowId watchedHost = 0;
     // The wrapped host's windows whose windows of ours hear keys (they hold its keyboard).
     std::set<WindowHandle> keyedWrappers;
     unsigned long pressedTime = 0;

@@ -93,10 +93,18 @@ void CX11Backend::RouteFocusIn(const XEvent& event)
 void CX11Backend::RouteFocusOut(const XEvent& event)
 {
     const WindowHandle handle = FindHandle(event.xfocus.window);
+    if (handle == kNoWindow || event.xfocus.detail == NotifyInferior || windows[handle].isForeign)
+        return;
+    // The keyboard left a box being edited in a host's window (for the host's window, another
+    // program's, or a window manager's grab that moves it on): the host's window is watched for
+    // its activation. Return or Escape, which end the typing, gave the keyboard back before.
+    if (isKeyboardTaken && event.xfocus.mode != NotifyUngrab &&
+        IsAboutTheWindow(event.xfocus.detail) && IsInHostWindow(handle) &&
+        GetFocus() != kNoWindow && GetClassName(GetFocus()) == kEditClass)
+        WatchHostActivation(handle);
     // A move into one of the window's own X children keeps it active, and so do the focus
     // changes of a grab.
-    if (handle == kNoWindow || event.xfocus.mode != NotifyNormal ||
-        event.xfocus.detail == NotifyInferior || windows[handle].isForeign)
+    if (event.xfocus.mode != NotifyNormal)
         return;
     if (IsTopLevelWindow(handle))
     {
@@ -274,6 +282,8 @@ void CX11Backend::BringModalBoxForward()
 
 void CX11Backend::TakeKeyboardAt(WindowHandle handle, unsigned long time)
 {
+    // The box has the keyboard again: the host's window needs no watching.
+    StopWatchingHost();
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
@@ -304,6 +314,7 @@ void CX11Backend::GiveKeyboardBack()
 {
     // The typing ended: the keyboard goes where it went, not back to the box.
     takingWindow = kNoWindow;
+    StopWatchingHost();
     isKeyboardCheckDue = false;
     if (!std::exchange(isKeyboardTaken, false))
         return;

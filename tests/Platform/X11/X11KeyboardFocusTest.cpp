@@ -105,6 +105,21 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return IsMappedThere(GetXWindow(editor)); }));
     }
 
+    // Asks the window manager to activate the window, as a pager or a program does.
+    void Activate(Window window)
+    {
+        XEvent message{};
+        message.xclient.type = ClientMessage;
+        message.xclient.window = window;
+        message.xclient.message_type = XInternAtom(other, "_NET_ACTIVE_WINDOW", False);
+        message.xclient.format = 32;
+        message.xclient.data.l[0] = 2;
+        message.xclient.data.l[1] = CurrentTime;
+        XSendEvent(other, DefaultRootWindow(other), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &message);
+        XSync(other, False);
+    }
+
     // Whether the host's top-level window heard a press of the key since the last call.
     bool HasHostHeard(KeySym keysym)
     {
@@ -192,6 +207,73 @@ TEST_F(X11KeyboardFocusTest, AClickOnAControlLeavesTheHostItsKeys)
         EXPECT_TRUE(RunUntil([&] { return HasHostHeard(XK_space); }))
             << "Space did not reach the host's window";
         EXPECT_EQ(GetXFocus(other), hostTop);
+    }
+}
+
+// While the box is being edited, the host's window is activated again: by Alt+Tab back to it from
+// another program's window, by a click on its title bar, or by the window manager at another
+// program's request. What is typed
+// next reaches the box.
+TEST_F(X11KeyboardFocusTest, TheBoxBeingEditedGetsTheKeyboardBackWhenTheHostIsActivated)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeHost());
+    const auto activate = [&](Window window) { Activate(window); };
+    const struct
+    {
+        const char* name;
+        std::function<void()> act;
+    } kActivations[] = {
+        {"Alt+Tab back from the other program's window",
+         [&]
+         {
+             activate(elsewhere);
+             ASSERT_TRUE(RunUntil([&] { return GetXFocus(other) == elsewhere; }));
+             AltTab();
+         }},
+        {"a click on the host's title bar",
+         [&]
+         {
+             XWindowAttributes attributes{};
+             XGetWindowAttributes(other, hostTop, &attributes);
+             Window child = 0;
+             int x = 0;
+             int y = 0;
+             XTranslateCoordinates(other, hostTop, DefaultRootWindow(other), 0, 0, &x, &y,
+                                   &child);
+             XTestFakeMotionEvent(other, DefaultScreen(other), x + attributes.width / 2, y - 8,
+                                  CurrentTime);
+             XTestFakeButtonEvent(other, Button1, True, CurrentTime);
+             XTestFakeButtonEvent(other, Button1, False, CurrentTime);
+             XSync(other, False);
+         }},
+        {"the window manager, asked by another program, after the other program's window",
+         [&]
+         {
+             activate(elsewhere);
+             ASSERT_TRUE(RunUntil([&] { return GetXFocus(other) == elsewhere; }));
+             activate(hostTop);
+         }},
+    };
+    for (const auto& activation : kActivations)
+    {
+        SCOPED_TRACE(activation.name);
+        // The manager has the host's window as the active one, as after the musician's click.
+        Activate(hostTop);
+        ASSERT_TRUE(RunUntil([&] { return GetXFocus(other) == hostTop; }));
+        ASSERT_NO_FATAL_FAILURE(EditTheBox());
+        activation.act();
+        // The manager has handled the whole click or key (it may give the focus again at a
+        // button's release).
+        SyncOther();
+        Wait(std::chrono::milliseconds(100));
+        ASSERT_TRUE(RunUntil([&] { return GetXFocus(other) == GetXWindow(editor); }))
+            << "the box did not get the keyboard back";
+        Type("bc");
+        EXPECT_TRUE(RunUntil([&] { return GetWindowText(box) == "abc"; }))
+            << "the box holds \"" << GetWindowText(box) << "\"";
+        PressKey(XK_Return);
+        XSync(other, False);
+        ASSERT_TRUE(RunUntil([&] { return GetXFocus(other) != GetXWindow(editor); }));
     }
 }
 
