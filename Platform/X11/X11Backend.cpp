@@ -181,6 +181,8 @@ struct CWanted
     std::uint32_t exStyle = 0;
     std::uint8_t alpha = 255;
     PopupKind popup = PopupKind::Plain;
+    // Shown while its owner is disabled: a modal box.
+    bool isModal = false;
 };
 
 // The kind of pop-up a class's windows are, whoever owns them.
@@ -323,6 +325,8 @@ std::vector<CWanted> ReadWanted(const std::map<WindowHandle, CXWindow>& windows,
         else
             continue;
         entry.owner = FindTopLevelOwner(desktop, record->owner);
+        if (const CWindowRecord* const owner = desktop.Find(entry.owner); owner != nullptr)
+            entry.isModal = (owner->style & Style::Disabled) != 0;
         entry.isVisible = IsShownRecord(desktop, *record);
         entry.title = record->text;
         entry.style = record->style;
@@ -441,6 +445,8 @@ CX11Backend::CX11Backend(Display* display)
     netSupported = XInternAtom(display, "_NET_SUPPORTED", False);
     netWmMoveResize = XInternAtom(display, "_NET_WM_MOVERESIZE", False);
     netActiveWindow = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    netWmState = XInternAtom(display, "_NET_WM_STATE", False);
+    netWmStateModal = XInternAtom(display, "_NET_WM_STATE_MODAL", False);
     clipboardAtom = XInternAtom(display, "CLIPBOARD", False);
     targetsAtom = XInternAtom(display, "TARGETS", False);
     transferAtom = XInternAtom(display, "MIRREN_SELECTION", False);
@@ -529,6 +535,7 @@ void CX11Backend::OnDeliver(WindowHandle window, MessageId message, WParam wPara
     case Msg::Destroy:
     case Msg::NcDestroy:
     case Msg::SetText:
+    case Msg::Enable:
     case Msg::ShowWindow:
     case Msg::WindowPosChanged:
         isSyncNeeded.store(true);
@@ -658,8 +665,9 @@ void CX11Backend::SyncWindows(bool mayMap)
             (!window.arePropertiesSet || entry.title != window.title ||
              entry.style != window.style || entry.exStyle != window.exStyle ||
              entry.alpha != window.alpha || ownerXid != window.owner ||
-             entry.popup != window.popup))
+             entry.popup != window.popup || entry.isModal != window.isModal))
         {
+            window.isModal = entry.isModal;
             window.popup = entry.popup;
             window.title = entry.title;
             window.style = entry.style;
@@ -737,6 +745,32 @@ void CX11Backend::Create(WindowHandle handle, CXWindow& window, XWindowId parent
     handles[window.xid] = handle;
 }
 
+void CX11Backend::ApplyModalState(CXWindow& window, bool isOverride)
+{
+    // A box shown while its owner is disabled is modal to the window manager too, which then
+    // gives it the keyboard when its owner (the host's window) is activated or clicked.
+    const bool isModal = window.isModal && !isOverride && window.popup == PopupKind::Plain;
+    if (!window.isMapped)
+    {
+        if (isModal)
+            XChangeProperty(display, window.xid, netWmState, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&netWmStateModal), 1);
+        else
+            XDeleteProperty(display, window.xid, netWmState);
+        return;
+    }
+    // Once shown, the manager owns the property and is asked.
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = window.xid;
+    message.xclient.message_type = netWmState;
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = isModal ? 1 : 0;
+    message.xclient.data.l[1] = static_cast<long>(netWmStateModal);
+    message.xclient.data.l[3] = kSourceApplication;
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
+}
+
 void CX11Backend::ApplyProperties(CXWindow& window, bool isOverride)
 {
     window.arePropertiesSet = true;
@@ -770,6 +804,7 @@ void CX11Backend::ApplyProperties(CXWindow& window, bool isOverride)
     if (type != 0)
         XChangeProperty(display, window.xid, netWmWindowType, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&type), 1);
+    ApplyModalState(window, isOverride);
     XSizeHints hints{};
     hints.flags = PPosition | USPosition;
     hints.x = window.placed.left;

@@ -65,6 +65,8 @@ struct CXWindow
     XWindowId transientFor = 0;
     std::uint8_t alpha = 255;
     PopupKind popup = PopupKind::Plain;
+    // Shown while its owner is disabled (a modal box), as the window manager was told.
+    bool isModal = false;
     bool arePropertiesSet = false;
 };
 
@@ -161,6 +163,9 @@ private:
     void SyncWindows(bool mayMap);
     void Create(WindowHandle handle, CXWindow& window, XWindowId parent, bool isOverride);
     void ApplyProperties(CXWindow& window, bool isOverride);
+    // _NET_WM_STATE_MODAL of a box shown while its owner is disabled: set on the window before
+    // it is shown, asked of the window manager after.
+    void ApplyModalState(CXWindow& window, bool isOverride);
     // The window's 32-bit cardinals of the property (empty when it has none).
     [[nodiscard]] std::vector<long> ReadCardinals(XWindowId window, XAtom property);
     // Whether a window manager that follows the desktop conventions runs on the screen.
@@ -292,6 +297,8 @@ private:
     XAtom netSupported = 0;
     XAtom netWmMoveResize = 0;
     XAtom netActiveWindow = 0;
+    XAtom netWmState = 0;
+    XAtom netWmStateModal = 0;
     XAtom clipboardAtom = 0;
     XAtom targetsAtom = 0;
     XAtom transferAtom = 0;
