@@ -31,6 +31,7 @@
 #include <cairo-xlib.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <set>
 
@@ -58,6 +59,20 @@ std::atomic<CX11Backend*>& GetOpen()
 {
     static std::atomic<CX11Backend*> open{nullptr};
     return open;
+}
+
+// Asks the window manager, by a client message to the root window, to act on the window.
+void AskManager(Display* display, Window window, Atom type, const std::array<long, 5>& data)
+{
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = window;
+    message.xclient.message_type = type;
+    message.xclient.format = 32;
+    for (std::size_t i = 0; i < data.size(); ++i)
+        message.xclient.data.l[i] = data[i];
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &message);
 }
 
 void PushInput(CInputEvent event)
@@ -760,15 +775,8 @@ void CX11Backend::ApplyModalState(CXWindow& window, bool isOverride)
         return;
     }
     // Once shown, the manager owns the property and is asked.
-    XEvent message{};
-    message.xclient.type = ClientMessage;
-    message.xclient.window = window.xid;
-    message.xclient.message_type = netWmState;
-    message.xclient.format = 32;
-    message.xclient.data.l[0] = isModal ? 1 : 0;
-    message.xclient.data.l[1] = static_cast<long>(netWmStateModal);
-    message.xclient.data.l[3] = kSourceApplication;
-    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
+    AskManager(display, window.xid, netWmState,
+               {isModal ? 1 : 0, static_cast<long>(netWmStateModal), 0, kSourceApplication, 0});
 }
 
 void CX11Backend::ApplyProperties(CXWindow& window, bool isOverride)
@@ -871,17 +879,8 @@ bool CX11Backend::OnCaptionPressed(WindowHandle handle, CPoint point)
     // from the server as for any move of its. The pointer is grabbed for us since the press:
     // the manager takes it once we let it go.
     XUngrabPointer(display, CurrentTime);
-    XEvent message{};
-    message.xclient.type = ClientMessage;
-    message.xclient.window = found->second.xid;
-    message.xclient.message_type = netWmMoveResize;
-    message.xclient.format = 32;
-    message.xclient.data.l[0] = point.x;
-    message.xclient.data.l[1] = point.y;
-    message.xclient.data.l[2] = kMoveResizeMove;
-    message.xclient.data.l[3] = Button1;
-    message.xclient.data.l[4] = kSourceApplication;
-    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
+    AskManager(display, found->second.xid, netWmMoveResize,
+               {point.x, point.y, kMoveResizeMove, Button1, kSourceApplication});
     XFlush(display);
     return true;
 }
@@ -904,15 +903,7 @@ void CX11Backend::OnBroughtForward(WindowHandle handle)
         return;
     }
     // In a manager's frame: the manager raises the frame and hands the window the keyboard.
-    XEvent message{};
-    message.xclient.type = ClientMessage;
-    message.xclient.window = window.xid;
-    message.xclient.message_type = netActiveWindow;
-    message.xclient.format = 32;
-    message.xclient.data.l[0] = kSourceApplication;
-    message.xclient.data.l[1] = CurrentTime;
-    message.xclient.data.l[2] = 0;
-    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
+    AskManager(display, window.xid, netActiveWindow, {kSourceApplication, CurrentTime, 0, 0, 0});
     XFlush(display);
 }
 

@@ -143,6 +143,24 @@ protected:
         XSync(other, False);
     }
 
+    // A modal step after Return was pressed: the box has gone, or the test fails once the
+    // server's time limit has passed, and the box goes.
+    void ExpectReturnToAnswer(const WindowHandle& shown)
+    {
+        GetModalSteps().push_back(
+            [this, &shown]
+            {
+                if (!IsWindow(shown))
+                    return true;
+                if (std::chrono::steady_clock::now() - waitingSince <=
+                    std::chrono::milliseconds(kServerWaitMs))
+                    return false;
+                ADD_FAILURE() << "Return did not answer the box";
+                DestroyWindow(shown);
+                return true;
+            });
+    }
+
     Window hostWindow = 0;
     Window parent = 0;
     WindowHandle wrapper = kNoWindow;
@@ -192,18 +210,7 @@ TEST_P(X11HostOwnedBoxTest, AfterAClickInTheEditorTheBoxStaysAboveTheHostAndTake
             waitingSince = std::chrono::steady_clock::now();
             return true;
         });
-    GetModalSteps().push_back(
-        [&]
-        {
-            if (!IsWindow(shown))
-                return true;
-            if (std::chrono::steady_clock::now() - waitingSince <=
-                std::chrono::milliseconds(kServerWaitMs))
-                return false;
-            ADD_FAILURE() << "Return did not answer the box";
-            DestroyWindow(shown);
-            return true;
-        });
+    ExpectReturnToAnswer(shown);
     box.open(box.isOwnedByEditor ? editor : wrapper);
     EXPECT_TRUE(wasJudged);
     EXPECT_FALSE(IsWindow(shown));
@@ -264,18 +271,7 @@ TEST_P(X11HostOwnedBoxTest, AClickOnTheHostsTitleBarLeavesTheBoxTheKeyboard)
             waitingSince = std::chrono::steady_clock::now();
             return true;
         });
-    GetModalSteps().push_back(
-        [&]
-        {
-            if (!IsWindow(shown))
-                return true;
-            if (std::chrono::steady_clock::now() - waitingSince <=
-                std::chrono::milliseconds(kServerWaitMs))
-                return false;
-            ADD_FAILURE() << "Return did not answer the box";
-            DestroyWindow(shown);
-            return true;
-        });
+    ExpectReturnToAnswer(shown);
     box.open(box.isOwnedByEditor ? editor : wrapper);
     EXPECT_TRUE(wasJudged);
     EXPECT_FALSE(IsWindow(shown));
