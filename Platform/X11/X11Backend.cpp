@@ -728,16 +728,6 @@ long CX11Backend::GetEventMask(WindowHandle window) const
     return kEventMask & ~(KeyPressMask | KeyReleaseMask);
 }
 
-void CX11Backend::SelectKeys(WindowHandle wrapper, bool isSelected)
-{
-    if (wrapper == kNoWindow ||
-        (isSelected ? !keyedWrappers.insert(wrapper).second : keyedWrappers.erase(wrapper) == 0))
-        return;
-    for (const auto& [handle, window] : windows)
-        if (!window.isForeign && window.xid != 0 && FindHostWrapper(handle) == wrapper)
-            XSelectInput(display, window.xid, GetEventMask(handle));
-}
-
 void CX11Backend::Create(WindowHandle handle, CXWindow& window, XWindowId parent, bool isOverride)
 {
     XSetWindowAttributes attributes{};

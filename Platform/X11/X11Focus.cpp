@@ -185,6 +185,16 @@ bool CX11Backend::IsInHostWindow(WindowHandle window) const
     return FindHostWrapper(window) != kNoWindow;
 }
 
+void CX11Backend::SelectKeys(WindowHandle wrapper, bool isSelected)
+{
+    if (wrapper == kNoWindow ||
+        (isSelected ? !keyedWrappers.insert(wrapper).second : keyedWrappers.erase(wrapper) == 0))
+        return;
+    for (const auto& [handle, window] : windows)
+        if (!window.isForeign && window.xid != 0 && FindHostWrapper(handle) == wrapper)
+            XSelectInput(display, window.xid, GetEventMask(handle));
+}
+
 void CX11Backend::ApplyAskedFocus()
 {
     WindowHandle asked = std::exchange(askedFocus, kNoWindow);
