@@ -60,6 +60,8 @@ bool CGUISkinAboutDialog::OnCreate(const GUI::IWindowCreateEvent& event)
 {
     CWidgetEventsTarget::OnCreate(event);
     SetTitle((std::string("About ") + AboutTextOrEmpty(product.GetProductName())).c_str());
+    // Escape closes it, as it closes the other boxes.
+    SetCloseOnEscape(true);
     GUI::IWidget* const content = GetContentWidget();
     if (content == nullptr)
         return false;

@@ -324,13 +324,13 @@ Steinberg::tresult PLUGIN_API CVST3PlugEditor::onWheel(float)
 Steinberg::tresult PLUGIN_API CVST3PlugEditor::onKeyDown(Steinberg::char16, Steinberg::int16,
                                                          Steinberg::int16)
 {
-    return Steinberg::kNotImplemented;
+    return Steinberg::kResultFalse;
 }
 
 Steinberg::tresult PLUGIN_API CVST3PlugEditor::onKeyUp(Steinberg::char16, Steinberg::int16,
                                                        Steinberg::int16)
 {
-    return Steinberg::kNotImplemented;
+    return Steinberg::kResultFalse;
 }
 
 Steinberg::tresult PLUGIN_API CVST3PlugEditor::onSize(Steinberg::ViewRect* newSize)

@@ -51,6 +51,8 @@ public:
     // Takes the view's handlers back from the host's run loop, then closes the GUI.
     Steinberg::tresult PLUGIN_API removed() override;
     Steinberg::tresult PLUGIN_API onWheel(float distance) override;
+    // kResultFalse: no key the host offers is the editor's, which gets the keys of its boxes
+    // from the window system; the host acts on them itself.
     Steinberg::tresult PLUGIN_API onKeyDown(Steinberg::char16 key, Steinberg::int16 keyCode,
                                             Steinberg::int16 modifiers) override;
     Steinberg::tresult PLUGIN_API onKeyUp(Steinberg::char16 key, Steinberg::int16 keyCode,

@@ -31,6 +31,7 @@
 #include <cairo-xlib.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <set>
 
@@ -58,6 +59,20 @@ std::atomic<CX11Backend*>& GetOpen()
 {
     static std::atomic<CX11Backend*> open{nullptr};
     return open;
+}
+
+// Asks the window manager, by a client message to the root window, to act on the window.
+void AskManager(Display* display, Window window, Atom type, const std::array<long, 5>& data)
+{
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = window;
+    message.xclient.message_type = type;
+    message.xclient.format = 32;
+    for (std::size_t i = 0; i < data.size(); ++i)
+        message.xclient.data.l[i] = data[i];
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &message);
 }
 
 void PushInput(CInputEvent event)
@@ -181,6 +196,8 @@ struct CWanted
     std::uint32_t exStyle = 0;
     std::uint8_t alpha = 255;
     PopupKind popup = PopupKind::Plain;
+    // Shown while its owner is disabled: a modal box.
+    bool isModal = false;
 };
 
 // The kind of pop-up a class's windows are, whoever owns them.
@@ -323,6 +340,8 @@ std::vector<CWanted> ReadWanted(const std::map<WindowHandle, CXWindow>& windows,
         else
             continue;
         entry.owner = FindTopLevelOwner(desktop, record->owner);
+        if (const CWindowRecord* const owner = desktop.Find(entry.owner); owner != nullptr)
+            entry.isModal = (owner->style & Style::Disabled) != 0;
         entry.isVisible = IsShownRecord(desktop, *record);
         entry.title = record->text;
         entry.style = record->style;
@@ -441,6 +460,8 @@ CX11Backend::CX11Backend(Display* display)
     netSupported = XInternAtom(display, "_NET_SUPPORTED", False);
     netWmMoveResize = XInternAtom(display, "_NET_WM_MOVERESIZE", False);
     netActiveWindow = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    netWmState = XInternAtom(display, "_NET_WM_STATE", False);
+    netWmStateModal = XInternAtom(display, "_NET_WM_STATE_MODAL", False);
     clipboardAtom = XInternAtom(display, "CLIPBOARD", False);
     targetsAtom = XInternAtom(display, "TARGETS", False);
     transferAtom = XInternAtom(display, "MIRREN_SELECTION", False);
@@ -459,12 +480,8 @@ CX11Backend::CX11Backend(Display* display)
     XSelectInput(display, selectionWindow, PropertyChangeMask);
     errorDisplay.store(display);
     previousErrorHandler = XSetErrorHandler(&NoteError);
-    // Characters come from the server's layout; no input method beyond it.
-    XSetLocaleModifiers("@im=none");
-    inputMethod = XOpenIM(display, nullptr, nullptr, nullptr);
-    if (inputMethod != nullptr)
-        inputContext =
-            XCreateIC(inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, nullptr);
+    OpenInputMethod();
+    ReadModifierMapping();
     // The pointer is where the server has it from the start, before any event of ours tells of
     // it, and rests there until it moves.
     int pointerX = 0;
@@ -533,6 +550,7 @@ void CX11Backend::OnDeliver(WindowHandle window, MessageId message, WParam wPara
     case Msg::Destroy:
     case Msg::NcDestroy:
     case Msg::SetText:
+    case Msg::Enable:
     case Msg::ShowWindow:
     case Msg::WindowPosChanged:
         isSyncNeeded.store(true);
@@ -540,6 +558,19 @@ void CX11Backend::OnDeliver(WindowHandle window, MessageId message, WParam wPara
     case Msg::SetFocus:
         if (IsGuiThread())
             askedFocus = window;
+        break;
+    case Msg::KillFocus:
+        if (IsGuiThread() && wParam == 0)
+            isFocusLost = true;
+        break;
+    case Msg::LButtonDown:
+    case Msg::LButtonDblClk:
+    case Msg::RButtonDown:
+    case Msg::RButtonDblClk:
+    case Msg::MButtonDown:
+    case Msg::MButtonDblClk:
+        if (IsGuiThread() && pressedWindow != kNoWindow && IsSelfOrChildOf(window, pressedWindow))
+            isPressHandled = true;
         break;
     case Msg::KeyDown:
         if (IsGuiThread())
@@ -649,8 +680,9 @@ void CX11Backend::SyncWindows(bool mayMap)
             (!window.arePropertiesSet || entry.title != window.title ||
              entry.style != window.style || entry.exStyle != window.exStyle ||
              entry.alpha != window.alpha || ownerXid != window.owner ||
-             entry.popup != window.popup))
+             entry.popup != window.popup || entry.isModal != window.isModal))
         {
+            window.isModal = entry.isModal;
             window.popup = entry.popup;
             window.title = entry.title;
             window.style = entry.style;
@@ -688,10 +720,18 @@ void CX11Backend::SyncWindows(bool mayMap)
             queue->Wake();
 }
 
+long CX11Backend::GetEventMask(WindowHandle window) const
+{
+    const WindowHandle wrapper = FindHostWrapper(window);
+    if (wrapper == kNoWindow || keyedWrappers.count(wrapper) != 0)
+        return kEventMask;
+    return kEventMask & ~(KeyPressMask | KeyReleaseMask);
+}
+
 void CX11Backend::Create(WindowHandle handle, CXWindow& window, XWindowId parent, bool isOverride)
 {
     XSetWindowAttributes attributes{};
-    attributes.event_mask = kEventMask;
+    attributes.event_mask = GetEventMask(handle);
     attributes.background_pixmap = None;
     attributes.override_redirect = isOverride ? True : False;
     const int width = std::max(window.placed.GetWidth(), 1);
@@ -708,6 +748,25 @@ void CX11Backend::Create(WindowHandle handle, CXWindow& window, XWindowId parent
     if (isCursorShown)
         XDefineCursor(display, window.xid, FindXCursor(shownCursor));
     handles[window.xid] = handle;
+}
+
+void CX11Backend::ApplyModalState(CXWindow& window, bool isOverride)
+{
+    // A box shown while its owner is disabled is modal to the window manager too, which then
+    // gives it the keyboard when its owner (the host's window) is activated or clicked.
+    const bool isModal = window.isModal && !isOverride && window.popup == PopupKind::Plain;
+    if (!window.isMapped)
+    {
+        if (isModal)
+            XChangeProperty(display, window.xid, netWmState, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&netWmStateModal), 1);
+        else
+            XDeleteProperty(display, window.xid, netWmState);
+        return;
+    }
+    // Once shown, the manager owns the property and is asked.
+    AskManager(display, window.xid, netWmState,
+               {isModal ? 1 : 0, static_cast<long>(netWmStateModal), 0, kSourceApplication, 0});
 }
 
 void CX11Backend::ApplyProperties(CXWindow& window, bool isOverride)
@@ -743,6 +802,7 @@ void CX11Backend::ApplyProperties(CXWindow& window, bool isOverride)
     if (type != 0)
         XChangeProperty(display, window.xid, netWmWindowType, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&type), 1);
+    ApplyModalState(window, isOverride);
     XSizeHints hints{};
     hints.flags = PPosition | USPosition;
     hints.x = window.placed.left;
@@ -809,17 +869,8 @@ bool CX11Backend::OnCaptionPressed(WindowHandle handle, CPoint point)
     // from the server as for any move of its. The pointer is grabbed for us since the press:
     // the manager takes it once we let it go.
     XUngrabPointer(display, CurrentTime);
-    XEvent message{};
-    message.xclient.type = ClientMessage;
-    message.xclient.window = found->second.xid;
-    message.xclient.message_type = netWmMoveResize;
-    message.xclient.format = 32;
-    message.xclient.data.l[0] = point.x;
-    message.xclient.data.l[1] = point.y;
-    message.xclient.data.l[2] = kMoveResizeMove;
-    message.xclient.data.l[3] = Button1;
-    message.xclient.data.l[4] = kSourceApplication;
-    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
+    AskManager(display, found->second.xid, netWmMoveResize,
+               {point.x, point.y, kMoveResizeMove, Button1, kSourceApplication});
     XFlush(display);
     return true;
 }
@@ -842,21 +893,16 @@ void CX11Backend::OnBroughtForward(WindowHandle handle)
         return;
     }
     // In a manager's frame: the manager raises the frame and hands the window the keyboard.
-    XEvent message{};
-    message.xclient.type = ClientMessage;
-    message.xclient.window = window.xid;
-    message.xclient.message_type = netActiveWindow;
-    message.xclient.format = 32;
-    message.xclient.data.l[0] = kSourceApplication;
-    message.xclient.data.l[1] = CurrentTime;
-    message.xclient.data.l[2] = 0;
-    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
+    AskManager(display, window.xid, netActiveWindow, {kSourceApplication, CurrentTime, 0, 0, 0});
     XFlush(display);
 }
 
 void CX11Backend::ForgetWindow(WindowHandle handle, CXWindow& window)
 {
     handles.erase(window.xid);
+    keyedWrappers.erase(handle);
+    if (handle == interruptedWindow)
+        StopWatchingHost();
     if (embeddedFocus == handle)
     {
         // Our window goes with the keyboard a click gave it: the host's window has it back,
@@ -951,7 +997,7 @@ bool CX11Backend::RouteEvents()
     {
         XEvent event;
         XNextEvent(display, &event);
-        if (XFilterEvent(&event, None))
+        if (FilterInput(event))
             continue;
         Route(event);
         routed = true;
@@ -1029,9 +1075,14 @@ void CX11Backend::Route(XEvent& event)
     case MappingNotify:
         // The server's keyboard layout changed: lookups follow it.
         XRefreshKeyboardMapping(&event.xmapping);
+        if (event.xmapping.request == MappingModifier || event.xmapping.request == MappingKeyboard)
+            ReadModifierMapping();
         break;
     case FocusIn:
-        RouteFocusIn(event);
+        if (watchedHost != 0 && event.xfocus.window == watchedHost)
+            FollowHostActivation(event);
+        else
+            RouteFocusIn(event);
         break;
     case FocusOut:
         RouteFocusOut(event);
@@ -1113,6 +1164,7 @@ void CX11Backend::FollowForeignOrigin(WindowHandle handle, int x, int y, unsigne
 void CX11Backend::RouteButton(const XEvent& pressed)
 {
     const XButtonEvent& event = pressed.xbutton;
+    FollowModifierState(event.state);
     FollowForeignOrigin(FindHandle(event.window), event.x_root - event.x, event.y_root - event.y,
                         event.serial);
     PushMove(event.x_root, event.y_root);
@@ -1158,11 +1210,19 @@ void CX11Backend::RouteButton(const XEvent& pressed)
     PushInput(button);
 }
 
+void CX11Backend::PushReleasedKey(unsigned virtualKey, unsigned scanCode)
+{
+    PushKey(virtualKey, scanCode, false);
+}
+
 void CX11Backend::RouteKey(XEvent& key)
 {
     XKeyEvent& event = key.xkey;
     const bool isDown = event.type == KeyPress;
+    FollowModifierState(event.state);
     const CKeyMapping mapping = MapKeysym(XLookupKeysym(&event, 0));
+    if (event.keycode != 0)
+        NoteKeyHeld(event.keycode, mapping.virtualKey, mapping.scanCode, isDown);
     std::u16string units;
     if (isDown)
     {

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,6 +66,8 @@ struct CXWindow
     XWindowId transientFor = 0;
     std::uint8_t alpha = 255;
     PopupKind popup = PopupKind::Plain;
+    // Shown while its owner is disabled (a modal box), as the window manager was told.
+    bool isModal = false;
     bool arePropertiesSet = false;
 };
 
@@ -185,6 +188,9 @@ private:
     void SyncWindows(bool mayMap);
     void Create(WindowHandle handle, CXWindow& window, XWindowId parent, bool isOverride);
     void ApplyProperties(CXWindow& window, bool isOverride);
+    // _NET_WM_STATE_MODAL of a box shown while its owner is disabled: set on the window before
+    // it is shown, asked of the window manager after.
+    void ApplyModalState(CXWindow& window, bool isOverride);
     // The window's 32-bit cardinals of the property (empty when it has none).
     [[nodiscard]] std::vector<long> ReadCardinals(XWindowId window, XAtom property);
     // Whether a window manager that follows the desktop conventions runs on the screen.
@@ -204,13 +210,40 @@ private:
 
     bool RouteEvents();
     void Route(_XEvent& event);
+    // The keyboard (X11Keyboard.cpp). Opens the input method and its context, which compose the
+    // dead keys and compose sequences of the server's layout.
+    void OpenInputMethod();
+    // Whether the input method took the event (a dead key, a step of a compose sequence).
+    bool FilterInput(_XEvent& event);
+    // Which modifiers each key code sets, read again when the server's mapping changes.
+    void ReadModifierMapping();
+    // A modifier key (Shift, Control, Alt, the Windows keys) of that key code went down or up.
+    void NoteKeyHeld(unsigned keycode, unsigned virtualKey, unsigned scanCode, bool isDown);
+    // A key or button event's own modifiers: a modifier key we hold down whose modifier the
+    // server does not hold was released where we did not see it, and is released here now.
+    void FollowModifierState(unsigned state);
+    // The focus came back: a modifier key we hold down that is up on the server is released.
+    void FollowKeyboard();
+    void PushReleasedKey(unsigned virtualKey, unsigned scanCode);
     // The server's keyboard focus and ours (X11Focus.cpp). Embedded windows are our children
     // with X windows: in a host's window, or holding a hosted editor's windows.
     void RouteFocusIn(const _XEvent& event);
     void RouteFocusOut(const _XEvent& event);
-    // Our focus moved into an embedded window: it takes the server's focus, unless that is in
-    // it already.
+    // Our focus moved into an embedded window, or a click there was handled: it takes the
+    // server's focus, unless that is in it already; in a host's window, only for a text box, and
+    // a move to anything else there gives the keyboard back to the host.
     void ApplyAskedFocus();
+    // Whether the window lies in a wrapped foreign window (a host's).
+    [[nodiscard]] bool IsInHostWindow(WindowHandle window) const;
+    // The wrapped foreign window (a host's) the window lies in; none for others.
+    [[nodiscard]] WindowHandle FindHostWrapper(WindowHandle window) const;
+    // The events our X window asks for. Our windows in a host's window hear keys only while they
+    // hold its keyboard: otherwise a key with the pointer over them goes on to the host's window
+    // that has the focus, as the server sends a key to the window under the pointer inside the
+    // focus window.
+    [[nodiscard]] long GetEventMask(WindowHandle window) const;
+    // Our windows in the host's window (its wrapper) hear keys from now on, or no longer.
+    void SelectKeys(WindowHandle wrapper, bool isSelected);
     // A press on our window inside another X window (a host's) takes the keyboard, or, while a
     // modal box of ours has the window's top-level one disabled, brings the box forward.
     void FollowEmbeddedPress(WindowHandle handle, unsigned long time);
@@ -230,6 +263,14 @@ private:
     // focused gets the keyboard back from the host's window it went to (not from another
     // program's window), a few times within a short while of the click.
     void KeepKeyboardForEdit();
+    // The keyboard left our window in a host's window while a box there is being edited: the
+    // host's top-level window is watched, and when it is activated again (a click on its title
+    // bar, the window manager, Alt+Tab) the box gets the keyboard back, unless the musician
+    // pressed on the host's own content (X11HostActivation.cpp).
+    void WatchHostActivation(WindowHandle handle);
+    void StopWatchingHost();
+    // A focus event of the host's top-level window watched.
+    void FollowHostActivation(const _XEvent& event);
     // The window that had the server's focus before our click took it gets it back, when our
     // embedded window holds it: the typing in an edit box there ended (Return or Escape) or the
     // window goes. Nothing when no click of ours took it.
@@ -281,6 +322,8 @@ private:
     XAtom netSupported = 0;
     XAtom netWmMoveResize = 0;
     XAtom netActiveWindow = 0;
+    XAtom netWmState = 0;
+    XAtom netWmStateModal = 0;
     XAtom clipboardAtom = 0;
     XAtom targetsAtom = 0;
     XAtom transferAtom = 0;
@@ -311,6 +354,15 @@ private:
     bool isCursorShown = false;
     XIM inputMethod = nullptr;
     XIC inputContext = nullptr;
+    // The modifier bits of each key code that sets any; the modifier keys we hold down, by key
+    // code, with the virtual key and scan code their press gave.
+    struct CHeldKey
+    {
+        unsigned virtualKey = 0;
+        unsigned scanCode = 0;
+    };
+    std::map<unsigned, unsigned> modifierMasks;
+    std::map<unsigned, CHeldKey> heldKeys;
 
     // On the GUI thread only.
     std::map<WindowHandle, CXWindow> windows;
@@ -326,6 +378,21 @@ private:
     // The last window our focus moved to, until the next round gives its embedded window the
     // server's focus.
     WindowHandle askedFocus = kNoWindow;
+    // The last press on our window in a host's window: the window, the server's time of it and
+    // our clock's (ms); whether its message was delivered since the last round; whether an edit
+    // box lost our focus to none since the last round.
+    WindowHandle pressedWindow = kNoWindow;
+    // The window of ours in a host's window that lost the keyboard while a box there was being
+    // edited, and the host's top-level window, watched for its activation until the box gets the
+    // keyboard back or is no longer edited.
+    WindowHandle interruptedWindow = kNoWindow;
+    XWindowId watchedHost = 0;
+    // The wrapped host's windows whose windows of ours hear keys (they hold its keyboard).
+    std::set<WindowHandle> keyedWrappers;
+    unsigned long pressedTime = 0;
+    std::int64_t pressedMs = 0;
+    bool isPressHandled = false;
+    bool isFocusLost = false;
     // The modal box a press on the window it holds disabled asked for, until the next round.
     WindowHandle boxAskedForward = kNoWindow;
     // The X window that had the server's focus when a click of ours took it (PointerRoot

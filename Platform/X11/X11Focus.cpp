@@ -21,6 +21,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <set>
 #include <utility>
 
 namespace Platform::X11
@@ -59,8 +60,12 @@ using namespace X11FocusDetail;
 void CX11Backend::RouteFocusIn(const XEvent& event)
 {
     const WindowHandle handle = FindHandle(event.xfocus.window);
+    if (handle == kNoWindow || windows[handle].isForeign)
+        return;
+    // Keys released while another window had the keyboard (or a window manager's grab) are up.
+    FollowKeyboard();
     // The focus changes of a grab (our menus grab the keyboard while open) change nothing.
-    if (handle == kNoWindow || event.xfocus.mode != NotifyNormal || windows[handle].isForeign)
+    if (event.xfocus.mode != NotifyNormal)
         return;
     if (IsTopLevelWindow(handle))
     {
@@ -77,6 +82,7 @@ void CX11Backend::RouteFocusIn(const XEvent& event)
     // A host gave the keyboard to our embedded window (or to one inside it): our focus follows,
     // so that the keys the server sends there reach the window without a click first.
     embeddedFocus = handle;
+    SelectKeys(FindHostWrapper(handle), true);
     if (IsOnTheWindow(event.xfocus.detail))
         if (const XWindowId inner = FindForeignChild(windows[handle].xid); inner != 0)
             XSetInputFocus(display, inner, RevertToParent, CurrentTime);
@@ -87,10 +93,18 @@ void CX11Backend::RouteFocusIn(const XEvent& event)
 void CX11Backend::RouteFocusOut(const XEvent& event)
 {
     const WindowHandle handle = FindHandle(event.xfocus.window);
+    if (handle == kNoWindow || event.xfocus.detail == NotifyInferior || windows[handle].isForeign)
+        return;
+    // The keyboard left a box being edited in a host's window (for the host's window, another
+    // program's, or a window manager's grab that moves it on): the host's window is watched for
+    // its activation. Return or Escape, which end the typing, gave the keyboard back before.
+    if (isKeyboardTaken && event.xfocus.mode != NotifyUngrab &&
+        IsAboutTheWindow(event.xfocus.detail) && IsInHostWindow(handle) &&
+        GetFocus() != kNoWindow && GetClassName(GetFocus()) == kEditClass)
+        WatchHostActivation(handle);
     // A move into one of the window's own X children keeps it active, and so do the focus
     // changes of a grab.
-    if (handle == kNoWindow || event.xfocus.mode != NotifyNormal ||
-        event.xfocus.detail == NotifyInferior || windows[handle].isForeign)
+    if (event.xfocus.mode != NotifyNormal)
         return;
     if (IsTopLevelWindow(handle))
     {
@@ -101,7 +115,18 @@ void CX11Backend::RouteFocusOut(const XEvent& event)
         return;
     }
     if (IsAboutTheWindow(event.xfocus.detail) && embeddedFocus == handle)
+    {
         embeddedFocus = kNoWindow;
+        // The keys go on to the host's window, unless the keyboard moved to another window of
+        // ours in it.
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focused, &revert);
+        const WindowHandle wrapper = FindHostWrapper(handle);
+        if (const WindowHandle now = FindHandle(focused);
+            now == kNoWindow || FindHostWrapper(now) != wrapper)
+            SelectKeys(wrapper, false);
+    }
     NoteKeyboardLeft(handle, event.xfocus.detail);
 }
 
@@ -142,22 +167,83 @@ void CX11Backend::KeepKeyboardForEdit()
         !IsInsideXWindow(focused, FindHostTopLevel(foreign->second.xid)))
         return;
     ++retakeCount;
+    SelectKeys(wrapper, true);
     takingSerial = NextRequest(display);
     XSetInputFocus(display, taker, RevertToParent, CurrentTime);
 }
 
+WindowHandle CX11Backend::FindHostWrapper(WindowHandle window) const
+{
+    const WindowHandle topLevel = GetAncestor(window, Ga::Root);
+    const auto found = windows.find(topLevel);
+    return found != windows.end() && found->second.isForeign && topLevel != window ? topLevel
+                                                                                   : kNoWindow;
+}
+
+bool CX11Backend::IsInHostWindow(WindowHandle window) const
+{
+    return FindHostWrapper(window) != kNoWindow;
+}
+
+void CX11Backend::SelectKeys(WindowHandle wrapper, bool isSelected)
+{
+    if (wrapper == kNoWindow ||
+        (isSelected ? !keyedWrappers.insert(wrapper).second : keyedWrappers.erase(wrapper) == 0))
+        return;
+    for (const auto& [handle, window] : windows)
+        if (!window.isForeign && window.xid != 0 && FindHostWrapper(handle) == wrapper)
+            XSelectInput(display, window.xid, GetEventMask(handle));
+}
+
 void CX11Backend::ApplyAskedFocus()
 {
-    const WindowHandle asked = std::exchange(askedFocus, kNoWindow);
+    WindowHandle asked = std::exchange(askedFocus, kNoWindow);
+    // The click is handled: our focus is where it put it (a box already focused gets no new
+    // focus, yet is being edited again).
+    if (std::exchange(isPressHandled, false) && asked == kNoWindow)
+        asked = GetFocus();
+    if (std::exchange(isFocusLost, false) && asked == kNoWindow && GetFocus() == kNoWindow &&
+        embeddedFocus != kNoWindow && IsInHostWindow(embeddedFocus))
+    {
+        GiveKeyboardBack();
+        return;
+    }
     if (asked == kNoWindow || GetFocus() != asked)
         return;
-    const WindowHandle embedded = FindEmbeddedWindow(asked);
-    if (embedded == kNoWindow || embedded == embeddedFocus)
+    // A click in a host's window may open a box of ours of its own (a value's box), which the
+    // keys reach through the window clicked.
+    const bool isClicked = pressedWindow != kNoWindow && IsWindow(pressedWindow) &&
+                           GetClockMs() - pressedMs <= kKeepKeyboardMs;
+    const bool isBox = GetClassName(asked) == kEditClass;
+    WindowHandle embedded = FindEmbeddedWindow(asked);
+    if (embedded == kNoWindow && isClicked && isBox && IsTopLevelWindow(asked))
+        embedded = FindEmbeddedWindow(pressedWindow);
+    if (embedded == kNoWindow)
+        return;
+    // In a host's window the editor holds the keyboard only while a box of it is being edited:
+    // the keys its controls do not use are the host's (its transport, its shortcuts).
+    const bool isInHost = IsInHostWindow(embedded);
+    if (isInHost && !isBox)
+    {
+        if (embeddedFocus == embedded && isKeyboardTaken)
+            GiveKeyboardBack();
+        return;
+    }
+    if (embedded == embeddedFocus)
         return;
     // A window not shown yet cannot take the focus: the round after it is shown gives it.
     if (!windows[embedded].isMapped)
     {
         askedFocus = asked;
+        return;
+    }
+    if (isInHost)
+    {
+        // At the click's time when a click put the focus there, so that a later move of the
+        // keyboard elsewhere (the musician's) stays.
+        const bool isClickedHere = isClicked && FindEmbeddedWindow(pressedWindow) == embedded;
+        TakeKeyboardAt(isClickedHere ? pressedWindow : embedded,
+                       isClickedHere ? pressedTime : CurrentTime);
         return;
     }
     // Its FocusIn passes the focus on to a hosted editor's window inside it.
@@ -169,6 +255,15 @@ void CX11Backend::FollowEmbeddedPress(WindowHandle handle, unsigned long time)
     const WindowHandle topLevel = GetAncestor(handle, Ga::Root);
     if (topLevel == kNoWindow || IsWindowEnabled(topLevel))
     {
+        // In a host's window the keyboard is taken once the click is handled, and only for a
+        // box it leaves being edited.
+        if (IsInHostWindow(handle))
+        {
+            pressedWindow = handle;
+            pressedTime = time;
+            pressedMs = GetClockMs();
+            return;
+        }
         TakeKeyboardAt(handle, time);
         return;
     }
@@ -187,6 +282,7 @@ void CX11Backend::FollowEmbeddedPress(WindowHandle handle, unsigned long time)
     }
 }
 
+
 void CX11Backend::BringModalBoxForward()
 {
     const WindowHandle box = std::exchange(boxAskedForward, kNoWindow);
@@ -196,6 +292,8 @@ void CX11Backend::BringModalBoxForward()
 
 void CX11Backend::TakeKeyboardAt(WindowHandle handle, unsigned long time)
 {
+    // The box has the keyboard again: the host's window needs no watching.
+    StopWatchingHost();
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
@@ -209,6 +307,7 @@ void CX11Backend::TakeKeyboardAt(WindowHandle handle, unsigned long time)
         keyboardGiver = focus;
         isKeyboardTaken = true;
     }
+    SelectKeys(FindHostWrapper(handle), true);
     if (focus != windows[handle].xid)
         takingSerial = NextRequest(display);
     XSetInputFocus(display, windows[handle].xid, RevertToParent, time);
@@ -225,9 +324,12 @@ void CX11Backend::GiveKeyboardBack()
 {
     // The typing ended: the keyboard goes where it went, not back to the box.
     takingWindow = kNoWindow;
+    StopWatchingHost();
     isKeyboardCheckDue = false;
     if (!std::exchange(isKeyboardTaken, false))
         return;
+    for (const WindowHandle wrapper : std::set<WindowHandle>(keyedWrappers))
+        SelectKeys(wrapper, false);
     // The window may have gone meanwhile: the failed request is dropped by our error handler.
     XSetInputFocus(display, keyboardGiver,
                    keyboardGiver == PointerRoot ? RevertToPointerRoot : RevertToParent,

@@ -4,6 +4,8 @@
 #include "Mirren/DataModel/GUIWidgets/GUISysStringFineEditDialog.h"
 #include "Mirren/GUI/Widget.h"
 
+#include <string>
+
 namespace Mirren::Audio::PluginHost
 {
 
@@ -33,6 +35,10 @@ void CLoadAudioPluginAction::RenameSlot()
         renameDialog.reset();
         return;
     }
+    // The box names the slot it renames, as the slot shows itself (an empty slot too, whose
+    // custom-name string has no name to title the box with).
+    const std::string shown = nameString != nullptr ? nameString->GetValue() : "";
+    renameDialog->SetTitle(("Rename " + std::string(settings.displayPrefix.c_str()) + shown).c_str());
     renameDialog->SetPosition({menuPoint.x, menuPoint.y});
     renameDialog->SetTopMost();
     renameDialog->SetVisible(true);

@@ -9,6 +9,9 @@
 #include "Mirren/DataModel/ProductInfo.h"
 #include "Platform/Headless/Capture.h"
 #include "Platform/Headless/Desktop.h"
+#include "Platform/Headless/Input.h"
+#include "Platform/Keyboard.h"
+#include "Platform/Focus.h"
 #include "Platform/Window.h"
 #include "tests/Support/ImageCompare.h"
 #include "tests/Support/ModalLoopSteps.h"
@@ -113,6 +116,35 @@ TEST_F(GUISkinAboutDialogTest, TheCloseActionEndsTheModalLoopLater)
     EXPECT_TRUE(ran);
     EXPECT_TRUE(wasOpenRightAfter);
     EXPECT_FALSE(dialog.IsCreated());
+    EXPECT_FALSE(dialog.IsModal());
+}
+
+// Escape closes the window, as it closes the other boxes, wherever the focus is in it.
+TEST_F(GUISkinAboutDialogTest, EscapeClosesTheWindow)
+{
+    CGUISkinAboutDialog dialog(kAboutSkin.c_str(), 1.0);
+    dialog.SetProductInfo(DataModel::Objects::CProductInfo("Vendor", "Corvex", "1", "", ""));
+    bool wasModal = false;
+    const unsigned escapeScan = Platform::MapVirtualKeyToScanCode(Platform::Vk::Escape);
+    const std::vector<Corvex::Testing::CModalStep> steps = {
+        // The desktop activates the window shown, as a window manager does.
+        [&dialog, &wasModal](Platform::WindowHandle window)
+        {
+            wasModal = dialog.IsModal();
+            Platform::SetForegroundWindow(window);
+        },
+        [escapeScan](Platform::WindowHandle)
+        {
+            Platform::Headless::Key(Platform::Vk::Escape, escapeScan, true);
+            Platform::Headless::Key(Platform::Vk::Escape, escapeScan, false);
+        },
+        [](Platform::WindowHandle) {},
+    };
+    const bool ran = Corvex::Testing::RunWithModalSteps(
+        dialog, steps, [&dialog]() { return dialog.RunModal(nullptr); });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(wasModal);
+    EXPECT_FALSE(dialog.IsCreated()) << "Escape left the About window open";
     EXPECT_FALSE(dialog.IsModal());
 }
 

@@ -292,6 +292,28 @@ TEST_F(VST3PlugEditorTest, ReferencesAndInterfaces)
     EXPECT_EQ(component.refs, 1);
 }
 
+// The keys a host offers the view are not the editor's (its boxes get theirs from the window
+// system): each answers that the view did not use it, so that the host acts on it (Space, Ctrl+S).
+TEST_F(VST3PlugEditorTest, TheKeysAHostOffersGoBackToTheHost)
+{
+    CVST3PlugEditor* const view = MakeView(&gui);
+    ASSERT_EQ(view->setFrame(&frame), Steinberg::kResultOk);
+    ASSERT_EQ(view->attached(MakeHostWindow(), "X11EmbedWindowID"), Steinberg::kResultOk);
+    const struct
+    {
+        Steinberg::char16 key;
+        Steinberg::int16 keyCode;
+        Steinberg::int16 modifiers;
+    } kKeys[] = {{u' ', 0, 0}, {u's', 0, 1 << 3}, {u'\r', 0, 0}};
+    for (const auto& key : kKeys)
+    {
+        EXPECT_EQ(view->onKeyDown(key.key, key.keyCode, key.modifiers), Steinberg::kResultFalse);
+        EXPECT_EQ(view->onKeyUp(key.key, key.keyCode, key.modifiers), Steinberg::kResultFalse);
+    }
+    EXPECT_EQ(view->removed(), Steinberg::kResultOk);
+    view->release();
+}
+
 TEST_F(VST3PlugEditorTest, TheControllerMakesAnEditorViewOnlyOverAGUI)
 {
     const Mirren::Audio::Plugin::Testing::CPluginTestHome home;

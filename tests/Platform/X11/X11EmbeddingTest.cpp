@@ -235,13 +235,16 @@ TEST_F(X11EmbeddingTest, TheWorkAreaAndTheFrameAroundAForeignWindowAreTheDesktop
 }
 
 // The host's window holds the server's focus; the pointer leaves our child after the click, so
-// that the key goes where the server's focus is, not to the window under the pointer.
-TEST_F(X11EmbeddingTest, AClickOnAChildInAForeignWindowTakesTheKeyboardFromTheHost)
+// that the key goes where the server's focus is, not to the window under the pointer. A click on
+// the child itself leaves the host its keys; a click on a box in it takes them.
+TEST_F(X11EmbeddingTest, AClickOnABoxInAForeignWindowTakesTheKeyboardFromTheHost)
 {
     WindowHandle child = kNoWindow;
     Window xid = 0;
     MakeTypingChild(child, xid);
     ASSERT_FALSE(HasFatalFailure());
+    const WindowHandle box = MakeWindow(Style::Child | Style::Visible, {50, 10, 90, 30}, child,
+                                        kEditClass);
     XSetInputFocus(other, foreign, RevertToParent, CurrentTime);
     XSync(other, False);
 
@@ -250,14 +253,19 @@ TEST_F(X11EmbeddingTest, AClickOnAChildInAForeignWindowTakesTheKeyboardFromTheHo
     XTestFakeButtonEvent(other, Button1, False, CurrentTime);
     XSync(other, False);
     ASSERT_TRUE(RunUntil([] { return clicks == 1; }));
-    XSync(GetDisplay(), False);
-    EXPECT_EQ(GetXFocus(other), xid);
+    SyncOther();
+    EXPECT_EQ(GetXFocus(other), foreign) << "a click on a window that is no box took the keys";
+
+    XTestFakeMotionEvent(other, DefaultScreen(other), 50 + 20 + 60, 60 + 20 + 20, CurrentTime);
+    XTestFakeButtonEvent(other, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(other, Button1, False, CurrentTime);
+    XSync(other, False);
+    ASSERT_TRUE(RunUntil([&] { return GetFocus() == box && GetXFocus(other) == xid; }));
 
     XTestFakeMotionEvent(other, DefaultScreen(other), 5, 5, CurrentTime);
     PressKey(XK_a);
     XSync(other, False);
-    ASSERT_TRUE(RunUntil([] { return !keysDown.empty(); }));
-    EXPECT_EQ(keysDown, std::vector<WParam>{'A'});
+    EXPECT_TRUE(RunUntil([&] { return GetWindowText(box) == "a"; }));
 }
 
 // The host hands the server's focus to our child (as it does when its user tabs into the

@@ -143,6 +143,24 @@ protected:
         XSync(other, False);
     }
 
+    // A modal step after Return was pressed: the box has gone, or the test fails once the
+    // server's time limit has passed, and the box goes.
+    void ExpectReturnToAnswer(const WindowHandle& shown)
+    {
+        GetModalSteps().push_back(
+            [this, &shown]
+            {
+                if (!IsWindow(shown))
+                    return true;
+                if (std::chrono::steady_clock::now() - waitingSince <=
+                    std::chrono::milliseconds(kServerWaitMs))
+                    return false;
+                ADD_FAILURE() << "Return did not answer the box";
+                DestroyWindow(shown);
+                return true;
+            });
+    }
+
     Window hostWindow = 0;
     Window parent = 0;
     WindowHandle wrapper = kNoWindow;
@@ -192,18 +210,68 @@ TEST_P(X11HostOwnedBoxTest, AfterAClickInTheEditorTheBoxStaysAboveTheHostAndTake
             waitingSince = std::chrono::steady_clock::now();
             return true;
         });
+    ExpectReturnToAnswer(shown);
+    box.open(box.isOwnedByEditor ? editor : wrapper);
+    EXPECT_TRUE(wasJudged);
+    EXPECT_FALSE(IsWindow(shown));
+}
+
+// The box is modal to the window manager too (_NET_WM_STATE_MODAL, kept above the host's
+// top-level window): a click on the host's title bar while it is up leaves it the keyboard, and
+// Return answers it.
+TEST_P(X11HostOwnedBoxTest, AClickOnTheHostsTitleBarLeavesTheBoxTheKeyboard)
+{
+    const CBox& box = GetParam();
+    WindowHandle shown = kNoWindow;
+    bool wasJudged = false;
     GetModalSteps().push_back(
         [&]
         {
-            if (!IsWindow(shown))
-                return true;
-            if (std::chrono::steady_clock::now() - waitingSince <=
-                std::chrono::milliseconds(kServerWaitMs))
+            const std::vector<WindowHandle> boxes = FindShownWindows(box.className);
+            if (boxes.empty() || !IsShownAsPainted(boxes.front()))
                 return false;
-            ADD_FAILURE() << "Return did not answer the box";
-            DestroyWindow(shown);
+            shown = boxes.front();
+            const Window xid = GetXWindow(shown);
+            const Atom modal = XInternAtom(other, "_NET_WM_STATE_MODAL", False);
+            const std::vector<long> states = ReadLongs(xid, "_NET_WM_STATE");
+            EXPECT_NE(std::find(states.begin(), states.end(), static_cast<long>(modal)),
+                      states.end())
+                << "the box is not modal to the window manager";
+            EXPECT_EQ(GetTransientFor(xid), hostWindow);
+            Window child = 0;
+            int x = 0;
+            int y = 0;
+            XTranslateCoordinates(other, hostWindow, DefaultRootWindow(other), 0, 0, &x, &y,
+                                  &child);
+            XTestFakeMotionEvent(other, DefaultScreen(other), x + kHostRect.GetWidth() / 2, y - 8,
+                                 CurrentTime);
+            XTestFakeButtonEvent(other, Button1, True, CurrentTime);
+            XTestFakeButtonEvent(other, Button1, False, CurrentTime);
+            XSync(other, False);
+            askedManager = 0;
+            waitingSince = std::chrono::steady_clock::now();
             return true;
         });
+    GetModalSteps().push_back(
+        [&]
+        {
+            const bool isLate = std::chrono::steady_clock::now() - waitingSince >
+                                std::chrono::milliseconds(kServerWaitMs);
+            // The manager's answer to the click comes within its handling of it.
+            const bool isSettled = HasManagerCaughtUp(GetXWindow(shown)) &&
+                                   std::chrono::steady_clock::now() - waitingSince >
+                                       std::chrono::milliseconds(200);
+            if (!isSettled && !isLate)
+                return false;
+            EXPECT_EQ(GetXFocus(other), GetXWindow(shown))
+                << "the box lost the keyboard to a click on the host's title bar";
+            wasJudged = true;
+            PressKey(XK_Return);
+            XSync(other, False);
+            waitingSince = std::chrono::steady_clock::now();
+            return true;
+        });
+    ExpectReturnToAnswer(shown);
     box.open(box.isOwnedByEditor ? editor : wrapper);
     EXPECT_TRUE(wasJudged);
     EXPECT_FALSE(IsWindow(shown));

@@ -1,10 +1,13 @@
 // The server's input through the shared routing: XTest clicks, a drag under capture, keys with
-// Shift, a character of the server's layout that ours lacks, and the wheel.
+// Shift, a character of the server's layout that ours lacks, dead keys of the server's layouts
+// composed as the desktop composes them, and the wheel.
 #include "X11TestSupport.h"
 
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 namespace Platform::X11::Testing
 {
@@ -247,6 +250,61 @@ TEST_F(X11InputTest, KeysWithShiftAndACharacterOfTheServersLayoutReachTheFocus)
     KeySym none = NoSymbol;
     XChangeKeyboardMapping(other, spare, 1, &none, 1);
     XSync(other, False);
+}
+
+// A dead key and a letter on the German, French and Spanish layouts (set on the server as a
+// desktop sets them) type the letter with its accent, once, as the other programs there do.
+TEST_F(X11InputTest, DeadKeysOfTheServersLayoutCompose)
+{
+    if (std::system("command -v setxkbmap >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "setxkbmap is not installed (package x11-xkb-utils)";
+    const struct
+    {
+        const char* layout;
+        KeySym dead;
+        KeySym letter;
+        char16_t typed;
+    } kCases[] = {
+        {"de", XK_dead_acute, XK_e, u'\u00E9'},
+        {"de", XK_dead_circumflex, XK_e, u'\u00EA'},
+        {"fr", XK_dead_circumflex, XK_e, u'\u00EA'},
+        {"es", XK_dead_acute, XK_a, u'\u00E1'},
+    };
+    MoveTo(100 + 30, 100 + 30);
+    SetFocus(left);
+    for (const auto& test : kCases)
+    {
+        SCOPED_TRACE(std::string(test.layout) + " " + XKeysymToString(test.dead));
+        const std::string command =
+            "setxkbmap -display " + server->GetName() + " -layout " + test.layout;
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        // The layout's key codes, read afresh.
+        Display* const keys = XOpenDisplay(server->GetName().c_str());
+        ASSERT_NE(keys, nullptr);
+        const KeyCode dead = XKeysymToKeycode(keys, test.dead);
+        const KeyCode letter = XKeysymToKeycode(keys, test.letter);
+        XCloseDisplay(keys);
+        ASSERT_NE(dead, 0);
+        ASSERT_NE(letter, 0);
+        SyncOther();
+        recorded.clear();
+        for (const KeyCode code : {dead, letter})
+        {
+            XTestFakeKeyEvent(other, code, True, CurrentTime);
+            XTestFakeKeyEvent(other, code, False, CurrentTime);
+        }
+        XSync(other, False);
+        ASSERT_TRUE(RunUntil([&] { return FindLast(left, Msg::Char) != nullptr; }));
+        SyncOther();
+        std::u16string chars;
+        for (const CRecorded& r : recorded)
+            if (r.id == Msg::Char)
+                chars.push_back(static_cast<char16_t>(r.wParam));
+        EXPECT_EQ(chars, std::u16string(1, test.typed));
+    }
+    const std::string back = "setxkbmap -display " + server->GetName() + " -layout us";
+    EXPECT_EQ(std::system(back.c_str()), 0);
+    SyncOther();
 }
 
 } // namespace Platform::X11::Testing

@@ -126,5 +126,46 @@ TEST(LoadAudioPluginActionRenameTest, TheBoxEditsTheCustomNameAtTheMenuPointInOn
     EXPECT_TRUE(Platform::IsWindowEnabled(owner));
 }
 
+// The box names the slot it renames, as the slot shows itself: an empty slot ("Empty" after the
+// slot's prefix) and a loaded one with a custom name.
+TEST(LoadAudioPluginActionRenameTest, TheBoxNamesTheSlotItRenames)
+{
+    const struct
+    {
+        const char* name;
+        bool isLoaded;
+        const char* custom;
+        const char* title;
+    } kCases[] = {
+        {"an empty slot", false, "", "Rename IN1 2: Empty"},
+        {"a loaded slot with a custom name", true, "Lead", "Rename IN1 2: Lead"},
+    };
+    for (const auto& test : kCases)
+    {
+        SCOPED_TRACE(test.name);
+        CSlotSkin skin;
+        skin.AddString("name");
+        skin.AddString("custom", test.custom);
+        if (test.isLoaded)
+            skin.SetSlot(
+                *MakeSlotValue(std::make_shared<CSlotTestPlugin>(1, true, false), "Reverb"));
+        auto action = skin.MakeAction({{"plugin_property_id", "slot"},
+                                       {"plugin_name_string_id", "name"},
+                                       {"plugin_custom_name_string_id", "custom"},
+                                       {"display_prefix", "IN1 2: "},
+                                       {"no_plugin_string", "Empty"}});
+        std::string title;
+        Platform::Headless::WhenIdle(
+            [&]
+            {
+                const Platform::WindowHandle dialog = Platform::GetParent(Platform::GetFocus());
+                title = Platform::GetWindowText(dialog);
+                PressRenameKey(Platform::Vk::Escape);
+            });
+        SlotTesting::RunSlotMenu(*action, {"Rename..."});
+        EXPECT_EQ(title, test.title);
+    }
+}
+
 } // namespace
 } // namespace Mirren::Audio::PluginHost
