@@ -280,6 +280,22 @@ TEST_F(AudioPluginPresetsTest, TheDefaultPresetIsSavedAsTheInitialStateAndLoaded
     EXPECT_STREQ(label.get(), "");
 }
 
+// Without a documents folder there is no user default preset: saving one answers false and
+// writes nothing, never a "Default.preset" in the working folder.
+TEST_F(AudioPluginPresetsTest, WithoutADocumentsFolderNoDefaultPresetIsSaved)
+{
+    TAudioPluginConfig<Testing::CTestFilePaths> config(home / "data", std::string());
+    CAudioPluginInternalsParams params;
+    params.core = new Testing::CStateCoreFilter();
+    CAudioPluginInternalsBase internals(params, config, "VST3");
+    CAudioPluginPresets& presets = internals.GetPresets();
+    EXPECT_FALSE(presets.SaveDefaultPreset());
+    EXPECT_FALSE(std::filesystem::exists(CAudioPluginPresets::kDefaultPresetFileName));
+    EXPECT_EQ(presets.GetDefaultPreset(), nullptr);
+    presets.DeleteDefaultPreset();
+    internals.TearDown();
+}
+
 TEST_F(AudioPluginPresetsTest, TheFirstSetUpStartsFromTheDefaultPreset)
 {
     AudioPluginPresetsWriteFile(user + "Default.preset", GainPreset(1.5));
