@@ -116,23 +116,32 @@ private:
     std::thread thread;
 };
 
+// A TCP socket bound to an ephemeral port of 127.0.0.1, listening for one connection or not;
+// port receives the port.
+inline int BindLoopbackSocket(int& port, bool isListening)
+{
+    const int bound = ::socket(AF_INET, SOCK_STREAM, 0);
+    EXPECT_GE(bound, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::bind(bound, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    if (isListening)
+    {
+        EXPECT_EQ(::listen(bound, 1), 0);
+    }
+    socklen_t length = sizeof(address);
+    EXPECT_EQ(::getsockname(bound, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    port = ntohs(address.sin_port);
+    return bound;
+}
+
 // A port of 127.0.0.1 taken at construction and held without listening: while it lives, no
 // other program can take it and every connection to it is refused.
 class CRefusingPort
 {
 public:
-    CRefusingPort()
-    {
-        socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        EXPECT_GE(socket, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-        socklen_t length = sizeof(address);
-        EXPECT_EQ(::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length), 0);
-        port = ntohs(address.sin_port);
-    }
+    CRefusingPort() : socket(BindLoopbackSocket(port, false)) {}
     CRefusingPort(const CRefusingPort&) = delete;
     CRefusingPort& operator=(const CRefusingPort&) = delete;
     ~CRefusingPort()
@@ -148,8 +157,9 @@ public:
     }
 
 private:
-    int socket = -1;
+    // Before the socket, which the constructor binds and whose port it writes here.
     int port = 0;
+    int socket = -1;
 };
 
 // A server on 127.0.0.1 that takes one connection, reads the request, sends a start at once and
@@ -160,16 +170,7 @@ class CTricklingServer
 public:
     CTricklingServer(std::string start, std::chrono::milliseconds interval, int bytes)
     {
-        listening = ::socket(AF_INET, SOCK_STREAM, 0);
-        EXPECT_GE(listening, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-        EXPECT_EQ(::listen(listening, 1), 0);
-        socklen_t length = sizeof(address);
-        EXPECT_EQ(::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length), 0);
-        port = ntohs(address.sin_port);
+        listening = BindLoopbackSocket(port, true);
         thread = std::thread([this, start = std::move(start), interval, bytes]
                              { Serve(start, interval, bytes); });
     }
