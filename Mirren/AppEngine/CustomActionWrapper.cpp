@@ -16,8 +16,20 @@ CCustomActionWrapper::CCustomActionWrapper(ICustomAction* action)
 CCustomActionWrapper::~CCustomActionWrapper()
 {
     SetCommand(nullptr, false);
-    // The end event belongs to the action and owns the listener: both go with the action.
+    // An event never owns its listeners: the end listener of a run goes here, before the action
+    // and its end event, also when nobody disconnected the wrapper.
+    ForgetEndListener();
     delete action;
+}
+
+void CCustomActionWrapper::ForgetEndListener()
+{
+    if (endListener == nullptr)
+        return;
+    if (Core::IEventProvider* const endEvent = action->GetEndEvent(); endEvent != nullptr)
+        endEvent->RemoveListener(endListener, true);
+    delete endListener;
+    endListener = nullptr;
 }
 
 void CCustomActionWrapper::Run()
@@ -45,10 +57,7 @@ void CCustomActionWrapper::Disconnect()
 {
     if (action == nullptr)
         return;
-    Core::IEventProvider* const endEvent = action->GetEndEvent();
-    if (endEvent != nullptr && endListener != nullptr)
-        endEvent->RemoveListener(endListener, true);
-    endListener = nullptr;
+    ForgetEndListener();
     action->Unbind();
 }
 

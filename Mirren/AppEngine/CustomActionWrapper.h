@@ -27,10 +27,12 @@ public:
 private:
     void Run();
     void OnRunEnded();
+    // Removes the end listener from the action's end event and destroys it; nothing without one.
+    void ForgetEndListener();
 
     ICustomAction* action;
     Core::TCommand<CCustomActionWrapper> runCommand{this, &CCustomActionWrapper::Run};
-    // Owned by the end event it is registered on.
+    // Registered on the action's end event from the first run on; owned here.
     Core::ICommand* endListener = nullptr;
 };
 

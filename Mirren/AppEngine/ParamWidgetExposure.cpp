@@ -14,6 +14,7 @@
 #include "Mirren/DataModel/GUIWidgets/ParamScratchPad.h"
 #include "Mirren/DataModel/ValueWrapperForms.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -244,9 +245,13 @@ bool ExposeScratchPadPixelRanges(CSkinModelFactory& factory,
         const double skinPixels = attributes.GetDoubleValue(axis.name, -1.0);
         if (attributes.GetValue(axis.name) != nullptr && skinPixels != -1.0)
         {
+            const double limit = kMaxSkinPixelLength;
             const double pixels = skinPixels * scale;
             if (std::isfinite(pixels))
-                (pad.*axis.setter)(static_cast<int>(pixels >= 0.0 ? pixels + 0.5 : pixels - 0.5));
+            {
+                const double held = std::clamp(pixels, -limit, limit);
+                (pad.*axis.setter)(static_cast<int>(held >= 0.0 ? held + 0.5 : held - 0.5));
+            }
         }
         const Core::CCharString id = GetExposedValueId(attributes, axis.name);
         if (!IsExposedValueReferred(factory, id))

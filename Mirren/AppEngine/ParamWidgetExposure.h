@@ -71,9 +71,13 @@ bool ExposeParamButtonLoop(CSkinModelFactory& factory,
                            const Containers::IConstNamedAttributes& attributes,
                            DataModel::GUIWidgets::CGUIInvisibleParamButton& button);
 
+// The longest pixel length a skin gives, either way: far beyond any screen, and well inside
+// what the widgets compute with.
+inline constexpr int kMaxSkinPixelLength = 65536;
+
 // Applies the element's "x_pixel_range", "y_pixel_range" and "z_pixel_range" (skin pixels times
-// scale, rounded half away from zero) to the pad, then exposes each as an integer 0 to
-// 2147483647.
+// scale, rounded half away from zero, held to +-kMaxSkinPixelLength) to the pad, then exposes
+// each as an integer 0 to 2147483647.
 bool ExposeScratchPadPixelRanges(CSkinModelFactory& factory,
                                  const Containers::IConstNamedAttributes& attributes, double scale,
                                  DataModel::GUIWidgets::CParamScratchPad& pad);

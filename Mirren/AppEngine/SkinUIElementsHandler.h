@@ -565,8 +565,11 @@ public:
     bool StartInvisibleParamMenuButton(const CAttributes& attributes);
     // "reset_modifier_key": 3 (Ctrl) for exactly "ctrl", else 0.
     [[nodiscard]] static int ReadResetModifierKey(const CAttributes& attributes);
+    // "image_scaling" is held to these, so that every image keeps a size it can be drawn at.
+    static constexpr double kMinImageScaling = 1.0 / 16.0;
+    static constexpr double kMaxImageScaling = 16.0;
     // An integer attribute in skin pixels, times the pixel scale factor, rounded half away from
-    // zero.
+    // zero, held to +-kMaxSkinPixelLength.
     [[nodiscard]] int ReadPixelLength(const CAttributes& attributes, const char* name,
                                       int defaultValue);
 

@@ -10,6 +10,8 @@
 #include "Mirren/Graphics/SharedImageResource.h"
 #include "Mirren/GUI/ResourcesManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -69,7 +71,10 @@ void CSkinUIElementsHandler::LoadImageAndMasks(const Containers::IConstNamedAttr
     }
 
     Graphics::IGraphicResourcesManager& graphics = resources->GetGraphicResourcesManager();
-    const double scale = GetPixelScaleFactor() * attributes.GetDoubleValue("image_scaling", 1.0);
+    // Not a number reads as none; nothing or less is the least scaling.
+    double scaling = attributes.GetDoubleValue("image_scaling", 1.0);
+    scaling = std::isnan(scaling) ? 1.0 : std::clamp(scaling, kMinImageScaling, kMaxImageScaling);
+    const double scale = GetPixelScaleFactor() * scaling;
     std::unique_ptr<Graphics::ISharedImageResource> loaded;
     if (imagePath != nullptr && *imagePath.get() != 0)
         loaded.reset(

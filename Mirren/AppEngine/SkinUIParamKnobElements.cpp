@@ -2,6 +2,7 @@
 // parameter, and film-strip meters that show one. Each element is built, configured from its
 // attributes in a fixed order, bound to the model when it is linked, and added at the current
 // place of the skin.
+#include "Mirren/AppEngine/ParamWidgetExposure.h"
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/AppEngine/SkinUIFilmStripImages.h"
 #include "Mirren/AppEngine/SkinUIElementsHandler.h"
@@ -15,6 +16,7 @@
 #include "Mirren/Graphics/SharedImageResource.h"
 #include "Mirren/Graphics/2DGraphics.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace Mirren::AppEngine
@@ -67,7 +69,8 @@ int CSkinUIElementsHandler::ReadPixelLength(const CAttributes& attributes, const
                                             int defaultValue)
 {
     const int value = attributes.GetIntValue(name, defaultValue);
-    const double scaled = value * GetPixelScaleFactor();
+    const double limit = kMaxSkinPixelLength;
+    const double scaled = std::clamp(value * GetPixelScaleFactor(), -limit, limit);
     return static_cast<int>(scaled < 0.0 ? scaled - 0.5 : scaled + 0.5);
 }
 

@@ -85,6 +85,10 @@ CVST3Plug::CVST3Plug(const Mirren::Audio::Plugin::CAudioPluginInternalsParams& p
     if (Mirren::System::CMessageLoop* loop = GetMessageLoop())
         hasTimer = loop->AddTimer(kTimerPeriodMs, &timerCommand);
     GetReinitializedEvent().AddListener(reconfigureCommand);
+    // A new instance is in the user's default preset (or the defaults) from the start, so that a
+    // host that saves it before any set-up saves the sound it would play, and reads the values
+    // it shows from the start.
+    static_cast<void>(LoadInitialStateIfDue());
 }
 
 CVST3Plug::~CVST3Plug()
@@ -445,8 +449,9 @@ void CVST3Plug::ApplyProcessSetup()
     appliedSetup = setup;
     setup.applyDefaults = false;
     {
-        // The first set-up starts from the initial state (a default preset, or the defaults)
-        // unless a state came first; the values the host set before it are the host's and stay.
+        // The initial state (a default preset, or the defaults) came when the instance was
+        // built; should it still be due, the first set-up loads it, unless a state came first.
+        // The values the host set before the first set-up are the host's and stay.
         const CScopedValuesReplacement replacing(replacingValues);
         if (appliedSetup.applyDefaults)
         {

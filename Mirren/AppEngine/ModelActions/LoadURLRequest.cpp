@@ -9,7 +9,11 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace Mirren::AppEngine::ModelActions
 {
@@ -39,13 +43,51 @@ std::string HeadersText(const httplib::Headers& headers)
     return text;
 }
 
+using CDeadline = std::chrono::steady_clock::time_point;
+
+// Stops a client's request once the deadline passes, from a thread of its own: a server that
+// sends a byte now and then, before its headers as well as in its body, never lets a read time
+// out. Ends with the hop.
+class CHopWatch
+{
+public:
+    CHopWatch(httplib::Client& client, CDeadline deadline)
+        : thread(
+              [this, &client, deadline]
+              {
+                  std::unique_lock<std::mutex> guard(lock);
+                  if (!ended.wait_until(guard, deadline, [this] { return isEnded; }))
+                      client.stop();
+              })
+    {
+    }
+    CHopWatch(const CHopWatch&) = delete;
+    CHopWatch& operator=(const CHopWatch&) = delete;
+    ~CHopWatch()
+    {
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            isEnded = true;
+        }
+        ended.notify_one();
+        thread.join();
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable ended;
+    bool isEnded = false;
+    // Last: it starts once the members it waits on exist.
+    std::thread thread;
+};
+
 // One GET of a run; the callbacks run on the calling thread, inside the client.
 class CHop
 {
 public:
     CHop(const CLoadURLRequest& request, CLoadURLRequestState& state,
-         ILoadURLRequestListener& listener, CLoadURLResponseFile& file)
-        : request(request), state(state), listener(listener), file(file)
+         ILoadURLRequestListener& listener, CLoadURLResponseFile& file, CDeadline deadline)
+        : request(request), state(state), listener(listener), file(file), deadline(deadline)
     {
     }
 
@@ -53,7 +95,7 @@ public:
     EHopEnd Run(const std::string& url, std::string& location)
     {
         CLoadURLAddress address;
-        if (!DecomposeLoadURL(url, address))
+        if (!DecomposeLoadURL(url, address) || IsPastDeadline())
             return EHopEnd::kFailed;
         httplib::Client client(address.origin);
         client.set_follow_location(false);
@@ -65,6 +107,7 @@ public:
         client.set_read_timeout(kLoadURLReadTimeoutSeconds, 0);
         const httplib::Headers headers = {{"User-Agent", kLoadURLUserAgent}};
         isRedirect = false;
+        const CHopWatch watch(client, deadline);
         const httplib::Result result = client.Get(
             address.path, headers,
             [this](const httplib::Response& response) { return OnResponse(response); },
@@ -76,13 +119,24 @@ public:
             location = redirectLocation;
             return EHopEnd::kRedirect;
         }
-        return result ? EHopEnd::kResponse : EHopEnd::kFailed;
+        return result && !IsPastDeadline() ? EHopEnd::kResponse : EHopEnd::kFailed;
     }
 
 private:
+    [[nodiscard]] bool IsPastDeadline() const
+    {
+        return std::chrono::steady_clock::now() >= deadline;
+    }
+
+    // Whether the run goes on: not cancelled, and its deadline not passed.
+    [[nodiscard]] bool IsGoingOn() const
+    {
+        return state.isRunning.load() && !IsPastDeadline();
+    }
+
     bool OnResponse(const httplib::Response& response)
     {
-        if (!state.isRunning.load())
+        if (!IsGoingOn())
             return false;
         if (request.followsRedirects && IsRedirectStatus(response.status) &&
             response.has_header("Location"))
@@ -106,8 +160,11 @@ private:
 
     bool OnContent(const char* data, std::size_t size)
     {
-        if (!state.isRunning.load())
+        if (!IsGoingOn())
             return false;
+        if (file.IsOpen() && size > request.maxFileBytes - std::min(fileBytes, request.maxFileBytes))
+            return false;
+        fileBytes += size;
         {
             const std::lock_guard<std::mutex> guard(state.lock);
             if (request.keepsBody && state.body.size() + size > kMaxLoadURLBodyBytes)
@@ -127,7 +184,7 @@ private:
 
     bool OnProgress(std::uint64_t current, std::uint64_t total)
     {
-        if (!state.isRunning.load())
+        if (!IsGoingOn())
             return false;
         if (!hasLength)
             return state.isRunning.load();
@@ -145,6 +202,9 @@ private:
     CLoadURLRequestState& state;
     ILoadURLRequestListener& listener;
     CLoadURLResponseFile& file;
+    const CDeadline deadline;
+    // The body bytes of the final response, which the file takes.
+    std::uint64_t fileBytes = 0;
     bool isRedirect = false;
     bool hasLength = false;
     std::string redirectLocation;
@@ -202,10 +262,13 @@ std::time_t GetLoadURLConnectionTimeoutSeconds(double timeoutSeconds) noexcept
 void PerformLoadURLRequest(const CLoadURLRequest& request, CLoadURLRequestState& state,
                            ILoadURLRequestListener& listener)
 {
+    const LoadURLRequestHops::CDeadline deadline =
+        std::chrono::steady_clock::now() +
+        std::chrono::seconds(GetLoadURLConnectionTimeoutSeconds(request.timeoutSeconds));
     CLoadURLResponseFile file;
     if (!request.filePath.empty())
         (void)file.Open(request.filePath);
-    LoadURLRequestHops::CHop hop(request, state, listener, file);
+    LoadURLRequestHops::CHop hop(request, state, listener, file, deadline);
     if (!LoadURLRequestHops::FollowHops(request, state, hop))
     {
         state.status.store(kLoadURLNoResponse);

@@ -14,9 +14,11 @@ namespace Mirren::AppEngine::ModelActions
 {
 
 // A body kept for a string stops the run beyond this size, counted after gzip is inflated: a
-// server could otherwise make the model's thread copy without end. A run that only writes a
-// file has no such limit.
+// server could otherwise make the model's thread copy without end.
 inline constexpr std::size_t kMaxLoadURLBodyBytes = 16 * 1024 * 1024;
+// A response file stops the run beyond this size, counted after gzip is inflated, so that a
+// small answer cannot fill the disk: the file is then not written.
+inline constexpr std::uint64_t kMaxLoadURLFileBytes = std::uint64_t{256} * 1024 * 1024;
 // Redirections followed in one run; the next one ends the run without a response.
 inline constexpr int kMaxLoadURLRedirects = 20;
 // The wait for each read of the response.
@@ -74,7 +76,11 @@ struct CLoadURLRequest
     std::string filePath;
     // Certificates to trust instead of OpenSSL's default store; empty for the default store.
     std::string certificateFile;
+    // The connection timeout, and the deadline of the whole run from its start (every
+    // redirection, the response and its body), in GetLoadURLConnectionTimeoutSeconds.
     double timeoutSeconds = 300.0;
+    // The most bytes the response file takes.
+    std::uint64_t maxFileBytes = kMaxLoadURLFileBytes;
     bool followsRedirects = true;
     // A body string is bound: the body is kept in the state (and limited), and each block asks
     // for an update.
@@ -89,9 +95,10 @@ struct CLoadURLRequest
 [[nodiscard]] std::time_t GetLoadURLConnectionTimeoutSeconds(double timeoutSeconds) noexcept;
 
 // Performs the GET of request.url on the calling thread. On return, state.status is the final
-// response's status or kLoadURLNoResponse (no connection, timeout, TLS failure, a refused or
-// 21st redirection, a body beyond the limit, cancellation), and state.responseUrl the URL whose
-// response arrived, or request.url when none did. The response file replaces its target only when a response was complete.
+// response's status or kLoadURLNoResponse (no connection, timeout, the run's deadline passed,
+// TLS failure, a refused or 21st redirection, a body or file beyond its limit, cancellation),
+// and state.responseUrl the URL whose response arrived, or request.url when none did. The
+// response file replaces its target only when a response was complete.
 void PerformLoadURLRequest(const CLoadURLRequest& request, CLoadURLRequestState& state,
                            ILoadURLRequestListener& listener);
 

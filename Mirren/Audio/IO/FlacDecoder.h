@@ -46,7 +46,7 @@ public:
     [[nodiscard]] static std::unique_ptr<CFlacDecoder> OpenFile(const char* path);
 
     // The size of the whole stream in bytes, which bounds what ReadAllFloatAndClose decodes
-    // (GetMaxDecodedFrames); 0, the default, leaves only what a clip holds.
+    // (GetMaxStreamFrames); 0, the default, leaves only what a clip holds.
     void SetStreamBytes(uint64_t bytes) noexcept { streamBytes = bytes; }
 
     // Up to frameCount interleaved frames (GetChannels floats each, in the FLAC channel order)
@@ -55,7 +55,7 @@ public:
     uint64_t ReadFramesFloat(uint64_t frameCount, float* output);
 
     // Every remaining frame in one buffer from malloc (the caller frees it), or null when memory
-    // runs out or the frames would exceed GetMaxDecodedFrames (GetWholeReadError says which);
+    // runs out or the frames would exceed GetMaxStreamFrames (GetWholeReadError says which);
     // decoding stops at that bound, so memory never grows past it. The decoder is closed in
     // every case. The buffer holds the frames actually decoded, never more than STREAMINFO's
     // total when it gives one; out values are written only on success and each may be null.
@@ -64,6 +64,15 @@ public:
 
     // Releases the stream: a file opened through the stdio callbacks is closed. Idempotent.
     void Close();
+
+    // The most frames a stream of streamBytes can hold under its STREAMINFO: no frame is longer
+    // than maxBlockSize, and every frame takes at least the format's smallest frame of its length
+    // (a frame header, a constant or silent sub-frame per channel, the CRC), so the densest
+    // frames decide. Also held to GetMaxDecodedFrames; streamBytes 0 (size unknown) leaves only
+    // that.
+    [[nodiscard]] static uint64_t GetMaxStreamFrames(uint64_t streamBytes, unsigned channels,
+                                                     unsigned bitsPerSample,
+                                                     unsigned maxBlockSize) noexcept;
 
     // Takes the baseline paths from here on, even where the processor has the faster ones that
     // Open chose (SSE4.1, the leading-zero count). The samples are the same either way; tests

@@ -8,6 +8,7 @@
 #include "Mirren/System/Win32Utf8.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -58,6 +59,33 @@ constexpr uint64_t kGrowthChunkFloats = 4096;
     default:
         return 0;
     }
+}
+
+// The bytes of the smallest frame of blockSize frames: the header (sync and codes, a one-byte
+// frame number, the block size field a length outside the coded ones needs, the CRC-8), one
+// sub-frame per channel of its type byte and the fewer bits of a constant value or of an order-0
+// fixed predictor with an escaped 0-bit residual, and the CRC-16.
+[[nodiscard]] uint64_t MinFrameBytes(uint32_t blockSize, unsigned channels,
+                                     unsigned bitsPerSample) noexcept
+{
+    const bool isCoded = blockSize == 192 || (blockSize % 576 == 0 && blockSize / 576 <= 8 &&
+                                              std::has_single_bit(blockSize / 576)) ||
+                         (blockSize % 256 == 0 && blockSize / 256 <= 128 &&
+                          std::has_single_bit(blockSize / 256));
+    const uint64_t sizeField = isCoded ? 0 : (blockSize <= 256 ? 1 : 2);
+    const uint64_t subframeBits = 8 + std::min(bitsPerSample, 15u);
+    return 6 + sizeField + (channels * subframeBits + 7) / 8 + 2;
+}
+
+// The longest coded block length not above maxBlockSize, 0 for none.
+[[nodiscard]] uint32_t LongestCodedBlock(uint32_t maxBlockSize) noexcept
+{
+    uint32_t longest = maxBlockSize >= 192 ? 192 : 0;
+    for (uint32_t length = 256; length <= 32768; length *= 2)
+        longest = length <= maxBlockSize ? length : longest;
+    for (uint32_t length = 576; length <= 4608; length *= 2)
+        longest = length <= maxBlockSize && length > longest ? length : longest;
+    return longest;
 }
 
 uint64_t ReadOgg(void* pageReader, void* destination, uint64_t byteCount)
@@ -249,6 +277,25 @@ bool CFlacDecoder::StreamSkip(uint32_t byteCount)
     return seek(userData, static_cast<int32_t>(byteCount), kWavSeekFromCurrent);
 }
 
+uint64_t CFlacDecoder::GetMaxStreamFrames(uint64_t streamBytes, unsigned channels,
+                                          unsigned bitsPerSample, unsigned maxBlockSize) noexcept
+{
+    const uint64_t bound = GetMaxDecodedFrames(streamBytes, channels);
+    if (streamBytes == 0 || channels == 0)
+        return bound;
+    // The densest frames are those of the longest coded length or of the longest length; one
+    // frame more covers the bytes left over.
+    uint64_t most = 0;
+    for (const uint32_t length : {LongestCodedBlock(maxBlockSize), uint32_t{maxBlockSize}})
+    {
+        if (length == 0)
+            continue;
+        const uint64_t frames = streamBytes / MinFrameBytes(length, channels, bitsPerSample) + 1;
+        most = std::max(most, frames > bound / length ? bound : frames * length);
+    }
+    return std::min(bound, most);
+}
+
 void CFlacDecoder::Close()
 {
     if (isClosed)
@@ -278,7 +325,8 @@ float* CFlacDecoder::ReadAllFloatAndClose(unsigned* channelsOut, unsigned* sampl
         totalFrameCount > nextFrameIndex ? totalFrameCount - nextFrameIndex : 0;
     // A few bytes of constant frames decode to gigabytes: one frame past the bound tells a
     // stream that exceeds it from one that ends there, and nothing grows beyond it.
-    const uint64_t maxFrames = GetMaxDecodedFrames(streamBytes, channels);
+    const uint64_t maxFrames =
+        GetMaxStreamFrames(streamBytes, channels, bitsPerSample, maxBlockSize);
     const uint64_t limitFrames = std::min(isTotalKnown ? totalLeft : UINT64_MAX, maxFrames + 1);
     // Without a total the stream is read in chunks of a fixed size.
     const uint64_t chunkFrames = isTotalKnown ? UINT64_MAX : kGrowthChunkFloats / frameFloats;

@@ -92,6 +92,9 @@ CAudioPluginFromCore::CAudioPluginFromCore(CAudioPluginInternalsBase* internals,
     // Host requests reach the creating thread, which is the host's main thread, before any
     // editor opens; the editor's first idle run moves them to its own thread.
     static_cast<void>(internals->AttachMainThreadInvoker());
+    // A new instance is in the user's default preset (or the defaults) from the start, so that a
+    // state saved before any set-up holds the sound it would play.
+    static_cast<void>(internals->LoadInitialStateIfDue());
 }
 
 CAudioPluginFromCore::~CAudioPluginFromCore()

@@ -8,8 +8,6 @@
 #include "Mirren/System/Path.h"
 #include "Mirren/System/SortedDirectoryWalker.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 #include <string>
 
@@ -41,16 +39,6 @@ private:
 
 namespace
 {
-
-// A symbolic link to a folder is not followed: a link back up the tree would never end.
-bool IsRealFolder(const Core::CCharString& path)
-{
-    struct stat status
-    {
-    };
-    return lstat(System::ToSystemPath(path.c_str()).c_str(), &status) == 0 &&
-           S_ISDIR(status.st_mode);
-}
 
 bool IsPresetFileName(const char* name)
 {
@@ -104,9 +92,11 @@ Core::IEventProvider& CAudioPluginPresets::GetPresetChangedEvent()
 }
 
 // Depth first: the presets of every sub-folder, in name order, before the folder's own files.
+// A link to a folder is a folder; one at the depth limit is listed empty.
 int32_t CAudioPluginPresets::ScanPresetFolder(const char* folder, PresetFolder& node,
                                               std::vector<std::unique_ptr<CXMLPresetFile>>& list,
-                                              int32_t baseIndex, std::vector<int32_t>* bankStarts)
+                                              int32_t baseIndex, std::vector<int32_t>* bankStarts,
+                                              int depth)
 {
     if (folder == nullptr || *folder == 0)
         return 0;
@@ -119,14 +109,15 @@ int32_t CAudioPluginPresets::ScanPresetFolder(const char* folder, PresetFolder& 
             continue;
         Core::CCharString path(folder);
         System::AppendPathComponent(path, name);
-        if (!IsRealFolder(path))
-            continue;
         auto& folders = node.GetFolderCollection();
         const int position = folders.GetCount();
         folders.SetCount(position + 1, false);
         PresetFolder& child = folders.GetVector()[position];
         child = PresetFolder(name);
-        const int32_t inside = ScanPresetFolder(path.c_str(), child, list, baseIndex, nullptr);
+        const int32_t inside =
+            depth + 1 >= kMaxPresetFolderDepth
+                ? 0
+                : ScanPresetFolder(path.c_str(), child, list, baseIndex, nullptr, depth + 1);
         if (bankStarts != nullptr)
             bankStarts->push_back(baseIndex + found);
         found += inside;

@@ -60,6 +60,9 @@ public:
     static constexpr const char* kDefaultPresetName = "Default";
     static constexpr const char* kDefaultPresetFileName = "Default.preset";
     static constexpr const char* kPresetExtension = ".preset";
+    // Sub-folders this deep below a presets folder are listed but not entered: a linked folder
+    // is followed, and a link back up the tree must end.
+    static constexpr int kMaxPresetFolderDepth = 32;
 
     // Scans the factory presets once and the user presets; paths and owner are borrowed.
     // defaultPresetMode: one of the kFactoryPresets constants, decided here when it asks so.
@@ -140,7 +143,7 @@ private:
 
     int32_t ScanPresetFolder(const char* folder, PresetFolder& node,
                              std::vector<std::unique_ptr<CXMLPresetFile>>& list, int32_t baseIndex,
-                             std::vector<int32_t>* bankStarts);
+                             std::vector<int32_t>* bankStarts, int depth = 0);
     [[nodiscard]] int32_t GetBankOfProgramLocked(int32_t index) const;
     [[nodiscard]] int32_t GetBankStartLocked(int32_t bank) const;
     [[nodiscard]] int32_t GetBankEndLocked(int32_t bank) const;

@@ -57,6 +57,22 @@ constexpr int kCCCurveNameBytes = 16;
 constexpr int kCCLinearCurve = 6;
 constexpr int kCCOutputChannelMin = 1;
 
+// A Learn link: every message it hears goes into the row, also a value that equals the one it
+// copied last, so that the next message is taken whole (its channel with its number). Triggered
+// on modification only, it copies nothing when it is switched on.
+class CLearnLink final : public CCaptureParamLink
+{
+public:
+    using CCaptureParamLink::CCaptureParamLink;
+
+protected:
+    void Update() override
+    {
+        if (GetSource() != nullptr && GetTarget() != nullptr)
+            GetTarget()->SetValue(GetSource()->GetValue());
+    }
+};
+
 // The learn exclusion: whatever its sources hold, every other Learn switch goes off.
 double MergeToZero(DataModel::Objects::MergeValues&)
 {
@@ -440,7 +456,7 @@ void CMIDICCSettingsPane::BuildParameterRow(Layout::CTableLayoutCell& table, SPa
     for (const auto& [source, target] : {std::pair{page.messageChannel, channel},
                                          std::pair{page.messageNumber, number}})
     {
-        learnLinks.push_back(std::make_unique<CCaptureParamLink>(source, target));
+        learnLinks.push_back(std::make_unique<CLearnLink>(source, target));
         // Turning Learn on copies nothing: only the next message does.
         learnLinks.back()->SetTriggerOnModifyOnly(true);
         learnSwitch->AddTarget(Keep(CreateEnabledStateParam(*learnLinks.back())));

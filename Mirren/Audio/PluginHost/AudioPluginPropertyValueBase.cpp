@@ -235,6 +235,17 @@ bool CAudioPluginPropertyValue::IsSlotPartEqual(const IDynamicPropertyValue& oth
            value->isInfiniteTail == isInfiniteTail;
 }
 
+double CAudioPluginPropertyValue::HoldOversamplingRatio(double ratio) noexcept
+{
+    double held = kOfferedOversamplingRatios[0];
+    for (const double offered : kOfferedOversamplingRatios)
+    {
+        if (offered <= ratio)
+            held = offered;
+    }
+    return held;
+}
+
 bool CAudioPluginPropertyValue::SerializeSlotSettings(Serialization::IWriteDataStream& stream) const
 {
     bool isWritten = stream.WriteObject(kIOMapEntry, ioMap);
@@ -268,6 +279,16 @@ bool CAudioPluginPropertyValue::DeserializeSlotSettings(Serialization::IReadData
         ratio = isIncremental ? oversamplingRatio : kDefaultOversamplingRatio;
     if (!stream.ReadInt32(kQualityEntry, quality))
         quality = isIncremental ? oversamplingQuality : kDefaultOversamplingQuality;
+    // A ratio from a project or a preset sizes the oversampled streams: only what the menu
+    // offers is taken.
+    if (const double held = HoldOversamplingRatio(ratio); held != ratio)
+    {
+        std::fprintf(stderr,
+                     "Plug-in slot: the stored oversampling ratio %g is not one offered; %g is "
+                     "used\n",
+                     ratio, held);
+        ratio = held;
+    }
     if (ratio != oversamplingRatio || quality != oversamplingQuality)
     {
         oversamplingRatio = ratio;

@@ -48,6 +48,10 @@ public:
 
     static constexpr double kDefaultOversamplingRatio = 1.0;
     static constexpr int32_t kDefaultOversamplingQuality = 1;
+    // The ratios the slot's menu offers, lowest first.
+    static constexpr double kOfferedOversamplingRatios[] = {1.0, 2.0, 4.0, 8.0, 16.0};
+    // The largest offered ratio not above ratio; the lowest for a ratio below it or not a number.
+    [[nodiscard]] static double HoldOversamplingRatio(double ratio) noexcept;
 
     CAudioPluginPropertyValue& operator=(const CAudioPluginPropertyValue&) = delete;
     ~CAudioPluginPropertyValue() override;

@@ -112,16 +112,15 @@ void CAudioPluginWrapper::CAudioProcessorWrapper::Initialize(double newSampleRat
     outputReferences.Reserve(outputsCount);
     outputReferences.SetCount(outputsCount);
 
-    inputEvents.Clear();
-    outputEvents.Clear();
-    inputEvents.Seek(-1.0);
-    outputEvents.Seek(-1.0);
     const int32_t eventsRoom =
         std::max(kMinimumEventsRoom, 4 * std::max(setup.maxBlockSize, int32_t{0}));
-    inputEvents.Reserve(eventsRoom);
-    outputEvents.Reserve(eventsRoom);
-    inputEvents.SetGrowthAllowed(false);
-    outputEvents.SetGrowthAllowed(false);
+    for (MIDI::CBufferMIDITarget* const buffer : {&inputEvents, &outputEvents, &lateOutputEvents})
+    {
+        buffer->Clear();
+        buffer->Seek(-1.0);
+        buffer->Reserve(eventsRoom);
+        buffer->SetGrowthAllowed(false);
+    }
 }
 
 void CAudioPluginWrapper::CAudioProcessorWrapper::PointInputs(
@@ -186,19 +185,43 @@ void CAudioPluginWrapper::CAudioProcessorWrapper::ConvertInputEvents(
 }
 
 void CAudioPluginWrapper::CAudioProcessorWrapper::SendOutputEvents(MIDI::IMIDITarget* target,
-                                                                   double oversampledEnd,
-                                                                   int32_t start) noexcept
+                                                                   const SPiece& piece,
+                                                                   int32_t frames) noexcept
 {
-    if (target == nullptr)
-        return;
-    outputEvents.Seek(oversampledEnd);
+    lateOutputEvents.Seek(piece.frames);
+    const auto& late = lateOutputEvents.GetEvents();
+    for (int index = 0; target != nullptr && index < late.GetCount(); ++index)
+    {
+        MIDI::CMIDIEvent event(late.GetAt(index));
+        event.SetTime(event.GetTime() + piece.start);
+        target->ReceiveEvent(event);
+    }
+    lateOutputEvents.Seek(-1.0);
+    lateOutputEvents.Advance(piece.frames);
+
+    // An event at oversampled time t leaves the output resampler at t / ratio + the output
+    // delay: inside the piece before the frames less ratio x the delay, else in a later one.
+    const double dueEnd = frames - ratio * outputDelay;
+    outputEvents.Seek(-1.0);
     const auto& events = outputEvents.GetEvents();
     for (int index = 0; index < events.GetCount(); ++index)
     {
         MIDI::CMIDIEvent event(events.GetAt(index));
-        event.SetTime(event.GetTime() / ratio + outputDelay + start);
-        target->ReceiveEvent(event);
+        const double time = event.GetTime();
+        if (time < dueEnd)
+        {
+            event.SetTime(time / ratio + outputDelay + piece.start);
+            if (target != nullptr)
+                target->ReceiveEvent(event);
+        }
+        else
+        {
+            event.SetTime((time - frames) / ratio + outputDelay);
+            lateOutputEvents.ReceiveEvent(event);
+        }
     }
+    outputEvents.Clear();
+    outputEvents.Seek(-1.0);
 }
 
 void CAudioPluginWrapper::CAudioProcessorWrapper::Process(
@@ -261,10 +284,7 @@ void CAudioPluginWrapper::CAudioProcessorWrapper::ProcessPiece(const DSP::CProce
     oversampled.outputs = &oversampledOutputs;
     hosted->Process(oversampled);
 
-    const double emittedEnd = frames - ratio * outputDelay;
-    SendOutputEvents(context.midiOutput, emittedEnd, piece.start);
-    outputEvents.Seek(-1.0);
-    outputEvents.Advance(emittedEnd);
+    SendOutputEvents(context.midiOutput, piece, frames);
     inputEvents.Seek(-1.0);
     inputEvents.Advance(frames);
 

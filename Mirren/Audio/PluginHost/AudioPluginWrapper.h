@@ -86,10 +86,12 @@ public:
         // RT: hands the piece's events to the hosted processor in oversampled time.
         void ConvertInputEvents(const DSP::IConstMIDIEvents& events, const SPiece& piece,
                                 int32_t frames) noexcept;
-        // RT: sends the events emitted before the piece's end to target in host time, from the
-        // piece's start.
-        void SendOutputEvents(MIDI::IMIDITarget* target, double oversampledEnd,
-                              int32_t start) noexcept;
+        // RT: sends target (when there is one) the events due in the piece in host time, from
+        // the piece's start: those kept from the pieces before, then those the hosted processor
+        // emitted over its frames that the output delay leaves inside the piece. The later ones
+        // are kept in host time, so that they go out at their due time in a piece to come.
+        void SendOutputEvents(MIDI::IMIDITarget* target, const SPiece& piece,
+                              int32_t frames) noexcept;
 
         Plugin::IAudioProcessor* const hosted;
         const double ratio;
@@ -101,6 +103,9 @@ public:
         DSP::CAudioStreamsView outputReferences;
         MIDI::CBufferMIDITarget inputEvents;
         MIDI::CBufferMIDITarget outputEvents;
+        // Emitted events due after the piece that emitted them, in host time from the next
+        // piece's start.
+        MIDI::CBufferMIDITarget lateOutputEvents;
         std::unique_ptr<DSP::CMultiChannelResampler> inputResampler;
         std::unique_ptr<DSP::CMultiChannelResampler> outputResampler;
         double inputDelay = 0.0;

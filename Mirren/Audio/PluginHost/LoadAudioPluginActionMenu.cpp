@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -249,6 +250,9 @@ void CLoadAudioPluginAction::BuildSlotMenu(GUI::IMenu& menu)
                                                          {"4x (%.0f Hz)", 4.0},
                                                          {"8x (%.0f Hz)", 8.0},
                                                          {"16x (%.0f Hz)", 16.0}};
+        static_assert(std::size(ratios) == std::size(
+                                               CAudioPluginPropertyValue::kOfferedOversamplingRatios),
+                      "the menu offers the ratios a stored value is held to");
         for (const auto& [format, factor] : ratios)
             AddCommandItem(
                 *oversampling, FormatRate(format, rate * factor).c_str(),

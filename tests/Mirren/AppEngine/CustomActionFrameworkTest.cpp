@@ -243,6 +243,9 @@ class CLateEndingAction final : public CBaseCustomAction, public Core::IEventPro
 public:
     ~CLateEndingAction() override
     {
+        if (listenersLeft != nullptr)
+            *listenersLeft = static_cast<int>(listeners.size());
+        // As a real event does not, so that a leak stays a leak only under the sanitizer.
         for (Core::ICommand* listener : owned)
             delete listener;
     }
@@ -275,6 +278,8 @@ public:
     }
 
     bool hasEndEvent = true;
+    // Where the destructor writes how many listeners are still registered; null for nowhere.
+    int* listenersLeft = nullptr;
     int runs = 0;
     int unbinds = 0;
     std::vector<Core::ICommand*> listeners;
@@ -339,6 +344,27 @@ TEST(CustomActionWrapperTest, WithAnEndEventTwoRunsKeepItRunningUntilTheSecondEn
     EXPECT_TRUE(code->listeners.empty());
     EXPECT_EQ(code->unbinds, 1);
     wrapper.GetExecutionEvent().RemoveListener(probe);
+}
+
+// A wrapper deleted without Disconnect after a run removes its end listener from the action's
+// end event and destroys it: an event never owns its listeners.
+TEST(CustomActionWrapperTest, DeletedWithoutDisconnectItTakesItsEndListenerAlong)
+{
+    for (const bool hasEnded : {true, false})
+    {
+        SCOPED_TRACE(hasEnded ? "the run ended" : "the run still going");
+        int listenersLeft = -1;
+        {
+            auto* const code = new CLateEndingAction();
+            code->listenersLeft = &listenersLeft;
+            CCustomActionWrapper wrapper(code);
+            wrapper.Execute();
+            ASSERT_EQ(code->listeners.size(), 1U);
+            if (hasEnded)
+                code->End();
+        }
+        EXPECT_EQ(listenersLeft, 0);
+    }
 }
 
 // The typed lookups through a connector log as the dictionary lookups do.

@@ -186,6 +186,8 @@ TEST(SkinParserReadingTest, NumberAttributesReadNumbersAndConstantFormulas)
         {"v='2*3'", true, 6, true, 6.0},     {"v='7/2'", true, 3, true, 3.5},
         {"v='1e10'", false, -1, true, 1e10}, // beyond the int32 range
         {"v='1/0'", false, -1, false, 42.5}, // not finite
+        {"v='0/0'", false, -1, false, 42.5}, // not a number
+        {"v='-1e10'", false, -1, true, -1e10},
         {"v='abc'", false, -1, false, 42.5},
     };
     for (const auto& c : kCases)

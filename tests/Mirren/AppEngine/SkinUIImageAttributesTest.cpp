@@ -364,6 +364,36 @@ TEST_F(SkinUIImageAttributesTest, PicturesLoadAtThePixelScaleTimesTheirOwnScalin
     EXPECT_EQ(doubled.image->GetSize(), atTwo->GetSize());
 }
 
+// An extreme "image_scaling" is held to what the images can be drawn at: nothing or less is the
+// least scaling, a huge one the most, not a number none.
+TEST_F(SkinUIImageAttributesTest, AnExtremeImageScalingIsHeld)
+{
+    WriteTestPng(PathOf("knob.png"), kNormalColour, false);
+    const std::string knob = PathOf("knob.png");
+    Graphics::IGraphicResourcesManager& graphics = resources.GetGraphicResourcesManager();
+    const struct
+    {
+        const char* scaling;
+        double used;
+    } kCases[] = {
+        {"0", CSkinUIElementsHandler::kMinImageScaling},
+        {"-3", CSkinUIElementsHandler::kMinImageScaling},
+        {"1e300", CSkinUIElementsHandler::kMaxImageScaling},
+        {"0.5", 0.5},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.scaling);
+        const std::unique_ptr<Graphics::ISharedImageResource> expected(
+            graphics.CreateImageResource(knob.c_str(), c.used));
+        ASSERT_NE(expected, nullptr);
+        const CLoaded loaded = Load({{"image", knob.c_str()}, {"image_scaling", c.scaling}});
+        ASSERT_NE(loaded.image, nullptr);
+        EXPECT_EQ(loaded.image->GetSize(), expected->GetSize());
+        EXPECT_GT(loaded.image->GetSize().width, 0);
+    }
+}
+
 TEST_F(SkinUIImageAttributesTest, APathWithBackslashesReadsAsSlashes)
 {
     WriteTestPng(PathOf("knob.png"), kNormalColour, false);

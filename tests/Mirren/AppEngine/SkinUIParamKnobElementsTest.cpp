@@ -1,6 +1,7 @@
 // The knob and meter elements through the builder: the gesture attributes each knob hands its
 // controls, pixel lengths at the skin's pixel scale, the bindings made when the model is linked
 // and the values the elements expose.
+#include "Mirren/AppEngine/ParamWidgetExposure.h"
 #include "Mirren/AppEngine/SkinUIElementsHandler.h"
 
 #include "Mirren/DataModel/CaptureParam.h"
@@ -114,6 +115,11 @@ TEST_F(SkinUIParamKnobElementsTest, PixelLengthsAreScaledAndRoundedAwayFromZero)
     const CCase cases[] = {
         {"100", 1.5, 150}, {"100", 1.25, 125}, {"3", 1.5, 5},
         {"-3", 1.5, -5},   {"7", 1.0, 7},      {"x", 2.0, -2},
+        // Held to what a skin may give, not wrapped past the integers.
+        {"2147483647", 1.5, kMaxSkinPixelLength},
+        {"-2147483647", 2.0, -kMaxSkinPixelLength},
+        {"65536", 1.0, kMaxSkinPixelLength},
+        {"65535", 1.0, 65535},
     };
     for (const CCase& c : cases)
     {

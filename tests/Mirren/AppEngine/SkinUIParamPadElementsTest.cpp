@@ -1,5 +1,6 @@
 // The x/y pad and the zoom selector through the builder: the warning of a pad bound to nothing,
 // and the axes bound at link under their own prefixes.
+#include "Mirren/AppEngine/ParamWidgetExposure.h"
 #include "Mirren/AppEngine/SkinUIElementsHandler.h"
 
 #include "Mirren/DataModel/CaptureParam.h"
@@ -206,6 +207,18 @@ TEST_F(SkinUIXYZPadElementsTest, AScratchPadTakesItsPixelRangesAndMinusOneKeepsI
     ASSERT_NE(pad, nullptr);
     EXPECT_EQ(pad->GetXPixelRange(), 200);
     EXPECT_EQ(pad->GetYPixelRange(), kept->GetYPixelRange());
+}
+
+TEST_F(SkinUIXYZPadElementsTest, AHugePadLengthIsHeldNotWrapped)
+{
+    auto* const pad = BuildElementWidget<DataModel::GUIWidgets::CParamScratchPad>(
+        &CSkinUIElementsHandler::StartXYZParamScratchPad,
+        BuilderAttributes({{"scaling", "2"},
+                           {"x_pixel_range", "2000000000"},
+                           {"y_pixel_range", "1e300"}}));
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->GetXPixelRange(), kMaxSkinPixelLength);
+    EXPECT_EQ(pad->GetYPixelRange(), kMaxSkinPixelLength);
 }
 
 TEST_F(SkinUIXYZPadElementsTest, PadLengthsFollowThePixelScaleFactor)

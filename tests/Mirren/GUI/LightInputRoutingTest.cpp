@@ -1,10 +1,12 @@
 // Routing of mouse and keyboard input into a hosted light widget tree: the tree searches, the
 // capture, hover, clicks, focus and auto focus, the wheel and keys, and widgets leaving the tree
 // while they hold the focus or the capture.
+#include "DragDropTestSupport.h"
 #include "LightWidgetTestSupport.h"
 #include "WidgetBaseTestSupport.h"
 
 #include "Mirren/GUI/KeyboardTarget.h"
+#include "Mirren/GUI/LightWidgetAdapterDragSource.h"
 #include "Mirren/GUI/LightWidgetAdapterInputManager.h"
 #include "Mirren/GUI/LightWidgetAdapterKeyboardTarget.h"
 #include "Mirren/GUI/LightWidgetAdapterMouseTarget.h"
@@ -344,6 +346,21 @@ TEST_F(LightInputRoutingTest, DragSourcesAndDropTypesAreCountedPerWidget)
     EXPECT_EQ(found, nullptr);
     b.RemoveDragSource(&source);
     EXPECT_EQ(manager.GetDragSourceCount(), 0);
+}
+
+// A drag begun in the host reaches the source under the press point with that point, as the
+// event, in the source widget's own coordinates, where the source's own points are.
+TEST_F(LightInputRoutingTest, ADragSourceGetsThePressPointInItsWidgetsCoordinates)
+{
+    Add("a", {10, 10, 20, 20});
+    CBoxWidget& b = Add("b", {50, 10, 20, 20});
+    Testing::CAcceptingSource source;
+    b.AddDragSource(&source);
+    CLightWidgetAdapterDragSource adapter(root);
+    EXPECT_EQ(adapter.BeginDrag({55, 17}, Testing::CTestMouseEvent({55, 17})), 0);
+    EXPECT_EQ(source.beginPressPoint, (C2DPoint{5, 7}));
+    EXPECT_EQ(source.beginEventPosition, (C2DPoint{5, 7}));
+    b.RemoveDragSource(&source);
 }
 
 } // namespace LightInputRoutingTestLocal

@@ -190,11 +190,19 @@ public:
     Graphics::I2DGraphics* GetDragImage() override { return nullptr; }
     void GetDragImagePosition(C2DPoint&) override {}
     bool HasType(const char*) override { return false; }
-    std::int32_t BeginDrag(const C2DPoint&, const IMouseEvent&) override { return 0; }
+    std::int32_t BeginDrag(const C2DPoint& pressPoint, const IMouseEvent& event) override
+    {
+        beginPressPoint = pressPoint;
+        beginEventPosition = event.GetPosition();
+        return 0;
+    }
     bool SetDragOperation(DragDropOperation) override { return false; }
     void EndDrag(DragDropOperation) override {}
 
     bool accepting = true;
+    // The press point and the event's position of the last BeginDrag.
+    C2DPoint beginPressPoint{-1, -1};
+    C2DPoint beginEventPosition{-1, -1};
 };
 
 using CLog = std::vector<std::string>;

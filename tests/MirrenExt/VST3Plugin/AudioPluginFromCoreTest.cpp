@@ -8,7 +8,10 @@
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
+#include "Mirren/Audio/Plugin/AudioPluginDataPath.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternals.h"
+#include "Mirren/Audio/Plugin/AudioPluginPresets.h"
+#include "Mirren/Audio/Plugin/AudioPluginStaticSettings.h"
 #include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/Audio/PluginGUI/GUIConnections.h"
 #include "Mirren/Audio/PluginHost/PluginEditor.h"
@@ -28,6 +31,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -375,6 +379,25 @@ TEST_F(AudioPluginFromCoreTest, BypassIsThePluginsOwnParameter)
     processor.GetBypassChangedEvent()->RemoveListener(changes);
     EXPECT_EQ(builtIn->GetPresetsManager(),
               static_cast<Plugin::IPresetsManager*>(&builtIn->GetInternals().GetPresets()));
+}
+
+// A new instance is in the user's default preset before any set-up, so that a state saved then
+// holds it.
+TEST_F(AudioPluginFromCoreTest, ANewInstanceIsInTheDefaultPresetBeforeAnySetUp)
+{
+    Plugin::CAudioPluginInternalsBase& source = builtIn->GetInternals();
+    std::filesystem::create_directories(
+        source.GetStaticSettings().GetFilePaths().GetUserPresetsFolderPath());
+    Processor().GetParameters()->GetAt(kGain).SetValue(1.5);
+    ASSERT_TRUE(source.GetPresets().SaveDefaultPreset());
+
+    Plugin::CAudioPluginInternalsParams params;
+    params.core = new Testing::CVST3TestCore(Testing::ETestLayouts::kChoice);
+    params.packageInfo = &package;
+    Plugin::CAudioPluginFromCore fresh(new Plugin::CAudioPluginInternals(params, "SelfBuiltin"),
+                                       true);
+    EXPECT_DOUBLE_EQ(fresh.GetAudioProcessor()->GetParameters()->GetAt(kGain).GetValue(), 1.5);
+    source.GetPresets().DeleteDefaultPreset();
 }
 
 TEST_F(AudioPluginFromCoreTest, EditorOnlyOverTheInternalsGUI)

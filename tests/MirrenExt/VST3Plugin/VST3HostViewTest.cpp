@@ -1,9 +1,9 @@
 // What a host shows and saves of the parameters stays what the plug-in plays: values the plug-in
-// replaces as a whole (a state, a preset, a MIDI program change, the first set-up's initial
-// values) make it ask the host to read every value again, a change of its own reaches the host as
-// an edit inside a gesture, always on the main thread; values the host set before the first
-// set-up outlast its initial values; and a session reopened in a DAW's order sounds as it was
-// saved.
+// replaces as a whole (a state, a preset, a MIDI program change) make it ask the host to read
+// every value again, a change of its own reaches the host as an edit inside a gesture, always on
+// the main thread; a new instance is in its initial values (the default preset) from the start,
+// and values the host set before the first set-up outlast them; and a session reopened in a
+// DAW's order sounds as it was saved.
 #include "MirrenExt/VST3Plugin/VST3Controller.h"
 #include "MirrenExt/VST3Plugin/VST3ParamsAdapter.h"
 #include "MirrenExt/VST3Plugin/VST3Plug.h"
@@ -232,22 +232,38 @@ TEST_F(VST3HostViewTest, AStateOrPresetLoadAsksTheHostToReadEveryValueAgain)
     ASSERT_EQ(plug.GetController().setComponentHandler(nullptr), kResultOk);
 }
 
-TEST_F(VST3HostViewTest, TheFirstSetUpsInitialValuesReachTheHost)
+// A new instance is in the user's default preset from the start: the host reads its values, a
+// state saved before any set-up holds them, and a state the host restores is not replaced by it.
+TEST_F(VST3HostViewTest, ANewInstanceIsInTheDefaultPresetBeforeAnySetUp)
 {
     CVST3Plug& source = Create();
     ASSERT_EQ(source.GetController().setParamNormalized(kGainId, 0.125), kResultOk);
-    const CUserPreset defaultPreset(source, nullptr);
-    ASSERT_TRUE(defaultPreset.isSaved);
+    std::optional<CUserPreset> defaultPreset;
+    defaultPreset.emplace(source, nullptr);
+    ASSERT_TRUE(defaultPreset->isSaved);
+    ASSERT_EQ(source.GetController().setParamNormalized(kGainId, 0.25), kResultOk);
+    const std::vector<char> otherState = StateOf(source);
 
     CVST3Plug& plug = Create();
-    Testing::CHostView host(plug.GetController());
-    ASSERT_EQ(plug.GetController().setComponentHandler(&host), kResultOk);
-    EXPECT_EQ(host.values[kGainId], 0.5);
+    EXPECT_EQ(plug.GetController().getParamNormalized(kGainId), 0.125);
+    const std::vector<char> savedBeforeSetUp = StateOf(plug);
     Start(plug);
     EXPECT_EQ(plug.GetController().getParamNormalized(kGainId), 0.125);
-    EXPECT_EQ(host.Take(), (std::vector<std::string>{"restart 4"}));
-    EXPECT_EQ(host.values[kGainId], 0.125);
-    ASSERT_EQ(plug.GetController().setComponentHandler(nullptr), kResultOk);
+    EXPECT_FLOAT_EQ(Process(plug, nullptr)[5], Input(5) * 0.25f);
+
+    // A state restored before the first set-up stays, the default preset there or not.
+    CVST3Plug& kept = Create();
+    ASSERT_EQ(Load(kept, otherState), kResultOk);
+    Start(kept);
+    EXPECT_EQ(kept.GetController().getParamNormalized(kGainId), 0.25);
+    EXPECT_FLOAT_EQ(Process(kept, nullptr)[5], Input(5) * 0.5f);
+
+    defaultPreset.reset();
+    CVST3Plug& reopened = Create();
+    ASSERT_EQ(Load(reopened, savedBeforeSetUp), kResultOk);
+    Start(reopened);
+    EXPECT_EQ(reopened.GetController().getParamNormalized(kGainId), 0.125);
+    EXPECT_FLOAT_EQ(Process(reopened, nullptr)[5], Input(5) * 0.25f);
 }
 
 // Session 1 changes its gain three ways: the user's edit in the host, a change of the plug-in's
@@ -343,8 +359,8 @@ TEST_F(VST3HostViewTest, AMIDIProgramChangeLoadsItsPresetAndTheHostReadsItsValue
 }
 
 // A host that creates the plug-in, sets values and then activates it hears its values over the
-// first set-up's initial state (a default preset, or the defaults); a value it only echoes back
-// leaves the initial state in force.
+// initial state (a default preset, or the defaults); a value it only echoes back leaves the
+// initial state in force.
 TEST_F(VST3HostViewTest, ValuesTheHostSetBeforeTheFirstSetUpOutlastItsInitialState)
 {
     const struct
@@ -356,7 +372,7 @@ TEST_F(VST3HostViewTest, ValuesTheHostSetBeforeTheFirstSetUpOutlastItsInitialSta
     } kCases[] = {
         {"the defaults, the host's value", false, {0.8}, 0.8},
         {"a default preset, the host's value", true, {0.8}, 0.8},
-        {"a default preset, the host's echo", true, {0.5}, 0.125},
+        {"a default preset, the host's echo", true, {0.125}, 0.125},
         {"a default preset, the host's value back at the start", true, {0.3, 0.5}, 0.5},
     };
     for (const auto& c : kCases)

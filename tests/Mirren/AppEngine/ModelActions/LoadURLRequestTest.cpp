@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -316,6 +318,73 @@ TEST(LoadURLRequestTest, AKeptBodyBeyondTheLimitEndsTheRun)
         EXPECT_EQ(run.state.status.load(), c.status);
         EXPECT_LE(run.state.body.size(), kMaxLoadURLBodyBytes);
         EXPECT_EQ(ReadWholeFile(folder / c.name).size(), c.status == 200 ? oversized.size() : 0u);
+    }
+}
+
+// A small gzip answer inflates to more than the response file takes: the run ends without a
+// response and the file stays as it was; an answer of exactly the limit is written.
+TEST(LoadURLRequestTest, AResponseFileBeyondItsLimitEndsTheRun)
+{
+    constexpr std::uint64_t kLimit = 1024 * 1024;
+    const struct
+    {
+        const char* name;
+        std::uint64_t bytes;
+        int status;
+    } kCases[] = {
+        {"one byte beyond", kLimit + 1, kLoadURLNoResponse},
+        {"much beyond", 64 * kLimit, kLoadURLNoResponse},
+        {"exactly the limit", kLimit, 200},
+    };
+    Mirren::System::Testing::CTempFolder folder;
+    const std::string target = folder / "saved.bin";
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        std::ofstream(target, std::ios::binary | std::ios::trunc) << "old";
+        const std::string zipped = Gzipped(std::string(c.bytes, '\0'));
+        CLoadURLTestServer server(
+            [&](const httplib::Request&, httplib::Response& response)
+            {
+                response.set_header("Content-Encoding", "gzip");
+                response.set_content(zipped, "application/octet-stream");
+            });
+        CRequestRun run(server.Url("/zeros"));
+        run.request.keepsBody = false;
+        run.request.filePath = target;
+        run.request.maxFileBytes = kLimit;
+        run.Perform();
+        EXPECT_EQ(run.state.status.load(), c.status);
+        EXPECT_EQ(ReadWholeFile(target).size(), c.status == 200 ? c.bytes : 3u);
+    }
+}
+
+// A server that sends a byte every 3 s never lets a read time out: the run ends at its deadline,
+// the timeout from its start, whether the bytes trickle before the headers end or in the body.
+TEST(LoadURLRequestTest, ATricklingServerIsLeftAtTheRunsDeadline)
+{
+    const struct
+    {
+        const char* name;
+        const char* start;
+    } kCases[] = {
+        {"headers", "HTTP/1.1 200 OK\r\nX-Filler: "},
+        {"body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        Testing::CTricklingServer server(c.start, std::chrono::seconds(3), 10);
+        CRequestRun run(server.Url("/"));
+        run.request.timeoutSeconds = 2.0;
+        const auto begin = std::chrono::steady_clock::now();
+        run.Perform();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        EXPECT_EQ(run.state.status.load(), kLoadURLNoResponse);
+        // The deadline and a busy machine's slack, far short of the 30 s the server would take.
+        EXPECT_GE(seconds, 1.9);
+        EXPECT_LT(seconds, 8.0);
     }
 }
 

@@ -1,6 +1,7 @@
 // What the download tests share: a cpp-httplib server on 127.0.0.1 at an ephemeral port that
 // answers every GET with the test's handler, plain or over TLS with the fixtures' certificates,
-// a loopback port that refuses connections, and the bytes of a downloaded file.
+// a loopback port that refuses connections, a server that trickles its answer, and the bytes of
+// a downloaded file.
 #pragma once
 
 #include <httplib.h>
@@ -11,10 +12,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -112,23 +116,32 @@ private:
     std::thread thread;
 };
 
+// A TCP socket bound to an ephemeral port of 127.0.0.1, listening for one connection or not;
+// port receives the port.
+inline int BindLoopbackSocket(int& port, bool isListening)
+{
+    const int bound = ::socket(AF_INET, SOCK_STREAM, 0);
+    EXPECT_GE(bound, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::bind(bound, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    if (isListening)
+    {
+        EXPECT_EQ(::listen(bound, 1), 0);
+    }
+    socklen_t length = sizeof(address);
+    EXPECT_EQ(::getsockname(bound, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    port = ntohs(address.sin_port);
+    return bound;
+}
+
 // A port of 127.0.0.1 taken at construction and held without listening: while it lives, no
 // other program can take it and every connection to it is refused.
 class CRefusingPort
 {
 public:
-    CRefusingPort()
-    {
-        socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        EXPECT_GE(socket, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-        socklen_t length = sizeof(address);
-        EXPECT_EQ(::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length), 0);
-        port = ntohs(address.sin_port);
-    }
+    CRefusingPort() : socket(BindLoopbackSocket(port, false)) {}
     CRefusingPort(const CRefusingPort&) = delete;
     CRefusingPort& operator=(const CRefusingPort&) = delete;
     ~CRefusingPort()
@@ -144,8 +157,76 @@ public:
     }
 
 private:
-    int socket = -1;
+    // Before the socket, which the constructor binds and whose port it writes here.
     int port = 0;
+    int socket = -1;
+};
+
+// A server on 127.0.0.1 that takes one connection, reads the request, sends a start at once and
+// then one byte of filler every interval, each inside the read timeout of its client, until the
+// client goes away, the bytes run out or the server is destroyed.
+class CTricklingServer
+{
+public:
+    CTricklingServer(std::string start, std::chrono::milliseconds interval, int bytes)
+    {
+        listening = BindLoopbackSocket(port, true);
+        thread = std::thread([this, start = std::move(start), interval, bytes]
+                             { Serve(start, interval, bytes); });
+    }
+    CTricklingServer(const CTricklingServer&) = delete;
+    CTricklingServer& operator=(const CTricklingServer&) = delete;
+    ~CTricklingServer()
+    {
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            isStopping = true;
+        }
+        stopping.notify_one();
+        ::shutdown(listening, SHUT_RDWR);
+        thread.join();
+        ::close(listening);
+    }
+
+    [[nodiscard]] std::string Url(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
+
+private:
+    void Serve(const std::string& start, std::chrono::milliseconds interval, int bytes)
+    {
+        const int connection = ::accept(listening, nullptr, nullptr);
+        if (connection < 0)
+            return;
+        // The request's head, in one read or several.
+        std::string request;
+        char buffer[1024];
+        while (request.find("\r\n\r\n") == std::string::npos)
+        {
+            const ssize_t got = ::recv(connection, buffer, sizeof(buffer), 0);
+            if (got <= 0)
+                break;
+            request.append(buffer, static_cast<size_t>(got));
+        }
+        bool isSent = ::send(connection, start.data(), start.size(), MSG_NOSIGNAL) ==
+                      static_cast<ssize_t>(start.size());
+        for (int sent = 0; isSent && sent < bytes; ++sent)
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            if (stopping.wait_for(guard, interval, [this] { return isStopping; }))
+                break;
+            isSent = ::send(connection, "a", 1, MSG_NOSIGNAL) == 1;
+        }
+        ::close(connection);
+    }
+
+    int listening = -1;
+    int port = 0;
+    std::mutex lock;
+    std::condition_variable stopping;
+    bool isStopping = false;
+    std::thread thread;
 };
 
 } // namespace Mirren::AppEngine::ModelActions::Testing

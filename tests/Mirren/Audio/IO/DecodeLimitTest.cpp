@@ -62,6 +62,27 @@ constexpr unsigned long kHeadroomBytes = 256ul << 20;
     return bytes;
 }
 
+// A native mono 8-bit FLAC stream of frameCount frames of 4096 constant samples, each the
+// smallest frame of its length (10 bytes), whose STREAMINFO declares 2^35 frames.
+[[nodiscard]] std::vector<uint8_t> FlacOfSmallestFrames(uint32_t frameCount)
+{
+    std::vector<uint8_t> bytes = FlacStreamStart(1, 8, 4096, 4096, 48000, uint64_t{1} << 35);
+    for (uint32_t number = 0; number < frameCount; ++number)
+    {
+        CBitWriter frame;
+        frame.PutBits(0xFFF8, 16);
+        frame.PutBits(0xC0, 8); // 4096 frames, the stream's rate
+        frame.PutBits(1 << 1, 8); // mono, 8 bits
+        frame.PutBits(number, 8);
+        frame.PutBits(Crc(frame.bytes, 0x07, 8), 8);
+        frame.PutBits(0x00, 8); // CONSTANT
+        frame.PutBits(0x10, 8);
+        frame.PutBits(Crc(frame.bytes, 0x8005, 16), 16);
+        bytes.insert(bytes.end(), frame.bytes.begin(), frame.bytes.end());
+    }
+    return bytes;
+}
+
 // A RIFF WAVE header of 16-bit stereo whose data chunk declares 2 GiB, followed by 64 bytes.
 [[nodiscard]] std::vector<uint8_t> WavBomb()
 {
@@ -157,6 +178,34 @@ enum class EOutcome
     return EOutcome::kLoads;
 }
 
+// A forged total is trusted no further than the stream's header and size allow: 100 frames of
+// at most 4096 samples in 10 bytes or more each, not the 4 Mi floats a total may claim up front
+// (which the read then clears). First in the file: the allocator has freed nothing yet that a
+// reservation could take back without a new resident page.
+TEST(DecodeLimitTest, AForgedTotalReservesNoMoreThanTheStreamCanHold)
+{
+    const CScratchFolder folder;
+    const std::vector<uint8_t> bytes = FlacOfSmallestFrames(100);
+    const std::string path = folder.File("forged-total.flac");
+    WriteFileBytes(path, bytes);
+    const Testing::CPeakResidentMeter meter;
+    ASSERT_TRUE(meter.IsStarted());
+    {
+        const std::unique_ptr<CFlacDecoder> decoder = CFlacDecoder::OpenFile(path.c_str());
+        ASSERT_NE(decoder, nullptr);
+        uint64_t frames = 0;
+        float* const samples = decoder->ReadAllFloatAndClose(nullptr, nullptr, &frames);
+        ASSERT_NE(samples, nullptr);
+        EXPECT_EQ(frames, 100u * 4096u);
+        EXPECT_FLOAT_EQ(samples[frames - 1], 16.0f / 128.0f);
+        std::free(samples);
+    }
+    // The decoded 1.6 MB, room up to the stream's bound (1.7 MB) and 4 MiB beside.
+    const long growthKiB = meter.GetGrowthKiB();
+    std::printf("%zu bytes, peak resident size grew by %ld KiB\n", bytes.size(), growthKiB);
+    EXPECT_LT(growthKiB, 8 * 1024);
+}
+
 TEST(DecodeLimitTest, ShortFilesThatDeclareOrDecodeGigabytesStopWithinTheBound)
 {
     const CScratchFolder folder;
@@ -204,6 +253,43 @@ TEST(DecodeLimitTest, ShortFilesThatDeclareOrDecodeGigabytesStopWithinTheBound)
         std::printf("%s: %zu bytes, peak resident size grew by %ld KiB (bound %ld KiB)\n", c.what,
                     bytes.size(), growthKiB, boundKiB);
         EXPECT_LT(growthKiB, boundKiB);
+    }
+}
+
+// What a stream can hold under its header: the densest frames of the longest coded length or of
+// the longest length, and never beyond the bound by the file size alone.
+TEST(DecodeLimitTest, TheStreamBoundIsWhatItsDensestFramesHold)
+{
+    const struct
+    {
+        const char* what;
+        uint64_t streamBytes;
+        unsigned channels;
+        unsigned bits;
+        unsigned maxBlock;
+        uint64_t maxFrames;
+    } kCases[] = {
+        {"size unknown", 0, 2, 16, 4096, kMaxClipFrames},
+        // 6 + 2 + 2 bytes a frame: 100 frames and one over.
+        {"mono 8 bits, 4096", 1000, 1, 8, 4096, 101 * 4096},
+        // 6 + ceil(2 x 24 / 8) + 2 = 14 bytes.
+        {"stereo 16 bits, 4096", 1400, 2, 16, 4096, 101 * 4096},
+        // A length outside the coded ones takes a 16-bit field: 4096 in 14, 4097 in 16 bytes.
+        {"stereo 16 bits, 4097", 1400, 2, 16, 4097, 101 * 4096},
+        {"stereo 16 bits, 8000", 1600, 2, 16, 8000, 101 * 8000},
+        // 24 bits: the fixed predictor with an escaped residual, 23 bits a channel.
+        {"mono 24 bits, 1152", 1100, 1, 24, 1152, 101 * 1152},
+        // Past the bound by the size: 65535 frames of 8 channels in 26 bytes.
+        {"8 channels of 8 bits, 65535", 2600, 8, 8, 65535,
+         GetMaxDecodedFrames(2600, 8)},
+        {"no block size", 1000, 2, 16, 0, 0},
+        {"no overflow", UINT64_MAX, 1, 8, 65535, kMaxClipFrames},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CFlacDecoder::GetMaxStreamFrames(c.streamBytes, c.channels, c.bits, c.maxBlock),
+                  c.maxFrames);
     }
 }
 

@@ -124,6 +124,44 @@ TEST_F(AudioPluginPresetsTest, FoldersAreScannedSubFoldersFirstInByteOrder)
     EXPECT_EQ(tree.GetItems().GetAt(1), 2);
 }
 
+// A folder linked into the presets folder is a folder like the others, with its bank; a link
+// back up the tree ends at the depth limit, where its folder is listed empty.
+TEST_F(AudioPluginPresetsTest, LinkedFoldersAreScannedAndALoopEndsAtTheDepthLimit)
+{
+    AudioPluginPresetsWriteFile(user + "A.preset", GainPreset(0.5));
+    AudioPluginPresetsWriteFile(home / "elsewhere/L.preset", GainPreset(0.75));
+    std::filesystem::create_directory_symlink(home / "elsewhere", user + "Linked");
+    {
+        CStatePlugin plugin(home);
+        CAudioPluginPresets& presets = plugin.internals->GetPresets();
+        EXPECT_EQ(Names(presets.GetUserPresets()), (std::vector<std::string>{"L", "A"}));
+        EXPECT_EQ(presets.GetUserBankStarts(), (std::vector<int32_t>{0, 1}));
+        Containers::IFolder<int>& tree = presets.GetUserPresetsFolder();
+        ASSERT_EQ(tree.GetFolders().GetCount(), 1);
+        EXPECT_STREQ(tree.GetFolders().GetAt(0).GetName(), "Linked");
+        EXPECT_EQ(tree.GetFolders().GetAt(0).GetItems().GetCount(), 1);
+        ASSERT_TRUE(presets.GetUserPresets().GetAt(0).Load());
+        EXPECT_EQ(plugin.inputs->Param(kAudioPluginPresetsGain).GetValue(), 0.75);
+    }
+
+    std::filesystem::remove(user + "Linked");
+    std::filesystem::create_directory_symlink(user, user + "Loop");
+    CStatePlugin plugin(home);
+    CAudioPluginPresets& presets = plugin.internals->GetPresets();
+    // The folder's own preset, and once more in every "Loop" entered below it.
+    constexpr int kDepth = CAudioPluginPresets::kMaxPresetFolderDepth;
+    EXPECT_EQ(presets.GetUserPresets().GetCount(), kDepth);
+    Containers::IFolder<int>* folder = &presets.GetUserPresetsFolder();
+    for (int depth = 1; depth <= kDepth; ++depth)
+    {
+        ASSERT_EQ(folder->GetFolders().GetCount(), 1) << depth;
+        folder = &folder->GetFolders().GetAt(0);
+        EXPECT_STREQ(folder->GetName(), "Loop");
+    }
+    EXPECT_EQ(folder->GetFolders().GetCount(), 0);
+    EXPECT_EQ(folder->GetItems().GetCount(), 0);
+}
+
 TEST_F(AudioPluginPresetsTest, FactoryPresetCountStaysTheScannedCountWhileUserPresetsRescan)
 {
     WriteBanks();
@@ -240,6 +278,22 @@ TEST_F(AudioPluginPresetsTest, TheDefaultPresetIsSavedAsTheInitialStateAndLoaded
     const std::unique_ptr<const char[]> label(
         next.internals->GetInputStrings().GetFactory(0).CreateValue());
     EXPECT_STREQ(label.get(), "");
+}
+
+// Without a documents folder there is no user default preset: saving one answers false and
+// writes nothing, never a "Default.preset" in the working folder.
+TEST_F(AudioPluginPresetsTest, WithoutADocumentsFolderNoDefaultPresetIsSaved)
+{
+    TAudioPluginConfig<Testing::CTestFilePaths> config(home / "data", std::string());
+    CAudioPluginInternalsParams params;
+    params.core = new Testing::CStateCoreFilter();
+    CAudioPluginInternalsBase internals(params, config, "VST3");
+    CAudioPluginPresets& presets = internals.GetPresets();
+    EXPECT_FALSE(presets.SaveDefaultPreset());
+    EXPECT_FALSE(std::filesystem::exists(CAudioPluginPresets::kDefaultPresetFileName));
+    EXPECT_EQ(presets.GetDefaultPreset(), nullptr);
+    presets.DeleteDefaultPreset();
+    internals.TearDown();
 }
 
 TEST_F(AudioPluginPresetsTest, TheFirstSetUpStartsFromTheDefaultPreset)

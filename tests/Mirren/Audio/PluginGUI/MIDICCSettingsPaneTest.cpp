@@ -148,6 +148,49 @@ TEST_F(MIDICCSettingsPaneTest, LearnWorksInOneRowAtATimeAndTakesOnlyNewMessages)
     EXPECT_EQ(values.inputSettings[4].number, 65);
 }
 
+// Learn takes the next message's channel and number together, also where one of them (or both)
+// equals the last message's.
+TEST_F(MIDICCSettingsPaneTest, LearnTakesTheNextMessageWhole)
+{
+    const struct
+    {
+        const char* name;
+        // The row that learns the earlier message, -1 for none.
+        int earlierRow;
+        SMIDICCMessageValues earlier;
+        SMIDICCMessageValues next;
+    } kCases[] = {
+        {"the controller moved last, moved again", -1, {3, 20, 64}, {3, 20, 70}},
+        {"the controller another row just learned", 0, {3, 20, 64}, {3, 20, 65}},
+        {"the same controller on a new channel", -1, {3, 20, 64}, {5, 20, 64}},
+        {"a new controller on the same channel", -1, {3, 20, 64}, {3, 21, 64}},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        CSettingsDialogValues& values = MakeValues(CCPageShape(3, 3));
+        const auto rows = OpenControlRows(values, false);
+        ASSERT_EQ(rows.size(), kInputPageLayout.firstParamRow + 3);
+        const auto learnOf = [&](int row)
+        { return rows[kInputPageLayout.firstParamRow + row][kInputPageLayout.learnColumn]; };
+        if (c.earlierRow >= 0)
+            ClickSettingsControl(learnOf(c.earlierRow));
+        values.message.Set(c.earlier, false);
+        Platform::Headless::Pump();
+        ClickSettingsControl(learnOf(1));
+        ASSERT_TRUE(IsSettingsChecked(learnOf(1)));
+        values.message.Set(c.next, false);
+        Platform::Headless::Pump();
+        EXPECT_EQ(values.inputSettings[1].channel, c.next.channel);
+        EXPECT_EQ(values.inputSettings[1].number, c.next.number);
+        if (c.earlierRow >= 0)
+        {
+            EXPECT_EQ(values.inputSettings[c.earlierRow].channel, c.earlier.channel);
+            EXPECT_EQ(values.inputSettings[c.earlierRow].number, c.earlier.number);
+        }
+    }
+}
+
 TEST_F(MIDICCSettingsPaneTest, UseGlobalSettingSwitchesEveryOtherControl)
 {
     for (const bool isOutput : {false, true})

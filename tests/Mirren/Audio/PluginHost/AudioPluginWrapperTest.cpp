@@ -287,6 +287,47 @@ TEST(AudioPluginWrapperTest, EventTimesAreConvertedBothWays)
     EXPECT_EQ(fixture.Hosted().seenEventCount, 0);
 }
 
+// An event the hosted processor emits near the end of its frames leaves the output resampler
+// after the block: it goes out in the next block at its due time, t / ratio + output delay less
+// the block, for every distance into the next block (the last ratio x delay frames of a block).
+TEST(AudioPluginWrapperTest, AnEmittedEventDueAfterTheBlockGoesOutAtItsDueTime)
+{
+    for (const double intoNext : {0.0, 3.25, 20.0, -1.0})
+    {
+        SCOPED_TRACE(intoNext);
+        CWrapperFixture fixture;
+        const double delay = fixture.Processor().GetOutputDelay();
+        ASSERT_GT(delay, 21.0);
+        CWrapperHostBlock block(2, 100, 1);
+        DSP::CProcessContext context = block.Context();
+        MIDI::CBufferMIDITarget hostOutput(4);
+        context.midiOutput = &hostOutput;
+        // Once the resampler is under way, its frames of a block are the host's at the ratio.
+        fixture.Processor().Process(context);
+        ASSERT_EQ(fixture.Hosted().seenSamples, 200);
+
+        // -1: the last host sample of this block.
+        const double emitAt = 2.0 * (100.0 - delay + intoNext);
+        fixture.Hosted().emitAt = emitAt;
+        fixture.Processor().Process(context);
+        ASSERT_EQ(fixture.Hosted().seenSamples, 200);
+        const double due = emitAt / 2.0 + delay;
+        if (intoNext < 0.0)
+        {
+            ASSERT_EQ(hostOutput.GetCount(), 1);
+            EXPECT_DOUBLE_EQ(hostOutput.GetEventAt(0).GetTime(), due);
+            continue;
+        }
+        EXPECT_EQ(hostOutput.GetCount(), 0);
+        fixture.Processor().Process(context);
+        ASSERT_EQ(hostOutput.GetCount(), 1);
+        EXPECT_NEAR(hostOutput.GetEventAt(0).GetTime(), due - 100.0, 1e-9);
+        EXPECT_NEAR(hostOutput.GetEventAt(0).GetTime(), intoNext, 1e-9);
+        fixture.Processor().Process(context);
+        EXPECT_EQ(hostOutput.GetCount(), 1);
+    }
+}
+
 TEST(AudioPluginWrapperTest, TransportPositionsMoveByTheInputDelay)
 {
     CWrapperFixture fixture;

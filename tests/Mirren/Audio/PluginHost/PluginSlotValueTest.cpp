@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +85,39 @@ TEST(PluginSlotValueTest, MissingOptionsTakeTheirDefaultsInAFullStreamAndStayInA
     EXPECT_EQ(value.GetOversamplingRatio(), 4.0);
     EXPECT_EQ(value.GetOversamplingQuality(), 2);
     EXPECT_FALSE(value.lastChanged);
+}
+
+// A stored ratio sizes the oversampled streams: one the menu does not offer is held to the
+// largest offered below it (the lowest for none), with a message.
+TEST(PluginSlotValueTest, AStoredOversamplingRatioIsHeldToTheOfferedOnes)
+{
+    const struct
+    {
+        double stored;
+        double used;
+    } kCases[] = {{256.0, 16.0},
+                  {1000.0, 16.0},
+                  {1e300, 16.0},
+                  {3.0, 2.0},
+                  {0.0, 1.0},
+                  {-4.0, 1.0},
+                  {std::numeric_limits<double>::quiet_NaN(), 1.0},
+                  {-std::numeric_limits<double>::infinity(), 1.0},
+                  {8.0, 8.0},
+                  {16.0, 16.0}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.stored);
+        CSettingsOnlySlotValue value;
+        value.SetOversampling(4.0, 1);
+        CMemDataObject record;
+        ASSERT_TRUE(record.WriteDouble("oversamplingRatio", c.stored));
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(value.DeSerialize(record));
+        const std::string message = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(value.GetOversamplingRatio(), c.used);
+        EXPECT_EQ(message.find("oversampling ratio") != std::string::npos, c.used != c.stored);
+    }
 }
 
 TEST(PluginSlotValueTest, ReadingBackItsOwnSettingsReportsNoChangeAndAnotherMapDoes)

@@ -98,6 +98,10 @@ TEST(VST3UtilsTest, EventsToMIDI)
         {"legacy pressure", Legacy(Steinberg::Vst::kCtrlPolyPressure, 0, 60, 9), {0xA0, 60, 9},
          7},
         {"control change", Legacy(7, 4, 99, 0), {0xB4, 7, 99}, 7},
+        // A host's int8 below 0 is held to the data bytes' range, never a status byte.
+        {"control value below 0", Legacy(7, 4, -5, 0), {0xB4, 7, 0}, 7},
+        {"pitch bend values below 0", Legacy(Steinberg::Vst::kPitchBend, 2, -1, -128),
+         {0xE2, 0, 0}, 7},
     };
     for (const auto& c : kCases)
     {

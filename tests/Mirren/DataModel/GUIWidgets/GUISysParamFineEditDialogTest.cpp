@@ -188,6 +188,22 @@ TEST(GUISysParamFineEditDialogTest, TypedTextCommitsInsideOneGestureAndCloses)
     }
 }
 
+// Text that reads as no number leaves the parameter as it was, inside one empty gesture: the
+// commit is still the user's, and a host sees its begin and end.
+TEST(GUISysParamFineEditDialogTest, UnreadableTextCommitsAnEmptyGesture)
+{
+    SParamDialogFixture fixture;
+    ASSERT_TRUE(fixture.harness.IsShown());
+    CGUISysParamFineEditDialog dialog(fixture.binding);
+    ASSERT_TRUE(OpenFineEditDialog(dialog, fixture.harness));
+    TypeTranslated("abc");
+    PressKeyTranslated(Platform::Vk::Return);
+    CLightWidgetHarness::Pump();
+    EXPECT_EQ(fixture.param.TakeLog(), (Strings{"begin", "end"}));
+    EXPECT_DOUBLE_EQ(fixture.param->GetValue(), 2.0);
+    EXPECT_FALSE(fixture.param->IsCaptured());
+}
+
 TEST(GUISysParamFineEditDialogTest, RebindingTheBindingSwitchesTheBox)
 {
     SParamDialogFixture fixture;
