@@ -5,12 +5,15 @@
 // window is activated again.
 #include "X11ManagedDesktop.h"
 
+#include "Platform/Mouse.h"
+
 #include <X11/keysym.h>
 
 #include <chrono>
 #include <functional>
 #include <utility>
 #include <string>
+#include <thread>
 
 namespace Platform::X11::Testing
 {
@@ -168,6 +171,9 @@ TEST_F(X11KeyboardFocusTest, AfterAltTabAwayAndBackTheBoxTypesAgain)
     AltTab();
     ASSERT_TRUE(RunUntil([&] { return GetXFocus(other) == ownerXid; }))
         << "Alt+Tab gave our window the keyboard back";
+    // Past the double-click time, so that this click only places the caret (a double click
+    // would select the word typed, which "bc" would then replace).
+    std::this_thread::sleep_for(std::chrono::milliseconds(kDoubleClickMs + 100));
     ClickMiddleOf(ownBox);
     ASSERT_TRUE(RunUntil([&] { return GetFocus() == ownBox; }));
     Type("bc");
