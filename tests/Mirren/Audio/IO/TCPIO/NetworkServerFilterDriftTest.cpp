@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace Mirren::Audio::IO::TCPIO
 {
 namespace
@@ -43,14 +45,15 @@ protected:
 
     void Push(int count) { server->buffer.Push(&streams, count, nullptr); }
 
-    // Blocks played while the sender runs fast by kDriftPpm: one extra sample whenever the
-    // excess adds up to one.
+    // Blocks played while the sender runs fast by kDriftPpm, through a resampler that applies
+    // the factor the server is given: a sample more or fewer whenever the excess adds up to one.
     void PlayDrifting(int blocks)
     {
         for (int block = 0; block < blocks; ++block)
         {
-            excess += kNetworkServerFilterDriftBlock * kDriftPpm * 1e-6;
-            const int extra = excess >= 1.0 ? 1 : 0;
+            excess += kNetworkServerFilterDriftBlock *
+                      ((1.0 + kDriftPpm * 1e-6) * server->driftFactor.load() - 1.0);
+            const auto extra = static_cast<int>(std::floor(excess));
             excess -= extra;
             Push(kNetworkServerFilterDriftBlock + extra);
             bench.driver.Process(kNetworkServerFilterDriftBlock);
