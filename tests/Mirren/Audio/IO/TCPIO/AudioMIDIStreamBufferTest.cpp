@@ -159,21 +159,55 @@ TEST(AudioMIDIStreamBufferTest, ABlockLaterThanTheTargetIsLeftOutOnlyWhileTheBuf
     // Run dry: stopped, with one dropout.
     EXPECT_FALSE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
     EXPECT_EQ(fixture.buffer.GetDropouts(), 1);
-    // Stopped: two late blocks in a row (1280..1791) are left out and count one dropout; the four
-    // in time after them (1792..2815) start the stream.
+    // Stopped: two late blocks in a row (1280..1791) are left out, in the silence the underflow
+    // counted already; the four in time after them (1792..2815) start the stream.
     fixture.Push(1, 256, nullptr, 1025);
     fixture.Push(1, 256, nullptr, 5000);
     EXPECT_EQ(fixture.buffer.GetLateBlocks(), 2);
-    EXPECT_EQ(fixture.buffer.GetDropouts(), 2);
+    EXPECT_EQ(fixture.buffer.GetDropouts(), 1);
     for (int block = 0; block < 4; ++block)
         fixture.Push(1, 256);
     EXPECT_EQ(fixture.buffer.GetLateBlocks(), 2);
     ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
     EXPECT_EQ(out.At(0, 0), 1792);
-    // A new run of late blocks into a stopped buffer counts again.
+    // A new run of late blocks into a buffer stopped without a dropout counts one.
     fixture.buffer.Flush();
     fixture.Push(1, 256, nullptr, 2000);
-    EXPECT_EQ(fixture.buffer.GetDropouts(), 3);
+    EXPECT_EQ(fixture.buffer.GetDropouts(), 2);
+}
+
+// A path that grows longer: the stream pauses as long as it grew, then comes as late. The buffer
+// stops once, counted, keeping what it holds, and plays on from where it stopped once it holds
+// its target again, the blocks that came late counted from the longer link. Before, a stopped
+// buffer left every such block out for as long as the path stayed longer; and a start counting
+// their lateness from the shorter path kept less than two blocks of them and skipped ahead.
+TEST(AudioMIDIStreamBufferTest, ALongerLinkCostsOneDropoutAndPlaysOnWithItsWholeStore)
+{
+    CBufferFixture fixture(1, 8192);
+    fixture.buffer.SetRequestedFill(1024);
+    CBlock out(1, 256);
+    for (int block = 0; block < 4; ++block)
+        fixture.Push(1, 256);
+    for (int pull = 0; pull < 3; ++pull)
+        ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    // 600 samples longer: 1024..1279 comes that late, and the link is learned.
+    fixture.Push(1, 256, nullptr, 600);
+    fixture.buffer.FollowLongerLink(600);
+    EXPECT_FALSE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    EXPECT_EQ(fixture.buffer.GetDropouts(), 1);
+    EXPECT_FALSE(fixture.buffer.IsPlaying());
+    fixture.Push(1, 256);
+    EXPECT_FALSE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    fixture.Push(1, 256);
+    ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    EXPECT_EQ(out.At(0, 0), 768);
+    EXPECT_EQ(fixture.buffer.GetDropouts(), 1);
+    EXPECT_EQ(fixture.buffer.GetLateBlocks(), 0);
+
+    // A rise below a quarter of the target leaves a playing buffer alone.
+    fixture.buffer.FollowLongerLink(255);
+    ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    EXPECT_EQ(fixture.buffer.GetDropouts(), 1);
 }
 
 // A re-start after an underflow keeps only what plays at the target's lag after the newest
