@@ -25,6 +25,11 @@ void CDriftEstimate::TakePull(double fill, int count, double sampleRate, double 
     // added back.
     const double uncorrected = fill + corrected;
     corrected += correction * count;
+    if (settledSamples < kSettleSeconds * sampleRate)
+    {
+        settledSamples += count;
+        return;
+    }
     pointHighest = hasPointFill ? std::max(pointHighest, uncorrected) : uncorrected;
     hasPointFill = true;
     pointSamples += count;

@@ -21,7 +21,10 @@ public:
     // Seconds of fill per point of the line, and the longest line.
     static constexpr double kPointSeconds = 1.0;
     static constexpr int kMaxPoints = 240;
-    // The line's points before its slope is trusted.
+    // The first seconds of play after a start, which settle the fill (a link catching up, a
+    // store that finds its level), are left out of the line; its points before its slope is
+    // trusted.
+    static constexpr double kSettleSeconds = 10.0;
     static constexpr int kSettlePoints = 10;
     // Fastest drift measured (1000 ppm); a faster move is a jump.
     static constexpr double kMaxDrift = 0.001;
@@ -30,13 +33,14 @@ public:
     void Clear() noexcept { *this = CDriftEstimate(); }
     // The line starts again from the next pull; the drift measured so far is held meanwhile.
     void Restart() noexcept;
-    // A pull of count samples at sampleRate that found fill samples buffered; jumpSamples is how
+    // A pull of count samples at sampleRate that found fill samples buffered (the line starts
+    // kSettleSeconds after the first since a Clear or Restart); jumpSamples is how
     // far the fill may move at once without drift (a block's jitter); correction is how much
     // fewer samples, per sample, the resampler made of the sender's during it (0 without one).
     void TakePull(double fill, int count, double sampleRate, double jumpSamples,
                   double correction) noexcept;
     // How much faster the sender's clock runs than this side's, per sample (+: the fill would
-    // rise); 0 until the first line is long enough.
+    // rise); 0 until the first line is long enough (20 s of play).
     [[nodiscard]] double GetDrift() const noexcept { return drift; }
 
 private:
@@ -46,6 +50,8 @@ private:
     double drift = 0.0;
     // Samples the correction took away so far: the fill without it is the fill plus these.
     double corrected = 0.0;
+    // Samples played since the Clear or Restart, up to kSettleSeconds.
+    double settledSamples = 0.0;
     // The point being gathered: its samples played and highest fill so far.
     double pointSamples = 0.0;
     double pointHighest = 0.0;

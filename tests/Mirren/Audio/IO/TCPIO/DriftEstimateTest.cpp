@@ -117,31 +117,34 @@ INSTANTIATE_TEST_SUITE_P(Links, DriftEstimateLinkTest,
                                            CLinkCase{60.0, true}, CLinkCase{-60.0, true},
                                            CLinkCase{60.0, false}));
 
-TEST(DriftEstimateTest, ReadsNothingBeforeTenSecondsAndHoldsItAcrossAJump)
+TEST(DriftEstimateTest, ReadsNothingBeforeTwentySecondsAndHoldsItAcrossAJump)
 {
     CDriftEstimate estimate;
     double fill = 10000.0;
     // 100 ppm of fill rise: 4.8 samples a second.
     const int pullsPerSecond = static_cast<int>(kRate) / kPull;
-    const auto play = [&](int seconds)
+    const auto play = [&](int seconds, double settlingPerSecond = 0.0)
     {
         for (int pull = 0; pull < seconds * pullsPerSecond; ++pull)
         {
-            fill += kPull * 100e-6;
+            fill += kPull * 100e-6 + settlingPerSecond / pullsPerSecond;
             estimate.TakePull(fill, kPull, kRate, 2.0 * kPull, 0.0);
         }
     };
+    // The fill of the first ten seconds settles, falling 250 samples a second (a store that finds
+    // its level after a start): no drift.
+    play(10, -250.0);
     play(9);
     EXPECT_EQ(estimate.GetDrift(), 0.0);
-    play(30);
+    play(20);
     EXPECT_NEAR(estimate.GetDrift() * 1e6, 100.0, 2.0);
     const double measured = estimate.GetDrift();
 
-    // 2000 samples at once, then 9 s: the line starts again and the estimate holds meanwhile.
+    // 2000 samples at once, then 19 s: the line starts again and the estimate holds meanwhile.
     fill += 2000.0;
-    play(9);
+    play(19);
     EXPECT_EQ(estimate.GetDrift(), measured);
-    play(20);
+    play(12);
     EXPECT_NEAR(estimate.GetDrift() * 1e6, 100.0, 2.0);
 
     estimate.Clear();

@@ -66,9 +66,9 @@ protected:
     double excess = 0.0;
 };
 
-TEST_F(NetworkServerFilterDriftTest, EstimatesAfterTenSecondsAndFeedsTheServer)
+TEST_F(NetworkServerFilterDriftTest, EstimatesAfterTwentySecondsAndFeedsTheServer)
 {
-    PlayDrifting(static_cast<int>(9.5 * kBlocksPerSecond));
+    PlayDrifting(static_cast<int>(19.5 * kBlocksPerSecond));
     EXPECT_EQ(bench.Output(kDriftOutput), 0.0);
     EXPECT_EQ(server->driftFactor.load(), 1.0);
 
@@ -81,7 +81,7 @@ TEST_F(NetworkServerFilterDriftTest, EstimatesAfterTenSecondsAndFeedsTheServer)
 
 TEST_F(NetworkServerFilterDriftTest, JumpsAreIgnoredAndAStopOfPlayResetsTheEstimate)
 {
-    PlayDrifting(static_cast<int>(20.0 * kBlocksPerSecond));
+    PlayDrifting(static_cast<int>(25.0 * kBlocksPerSecond));
     const double drift = bench.Output(kDriftOutput);
     ASSERT_GT(drift, 0.0);
     const double factor = server->driftFactor.load();
@@ -98,9 +98,9 @@ TEST_F(NetworkServerFilterDriftTest, JumpsAreIgnoredAndAStopOfPlayResetsTheEstim
     EXPECT_EQ(bench.Output(kDriftOutput), 0.0);
     EXPECT_EQ(server->driftFactor.load(), 1.0);
 
-    // Playing again: no correction during the next ten seconds.
+    // Playing again: no correction during the next twenty seconds.
     Push(kTarget);
-    PlayDrifting(static_cast<int>(9.0 * kBlocksPerSecond));
+    PlayDrifting(static_cast<int>(19.0 * kBlocksPerSecond));
     EXPECT_EQ(bench.Output(kDriftOutput), 0.0);
     EXPECT_EQ(server->driftFactor.load(), 1.0);
 }
