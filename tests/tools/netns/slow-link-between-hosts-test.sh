@@ -30,14 +30,17 @@
 # everything sent from WHOLE_AFTER seconds after the step plays whole, and every reading from
 # then on is judged as any (the figure of a stretch that has played 2 s is its lag).
 #
+# QUIET_AFTER, when given, is how soon after the link's return the receiver may count no further
+# drop-out to the end (a store that holds the link's pause again).
+#
 #   slow-link-between-hosts-test.sh PEER HOST LINE WORK PORT RATE SLOW_FROM SLOW_UNTIL SECONDS \
-#       [CONGESTION [DELAY_MS [WHOLE_AFTER]]]
+#       [CONGESTION [DELAY_MS [WHOLE_AFTER [QUIET_AFTER]]]]
 set -euo pipefail
 here="$(dirname "${BASH_SOURCE[0]}")"
 source "$here/two-hosts.sh"
 
 peer=$1 host=$2 line=$3 work=$4 port=$5 rate=$6 slowFrom=$7 slowUntil=$8 seconds=$9
-congestion=${10:-} delayMs=${11:-20} wholeAfter=${12:-1.25}
+congestion=${10:-} delayMs=${11:-20} wholeAfter=${12:-1.25} quietAfter=${13:-}
 isLossy=0 isCut=0 isStep=0 stepMs=0
 senderOptions=()
 if [ "$rate" = cut ]; then
@@ -176,6 +179,14 @@ if [ "$isStep" = 1 ] && [ "$isStartedInTime" = 1 ]; then
     echo "drop-outs before the path grew longer: $before; 3 s after: $settled; at the end: ${dropOuts:-0}"
     awk -v b="$before" -v s="$settled" -v d="${dropOuts:-0}" 'BEGIN { exit d - b >= 1 && d - b <= 2 && d == s ? 0 : 1 }' ||
         fail "the longer path cost $(awk -v b="$before" -v d="${dropOuts:-0}" 'BEGIN { print d - b }') drop-outs, $(awk -v s="$settled" -v d="${dropOuts:-0}" 'BEGIN { print d - s }') of them 3 s after it or later: one or two within 3 s expected"
+fi
+# From QUIET_AFTER seconds after the link's return on, no drop-out more.
+if [ -n "$quietAfter" ] && [ "$isStartedInTime" = 1 ]; then
+    quietAt=$(awk -v l="$lineStart" -v until="$slowUntil" -v after="$quietAfter" -v r="${receiverStart:-0}" 'BEGIN { print l + until + after - r }')
+    quiet=$(awk -v at="$quietAt" '/^[0-9.]+ s: / && $1 + 0 < at + 0 { v = $0; sub(/.*, Drop Outs /, "", v); sub(/,.*/, "", v); d = v } END { print d + 0 }' "$work/route/receiver.log")
+    echo "drop-outs $quietAfter s after the link's return: $quiet; at the end: ${dropOuts:-0}"
+    awk -v q="$quiet" -v d="${dropOuts:-0}" 'BEGIN { exit d == q ? 0 : 1 }' ||
+        fail "the route dropped out again later than $quietAfter s after the link's return"
 fi
 # An outage's drop-out stays counted though the route comes back on a new connection.
 [ "$isStartedInTime" != 1 ] || [ "$isLossy" = 1 ] || [ "$isStep" = 1 ] || awk -v d="${dropOuts:-0}" 'BEGIN { exit d > 0 ? 0 : 1 }' ||

@@ -526,7 +526,11 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
         // Only what plays at the target's lag stays; with less than two blocks of it the rest is
         // dropped and the buffer fills again.
         const int kept = arrivals.GetPlayableFill(write, target, count, terms.sampleRate);
-        const int blocks = std::min(2 * std::max(count, lastPushCount.load()), target);
+        // Two blocks, and the link's pause whole: a start with less would drop out at the
+        // link's next pause (a route back from a slow stretch on a probing link).
+        const int pausePart = std::max(target - GetBlocksTarget(count), 0);
+        const int blocks =
+            std::min(2 * std::max(count, lastPushCount.load()) + pausePart, target);
         if (kept >= blocks)
             StartPlaying(current, write, read, fill, target, kept, count);
         else

@@ -122,8 +122,8 @@ public:
     // the newest samples that play at the first start's lag or sooner, by when each block came
     // and how much later than the newest block at the first start (a stopped buffer that fills
     // from a few blocks in time over a long while, or across a gap, holds samples that would play
-    // far later); when that is less than two blocks it drops the rest and waits for the target
-    // again. So a re-start plays no later than a start on time. True when the block was played
+    // far later); when that is less than two blocks and the link's pause (SetLinkPause) it drops
+    // the rest and waits for the target again. So a re-start plays no later than a start on time. True when the block was played
     // from the buffer in full; false while filling, for count below 1, and for a block cut short
     // by an underflow (counted as a dropout). hostPosition is the host's sample position at the start of
     // the block while its transport plays, -1 otherwise (see CSenderStamp). callCount is when the

@@ -7,7 +7,7 @@ namespace Mirren::Audio::IO::TCPIO
 {
 
 bool CRemoteStampClock::Place(int64_t senderCount, int64_t arrivalCount, int64_t transitCounts,
-                              int64_t& placedCount) noexcept
+                              int64_t& placedCount, int64_t audioCounts) noexcept
 {
     int64_t difference = 0;
     if (__builtin_sub_overflow(arrivalCount, senderCount, &difference))
@@ -35,7 +35,7 @@ bool CRemoteStampClock::Place(int64_t senderCount, int64_t arrivalCount, int64_t
             leastAt = arrivalCount;
         }
     }
-    LearnLink(difference, arrivalCount);
+    LearnLink(difference, arrivalCount, audioCounts);
     // A peer's stamps far apart may carry the sum past what 64 bits hold: such a stamp places
     // nothing.
     int64_t placed = 0;
@@ -43,7 +43,8 @@ bool CRemoteStampClock::Place(int64_t senderCount, int64_t arrivalCount, int64_t
            !__builtin_sub_overflow(placed, std::max<int64_t>(transitCounts, 0), &placedCount);
 }
 
-void CRemoteStampClock::LearnLink(int64_t difference, int64_t arrivalCount) noexcept
+void CRemoteStampClock::LearnLink(int64_t difference, int64_t arrivalCount,
+                                  int64_t audioCounts) noexcept
 {
     // Never quicker than the least, and lowered at once by a quicker block.
     playout = std::max(std::min(playout, difference), least);
@@ -56,8 +57,10 @@ void CRemoteStampClock::LearnLink(int64_t difference, int64_t arrivalCount) noex
         hasSpan[slot] = true;
         spanNumber[slot] = number;
         spanLeast[slot] = difference;
+        spanAudio[slot] = audioCounts;
         int64_t lowest = 0;
         int64_t highest = 0;
+        int64_t audio = 0;
         int steady = 0;
         for (int back = 1; back <= kSteadySpans; ++back)
         {
@@ -68,17 +71,23 @@ void CRemoteStampClock::LearnLink(int64_t difference, int64_t arrivalCount) noex
                 break;
             lowest = steady == 0 ? spanLeast[other] : std::min(lowest, spanLeast[other]);
             highest = steady == 0 ? spanLeast[other] : std::max(highest, spanLeast[other]);
+            audio = audio < 0 || spanAudio[other] < 0 ? -1 : audio + spanAudio[other];
             ++steady;
         }
+        const bool isFullRate =
+            audio < 0 || static_cast<double>(audio) >= kSteadyAudio * kSteadySpans * kSpanCounts;
         if (steady == kSteadySpans && highest - lowest <= kSteadyCounts &&
-            lowest - playout >= kLeastRiseCounts)
+            lowest - playout >= kLeastRiseCounts && isFullRate)
         {
             risen += lowest - playout;
             playout = lowest;
         }
     }
     else
+    {
         spanLeast[slot] = std::min(spanLeast[slot], difference);
+        spanAudio[slot] = spanAudio[slot] < 0 || audioCounts < 0 ? -1 : spanAudio[slot] + audioCounts;
+    }
     playout = std::min(playout, difference);
     lateCounts = difference - playout;
 }

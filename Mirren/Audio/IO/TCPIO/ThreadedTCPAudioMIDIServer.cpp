@@ -571,7 +571,10 @@ CSenderStamp ThreadedTCPAudioMIDIServer::ArrivalStamp(int samples, double sender
     int64_t placed = 0;
     connection.lateCounts = 0;
     if (sent && senderRate > 0.0 &&
-        connection.remoteClock.Place(sent->callCount, now, transitCounts, placed))
+        connection.remoteClock.Place(
+            sent->callCount, now, transitCounts, placed,
+            static_cast<int64_t>(samples * static_cast<double>(System::kPerformanceCountsPerSecond) /
+                                 senderRate)))
     {
         connection.lateCounts = connection.remoteClock.GetLateCounts();
         // The link grew longer and stays so: the buffer follows it to its new lag.

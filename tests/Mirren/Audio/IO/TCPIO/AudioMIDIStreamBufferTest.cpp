@@ -176,6 +176,41 @@ TEST(AudioMIDIStreamBufferTest, ABlockLaterThanTheTargetIsLeftOutOnlyWhileTheBuf
     EXPECT_EQ(fixture.buffer.GetDropouts(), 2);
 }
 
+// A re-start after blocks that came late on a link that pauses (BBR's probe) keeps the pause's
+// store: with only a few blocks in time it waits for the target of blocks in time rather than
+// play with less, which drained at the link's next pause. Before, two blocks in time started it.
+TEST(AudioMIDIStreamBufferTest, ARestartOnAPausingLinkWaitsForThePausesStore)
+{
+    constexpr int kBlock = 256;
+    CBufferFixture fixture(1, 16384);
+    fixture.buffer.SetRequestedFill(1024);
+    fixture.buffer.SetLinkPause(12 * kBlock);
+    CBlock out(1, kBlock);
+    for (int block = 0; block < 14; ++block)
+        fixture.Push(1, kBlock);
+    ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), kBlock, nullptr));
+    const int target = fixture.buffer.GetTargetFill();
+    ASSERT_EQ(target, 14 * kBlock);
+    while (fixture.buffer.Pull(out.Streams(), kBlock, nullptr))
+    {
+    }
+    ASSERT_EQ(fixture.buffer.GetDropouts(), 1);
+    // Back from a slow stretch: twelve blocks that came late (within the late limit), then two
+    // in time.
+    for (int block = 0; block < 12; ++block)
+        fixture.Push(1, kBlock, nullptr, 3000);
+    for (int block = 0; block < 2; ++block)
+        fixture.Push(1, kBlock);
+    EXPECT_FALSE(fixture.buffer.Pull(out.Streams(), kBlock, nullptr));
+    // In time from then on: it starts with the whole store.
+    int pulls = 0;
+    for (; pulls < 20 && !fixture.buffer.Pull(out.Streams(), kBlock, nullptr); ++pulls)
+        fixture.Push(1, kBlock);
+    ASSERT_LT(pulls, 20);
+    EXPECT_GE(fixture.buffer.GetFill(), target - kBlock);
+    EXPECT_EQ(fixture.buffer.GetDropouts(), 1);
+}
+
 // A path that grows longer: the stream pauses as long as it grew, then comes as late. The buffer
 // stops once, counted, keeping what it holds, and plays on from where it stopped once it holds
 // its target again, the blocks that came late counted from the longer link. Before, a stopped

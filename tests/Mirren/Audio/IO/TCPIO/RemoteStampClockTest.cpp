@@ -94,14 +94,17 @@ struct CLinkRun
     int64_t rise = 0;
     int64_t placed = 0;
 
+    // Every everyBlocks-th block of 5 ms is sent (a sender that leaves the others out).
     template <typename Extra>
-    void Until(int64_t ms, Extra extra)
+    void Until(int64_t ms, Extra extra, int everyBlocks = 1)
     {
         for (; stampedMs < ms; stampedMs += 5)
         {
+            if ((stampedMs / 5) % everyBlocks != 0)
+                continue;
             const int64_t stamped = stampedMs * kMs;
             ASSERT_TRUE(clock.Place(stamped - kOffset, stamped + kTransit + extra(stampedMs) * kMs,
-                                    kTransit, placed));
+                                    kTransit, placed, 5 * kMs));
             rise += clock.TakeRise();
         }
     }
@@ -130,8 +133,9 @@ TEST(RemoteStampClockTest, APathThatGrowsLongerIsFollowedWithinASecondAndAQuarte
 }
 
 // What never settles on a new link is judged against the one before: a queue that grows (a
-// quarter of the rate for 10 s: each block 3 ms later than the one before), and a link back from
-// a 6 s outage whose backlog comes in a burst before the blocks in time.
+// quarter of the rate for 10 s: each block 3 ms later than the one before), one that a sender
+// keeps short by leaving blocks out, and a link back from a 6 s outage whose backlog comes in a
+// burst before the blocks in time.
 TEST(RemoteStampClockTest, AGrowingQueueAndAnOutagesBacklogAreLate)
 {
     CLinkRun slow;
@@ -139,6 +143,14 @@ TEST(RemoteStampClockTest, AGrowingQueueAndAnOutagesBacklogAreLate)
     slow.Until(20000, [](int64_t ms) { return (ms - 10000) * 3 / 5; });
     EXPECT_EQ(slow.rise, 0);
     EXPECT_NEAR(static_cast<double>(slow.clock.GetLateCounts()), 5997.0 * kMs, 5.0 * kMs);
+
+    // A slow link whose sender keeps its queue at 600 ms by leaving three blocks in four out: the
+    // lateness is steady, but the audio comes at a quarter of its rate.
+    CLinkRun bounded;
+    bounded.Until(10000, [](int64_t) { return 0; });
+    bounded.Until(20000, [](int64_t) { return 600; }, 4);
+    EXPECT_EQ(bounded.rise, 0);
+    EXPECT_NEAR(static_cast<double>(bounded.clock.GetLateCounts()), 600.0 * kMs, 5.0 * kMs);
 
     CLinkRun outage;
     outage.Until(10000, [](int64_t) { return 0; });
