@@ -35,10 +35,10 @@ if [ "${1:-}" = --route ]; then
     status=$?
     grep -v -E "^[0-9.]+ s: " "$work/report.log" | tail -n 12
     awk '/^[0-9.]+ s: B1 Latency / {
-            t = $1 + 0; ms = $0; sub(/^[0-9.]+ s: B1 Latency /, "", ms); sub(/ ms.*/, "", ms)
-            lv = $0; sub(/.*Buffer Level /, "", lv); sub(/,.*/, "", lv)
-            dr = $0; sub(/.*Drift /, "", dr); sub(/,.*/, "", dr)
-            d = $0; sub(/.*Drop Outs /, "", d); sub(/,.*/, "", d)
+            t = $1 + 0; ms = $0; sub(/^[0-9.]+ s: B1 Latency /, "", ms); sub(/ ms.*/, "", ms); ms += 0
+            lv = $0; sub(/.*Buffer Level /, "", lv); sub(/,.*/, "", lv); lv += 0
+            dr = $0; sub(/.*Drift /, "", dr); sub(/,.*/, "", dr); dr += 0
+            d = $0; sub(/.*Drop Outs /, "", d); sub(/,.*/, "", d); d += 0
             if (t >= 10 && t < 60) { if (n++ == 0) { first = ms; firstLevel = lv } }
             if (t >= 60) { if (ms - first > up) up = ms - first; if (first - ms > down) down = first - ms
                 if (lv - firstLevel > levelUp) levelUp = lv - firstLevel
