@@ -11,9 +11,46 @@
 # then the load entries one at a time; further options go to both ctest runs (-R Drift keeps the
 # drift entries, for example). Each run's report is kept in
 # $CORVEX_BUILD/soak/run-N.log; the summary names every entry that failed.
+#
+#   ./scripts/soak.sh --route [MINUTES]
+#
+# runs one long route instead (30 minutes by default): the long-link entries' route between two
+# namespaces through the delay line, 80 ms each way, the sender on BBR, plain floats, the default
+# buffer, judged as those entries judge theirs (a drop-out only while the route settles, in its
+# first 4 s; every reading the lag heard), and prints how far "B1 Latency" and "Buffer Level"
+# moved from their first minute's and the drop-outs. As root; kept in $CORVEX_BUILD/soak/route.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 # A failing entry is reported, not a reason to stop.
 set +e
+
+if [ "${1:-}" = --route ]; then
+    minutes="${2:-30}"
+    work="$CORVEX_BUILD/soak/route"
+    mkdir -p "$work"
+    here="$CORVEX_ROOT/tests/tools/netns"
+    bash "$here/long-link-between-hosts-test.sh" "$CORVEX_BUILD/tools/mixer-peer/corvex-mixer-peer" \
+        "$CORVEX_BUILD/tools/vst3-host/corvex-vst3-host" "$CORVEX_BUILD/VX Corvex VST3.vst3" \
+        "$CORVEX_BUILD/tools/net-delay-line/corvex-net-delay-line" "$work" 17590 80 0 8192 0 bbr \
+        $(( minutes * 60 )) 4 > "$work/report.log" 2>&1
+    status=$?
+    grep -v -E "^[0-9.]+ s: " "$work/report.log" | tail -n 12
+    awk '/^[0-9.]+ s: B1 Latency / {
+            t = $1 + 0; ms = $0; sub(/^[0-9.]+ s: B1 Latency /, "", ms); sub(/ ms.*/, "", ms); ms += 0
+            lv = $0; sub(/.*Buffer Level /, "", lv); sub(/,.*/, "", lv); lv += 0
+            dr = $0; sub(/.*Drift /, "", dr); sub(/,.*/, "", dr); dr += 0
+            d = $0; sub(/.*Drop Outs /, "", d); sub(/,.*/, "", d); d += 0
+            if (t >= 10 && t < 60) { if (n++ == 0) { first = ms; firstLevel = lv } }
+            if (t >= 60) { if (ms - first > up) up = ms - first; if (first - ms > down) down = first - ms
+                if (lv - firstLevel > levelUp) levelUp = lv - firstLevel
+                if (firstLevel - lv > levelDown) levelDown = firstLevel - lv
+                if (dr > driftHigh) driftHigh = dr; if (dr < driftLow) driftLow = dr }
+            last = t; drops = d }
+        END { printf "%.0f s: B1 Latency %.1f ms at the first minute, %+.1f / -%.1f ms since; Buffer Level %+.0f / -%.0f points; Drift %+.0f to %+.0f ppm; %d drop-outs\n",
+                last, first, up, down, levelUp, levelDown, driftLow, driftHigh, drops }' \
+        "$work/route/receiver.log"
+    [ "$status" -eq 0 ] && echo "the long route passed" || echo "the long route FAILED: $work/report.log"
+    exit "$status"
+fi
 
 runs="${1:-3}"
 shift || true

@@ -49,6 +49,17 @@ void CDelayLine::ApplyRates(int64_t nowNs)
     }
 }
 
+void CDelayLine::ApplyDelaySteps(int64_t nowNs)
+{
+    for (; nextDelayStep < options.delaySteps.size() &&
+           startNs + options.delaySteps[nextDelayStep].atNs <= nowNs;
+         ++nextDelayStep)
+    {
+        aToB.link.SetDelay(options.delaySteps[nextDelayStep].aToBNs);
+        bToA.link.SetDelay(options.delaySteps[nextDelayStep].bToANs);
+    }
+}
+
 void CDelayLine::ApplyOutages(int64_t nowNs)
 {
     bool isCut = false;
@@ -116,6 +127,7 @@ void CDelayLine::Run(int signalDescriptor, std::FILE* out)
     for (int64_t nowNs = startNs; nowNs < endNs; nowNs = GetNowNs())
     {
         ApplyRates(nowNs);
+        ApplyDelaySteps(nowNs);
         const int64_t waitNs = std::max<int64_t>(GetNextWakeNs(endNs) - nowNs, 0);
         const timespec timeout = {static_cast<time_t>(waitNs / kNanosecondsPerSecond),
                                   static_cast<long>(waitNs % kNanosecondsPerSecond)};

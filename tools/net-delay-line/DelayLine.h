@@ -42,6 +42,7 @@ private:
     void ReadArrivals(CDirection& direction, int64_t nowNs, std::FILE* out);
     void WriteDue(CDirection& direction, int64_t nowNs);
     void ApplyRates(int64_t nowNs);
+    void ApplyDelaySteps(int64_t nowNs);
     // Cuts both directions while an outage holds.
     void ApplyOutages(int64_t nowNs);
     [[nodiscard]] int64_t GetNextWakeNs(int64_t endNs) const;
@@ -50,6 +51,7 @@ private:
     CDirection aToB;
     CDirection bToA;
     size_t nextRate = 0;
+    size_t nextDelayStep = 0;
     int64_t startNs = 0;
     std::vector<uint8_t> packet;
 };

@@ -26,7 +26,7 @@ bool ParseNumber(std::string_view text, int64_t maximum, int64_t& value)
 }
 
 // "MS" for both directions or "MS,MS" for A to B and B to A.
-bool ParseDelay(std::string_view text, CDelayLineOptions& options)
+bool ParseDelays(std::string_view text, int64_t& aToBNs, int64_t& bToANs)
 {
     const size_t comma = text.find(',');
     int64_t aToBMs = 0;
@@ -37,8 +37,25 @@ bool ParseDelay(std::string_view text, CDelayLineOptions& options)
     if (comma != std::string_view::npos &&
         !ParseNumber(text.substr(comma + 1), kMaxMilliseconds, bToAMs))
         return false;
-    options.aToB.delayNs = aToBMs * kNanosecondsPerMillisecond;
-    options.bToA.delayNs = bToAMs * kNanosecondsPerMillisecond;
+    aToBNs = aToBMs * kNanosecondsPerMillisecond;
+    bToANs = bToAMs * kNanosecondsPerMillisecond;
+    return true;
+}
+
+// "MS[,MS]@S": the delays from second S on.
+bool ParseDelayStep(std::string_view text, CDelayLineOptions& options)
+{
+    const size_t at = text.find('@');
+    CDelayStep step;
+    int64_t seconds = 0;
+    if (at == std::string_view::npos || !ParseDelays(text.substr(0, at), step.aToBNs, step.bToANs) ||
+        !ParseNumber(text.substr(at + 1), kMaxSeconds, seconds))
+        return false;
+    step.atNs = seconds * kNanosecondsPerSecond;
+    const auto place = std::upper_bound(options.delaySteps.begin(), options.delaySteps.end(),
+                                        step.atNs, [](int64_t atNs, const CDelayStep& other)
+                                        { return atNs < other.atNs; });
+    options.delaySteps.insert(place, step);
     return true;
 }
 
@@ -101,7 +118,9 @@ bool TakeOption(std::string_view name, std::string_view value, CDelayLineOptions
         isGood = !value.empty();
     }
     else if (name == "--delay")
-        isGood = ParseDelay(value, options);
+        isGood = ParseDelays(value, options.aToB.delayNs, options.bToA.delayNs);
+    else if (name == "--delay-step")
+        isGood = ParseDelayStep(value, options);
     else if (name == "--jitter")
         isGood = TakeMilliseconds(value, options.aToB.jitterNs, options.bToA.jitterNs);
     else if (name == "--queue-ms")

@@ -54,6 +54,9 @@ public:
     // The bottleneck's rate from now on, in bytes per second; 0 is unlimited. Packets already
     // taken keep the times they were given.
     void SetRate(int64_t bytesPerSecond) noexcept;
+    // The delay of every packet taken from now on; packets already taken keep their times (and
+    // one taken later never overtakes them unless the link reorders).
+    void SetDelay(int64_t delayNs) noexcept { settings.delayNs = delayNs; }
     // While cut, every packet taken is dropped (a cable pulled); packets already taken keep
     // their times.
     void SetCut(bool isCutNow) noexcept { isCut = isCutNow; }

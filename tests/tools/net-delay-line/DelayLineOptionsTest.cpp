@@ -78,6 +78,27 @@ TEST(DelayLineOptionsTest, OutagesAndLossAreTaken)
     EXPECT_FALSE(Parse({"--loss-ppm", "1000001"}, refused, error));
 }
 
+TEST(DelayLineOptionsTest, DelayStepsAreTakenInTheirOrder)
+{
+    CDelayLineOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--delay", "80", "--delay-step", "80@40", "--delay-step", "330,300@16"},
+                      options, error))
+        << error;
+    ASSERT_EQ(options.delaySteps.size(), 2u);
+    EXPECT_EQ(options.delaySteps[0].atNs, 16000 * kMs);
+    EXPECT_EQ(options.delaySteps[0].aToBNs, 330 * kMs);
+    EXPECT_EQ(options.delaySteps[0].bToANs, 300 * kMs);
+    EXPECT_EQ(options.delaySteps[1].atNs, 40000 * kMs);
+    EXPECT_EQ(options.delaySteps[1].bToANs, 80 * kMs);
+    for (const char* bad : {"330", "330@", "@16", "x@16", "330,@16"})
+    {
+        CDelayLineOptions refused;
+        EXPECT_FALSE(Parse({"--delay-step", bad}, refused, error)) << bad;
+        EXPECT_NE(error.find("--delay-step"), std::string::npos);
+    }
+}
+
 TEST(DelayLineOptionsTest, BadOptionsAreNamed)
 {
     const struct

@@ -60,6 +60,27 @@ TEST(LinkDirectionTest, EachPacketArrivesItsDelayLater)
     EXPECT_EQ(link.GetCounters().bytesTaken, 500u);
 }
 
+// A delay that grows for good delays every packet taken from then on; one that falls again lets
+// the packets after it come sooner, never before those taken earlier on the one path.
+TEST(LinkDirectionTest, ADelayStepHoldsForWhatComesAfterIt)
+{
+    CDirectionSettings settings;
+    settings.delayNs = 80 * kMs;
+    CLinkDirection link(settings, 1);
+    ASSERT_TRUE(link.Push(MakePacket(100, 0), 0));
+    link.SetDelay(330 * kMs);
+    ASSERT_TRUE(link.Push(MakePacket(100, 1), 10 * kMs));
+    ASSERT_TRUE(link.Push(MakePacket(100, 2), 20 * kMs));
+    link.SetDelay(80 * kMs);
+    ASSERT_TRUE(link.Push(MakePacket(100, 3), 30 * kMs));
+    ASSERT_TRUE(link.Push(MakePacket(100, 4), 400 * kMs));
+    std::vector<uint8_t> marks;
+    std::vector<int64_t> timesNs;
+    DrainAll(link, marks, timesNs);
+    EXPECT_EQ(marks, (std::vector<uint8_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(timesNs, (std::vector<int64_t>{80 * kMs, 340 * kMs, 350 * kMs, 350 * kMs, 480 * kMs}));
+}
+
 // Jitter of 5 ms on 20 ms: every packet within [15, 25] ms of its sending, the spread used; in
 // order, none overtakes another; reordering, some do.
 TEST(LinkDirectionTest, JitterStaysWithinItsBoundAndKeepsTheOrderUnlessAsked)

@@ -45,9 +45,11 @@ rm -rf "$work/route" "$work/route.log" "$work/line.log" "$work/stretches.txt"
 
 # The line stands for a link: at a real-time priority where the machine grants one, as the
 # peers' block loops run, so that a busy machine's scheduling adds little to the delay it makes.
-# It outlasts the route (check-network-pair.sh bounds each peer at 60 s).
+# It outlasts the route (check-network-pair.sh bounds each peer at 60 s, or a minute more than a
+# longer route).
+lineSeconds=$(( routeSeconds + 60 > 120 ? routeSeconds + 60 : 120 ))
 corvex_two_hosts_up_through "$work/line.log" sh "$here/../with-realtime-priority.sh" "$line" \
-    --seconds $(( 120 * timeFactor )) --delay "$delayMs" --jitter "$jitterMs"
+    --seconds $(( lineSeconds * timeFactor )) --delay "$delayMs" --jitter "$jitterMs"
 
 # The congestion control is the route's, in each host towards the other (a namespace may not
 # change the kernel's default).

@@ -24,17 +24,25 @@
 # ways from SLOW_FROM to SLOW_UNTIL instead (an outage: every packet sent meanwhile is lost), and
 # "loss:PPM" loses each packet with a chance of PPM in a million for the whole run (nothing then
 # returns: the drop-outs and the wholeness after the return are not asked). WHOLE_AFTER is how
-# soon after the link's return everything sent must play whole (1.25 s by default).
+# soon after the link's return everything sent must play whole (1.25 s by default). A RATE of
+# "step:MS" makes the path longer by MS each way at SLOW_FROM, for good (SLOW_UNTIL is then the
+# same second): the route may drop out there once, counted, and plays on at the longer lag;
+# everything sent from WHOLE_AFTER seconds after the step plays whole, and every reading from
+# then on is judged as any (the figure of a stretch that has played 2 s is its lag).
+#
+# QUIET_AFTER, when given, is how soon after the link's return the receiver may count no further
+# drop-out to the end (a store that holds the link's pause again).
 #
 #   slow-link-between-hosts-test.sh PEER HOST LINE WORK PORT RATE SLOW_FROM SLOW_UNTIL SECONDS \
-#       [CONGESTION [DELAY_MS [WHOLE_AFTER]]]
+#       [CONGESTION [DELAY_MS [WHOLE_AFTER [QUIET_AFTER]]]]
 set -euo pipefail
 here="$(dirname "${BASH_SOURCE[0]}")"
 source "$here/two-hosts.sh"
 
 peer=$1 host=$2 line=$3 work=$4 port=$5 rate=$6 slowFrom=$7 slowUntil=$8 seconds=$9
-congestion=${10:-} delayMs=${11:-20} wholeAfter=${12:-1.25}
-isLossy=0 isCut=0
+congestion=${10:-} delayMs=${11:-20} wholeAfter=${12:-1.25} quietAfter=${13:-}
+isLossy=0 isCut=0 isStep=0 stepMs=0
+senderOptions=()
 if [ "$rate" = cut ]; then
     isCut=1
     # An outage: the link cut both ways, every packet sent meanwhile lost.
@@ -44,10 +52,23 @@ elif [ "${rate#loss:}" != "$rate" ]; then
     # A lossy link for the whole run: each packet lost with a chance of PPM in a million.
     lineOptions=(--loss-ppm "${rate#loss:}")
     rate=0 isLossy=1
+elif [ "${rate#step:}" != "$rate" ]; then
+    # A path that grows longer for good.
+    stepMs=${rate#step:}
+    lineOptions=(--delay-step "$(( delayMs + stepMs ))@$slowFrom")
+    rate=0 isStep=1
+    # Lossless-compressed (about 40 % of the rate): at a round trip grown by twice the step, a
+    # TCP sender's window carries a plain-float stream's rate only seconds later (BBR's only once
+    # its path's least round trip, which it holds for 10 s, is measured again), which is the
+    # sender's transport and not what the receiver does with the longer path.
+    senderOptions=(--compression 1)
 else
     lineOptions=(--rate "0" --rate "$rate@$slowFrom" --rate "0@$slowUntil")
 fi
 timeFactor=${CORVEX_TIME_FACTOR:-1}
+# How long a stretch plays before its figure must be its lag: after a longer path, 2 s.
+wholeReading=2.5
+[ "$isStep" = 1 ] && wholeReading=2
 bufferFrames=8192
 # The most a stretch's lag may exceed the first's by: the send queue's length (8 blocks of 4096
 # frames), which the sender lets the link fall behind by; the time the slow link takes to fill
@@ -56,6 +77,9 @@ bufferFrames=8192
 # from the packets the link's queue dropped. A sender that let the stream pile up would add what
 # the link cannot carry: 4 s over the 6 s at this rate.
 queueFrames=32768
+# A longer path plays that much later, and its store holds a longer round trip (BBR's pause): up
+# to twice the step again.
+longerFrames=$(( stepMs * 48 * 3 ))
 refillFrames=$(( rate > 0 ? bufferFrames * 384000 / rate : bufferFrames ))
 lagLimitFrames=$(( queueFrames + refillFrames + 48000 ))
 failures=0
@@ -122,7 +146,7 @@ export CORVEX_RECEIVER_OPTIONS="--rcv-buffer $bufferFrames"
 # (the route after the link is fast may play a block off the first): it asks nothing here, and
 # the stretches below judge the route.
 sh "$here/../vst3-host/check-network-pair.sh" "$host" "" "$work/route" "$port" "$seconds" 0 \
-    --block 512 > "$work/route.log" 2>&1 || { cat "$work/route.log"; fail "the route did not run, or never played whole again"; }
+    --block 512 "${senderOptions[@]}" > "$work/route.log" 2>&1 || { cat "$work/route.log"; fail "the route did not run, or never played whole again"; }
 kill "$watchPid" 2> /dev/null || true
 watchPid=""
 
@@ -139,8 +163,33 @@ isStartedInTime=$(awk -v s="${senderStart:-0}" -v l="$lineStart" -v from="$slowF
 grep -E "^[0-9.]+ s: " "$work/route/receiver.log" | awk 'NR % 4 == 0' || true
 dropOuts=$(sed -n 's/.*, Drop Outs \([0-9.]*\),.*/\1/p' "$work/route/receiver.log" | tail -1)
 echo "drop-outs the receiver counted: ${dropOuts:-none}"
+# A longer path costs a drop-out, counted, and none from 3 s after the step on: the counts at the
+# last readings before the step and before then against the last. A second one within those 3 s
+# is the sender's TCP, whose window carries the stream's rate at the longer round trip only a
+# moment later (CUBIC's); it is said, not counted.
+stepAt=0
+if [ "$isStep" = 1 ] && [ "$isStartedInTime" = 1 ]; then
+    stepAt=$(awk -v l="$lineStart" -v from="$slowFrom" -v r="${receiverStart:-0}" 'BEGIN { print l + from - r }')
+    countBefore()
+    {
+        awk -v at="$1" '/^[0-9.]+ s: / && $1 + 0 < at + 0 { v = $0; sub(/.*, Drop Outs /, "", v); sub(/,.*/, "", v); d = v } END { print d + 0 }' "$work/route/receiver.log"
+    }
+    before=$(countBefore "$stepAt")
+    settled=$(countBefore "$(awk -v at="$stepAt" 'BEGIN { print at + 3 }')")
+    echo "drop-outs before the path grew longer: $before; 3 s after: $settled; at the end: ${dropOuts:-0}"
+    awk -v b="$before" -v s="$settled" -v d="${dropOuts:-0}" 'BEGIN { exit d - b >= 1 && d - b <= 2 && d == s ? 0 : 1 }' ||
+        fail "the longer path cost $(awk -v b="$before" -v d="${dropOuts:-0}" 'BEGIN { print d - b }') drop-outs, $(awk -v s="$settled" -v d="${dropOuts:-0}" 'BEGIN { print d - s }') of them 3 s after it or later: one or two within 3 s expected"
+fi
+# From QUIET_AFTER seconds after the link's return on, no drop-out more.
+if [ -n "$quietAfter" ] && [ "$isStartedInTime" = 1 ]; then
+    quietAt=$(awk -v l="$lineStart" -v until="$slowUntil" -v after="$quietAfter" -v r="${receiverStart:-0}" 'BEGIN { print l + until + after - r }')
+    quiet=$(awk -v at="$quietAt" '/^[0-9.]+ s: / && $1 + 0 < at + 0 { v = $0; sub(/.*, Drop Outs /, "", v); sub(/,.*/, "", v); d = v } END { print d + 0 }' "$work/route/receiver.log")
+    echo "drop-outs $quietAfter s after the link's return: $quiet; at the end: ${dropOuts:-0}"
+    awk -v q="$quiet" -v d="${dropOuts:-0}" 'BEGIN { exit d == q ? 0 : 1 }' ||
+        fail "the route dropped out again later than $quietAfter s after the link's return"
+fi
 # An outage's drop-out stays counted though the route comes back on a new connection.
-[ "$isStartedInTime" != 1 ] || [ "$isLossy" = 1 ] || awk -v d="${dropOuts:-0}" 'BEGIN { exit d > 0 ? 0 : 1 }' ||
+[ "$isStartedInTime" != 1 ] || [ "$isLossy" = 1 ] || [ "$isStep" = 1 ] || awk -v d="${dropOuts:-0}" 'BEGIN { exit d > 0 ? 0 : 1 }' ||
     fail "the receiver shows no drop-out while the link was slower than the stream, or cut"
 
 "$host" compare "$work/route/sent.wav" "$work/route/received.wav" --stretches \
@@ -161,8 +210,8 @@ awk -v limit="$lagLimitFrames" -v rate=48000 -v slowUntil="$slowUntil" -v judged
         printf "the last stretch: %.1f s at a lag %d frames from the first\n",
             length_[n] / rate, lag[n] - lag[1]
         if (length_[n] < 3 * rate && !lossy) { print "the route did not play on whole once the link was fast"; exit 1 }
-        if (lag[n] - lag[1] > bufferFrames && judged) { print "the route plays on later than it began" ; exit 1 }
-    }' bufferFrames="$bufferFrames" lossy="$isLossy" "$work/stretches.txt" ||
+        if (lag[n] - lag[1] > bufferFrames + longer && judged) { print "the route plays on later than it began" ; exit 1 }
+    }' bufferFrames="$bufferFrames" lossy="$isLossy" longer="$longerFrames" "$work/stretches.txt" ||
     fail "the received stretches are not what a bounded route gives"
 
 # Every "B1 Latency" shown while the sender ran, against the lag heard in the stretch playing when
@@ -172,10 +221,20 @@ awk -v limit="$lagLimitFrames" -v rate=48000 -v slowUntil="$slowUntil" -v judged
 # again after the blocks it left out, and the figure moves a second after the measurement); that
 # of a younger stretch among the lags heard in the 3 s before it, the stretch before it's and that
 # of the last stretch that played for a second (the figure's hold) before it.
-awk -f "$here/readings-by-stretch.awk" -v s="${senderStart:-0}" -v r="${receiverStart:-0}" \
-    -v until="$(awk -v s="${senderStart:-0}" -v r="${receiverStart:-0}" -v seconds="$seconds" 'BEGIN { print s - r + seconds }')" \
-    -v slack=5 "$work/stretches.txt" "$work/route/receiver.log" ||
-    fail "the latency shown is not the lag heard in its own stretch"
+# After a longer path the readings of its first 2 s are not judged: the route starts again there
+# while the sender's TCP may still leave blocks out, which the figure learns only once they play.
+readingsEnd=$(awk -v s="${senderStart:-0}" -v r="${receiverStart:-0}" -v seconds="$seconds" 'BEGIN { print s - r + seconds }')
+if [ "$isStep" = 1 ] && [ "$isStartedInTime" = 1 ]; then
+    readingWindows="-1:$stepAt $(awk -v at="$stepAt" 'BEGIN { print at + 2 }'):$readingsEnd"
+else
+    readingWindows="-1:$readingsEnd"
+fi
+for window in $readingWindows; do
+    awk -f "$here/readings-by-stretch.awk" -v s="${senderStart:-0}" -v r="${receiverStart:-0}" \
+        -v from="${window%%:*}" -v until="${window#*:}" \
+        -v slack=5 -v whole="$wholeReading" "$work/stretches.txt" "$work/route/receiver.log" ||
+        fail "the latency shown is not the lag heard in its own stretch"
+done
 
 # Everything sent from WHOLE_AFTER seconds after the link's return on plays whole: within the
 # last stretch (a lossy link has no return; a route that began on the slow link starts at the

@@ -44,7 +44,7 @@ timeFactor=${CORVEX_TIME_FACTOR:-1}
 if [ "$timeFactor" -gt 1 ]; then
     receiverOptions="--rcv-buffer 16384 $receiverOptions"
 fi
-processLimit=$((60 * timeFactor))
+processLimit=$(( (seconds + 30 > 60 ? seconds + 30 : 60) * timeFactor ))
 mkdir -p "$work"
 sox -R -n -r 48000 -b 24 -c 2 "$work/sent.wav" synth "$seconds" pinknoise gain -12 || exit 1
 rm -f "$work/received.wav"

@@ -157,6 +157,8 @@ void CAudioMIDIStreamBuffer::Flush() noexcept
 
 void CAudioMIDIStreamBuffer::RequestDiscard(int64_t flag) noexcept
 {
+    // What stops here is no dropout: a late run after it counts one.
+    isSilenceCounted.store(false);
     const int64_t write = writePosition.load();
     int64_t state = pendingState.load();
     int64_t next = 0;
@@ -251,7 +253,7 @@ void CAudioMIDIStreamBuffer::Push(
     {
         // It could only play later than the target: left out, as a gap the listener hears once.
         lateBlocks.fetch_add(1);
-        if (!isLeavingOutLate)
+        if (!isLeavingOutLate && !isSilenceCounted.exchange(true))
             dropouts.fetch_add(1);
         isLeavingOutLate = true;
         return;
@@ -289,6 +291,16 @@ void CAudioMIDIStreamBuffer::Push(
     arrivals.Note(end, lateSamples);
     // Publishes the samples and events written above.
     writePosition.store(end);
+}
+
+void CAudioMIDIStreamBuffer::FollowLongerLink(int riseSamples) noexcept
+{
+    if (riseSamples <= 0)
+        return;
+    arrivals.Rebase(riseSamples);
+    // A rise small against the store leaves it enough.
+    if (riseSamples * 4 >= GetTargetFill())
+        isRestartPending.store(true);
 }
 
 int64_t CAudioMIDIStreamBuffer::ClaimRead() noexcept
@@ -388,6 +400,7 @@ void CAudioMIDIStreamBuffer::StartPlaying(CStorage& current, int64_t write, int6
     const int64_t stopCount = System::GetSystemPerformanceCounter().GetCount();
     const int excess = fill - target;
     isPlaying = true;
+    isSilenceCounted.store(false);
     settleSamplesLeft = terms.sampleRate > 0.0 ? kSettleSeconds * terms.sampleRate : 0.0;
     excessSamples = 0.0;
     // The read position starts afresh: so does the schedule of the pulls, and the delay heard
@@ -474,6 +487,7 @@ void CAudioMIDIStreamBuffer::Advance(CStorage& current, int64_t& read, int fill,
     {
         isPlaying = false;
         dropouts.fetch_add(1);
+        isSilenceCounted.store(true);
         isRemeasureBlocked = true;
     }
 }
@@ -498,12 +512,25 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     const int64_t write = writePosition.load();
     int fill = static_cast<int>(std::clamp<int64_t>(write - read, 0, current.length));
     const int target = GetStartTarget(count, current.length);
+    if (isRestartPending.exchange(false) && isPlaying && fill < target)
+    {
+        // The link grew longer: playback stops with what it holds, as one dropout, until the
+        // store is whole again.
+        isPlaying = false;
+        dropouts.fetch_add(1);
+        isSilenceCounted.store(true);
+        isRemeasureBlocked = true;
+    }
     if (!isPlaying && fill >= target && current.channels > 0)
     {
         // Only what plays at the target's lag stays; with less than two blocks of it the rest is
         // dropped and the buffer fills again.
         const int kept = arrivals.GetPlayableFill(write, target, count, terms.sampleRate);
-        const int blocks = std::min(2 * std::max(count, lastPushCount.load()), target);
+        // Two blocks, and the link's pause whole: a start with less would drop out at the
+        // link's next pause (a route back from a slow stretch on a probing link).
+        const int pausePart = std::max(target - GetBlocksTarget(count), 0);
+        const int blocks =
+            std::min(2 * std::max(count, lastPushCount.load()) + pausePart, target);
         if (kept >= blocks)
             StartPlaying(current, write, read, fill, target, kept, count);
         else

@@ -98,11 +98,19 @@ public:
     // lateSamples is how much later the block came than the quickest of its stream (a remote
     // sender's, measured on arrival; 0 when not known). A block later than the fill a start waits
     // for (GetLateLimit), pushed while the buffer does not play, could only start it later than
-    // its target: it is left out, and each run of such blocks counts one dropout. While the buffer
-    // plays, every block plays at the stream's lag, however late it came.
+    // its target: it is left out, and each run of such blocks counts one dropout, unless the
+    // silence it falls in was counted already (an underflow's). While the buffer plays, every
+    // block plays at the stream's lag, however late it came.
     void Push(const DSP::IConstAudioStreams* inputs, int count,
               const Containers::IConstVector<MIDI::IConstMIDIEvent>* midi,
               const CSenderStamp* stamp = nullptr, int lateSamples = 0) noexcept;
+    // RT, producer: the stream's blocks come riseSamples later from now on than the lateness
+    // pushed so far counts from (a path that grew longer and stays so): the blocks buffered count
+    // their lateness from the new reference too, and a buffer that plays stops, counted as one
+    // dropout, keeping what it holds, until it holds the target again: so that it plays on at
+    // the new lag with the store the link needs, rather than with what the longer path left.
+    // A rise below a quarter of the target leaves the store enough: playback goes on.
+    void FollowLongerLink(int riseSamples) noexcept;
     // RT: the lateness beyond which a pushed block is left out: the fill a start waits for, with
     // blocks of the last push's and the last pull's lengths.
     [[nodiscard]] int GetLateLimit() const noexcept;
@@ -114,8 +122,8 @@ public:
     // the newest samples that play at the first start's lag or sooner, by when each block came
     // and how much later than the newest block at the first start (a stopped buffer that fills
     // from a few blocks in time over a long while, or across a gap, holds samples that would play
-    // far later); when that is less than two blocks it drops the rest and waits for the target
-    // again. So a re-start plays no later than a start on time. True when the block was played
+    // far later); when that is less than two blocks and the link's pause (SetLinkPause) it drops
+    // the rest and waits for the target again. So a re-start plays no later than a start on time. True when the block was played
     // from the buffer in full; false while filling, for count below 1, and for a block cut short
     // by an underflow (counted as a dropout). hostPosition is the host's sample position at the start of
     // the block while its transport plays, -1 otherwise (see CSenderStamp). callCount is when the
@@ -311,6 +319,10 @@ private:
     CBlockArrivals arrivals;
     // The producer's run of late blocks.
     bool isLeavingOutLate = false;
+    // The silence since playback last stopped was counted as a dropout already.
+    std::atomic<bool> isSilenceCounted{false};
+    // A stop asked by FollowLongerLink, for the consumer's next Pull.
+    std::atomic<bool> isRestartPending{false};
     std::atomic<int64_t> lateBlocks{0};
     // The producer's: events it may still queue; grows with the samples it pushes.
     int64_t midiAllowance = kMIDIEventBurst;

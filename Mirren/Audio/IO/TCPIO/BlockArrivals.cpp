@@ -30,6 +30,16 @@ void CBlockArrivals::Note(int64_t end, int lateSamples) noexcept
     recordCount.store(count + 1, std::memory_order_release);
 }
 
+void CBlockArrivals::Rebase(int riseSamples) noexcept
+{
+    for (CRecord& record : records)
+    {
+        const int late = record.lateSamples.load(std::memory_order_relaxed);
+        record.lateSamples.store(std::max(late - std::max(riseSamples, 0), 0),
+                                 std::memory_order_relaxed);
+    }
+}
+
 int CBlockArrivals::GetPlayableFill(int64_t write, int target, int count,
                                     double sampleRate) noexcept
 {

@@ -19,6 +19,9 @@ public:
 
     // RT, producer: the block that ends at end came now, lateSamples late (0 when not known).
     void Note(int64_t end, int lateSamples) noexcept;
+    // RT, producer: the blocks noted came riseSamples less late than noted (the stream's lateness
+    // counts from a reference that rose by that much).
+    void Rebase(int riseSamples) noexcept;
     // RT, consumer: the next start counts as the first again (a reset).
     void ForgetFirstStart() noexcept { firstStartLate = -1; }
     // RT, consumer: of the target's fill before write, the newest samples that would play no

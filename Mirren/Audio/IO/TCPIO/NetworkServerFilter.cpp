@@ -72,11 +72,6 @@ constexpr double kMaxShownLevelPercent = 200.0;
 constexpr double kMaxShownDriftPpm = 1000.0;
 // The smoothed level falls to a tenth of a step in this many seconds.
 constexpr double kLevelSmoothingSeconds = 0.5;
-// Drift is estimated only after this long of continuous play, over at most the longest span.
-constexpr double kDriftSettleSeconds = 10.0;
-constexpr double kMaxDriftSpanSeconds = 40.0;
-// A larger step between two blocks is a jump of the buffer, not drift (1000 ppm).
-constexpr double kMaxDriftStep = 0.001;
 constexpr int kMinMIDIThruEvents = 4096;
 
 [[nodiscard]] DataModel::Objects::IParamValueToText* Format(const char* printfFormat)
@@ -236,10 +231,8 @@ void CNetworkServerFilter::OnInitialize(const CFilterInitConfig& config, bool ch
     DestroyServerAndMapping();
     driftFactor = 1.0;
     drift = 0.0;
-    totalDrift = 0.0;
-    slowLevel = 0.0;
+    driftEstimate.Clear();
     smoothedLevel = 0.0;
-    elapsedSeconds = 0.0;
     networkDelayMs = -1.0;
     StoreLatency(0.0);
     externalDelayMs.store(0.0);
@@ -312,7 +305,7 @@ void CNetworkServerFilter::ReadParameters(const IConstFilterProperties& inputs) 
         if (isCompensated != isDriftCompensated)
         {
             isDriftCompensated = isCompensated;
-            elapsedSeconds = 0.0;
+            driftEstimate.Restart();
         }
     }
     // A trigger: any new value, whichever it is, clears the count.
@@ -539,12 +532,10 @@ bool CNetworkServerFilter::PullBlock(IO::TCPIO::AudioServerInterface& activeServ
 void CNetworkServerFilter::ClearDriftEstimate(
     IO::TCPIO::AudioServerInterface& activeServer) noexcept
 {
-    slowLevel = 0.0;
+    driftEstimate.Clear();
     drift = 0.0;
-    totalDrift = 0.0;
     driftFactor = 1.0;
     activeServer.SetDriftFactor(driftFactor);
-    elapsedSeconds = 0.0;
 }
 
 void CNetworkServerFilter::MeasureDrift(IO::TCPIO::AudioServerInterface& activeServer,
@@ -561,26 +552,18 @@ void CNetworkServerFilter::MeasureDrift(IO::TCPIO::AudioServerInterface& activeS
         ClearDriftEstimate(activeServer);
         return;
     }
-    // The slow level averages over everything played so far (up to the longest span): at the
-    // first block it is the level itself.
-    const double span = elapsedSeconds * blocksPerSecond;
-    const double slowCoefficient = span > 0.0 ? std::exp(-std::log(10.0) / span) : 0.0;
-    const double previous = slowLevel;
-    slowLevel = (previous - level) * slowCoefficient + level;
-    if (elapsedSeconds >= kDriftSettleSeconds)
+    // The fill the level shows, and what the resampler took away from it by the factor it
+    // applied; a move of a quarter of the target or two blocks at once is a jump, not drift.
+    const double target = buffer.GetTargetFill();
+    const double correction = isDriftCompensated ? 1.0 - activeServer.GetDriftFactor() : 0.0;
+    driftEstimate.TakePull(level * target, samplesCount, sampleRate,
+                           std::max(target * 0.25, 2.0 * samplesCount), correction);
+    drift = driftEstimate.GetDrift();
+    if (driftFactor != 1.0 - drift)
     {
-        const double step =
-            (slowLevel - previous) * buffer.GetTargetFill() / std::max(samplesCount, 1);
-        if (std::fabs(step) <= kMaxDriftStep)
-        {
-            drift = (drift - step) * slowCoefficient + step;
-            const double correction = step + 1.0 - activeServer.GetDriftFactor();
-            totalDrift = (totalDrift - correction) * slowCoefficient + correction;
-            driftFactor = 1.0 - totalDrift;
-            activeServer.SetDriftFactor(driftFactor);
-        }
+        driftFactor = 1.0 - drift;
+        activeServer.SetDriftFactor(driftFactor);
     }
-    elapsedSeconds = std::min(elapsedSeconds + 1.0 / blocksPerSecond, kMaxDriftSpanSeconds);
 }
 
 void CNetworkServerFilter::UpdateOutputValues() noexcept

@@ -9,6 +9,7 @@
 #include "Mirren/Audio/DSP/InputsHandOver.h"
 #include "Mirren/Audio/DSP/ParamsValues.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
+#include "Mirren/Audio/IO/TCPIO/DriftEstimate.h"
 #include "Mirren/Audio/IO/TCPIO/NetworkServerLatency.h"
 #include "Mirren/Audio/IO/TCPIO/RealTimeUse.h"
 #include "Mirren/Audio/IO/TCPIO/RouteState.h"
@@ -322,11 +323,9 @@ private:
     bool isMixerMIDIThru = false;
 
     // Measurements of the audio thread; the ones other threads read are atomics.
-    double slowLevel = 0.0;
+    IO::TCPIO::CDriftEstimate driftEstimate;
     double drift = 0.0;
-    double totalDrift = 0.0;
     double driftFactor = 1.0;
-    double elapsedSeconds = 0.0;
     std::atomic<double> externalDelayMs{0.0};
     std::atomic<double> clockOffsetMs{0.0};
     std::atomic<bool> isSynced{false};

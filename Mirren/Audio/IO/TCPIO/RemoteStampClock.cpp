@@ -7,7 +7,7 @@ namespace Mirren::Audio::IO::TCPIO
 {
 
 bool CRemoteStampClock::Place(int64_t senderCount, int64_t arrivalCount, int64_t transitCounts,
-                              int64_t& placedCount) noexcept
+                              int64_t& placedCount, int64_t audioCounts) noexcept
 {
     int64_t difference = 0;
     if (__builtin_sub_overflow(arrivalCount, senderCount, &difference))
@@ -29,17 +29,74 @@ bool CRemoteStampClock::Place(int64_t senderCount, int64_t arrivalCount, int64_t
             least = difference;
             leastAt = arrivalCount;
         }
-        else if (const auto risen = static_cast<int64_t>(allowed); risen > least)
+        else if (const auto letGo = static_cast<int64_t>(allowed); letGo > least)
         {
-            least = risen;
+            least = letGo;
             leastAt = arrivalCount;
         }
     }
+    LearnLink(difference, arrivalCount, audioCounts);
     // A peer's stamps far apart may carry the sum past what 64 bits hold: such a stamp places
     // nothing.
     int64_t placed = 0;
     return !__builtin_add_overflow(senderCount, least, &placed) &&
            !__builtin_sub_overflow(placed, std::max<int64_t>(transitCounts, 0), &placedCount);
+}
+
+void CRemoteStampClock::LearnLink(int64_t difference, int64_t arrivalCount,
+                                  int64_t audioCounts) noexcept
+{
+    // Never quicker than the least, and lowered at once by a quicker block.
+    playout = std::max(std::min(playout, difference), least);
+    const int64_t number = arrivalCount / kSpanCounts;
+    const int slot = static_cast<int>(((number % (kSteadySpans + 1)) + kSteadySpans + 1) %
+                                      (kSteadySpans + 1));
+    if (!hasSpan[slot] || spanNumber[slot] != number)
+    {
+        // The span before this one has ended: the ones before it are judged once.
+        hasSpan[slot] = true;
+        spanNumber[slot] = number;
+        spanLeast[slot] = difference;
+        spanAudio[slot] = audioCounts;
+        int64_t lowest = 0;
+        int64_t highest = 0;
+        int64_t audio = 0;
+        int steady = 0;
+        for (int back = 1; back <= kSteadySpans; ++back)
+        {
+            const int other = static_cast<int>(((number - back) % (kSteadySpans + 1) +
+                                                kSteadySpans + 1) %
+                                               (kSteadySpans + 1));
+            if (!hasSpan[other] || spanNumber[other] != number - back)
+                break;
+            lowest = steady == 0 ? spanLeast[other] : std::min(lowest, spanLeast[other]);
+            highest = steady == 0 ? spanLeast[other] : std::max(highest, spanLeast[other]);
+            audio = audio < 0 || spanAudio[other] < 0 ? -1 : audio + spanAudio[other];
+            ++steady;
+        }
+        const bool isFullRate =
+            audio < 0 || static_cast<double>(audio) >= kSteadyAudio * kSteadySpans * kSpanCounts;
+        if (steady == kSteadySpans && highest - lowest <= kSteadyCounts &&
+            lowest - playout >= kLeastRiseCounts && isFullRate)
+        {
+            risen += lowest - playout;
+            playout = lowest;
+        }
+    }
+    else
+    {
+        spanLeast[slot] = std::min(spanLeast[slot], difference);
+        spanAudio[slot] = spanAudio[slot] < 0 || audioCounts < 0 ? -1 : spanAudio[slot] + audioCounts;
+    }
+    playout = std::min(playout, difference);
+    lateCounts = difference - playout;
+}
+
+int64_t CRemoteStampClock::TakeRise() noexcept
+{
+    const int64_t rise = risen;
+    risen = 0;
+    return rise;
 }
 
 } // namespace Mirren::Audio::IO::TCPIO

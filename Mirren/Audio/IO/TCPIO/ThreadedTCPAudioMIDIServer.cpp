@@ -571,9 +571,17 @@ CSenderStamp ThreadedTCPAudioMIDIServer::ArrivalStamp(int samples, double sender
     int64_t placed = 0;
     connection.lateCounts = 0;
     if (sent && senderRate > 0.0 &&
-        connection.remoteClock.Place(sent->callCount, now, transitCounts, placed))
+        connection.remoteClock.Place(
+            sent->callCount, now, transitCounts, placed,
+            static_cast<int64_t>(samples * static_cast<double>(System::kPerformanceCountsPerSecond) /
+                                 senderRate)))
     {
-        connection.lateCounts = std::max<int64_t>(now - transitCounts - placed, 0);
+        connection.lateCounts = connection.remoteClock.GetLateCounts();
+        // The link grew longer and stays so: the buffer follows it to its new lag.
+        if (const int64_t rise = connection.remoteClock.TakeRise(); rise > 0 && sampleRate > 0.0)
+            buffer->FollowLongerLink(static_cast<int>(std::min(
+                static_cast<double>(rise) * sampleRate / System::kPerformanceCountsPerSecond,
+                static_cast<double>(buffer->GetCapacity()))));
         const double before = (samples - sent->samplesOfHostBlock) *
                               static_cast<double>(System::kPerformanceCountsPerSecond) / senderRate;
         start = std::min(start, placed - static_cast<int64_t>(std::max(before, 0.0)));

@@ -159,21 +159,90 @@ TEST(AudioMIDIStreamBufferTest, ABlockLaterThanTheTargetIsLeftOutOnlyWhileTheBuf
     // Run dry: stopped, with one dropout.
     EXPECT_FALSE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
     EXPECT_EQ(fixture.buffer.GetDropouts(), 1);
-    // Stopped: two late blocks in a row (1280..1791) are left out and count one dropout; the four
-    // in time after them (1792..2815) start the stream.
+    // Stopped: two late blocks in a row (1280..1791) are left out, in the silence the underflow
+    // counted already; the four in time after them (1792..2815) start the stream.
     fixture.Push(1, 256, nullptr, 1025);
     fixture.Push(1, 256, nullptr, 5000);
     EXPECT_EQ(fixture.buffer.GetLateBlocks(), 2);
-    EXPECT_EQ(fixture.buffer.GetDropouts(), 2);
+    EXPECT_EQ(fixture.buffer.GetDropouts(), 1);
     for (int block = 0; block < 4; ++block)
         fixture.Push(1, 256);
     EXPECT_EQ(fixture.buffer.GetLateBlocks(), 2);
     ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
     EXPECT_EQ(out.At(0, 0), 1792);
-    // A new run of late blocks into a stopped buffer counts again.
+    // A new run of late blocks into a buffer stopped without a dropout counts one.
     fixture.buffer.Flush();
     fixture.Push(1, 256, nullptr, 2000);
-    EXPECT_EQ(fixture.buffer.GetDropouts(), 3);
+    EXPECT_EQ(fixture.buffer.GetDropouts(), 2);
+}
+
+// A re-start after blocks that came late on a link that pauses (BBR's probe) keeps the pause's
+// store: with only a few blocks in time it waits for the target of blocks in time rather than
+// play with less, which drained at the link's next pause. Before, two blocks in time started it.
+TEST(AudioMIDIStreamBufferTest, ARestartOnAPausingLinkWaitsForThePausesStore)
+{
+    constexpr int kBlock = 256;
+    CBufferFixture fixture(1, 16384);
+    fixture.buffer.SetRequestedFill(1024);
+    fixture.buffer.SetLinkPause(12 * kBlock);
+    CBlock out(1, kBlock);
+    for (int block = 0; block < 14; ++block)
+        fixture.Push(1, kBlock);
+    ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), kBlock, nullptr));
+    const int target = fixture.buffer.GetTargetFill();
+    ASSERT_EQ(target, 14 * kBlock);
+    while (fixture.buffer.Pull(out.Streams(), kBlock, nullptr))
+    {
+    }
+    ASSERT_EQ(fixture.buffer.GetDropouts(), 1);
+    // Back from a slow stretch: twelve blocks that came late (within the late limit), then two
+    // in time.
+    for (int block = 0; block < 12; ++block)
+        fixture.Push(1, kBlock, nullptr, 3000);
+    for (int block = 0; block < 2; ++block)
+        fixture.Push(1, kBlock);
+    EXPECT_FALSE(fixture.buffer.Pull(out.Streams(), kBlock, nullptr));
+    // In time from then on: it starts with the whole store.
+    int pulls = 0;
+    for (; pulls < 20 && !fixture.buffer.Pull(out.Streams(), kBlock, nullptr); ++pulls)
+        fixture.Push(1, kBlock);
+    ASSERT_LT(pulls, 20);
+    EXPECT_GE(fixture.buffer.GetFill(), target - kBlock);
+    EXPECT_EQ(fixture.buffer.GetDropouts(), 1);
+}
+
+// A path that grows longer: the stream pauses as long as it grew, then comes as late. The buffer
+// stops once, counted, keeping what it holds, and plays on from where it stopped once it holds
+// its target again, the blocks that came late counted from the longer link. Before, a stopped
+// buffer left every such block out for as long as the path stayed longer; and a start counting
+// their lateness from the shorter path kept less than two blocks of them and skipped ahead.
+TEST(AudioMIDIStreamBufferTest, ALongerLinkCostsOneDropoutAndPlaysOnWithItsWholeStore)
+{
+    CBufferFixture fixture(1, 8192);
+    fixture.buffer.SetRequestedFill(1024);
+    CBlock out(1, 256);
+    for (int block = 0; block < 4; ++block)
+        fixture.Push(1, 256);
+    for (int pull = 0; pull < 3; ++pull)
+        ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    // 600 samples longer: 1024..1279 comes that late, and the link is learned.
+    fixture.Push(1, 256, nullptr, 600);
+    fixture.buffer.FollowLongerLink(600);
+    EXPECT_FALSE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    EXPECT_EQ(fixture.buffer.GetDropouts(), 1);
+    EXPECT_FALSE(fixture.buffer.IsPlaying());
+    fixture.Push(1, 256);
+    EXPECT_FALSE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    fixture.Push(1, 256);
+    ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    EXPECT_EQ(out.At(0, 0), 768);
+    EXPECT_EQ(fixture.buffer.GetDropouts(), 1);
+    EXPECT_EQ(fixture.buffer.GetLateBlocks(), 0);
+
+    // A rise below a quarter of the target leaves a playing buffer alone.
+    fixture.buffer.FollowLongerLink(255);
+    ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    EXPECT_EQ(fixture.buffer.GetDropouts(), 1);
 }
 
 // A re-start after an underflow keeps only what plays at the target's lag after the newest

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace Mirren::Audio::IO::TCPIO
 {
 namespace
@@ -43,14 +45,15 @@ protected:
 
     void Push(int count) { server->buffer.Push(&streams, count, nullptr); }
 
-    // Blocks played while the sender runs fast by kDriftPpm: one extra sample whenever the
-    // excess adds up to one.
+    // Blocks played while the sender runs fast by kDriftPpm, through a resampler that applies
+    // the factor the server is given: a sample more or fewer whenever the excess adds up to one.
     void PlayDrifting(int blocks)
     {
         for (int block = 0; block < blocks; ++block)
         {
-            excess += kNetworkServerFilterDriftBlock * kDriftPpm * 1e-6;
-            const int extra = excess >= 1.0 ? 1 : 0;
+            excess += kNetworkServerFilterDriftBlock *
+                      ((1.0 + kDriftPpm * 1e-6) * server->driftFactor.load() - 1.0);
+            const auto extra = static_cast<int>(std::floor(excess));
             excess -= extra;
             Push(kNetworkServerFilterDriftBlock + extra);
             bench.driver.Process(kNetworkServerFilterDriftBlock);
@@ -63,9 +66,9 @@ protected:
     double excess = 0.0;
 };
 
-TEST_F(NetworkServerFilterDriftTest, EstimatesAfterTenSecondsAndFeedsTheServer)
+TEST_F(NetworkServerFilterDriftTest, EstimatesAfterTwentySecondsAndFeedsTheServer)
 {
-    PlayDrifting(static_cast<int>(9.5 * kBlocksPerSecond));
+    PlayDrifting(static_cast<int>(19.5 * kBlocksPerSecond));
     EXPECT_EQ(bench.Output(kDriftOutput), 0.0);
     EXPECT_EQ(server->driftFactor.load(), 1.0);
 
@@ -78,7 +81,7 @@ TEST_F(NetworkServerFilterDriftTest, EstimatesAfterTenSecondsAndFeedsTheServer)
 
 TEST_F(NetworkServerFilterDriftTest, JumpsAreIgnoredAndAStopOfPlayResetsTheEstimate)
 {
-    PlayDrifting(static_cast<int>(20.0 * kBlocksPerSecond));
+    PlayDrifting(static_cast<int>(25.0 * kBlocksPerSecond));
     const double drift = bench.Output(kDriftOutput);
     ASSERT_GT(drift, 0.0);
     const double factor = server->driftFactor.load();
@@ -95,9 +98,9 @@ TEST_F(NetworkServerFilterDriftTest, JumpsAreIgnoredAndAStopOfPlayResetsTheEstim
     EXPECT_EQ(bench.Output(kDriftOutput), 0.0);
     EXPECT_EQ(server->driftFactor.load(), 1.0);
 
-    // Playing again: no correction during the next ten seconds.
+    // Playing again: no correction during the next twenty seconds.
     Push(kTarget);
-    PlayDrifting(static_cast<int>(9.0 * kBlocksPerSecond));
+    PlayDrifting(static_cast<int>(19.0 * kBlocksPerSecond));
     EXPECT_EQ(bench.Output(kDriftOutput), 0.0);
     EXPECT_EQ(server->driftFactor.load(), 1.0);
 }

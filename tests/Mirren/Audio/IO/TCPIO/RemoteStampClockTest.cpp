@@ -84,5 +84,84 @@ TEST(RemoteStampClockTest, StampsThatCannotBeCarriedPlaceNothing)
     EXPECT_EQ(placed, 0);
 }
 
+// Blocks every 5 ms from stamped ms on, each arriving after the transit and what extra gives it,
+// until ms; the last block's lateness and everything the playout reference rose by (both less
+// what the drift allowance lets go meanwhile).
+struct CLinkRun
+{
+    CRemoteStampClock clock;
+    int64_t stampedMs = 0;
+    int64_t rise = 0;
+    int64_t placed = 0;
+
+    // Every everyBlocks-th block of 5 ms is sent (a sender that leaves the others out).
+    template <typename Extra>
+    void Until(int64_t ms, Extra extra, int everyBlocks = 1)
+    {
+        for (; stampedMs < ms; stampedMs += 5)
+        {
+            if ((stampedMs / 5) % everyBlocks != 0)
+                continue;
+            const int64_t stamped = stampedMs * kMs;
+            ASSERT_TRUE(clock.Place(stamped - kOffset, stamped + kTransit + extra(stampedMs) * kMs,
+                                    kTransit, placed, 5 * kMs));
+            rise += clock.TakeRise();
+        }
+    }
+};
+
+// A path that grows longer by 250 ms and stays so is the link the lateness counts from within a
+// second and a quarter; its blocks are still placed where they were stamped, so that they play,
+// and show, that much later. Before, every block counted 250 ms late against the quickest block
+// the connection had, for as long as the path stayed longer.
+TEST(RemoteStampClockTest, APathThatGrowsLongerIsFollowedWithinASecondAndAQuarter)
+{
+    CLinkRun run;
+    run.Until(10000, [](int64_t) { return 0; });
+    EXPECT_EQ(run.clock.GetLateCounts(), 0);
+    run.Until(10250, [](int64_t) { return 250; });
+    EXPECT_NEAR(static_cast<double>(run.clock.GetLateCounts()), 250.0 * kMs, 1.5 * kMs);
+    EXPECT_EQ(run.rise, 0);
+    run.Until(11250, [](int64_t) { return 250; });
+    EXPECT_EQ(run.clock.GetLateCounts(), 0);
+    EXPECT_NEAR(static_cast<double>(run.rise), 250.0 * kMs, 1.5 * kMs);
+    EXPECT_NEAR(static_cast<double>(run.placed), 11245.0 * kMs, 0.5 * kMs);
+    // Shorter again: followed at once.
+    run.Until(12000, [](int64_t) { return 0; });
+    EXPECT_EQ(run.clock.GetLateCounts(), 0);
+    EXPECT_NEAR(static_cast<double>(run.rise), 250.0 * kMs, 1.5 * kMs);
+}
+
+// What never settles on a new link is judged against the one before: a queue that grows (a
+// quarter of the rate for 10 s: each block 3 ms later than the one before), one that a sender
+// keeps short by leaving blocks out, and a link back from a 6 s outage whose backlog comes in a
+// burst before the blocks in time.
+TEST(RemoteStampClockTest, AGrowingQueueAndAnOutagesBacklogAreLate)
+{
+    CLinkRun slow;
+    slow.Until(10000, [](int64_t) { return 0; });
+    slow.Until(20000, [](int64_t ms) { return (ms - 10000) * 3 / 5; });
+    EXPECT_EQ(slow.rise, 0);
+    EXPECT_NEAR(static_cast<double>(slow.clock.GetLateCounts()), 5997.0 * kMs, 5.0 * kMs);
+
+    // A slow link whose sender keeps its queue at 600 ms by leaving three blocks in four out: the
+    // lateness is steady, but the audio comes at a quarter of its rate.
+    CLinkRun bounded;
+    bounded.Until(10000, [](int64_t) { return 0; });
+    bounded.Until(20000, [](int64_t) { return 600; }, 4);
+    EXPECT_EQ(bounded.rise, 0);
+    EXPECT_NEAR(static_cast<double>(bounded.clock.GetLateCounts()), 600.0 * kMs, 5.0 * kMs);
+
+    CLinkRun outage;
+    outage.Until(10000, [](int64_t) { return 0; });
+    // Stamped during the outage, all arriving at its end, then a second in time.
+    outage.Until(16000, [](int64_t ms) { return 16000 - ms; });
+    outage.Until(17000, [](int64_t) { return 0; });
+    EXPECT_EQ(outage.rise, 0);
+    EXPECT_EQ(outage.clock.GetLateCounts(), 0);
+    outage.Until(17005, [](int64_t) { return 400; });
+    EXPECT_NEAR(static_cast<double>(outage.clock.GetLateCounts()), 400.0 * kMs, 1.5 * kMs);
+}
+
 } // namespace
 } // namespace Mirren::Audio::IO::TCPIO
