@@ -522,11 +522,6 @@ SocketStatus WaitAnyReadable(const int* sockets, bool* ready, size_t count, Time
         bool isAny = false;
         for (size_t index = 0; index < count; ++index)
         {
-            if ((entries[index].revents & POLLNVAL) != 0)
-            {
-                std::fill(ready, ready + count, false);
-                return SocketStatus::Failed;
-            }
             ready[index] = entries[index].revents != 0;
             isAny = isAny || ready[index];
         }

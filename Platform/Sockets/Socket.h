@@ -81,8 +81,10 @@ enum class SocketFailure
 [[nodiscard]] SocketStatus WaitReadable(int socket, Timeout timeout, const CWakeEvent* wake);
 [[nodiscard]] SocketStatus WaitWritable(int socket, Timeout timeout, const CWakeEvent* wake);
 
-// Waits until at least one of count sockets is readable (an error or hang-up counts), at most
-// timeout: Done with ready[i] telling which; TimedOut, Woken or Failed with every ready[i] false.
+// Waits until at least one of count sockets is readable (an error, a hang-up or a descriptor
+// closed meanwhile counts: the next transfer on it reports it), at most timeout: Done with
+// ready[i] telling which; TimedOut, Woken or Failed (the wait itself failed) with every ready[i]
+// false.
 [[nodiscard]] SocketStatus WaitAnyReadable(const int* sockets, bool* ready, size_t count,
                                            Timeout timeout, const CWakeEvent* wake);
 // Whether a connected socket is past use, without waiting: an error is pending on it, or the peer

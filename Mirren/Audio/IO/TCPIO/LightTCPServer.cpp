@@ -135,6 +135,8 @@ void CLightTCPServer::AcceptConnections(int listening, std::atomic<bool>& isFail
                 serials.push_back(waiting.serial);
             }
         }
+        // A waiting connection taken for service meanwhile may be closed before the wait ends:
+        // it counts as readable there, and is no longer found among the waiting ones.
         ready = std::make_unique<bool[]>(sockets.size());
         const SocketStatus waited =
             Platform::Sockets::WaitAnyReadable(sockets.data(), ready.get(), sockets.size(), timeout, &wake);

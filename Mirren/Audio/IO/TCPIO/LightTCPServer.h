@@ -33,14 +33,15 @@ using ConnectionHandler = std::function<bool(INetworkByteStream& stream)>;
 // blocked call. While a connection is served, a thread of Listen's own accepts the next ones:
 // up to kMaxPendingConnections wait in order, any beyond are closed at once, so that no number of
 // peers that connect and say nothing can queue a real sender behind them. Where a waiting room is
-// set, the waiting connections are read and answered by it as they speak, and one that streams
+// set, the waiting connections are read and answered by it as they speak while the served one
+// does not stream (while it streams they wait unread, as at a busy port), and one that streams
 // takes the place of a served one that does not: a sender that gave up a dead link is served on
 // its new connection as soon as it streams there, and a peer that only connects or pings never
-// takes the port from anyone. A waiting connection then waits at most the idle limit without
-// streaming and the longest wait in all; when all the places are taken, a newcomer from the host
-// whose connection last took the bus (see NoteBusTaken) puts out the oldest waiting one from
-// another host that does not stream, and any newcomer one that has not streamed within
-// kProtectedWait; else it is refused.
+// takes the port from anyone. A waiting connection then waits at most the idle limit, once read,
+// without streaming, and the longest wait in all; when all the places are taken and the served
+// one does not stream, a newcomer from the host whose connection last took the bus (see
+// NoteBusTaken) puts out the oldest waiting one from another host that does not stream, and any
+// newcomer one that has not streamed within kProtectedWait; else it is refused.
 class CLightTCPServer
 {
 public:

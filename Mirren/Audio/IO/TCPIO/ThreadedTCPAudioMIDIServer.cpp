@@ -381,22 +381,8 @@ bool ThreadedTCPAudioMIDIServer::HandleStream(INetworkByteStream& stream)
     }
     if (connection.hasTakenBus && message.client && buffer->GetClientName() != message.client->c_str())
         buffer->SetClientName(message.client->c_str());
-    // The sender's round trip may only shorten this side's own: alone it proves nothing.
-    if (message.delayMs && IsDelayUsable(*message.delayMs))
-    {
-        connection.transit.SetPeerRoundTrip(*message.delayMs);
-        networkDelayMs.store(connection.transit.GetTransitMs());
-    }
-    // The audio the sender held before sending counts only from a sender shown to be on this
-    // machine, which its stamps measure anyway; anyone else's is a claim nothing here checks.
-    if (message.clientDelayMs && connection.isClockShared && IsDelayUsable(*message.clientDelayMs))
-        clientDelayMs.store(*message.clientDelayMs);
-    if (message.synced)
-        isSynced.store(*message.synced);
-    if (message.externalDelayMs)
-        externalDelayMs.store(*message.externalDelayMs);
-    if (message.clockOffsetMs)
-        clockOffsetMs.store(*message.clockOffsetMs);
+    TakeSenderFields({message.delayMs, message.clientDelayMs, message.externalDelayMs,
+                      message.synced, message.clockOffsetMs});
     if (connection.hasTakenBus && message.linkPauseMs)
         TakeLinkPause(*message.linkPauseMs);
     if (message.audio == nullptr)

@@ -30,6 +30,7 @@ namespace Mirren::Audio::IO::TCPIO
 
 class CAudioMIDIStreamBuffer;
 class CWaitingSender;
+struct CSenderFields;
 
 // Start, Enable, Stop, the setters and the getters may be called from any thread; the values they
 // share with the server thread are atomics. Everything else runs on the server thread.
@@ -127,6 +128,8 @@ private:
     void TakeWaited(const CWaitingSender& waited);
     // The connection's audio takes the bus: the buffer starts afresh for it and shows its name.
     void TakeBus();
+    // What a sender's Streams told of its delays and timing.
+    void TakeSenderFields(const CSenderFields& fields);
     // The pause the sender expects its link to make, for the buffer to hold.
     void TakeLinkPause(double linkPauseMs);
     [[nodiscard]] bool HandleStream(INetworkByteStream& stream);

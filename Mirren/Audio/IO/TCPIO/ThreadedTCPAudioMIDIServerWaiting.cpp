@@ -65,25 +65,37 @@ void ThreadedTCPAudioMIDIServer::TakeWaited(const CWaitingSender& waited)
         isSynced.store(false);
         connection.resamplerDelaySamples = 0.0;
     }
-    // What its Streams said, taken as the served connection takes it.
-    if (handshake.delayMs && IsDelayUsable(*handshake.delayMs))
-        connection.transit.SetPeerRoundTrip(*handshake.delayMs);
     if (connection.transit.GetTransitMs() >= 0.0)
         networkDelayMs.store(connection.transit.GetTransitMs());
-    if (handshake.clientDelayMs && connection.isClockShared && IsDelayUsable(*handshake.clientDelayMs))
-        clientDelayMs.store(*handshake.clientDelayMs);
-    if (handshake.synced)
-        isSynced.store(*handshake.synced);
-    if (handshake.externalDelayMs)
-        externalDelayMs.store(*handshake.externalDelayMs);
-    if (handshake.clockOffsetMs)
-        clockOffsetMs.store(*handshake.clockOffsetMs);
+    // What its Streams said, taken as the served connection takes it.
+    TakeSenderFields(handshake.fields);
     connection.judge = waited.GetJudge();
     if (!connection.judge.HasAudio())
         return;
     TakeBus();
     if (handshake.linkPauseMs)
         TakeLinkPause(*handshake.linkPauseMs);
+}
+
+void ThreadedTCPAudioMIDIServer::TakeSenderFields(const CSenderFields& fields)
+{
+    CConnectionState& connection = *state;
+    // The sender's round trip may only shorten this side's own: alone it proves nothing.
+    if (fields.delayMs && IsDelayUsable(*fields.delayMs))
+    {
+        connection.transit.SetPeerRoundTrip(*fields.delayMs);
+        networkDelayMs.store(connection.transit.GetTransitMs());
+    }
+    // The audio the sender held before sending counts only from a sender shown to be on this
+    // machine, which its stamps measure anyway; anyone else's is a claim nothing here checks.
+    if (fields.clientDelayMs && connection.isClockShared && IsDelayUsable(*fields.clientDelayMs))
+        clientDelayMs.store(*fields.clientDelayMs);
+    if (fields.synced)
+        isSynced.store(*fields.synced);
+    if (fields.externalDelayMs)
+        externalDelayMs.store(*fields.externalDelayMs);
+    if (fields.clockOffsetMs)
+        clockOffsetMs.store(*fields.clockOffsetMs);
 }
 
 void ThreadedTCPAudioMIDIServer::TakeLinkPause(double linkPauseMs)

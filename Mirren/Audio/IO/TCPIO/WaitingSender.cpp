@@ -160,11 +160,11 @@ bool CWaitingSender::TakeStream()
         if (value)
             kept = value;
     };
-    keep(handshake.delayMs, message.delayMs);
-    keep(handshake.clientDelayMs, message.clientDelayMs);
-    keep(handshake.externalDelayMs, message.externalDelayMs);
-    keep(handshake.synced, message.synced);
-    keep(handshake.clockOffsetMs, message.clockOffsetMs);
+    keep(handshake.fields.delayMs, message.delayMs);
+    keep(handshake.fields.clientDelayMs, message.clientDelayMs);
+    keep(handshake.fields.externalDelayMs, message.externalDelayMs);
+    keep(handshake.fields.synced, message.synced);
+    keep(handshake.fields.clockOffsetMs, message.clockOffsetMs);
     keep(handshake.linkPauseMs, message.linkPauseMs);
     if (message.audio != nullptr && message.audio->GetSampleRate() > 0.0)
         judge.Note(Clock::now(),

@@ -32,6 +32,16 @@ class CAudioMIDIStreamBuffer;
 [[nodiscard]] bool IsClockReadingShown(int64_t replyCount, int64_t now,
                                        std::optional<int64_t> senderCount, int64_t proofCounts);
 
+// What a sender's Streams tell of its delays and timing.
+struct CSenderFields
+{
+    std::optional<double> delayMs;
+    std::optional<double> clientDelayMs;
+    std::optional<double> externalDelayMs;
+    std::optional<bool> synced;
+    std::optional<double> clockOffsetMs;
+};
+
 // What a waiting sender's handshake and streams told, for the server to take over.
 struct CWaitedHandshake
 {
@@ -49,11 +59,7 @@ struct CWaitedHandshake
     std::string deliveredServerName;
     int deliveredChannels = -1;
     // The latest of each entry its Streams carried.
-    std::optional<double> delayMs;
-    std::optional<double> clientDelayMs;
-    std::optional<double> externalDelayMs;
-    std::optional<bool> synced;
-    std::optional<double> clockOffsetMs;
+    CSenderFields fields;
     std::optional<double> linkPauseMs;
 };
 
