@@ -496,14 +496,40 @@ SocketStatus WaitWritable(int socket, Timeout timeout, const CWakeEvent* wake)
     return Wait(socket, POLLOUT, timeout, wake);
 }
 
-bool HasBytesToRead(int socket) noexcept
+SocketStatus WaitAnyReadable(const int* sockets, bool* ready, size_t count, Timeout timeout,
+                             const CWakeEvent* wake)
 {
-    char byte = 0;
-    ssize_t got = 0;
-    do
-        got = recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    while (got < 0 && errno == EINTR);
-    return got > 0;
+    std::fill(ready, ready + count, false);
+    std::vector<pollfd> entries;
+    entries.reserve(count + 1);
+    for (size_t index = 0; index < count; ++index)
+        entries.push_back({sockets[index], POLLIN, 0});
+    const bool hasWake = wake != nullptr && wake->GetDescriptor() >= 0;
+    if (hasWake)
+        entries.push_back({wake->GetDescriptor(), POLLIN, 0});
+    const auto deadline = Clock::now() + timeout;
+    for (;;)
+    {
+        const int result = poll(entries.data(), entries.size(), ToPollMs(deadline - Clock::now()));
+        if (result < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return SocketStatus::Failed;
+        }
+        if (hasWake && (entries.back().revents & POLLIN) != 0)
+            return SocketStatus::Woken;
+        bool isAny = false;
+        for (size_t index = 0; index < count; ++index)
+        {
+            ready[index] = entries[index].revents != 0;
+            isAny = isAny || ready[index];
+        }
+        if (isAny)
+            return SocketStatus::Done;
+        if (Clock::now() >= deadline)
+            return SocketStatus::TimedOut;
+    }
 }
 
 bool IsBroken(int socket) noexcept
@@ -598,6 +624,24 @@ SocketStatus WriteSocketGathered(int socket, const void* first, size_t firstSize
 {
     iovec pieces[2] = {{const_cast<void*>(first), firstSize}, {const_cast<void*>(second), secondSize}};
     return SendPieces(socket, pieces, secondSize > 0 ? 2 : 1, timeout, wake, transferred);
+}
+
+std::string GetPeerHost(int socket)
+{
+    sockaddr_storage peer{};
+    socklen_t length = sizeof(peer);
+    if (getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+        return {};
+    UnmapAddress(peer);
+    char text[INET6_ADDRSTRLEN] = {};
+    const void* address = nullptr;
+    if (peer.ss_family == AF_INET)
+        address = &reinterpret_cast<const sockaddr_in&>(peer).sin_addr;
+    else if (peer.ss_family == AF_INET6)
+        address = &reinterpret_cast<const sockaddr_in6&>(peer).sin6_addr;
+    if (address == nullptr || inet_ntop(peer.ss_family, address, text, sizeof(text)) == nullptr)
+        return {};
+    return text;
 }
 
 bool IsPeerOnThisMachine(int socket) noexcept

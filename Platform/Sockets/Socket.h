@@ -81,9 +81,12 @@ enum class SocketFailure
 [[nodiscard]] SocketStatus WaitReadable(int socket, Timeout timeout, const CWakeEvent* wake);
 [[nodiscard]] SocketStatus WaitWritable(int socket, Timeout timeout, const CWakeEvent* wake);
 
-// Whether a connected socket holds at least one byte to read now, without taking it; false for
-// one whose peer has only ended or reset the connection.
-[[nodiscard]] bool HasBytesToRead(int socket) noexcept;
+// Waits until at least one of count sockets is readable (an error, a hang-up or a descriptor
+// closed meanwhile counts: the next transfer on it reports it), at most timeout: Done with
+// ready[i] telling which; TimedOut, Woken or Failed (the wait itself failed) with every ready[i]
+// false.
+[[nodiscard]] SocketStatus WaitAnyReadable(const int* sockets, bool* ready, size_t count,
+                                           Timeout timeout, const CWakeEvent* wake);
 // Whether a connected socket is past use, without waiting: an error is pending on it, or the peer
 // ended or reset the connection. A socket whose send buffer is merely full is not broken.
 [[nodiscard]] bool IsBroken(int socket) noexcept;
@@ -105,6 +108,9 @@ enum class SocketFailure
                                                Timeout timeout, const CWakeEvent* wake,
                                                size_t& transferred);
 
+// The numeric address of a connected socket's peer (an IPv4 one mapped into IPv6 as IPv4), without
+// its port; empty on error.
+[[nodiscard]] std::string GetPeerHost(int socket);
 // Whether the peer of a connected socket is this machine: a loopback address, or an address of
 // one of this machine's network interfaces (of the socket's network namespace). False on error.
 [[nodiscard]] bool IsPeerOnThisMachine(int socket) noexcept;

@@ -30,6 +30,7 @@
 #include "tools/vst3-host/EditorSession.h"
 #include "tools/vst3-host/NamedParameters.h"
 #include "tools/vst3-host/NetworkDemo.h"
+#include "tools/vst3-host/PortStrangers.h"
 #include "tools/vst3-host/NetworkPeer.h"
 #include "tools/vst3-host/OfflineRun.h"
 #include "tools/vst3-host/PeerOptions.h"
@@ -88,12 +89,14 @@ int Usage()
                  "       corvex-vst3-host compare SENT.wav RECEIVED.wav [--min-seconds S]"
                  " [--max-rms-error E]\n"
                  "       corvex-vst3-host compare SENT.wav RECEIVED.wav --stretches\n"
+                 "       corvex-vst3-host strangers HOST PORT COUNT SECONDS\n"
                  "       any of them with --rt-watch: under the real-time watch, strict\n"
                  "send and receive run one instance each, in real time on a clock skewed by PPM;"
                  " receive writes its master output at the end or at SIGINT/SIGTERM; compare"
                  " finds the lag and the longest run of identical frames, or with --max-rms-error the RMS"
                  " error after the lag, or with --stretches the silent gaps and each stretch of"
-                 " sound's own lag\n"
+                 " sound's own lag; strangers keeps COUNT connections to the receive port that say Connect"
+                 " and nothing else open for SECONDS, each opened again once closed\n"
                  "editor opens the plug-in's editor on the X display of DISPLAY, in a window"
                  " of its own or in the X window XID, until the window is closed or for S"
                  " seconds, with --reopen closed and opened again halfway, with --cycles opened"
@@ -389,6 +392,17 @@ bool ParseEditorOptions(int argc, char** argv, int first, CEditorOptions& option
            !(needsOwnWindow && options.parent != 0);
 }
 
+int RunStrangers(char** argv)
+{
+    int port = 0;
+    int count = 0;
+    double seconds = 0.0;
+    if (!ParseInt(argv[3], 1, 65535, port) || !ParseInt(argv[4], 1, 64, count) ||
+        !ParseDouble(argv[5], 0.0, kLongestSeconds, seconds))
+        return Usage();
+    return Corvex::VST3Host::RunPortStrangers(argv[2], port, count, seconds, std::cout, std::cerr);
+}
+
 int RunCompare(int argc, char** argv)
 {
     double minSeconds = 1.0;
@@ -427,6 +441,8 @@ int main(int argc, char** argv)
     }
     if (argc >= 2 && std::strcmp(argv[1], "compare") == 0)
         return RunCompare(argc, argv);
+    if (argc == 6 && std::strcmp(argv[1], "strangers") == 0)
+        return RunStrangers(argv);
     if (argc < 3)
         return Usage();
     const std::string command = argv[2];

@@ -204,6 +204,28 @@ TEST(SocketTest, ReadTimesOutThenTransfersOnceWhatArrived)
               SocketStatus::Closed);
 }
 
+// A wait on several sockets tells which has something, and counts one closed under it (by
+// another thread, say) as ready rather than failing the wait for the others.
+TEST(SocketTest, AWaitOnSeveralTellsWhichIsReadable)
+{
+    CConnectedPair quiet;
+    CConnectedPair spoken;
+    ASSERT_TRUE(quiet.IsConnected() && spoken.IsConnected());
+    bool ready[2] = {true, true};
+    const int sockets[2] = {quiet.server.socket, spoken.server.socket};
+    EXPECT_EQ(WaitAnyReadable(sockets, ready, 2, 50ms, nullptr), SocketStatus::TimedOut);
+    EXPECT_FALSE(ready[0] || ready[1]);
+    size_t sent = 0;
+    ASSERT_EQ(WriteSocket(spoken.client.socket, "x", 1, 1s, nullptr, sent), SocketStatus::Done);
+    EXPECT_EQ(WaitAnyReadable(sockets, ready, 2, 1s, nullptr), SocketStatus::Done);
+    EXPECT_FALSE(ready[0]);
+    EXPECT_TRUE(ready[1]);
+
+    CloseSocket(quiet.server.socket);
+    EXPECT_EQ(WaitAnyReadable(sockets, ready, 2, 1s, nullptr), SocketStatus::Done);
+    EXPECT_TRUE(ready[0]);
+}
+
 // The test process keeps SIGPIPE's default action: a send that raised it would end the run.
 TEST(SocketTest, WriteToClosedPeerFailsWithoutSignal)
 {

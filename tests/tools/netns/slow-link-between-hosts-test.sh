@@ -33,14 +33,21 @@
 # QUIET_AFTER, when given, is how soon after the link's return the receiver may count no further
 # drop-out to the end (a store that holds the link's pause again).
 #
+# STRANGERS, when given with an outage, is a number of connections in the receiver's host that
+# say Connect and nothing else, opened as the link is cut and each opened again as soon as the
+# receiver closes it, until 3 s after the link's return: none of them takes the bus, and the
+# route's silence (the longest stretch of the received file without what was sent) is at most
+# the outage and WHOLE_AFTER.
+#
 #   slow-link-between-hosts-test.sh PEER HOST LINE WORK PORT RATE SLOW_FROM SLOW_UNTIL SECONDS \
-#       [CONGESTION [DELAY_MS [WHOLE_AFTER [QUIET_AFTER]]]]
+#       [CONGESTION [DELAY_MS [WHOLE_AFTER [QUIET_AFTER [STRANGERS]]]]]
 set -euo pipefail
 here="$(dirname "${BASH_SOURCE[0]}")"
 source "$here/two-hosts.sh"
 
 peer=$1 host=$2 line=$3 work=$4 port=$5 rate=$6 slowFrom=$7 slowUntil=$8 seconds=$9
 congestion=${10:-} delayMs=${11:-20} wholeAfter=${12:-1.25} quietAfter=${13:-}
+strangers=${14:-0}
 isLossy=0 isCut=0 isStep=0 stepMs=0
 senderOptions=()
 if [ "$rate" = cut ]; then
@@ -84,6 +91,7 @@ refillFrames=$(( rate > 0 ? bufferFrames * 384000 / rate : bufferFrames ))
 lagLimitFrames=$(( queueFrames + refillFrames + 48000 ))
 failures=0
 watchPid=""
+strangersPid=""
 
 fail()
 {
@@ -94,6 +102,7 @@ fail()
 cleanup()
 {
     [ -n "$watchPid" ] && kill "$watchPid" 2> /dev/null
+    [ -n "$strangersPid" ] && kill "$strangersPid" 2> /dev/null
     corvex_two_hosts_down
 }
 
@@ -101,7 +110,7 @@ command -v sox > /dev/null || corvex_two_hosts_skip "no 'sox' command"
 trap cleanup EXIT
 mkdir -p "$work"
 rm -rf "$work/route" "$work/route.log" "$work/line.log" "$work/stretches.txt" "$work/memory.txt" \
-    "$work/memory.txt.new"
+    "$work/memory.txt.new" "$work/strangers.log"
 
 corvex_two_hosts_up_through "$work/line.log" sh "$here/../with-realtime-priority.sh" "$line" \
     --seconds $(( 120 * timeFactor )) --delay "$delayMs" "${lineOptions[@]}"
@@ -136,6 +145,17 @@ fi
 ) &
 watchPid=$!
 
+if [ "$isCut" = 1 ] && [ "$strangers" -gt 0 ]; then
+    # From the cut until 3 s after the return, in the receiver's host.
+    (
+        sleep "$(awk -v l="$lineStart" -v from="$slowFrom" -v now="$(date +%s.%N)" \
+            'BEGIN { d = l + from - now; print (d > 0 ? d : 0) }')"
+        exec ip netns exec "$CORVEX_NS_B" "$host" strangers 127.0.0.1 "$port" "$strangers" \
+            $(( slowUntil - slowFrom + 3 ))
+    ) > "$work/strangers.log" 2>&1 &
+    strangersPid=$!
+fi
+
 export CORVEX_PEER_PRIORITY=10
 export CORVEX_SEND_TO="$CORVEX_ADDRESS_B"
 export CORVEX_IN_SENDER="ip netns exec $CORVEX_NS_A"
@@ -149,6 +169,12 @@ sh "$here/../vst3-host/check-network-pair.sh" "$host" "" "$work/route" "$port" "
     --block 512 "${senderOptions[@]}" > "$work/route.log" 2>&1 || { cat "$work/route.log"; fail "the route did not run, or never played whole again"; }
 kill "$watchPid" 2> /dev/null || true
 watchPid=""
+if [ -n "$strangersPid" ]; then
+    wait "$strangersPid" || fail "the strangers could not connect to the receiver"
+    strangersPid=""
+    cat "$work/strangers.log"
+fi
+strangersPid=""
 
 # A busy machine may start the peers so late that the link is already slow when the route
 # begins: its first stretch then has no lag of a fast link to measure the others by. That is
@@ -235,6 +261,24 @@ for window in $readingWindows; do
         -v slack=5 -v whole="$wholeReading" "$work/stretches.txt" "$work/route/receiver.log" ||
         fail "the latency shown is not the lag heard in its own stretch"
 done
+
+# With strangers waiting on the port, the sender's audio comes back as soon as without them: the
+# longest span of the received file between two stretches of what was sent is the outage's, and
+# at most WHOLE_AFTER beyond it.
+[ "$strangers" -eq 0 ] || [ "$isStartedInTime" != 1 ] || awk -v rate=48000 \
+    -v most="$(awk -v from="$slowFrom" -v until="$slowUntil" -v after="$wholeAfter" 'BEGIN { print until - from + after }')" '
+    /^segment / { n++; start[n] = $2; length_[n] = $3 }
+    END {
+        longest = 0
+        for (i = 2; i <= n; i++) {
+            gap = start[i] - (start[i - 1] + length_[i - 1])
+            if (gap > longest) longest = gap
+        }
+        printf "the longest silence of the route: %.2f s (at most %.2f s)\n", longest / rate, most
+        exit longest <= most * rate ? 0 : 1 }' "$work/stretches.txt" ||
+    fail "the route was silent for longer than the outage and $wholeAfter s"
+grep -q 'Receiving From "stranger"' "$work/route/receiver.log" &&
+    fail "a stranger that only said Connect took the bus"
 
 # Everything sent from WHOLE_AFTER seconds after the link's return on plays whole: within the
 # last stretch (a lossy link has no return; a route that began on the slow link starts at the

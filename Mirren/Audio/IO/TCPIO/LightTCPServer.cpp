@@ -5,6 +5,7 @@
 #include "Mirren/Audio/IO/TCPIO/SocketByteStream.h"
 
 #include <algorithm>
+#include <new>
 #include <thread>
 
 namespace Mirren::Audio::IO::TCPIO
@@ -15,26 +16,30 @@ using Platform::Sockets::SocketStatus;
 class CLightTCPServer::CServedStream : public INetworkByteStream
 {
 public:
-    CServedStream(CLightTCPServer& server, int client, Clock::time_point& lastBytes)
+    CServedStream(CLightTCPServer& server, int client, std::vector<uint8_t>& unread)
         : server(server)
         , client(client)
         , socket(client, server.readTimeout, server.writeTimeout, &server.wake)
-        , lastBytes(lastBytes)
+        , unread(unread)
     {
     }
 
     [[nodiscard]] ByteStreamStatus Read(void* buffer, size_t size, size_t& transferred) override
     {
         transferred = 0;
-        const SocketStatus waited = server.WaitServed(client, lastBytes);
+        if (!unread.empty())
+        {
+            transferred = std::min(size, unread.size());
+            std::copy_n(unread.begin(), transferred, static_cast<uint8_t*>(buffer));
+            unread.erase(unread.begin(), unread.begin() + static_cast<std::ptrdiff_t>(transferred));
+            return ByteStreamStatus::Done;
+        }
+        const SocketStatus waited = server.WaitServed(client);
         if (waited == SocketStatus::TimedOut)
             return ByteStreamStatus::TimedOut;
         if (waited != SocketStatus::Done)
             return ByteStreamStatus::Failed;
-        const ByteStreamStatus status = socket.Read(buffer, size, transferred);
-        if (status == ByteStreamStatus::Done)
-            lastBytes = Clock::now();
-        return status;
+        return socket.Read(buffer, size, transferred);
     }
     [[nodiscard]] ByteStreamStatus Write(const void* data, size_t size, size_t& transferred) override
     {
@@ -52,7 +57,7 @@ private:
     CLightTCPServer& server;
     const int client;
     CSocketByteStream socket;
-    Clock::time_point& lastBytes;
+    std::vector<uint8_t>& unread;
 };
 
 bool CLightTCPServer::Listen(const char* host, int port, int flags)
@@ -88,6 +93,7 @@ bool CLightTCPServer::Listen(const char* host, int port, int flags)
     for (CPendingConnection& waiting : pending)
         Platform::Sockets::CloseSocket(waiting.socket);
     pending.clear();
+    busHost.clear();
     arrival.Clear();
     Platform::Sockets::CloseSocket(listening);
     listeningPort.store(-1);
@@ -97,13 +103,55 @@ bool CLightTCPServer::Listen(const char* host, int port, int flags)
 
 void CLightTCPServer::AcceptConnections(int listening, std::atomic<bool>& isFailed)
 {
+    std::vector<int> sockets;
+    std::vector<uint64_t> serials;
+    std::vector<uint64_t> readable;
+    std::unique_ptr<bool[]> ready;
     while (keepRunning.load())
     {
-        const SocketStatus waited = Platform::Sockets::WaitReadable(listening, pollTimeout, &wake);
-        if (waited == SocketStatus::TimedOut)
-            continue;
+        sockets.assign(1, listening);
+        serials.assign(1, 0);
+        const bool isRoomOpen = waitingRoom != nullptr && waitingRoom->IsOpen();
+        // While the served connection streams, nobody may take its place: the waiting ones
+        // wait unanswered, as their senders expect of a busy port.
+        const bool isReading = isRoomOpen && !isServedStreaming.load();
+        // With a room, often enough to close the waiting ones when their time is up, and to
+        // begin reading each once it has waited long enough.
+        Platform::Sockets::Timeout timeout =
+            waitingRoom != nullptr ? std::min(pollTimeout, kYieldCheckInterval) : pollTimeout;
+        if (isReading)
+        {
+            const Clock::time_point now = Clock::now();
+            std::lock_guard lock(pendingLock);
+            for (const CPendingConnection& waiting : pending)
+            {
+                const auto unreadFor = waiting.acceptedAt + kUnreadWait - now;
+                if (unreadFor > Clock::duration::zero())
+                {
+                    timeout = std::min(timeout, std::chrono::ceil<Platform::Sockets::Timeout>(unreadFor));
+                    continue;
+                }
+                sockets.push_back(waiting.socket);
+                serials.push_back(waiting.serial);
+            }
+        }
+        // A waiting connection taken for service meanwhile may be closed before the wait ends:
+        // it counts as readable there, and is no longer found among the waiting ones.
+        ready = std::make_unique<bool[]>(sockets.size());
+        const SocketStatus waited =
+            Platform::Sockets::WaitAnyReadable(sockets.data(), ready.get(), sockets.size(), timeout, &wake);
         if (waited == SocketStatus::Woken)
             return;
+        if (isRoomOpen && waited != SocketStatus::Failed)
+        {
+            readable.clear();
+            for (size_t index = 1; index < sockets.size(); ++index)
+                if (ready[index])
+                    readable.push_back(serials[index]);
+            ServeWaiting(readable);
+        }
+        if (waited == SocketStatus::TimedOut || (waited == SocketStatus::Done && !ready[0]))
+            continue;
         int client = Platform::Sockets::kInvalidSocket;
         const SocketStatus accepted = waited == SocketStatus::Done
                                           ? Platform::Sockets::AcceptSocket(listening, client)
@@ -116,24 +164,131 @@ void CLightTCPServer::AcceptConnections(int listening, std::atomic<bool>& isFail
             arrival.Raise();
             return;
         }
-        std::unique_lock lock(pendingLock);
-        if (pending.size() >= static_cast<size_t>(kMaxPendingConnections))
+        AdmitConnection(client);
+    }
+}
+
+void CLightTCPServer::CloseRefused(int& socket) noexcept
+{
+    Platform::Sockets::CloseSocket(socket);
+    refusedConnections.fetch_add(1);
+}
+
+void CLightTCPServer::AdmitConnection(int client)
+{
+    CPendingConnection admitted;
+    admitted.socket = client;
+    admitted.acceptedAt = Clock::now();
+    if (waitingRoom != nullptr)
+    {
+        try
+        {
+            admitted.host = Platform::Sockets::GetPeerHost(client);
+            admitted.peer = waitingRoom->Admit();
+        }
+        catch (const std::bad_alloc&)
+        {
+            // A host under a memory limit: this connection is refused, the others wait on.
+            CloseRefused(client);
+            return;
+        }
+    }
+    std::unique_lock lock(pendingLock);
+    if (pending.size() >= static_cast<size_t>(kMaxPendingConnections))
+    {
+        // Only a room tells a waiting peer that streams from one that does not, and only while
+        // the place is to be had.
+        auto victim = pending.end();
+        if (waitingRoom != nullptr && !isServedStreaming.load())
+        {
+            const bool isBusHost = !busHost.empty() && admitted.host == busHost;
+            victim = std::find_if(pending.begin(), pending.end(),
+                                  [&](const CPendingConnection& waiting)
+                                  {
+                                      if (waiting.peer != nullptr &&
+                                          waiting.peer->IsStreaming(admitted.acceptedAt))
+                                          return false;
+                                      return (isBusHost && waiting.host != busHost) ||
+                                             admitted.acceptedAt - waiting.acceptedAt >= kProtectedWait;
+                                  });
+        }
+        if (victim == pending.end())
         {
             lock.unlock();
-            Platform::Sockets::CloseSocket(client);
-            refusedConnections.fetch_add(1);
+            CloseRefused(client);
+            return;
+        }
+        CloseRefused(victim->socket);
+        pending.erase(victim);
+    }
+    admitted.serial = nextSerial++;
+    pending.push_back(std::move(admitted));
+    arrival.Raise();
+}
+
+void CLightTCPServer::ServeWaiting(const std::vector<uint64_t>& readable)
+{
+    std::lock_guard lock(pendingLock);
+    const Clock::time_point now = Clock::now();
+    for (auto waiting = pending.begin(); waiting != pending.end();)
+    {
+        // One taken for service since the poll is no longer here.
+        const bool isReadable =
+            std::find(readable.begin(), readable.end(), waiting->serial) != readable.end();
+        if (isReadable && !waiting->readSince)
+            waiting->readSince = now;
+        bool isKept = !isReadable || waiting->peer == nullptr || ReadWaiting(*waiting);
+        if (isKept)
+        {
+            // Left unread while another streamed, it has had no chance to stream yet.
+            const bool isStreaming = waiting->peer != nullptr && waiting->peer->IsStreaming(now);
+            const bool isIdle = waiting->readSince && now - *waiting->readSince > pendingIdleLimit;
+            isKept = now - waiting->acceptedAt <= pendingLongestWait && (isStreaming || !isIdle);
+        }
+        if (isKept)
+        {
+            ++waiting;
             continue;
         }
-        pending.push_back({client, std::chrono::steady_clock::now()});
-        arrival.Raise();
+        CloseRefused(waiting->socket);
+        waiting = pending.erase(waiting);
     }
+    if (pending.empty())
+        arrival.Clear();
+}
+
+bool CLightTCPServer::ReadWaiting(CPendingConnection& waiting)
+{
+    try
+    {
+        return waiting.peer->ReadAvailable(waiting.socket);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // A block the checks allow may still find no memory: this connection is closed.
+        return false;
+    }
+}
+
+size_t CLightTCPServer::ChooseNextPending(Clock::time_point now) const
+{
+    if (waitingRoom == nullptr)
+        return 0;
+    // A peer that streams first, then the bus's own host, then the oldest.
+    for (size_t index = 0; index < pending.size(); ++index)
+        if (pending[index].peer != nullptr && pending[index].peer->IsStreaming(now))
+            return index;
+    for (size_t index = 0; index < pending.size(); ++index)
+        if (!busHost.empty() && pending[index].host == busHost)
+            return index;
+    return 0;
 }
 
 bool CLightTCPServer::TakePending(int& client)
 {
     while (true)
     {
-        CPendingConnection next{};
+        CPendingConnection next;
         {
             std::lock_guard lock(pendingLock);
             if (pending.empty())
@@ -141,68 +296,92 @@ bool CLightTCPServer::TakePending(int& client)
                 arrival.Clear();
                 return false;
             }
-            next = pending.front();
-            pending.pop_front();
+            const auto chosen = pending.begin() +
+                                static_cast<std::ptrdiff_t>(ChooseNextPending(Clock::now()));
+            next = std::move(*chosen);
+            pending.erase(chosen);
         }
-        const bool isStale = std::chrono::steady_clock::now() - next.acceptedAt > pendingIdleLimit;
-        if (!isStale || Platform::Sockets::WaitReadable(next.socket, Platform::Sockets::Timeout(0),
-                                                        nullptr) == SocketStatus::Done)
+        // An open room has read the connection and closes it when its time is up; without one,
+        // a peer that has said nothing all that time is not served.
+        const bool isStale = Clock::now() - next.acceptedAt > pendingIdleLimit;
+        const bool isRead = waitingRoom != nullptr && waitingRoom->IsOpen();
+        if (isRead || !isStale ||
+            Platform::Sockets::WaitReadable(next.socket, Platform::Sockets::Timeout(0), nullptr) ==
+                SocketStatus::Done)
         {
             client = next.socket;
+            servedPeer = std::move(next.peer);
+            servedHost = std::move(next.host);
             return true;
         }
-        Platform::Sockets::CloseSocket(next.socket);
-        refusedConnections.fetch_add(1);
+        CloseRefused(next.socket);
     }
+}
+
+void CLightTCPServer::NoteBusTaken()
+{
+    std::lock_guard lock(pendingLock);
+    busHost = servedHost;
 }
 
 void CLightTCPServer::ServeConnection(int client)
 {
-    Clock::time_point lastBytes = Clock::now();
+    std::vector<uint8_t> unread;
+    if (servedPeer != nullptr)
+        unread = servedPeer->TakeUnread();
+    lastYieldCheck = Clock::now();
     while (keepRunning.load())
     {
         // A quiet connection still goes to the handler after the read timeout: its own read then
         // times out and it lets the connection go.
-        const SocketStatus waited = WaitServed(client, lastBytes);
+        const SocketStatus waited = unread.empty() ? WaitServed(client) : SocketStatus::Done;
         if (waited != SocketStatus::Done && waited != SocketStatus::TimedOut)
-            return;
-        CServedStream stream(*this, client, lastBytes);
+            break;
+        CServedStream stream(*this, client, unread);
         if (!connectionHandler || !connectionHandler(stream))
-            return;
+            break;
     }
+    servedPeer.reset();
+    servedHost.clear();
+    isServedStreaming.store(false);
 }
 
-SocketStatus CLightTCPServer::WaitServed(int client, Clock::time_point lastBytes)
+SocketStatus CLightTCPServer::WaitServed(int client)
 {
-    if (yieldSilence <= Platform::Sockets::Timeout(0))
+    if (waitingRoom == nullptr)
         return Platform::Sockets::WaitReadable(client, readTimeout, &wake);
-    // In steps, so that a connection arriving during the wait is seen within one.
+    // In steps, so that a connection that begins to stream during the wait is seen within one;
+    // a connection that keeps sending is looked at as often.
     const Clock::time_point deadline = Clock::now() + readTimeout;
     while (true)
     {
+        if (IsYielding())
+            return SocketStatus::Failed;
         const auto left =
             std::chrono::duration_cast<Platform::Sockets::Timeout>(deadline - Clock::now());
         const SocketStatus waited = Platform::Sockets::WaitReadable(
             client, std::clamp(left, Platform::Sockets::Timeout(0), kYieldCheckInterval), &wake);
         if (waited != SocketStatus::TimedOut)
             return waited;
-        if (Clock::now() - lastBytes >= yieldSilence && HasSpokenPending())
-            return SocketStatus::Failed;
         if (Clock::now() >= deadline)
             return SocketStatus::TimedOut;
     }
 }
 
-bool CLightTCPServer::HasSpokenPending()
+bool CLightTCPServer::IsYielding()
 {
+    const Clock::time_point now = Clock::now();
+    if (now - lastYieldCheck < kYieldCheckInterval)
+        return false;
+    lastYieldCheck = now;
+    const bool isStreaming = waitingRoom->IsServedStreaming(now);
+    isServedStreaming.store(isStreaming);
+    if (isStreaming)
+        return false;
     std::lock_guard lock(pendingLock);
     return std::any_of(pending.begin(), pending.end(),
-                       [](const CPendingConnection& waiting)
-                       {
-                           // A peer that only closed or reset its connection (a handshake the
-                           // sender gave up for another) has said nothing.
-                           return Platform::Sockets::HasBytesToRead(waiting.socket);
-                       });
+                       [now](const CPendingConnection& waiting)
+                       { return waiting.peer != nullptr && waiting.peer->IsStreaming(now); });
 }
 
 void CLightTCPServer::Stop() noexcept

@@ -13,9 +13,6 @@ namespace Mirren::Audio::IO::TCPIO
 namespace
 {
 
-constexpr uint8_t kMagic[4] = {'M', 'n', 'c', 'p'};
-constexpr size_t kLengthOffset = 4;
-
 using Clock = std::chrono::steady_clock;
 
 // The time a frame has, counted from its first byte; without a limit it never runs out.
@@ -110,10 +107,10 @@ int WriteNetworkFrame(INetworkByteStream& stream, const void* payload, size_t si
     if (size > kMaxNetworkFramePayloadBytes)
         return kNetworkFrameFailed;
     uint8_t header[kNetworkFrameHeaderBytes];
-    std::memcpy(header, kMagic, sizeof(kMagic));
+    std::memcpy(header, kNetworkFrameMagic, sizeof(kNetworkFrameMagic));
     const uint64_t length = size;
     for (size_t index = 0; index < 8; ++index)
-        header[kLengthOffset + index] = static_cast<uint8_t>(length >> (8 * index));
+        header[kNetworkFrameLengthOffset + index] = static_cast<uint8_t>(length >> (8 * index));
     if (!WriteFrameExactly(stream, header, static_cast<const uint8_t*>(payload), size))
         return kNetworkFrameFailed;
     return static_cast<int>(size);
@@ -144,12 +141,12 @@ int ReadFrame(INetworkByteStream& stream, std::vector<uint8_t>& payload, int ret
     uint8_t header[kNetworkFrameHeaderBytes];
     if (!ReadExactly(stream, header, sizeof(header), retries, frameTime))
         return kNetworkFrameFailed;
-    if (std::memcmp(header, kMagic, sizeof(kMagic)) != 0)
+    if (std::memcmp(header, kNetworkFrameMagic, sizeof(kNetworkFrameMagic)) != 0)
         return kNetworkFrameBadMagic;
     // All 64 bits count: a length whose high half is set is refused, not read modulo 2^32.
     uint64_t length = 0;
     for (size_t index = 0; index < 8; ++index)
-        length |= uint64_t{header[kLengthOffset + index]} << (8 * index);
+        length |= uint64_t{header[kNetworkFrameLengthOffset + index]} << (8 * index);
     if (length == 0)
         return 0;
     if (length > kMaxNetworkFramePayloadBytes)

@@ -14,6 +14,9 @@ namespace Mirren::Audio::IO::TCPIO
 class INetworkByteStream;
 
 inline constexpr size_t kNetworkFrameHeaderBytes = 12;
+inline constexpr uint8_t kNetworkFrameMagic[4] = {'M', 'n', 'c', 'p'};
+// Where the header's length begins.
+inline constexpr size_t kNetworkFrameLengthOffset = 4;
 // Payloads are read in pieces of at most this size.
 inline constexpr size_t kNetworkFrameChunkBytes = 4096;
 // The longest payload either side accepts: far above the largest message a sender builds (a

@@ -2,6 +2,7 @@
 // asks for it. A peer is never trusted: a frame or a block that breaks the checks ends its
 // connection at once.
 #include "Mirren/Audio/IO/TCPIO/ThreadedTCPAudioMIDIServer.h"
+#include "Mirren/Audio/IO/TCPIO/ThreadedTCPAudioMIDIServerState.h"
 
 #include "Mirren/Audio/DSP/MultiChannelResampler.h"
 #include "Mirren/Audio/IO/AudioData.h"
@@ -11,6 +12,7 @@
 #include "Mirren/Audio/IO/TCPIO/NetworkMessages.h"
 #include "Mirren/Audio/IO/TCPIO/RemoteStampClock.h"
 #include "Mirren/Audio/IO/TCPIO/TransitEstimate.h"
+#include "Mirren/Audio/IO/TCPIO/WaitingSender.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
 #include "Mirren/Serialization/MemDataObject.h"
@@ -27,53 +29,6 @@
 
 namespace Mirren::Audio::IO::TCPIO
 {
-
-struct ThreadedTCPAudioMIDIServer::CConnectionState
-{
-    int senderVersion = 0;
-    std::optional<std::string> deliveredServerName;
-    double deliveredLatencyMs = -1.0;
-    int deliveredChannels = -1;
-
-    Serialization::CMemDataObject record;
-    std::vector<uint8_t> reply;
-    CStreamMessage message;
-    MIDI::CBufferMIDITarget midi;
-    MIDI::CBufferMIDITarget scaledMIDI;
-    std::vector<int32_t> decodeScratch;
-    double resamplerDelaySamples = 0.0;
-    // Set by a Stream that carried audio.
-    bool hasDeliveredAudio = false;
-
-    // The clock check of this connection: the Connect named this machine's clock (and maybe this
-    // process), and the counter as its reply went out, until the next message: only a Ping
-    // that comes next decides, and measures this side's round trip.
-    bool isClockClaimed = false;
-    bool isProcessClaimed = false;
-    int64_t connectReplyCount = -1;
-    // Shown at the Ping: the sender's stamps read this side's clock; its host positions count
-    // in this process's host.
-    bool isClockShared = false;
-    bool isSameProcess = false;
-    // The transit of a block, from the round trips measured at the connection.
-    CTransitEstimate transit;
-    // A sender on another machine: its stamps placed on this side's clock, and how much later
-    // than the quickest of its blocks the last one came (counts; 0 when not known).
-    CRemoteStampClock remoteClock;
-    int64_t lateCounts = 0;
-
-    // A new connection, or a new Connect on one, starts with no clock shared and no round trip.
-    void ForgetClock() noexcept
-    {
-        isClockClaimed = false;
-        isProcessClaimed = false;
-        connectReplyCount = -1;
-        isClockShared = false;
-        isSameProcess = false;
-        transit.Clear();
-        remoteClock.Clear();
-    }
-};
 
 namespace
 {
@@ -109,6 +64,7 @@ ThreadedTCPAudioMIDIServer::ThreadedTCPAudioMIDIServer(std::string host, int por
     , port(port)
     , sampleRate(sampleRate)
     , buffer(std::make_unique<CAudioMIDIStreamBuffer>(port))
+    , room(std::make_unique<CRoom>(*this))
     , state(std::make_unique<CConnectionState>())
 {
     // Fixed stores: a peer's event count is checked against them, never grows them.
@@ -120,7 +76,8 @@ ThreadedTCPAudioMIDIServer::ThreadedTCPAudioMIDIServer(std::string host, int por
     listener.SetReadTimeout(kConnectionTimeout);
     listener.SetWriteTimeout(kConnectionTimeout);
     listener.SetPendingIdleLimit(kIdleLimit);
-    listener.SetYieldSilence(kDeadLinkSilence);
+    listener.SetPendingLongestWait(kStreamStallLimit);
+    listener.SetWaitingRoom(room.get());
     listener.SetConnectionHandler([this](INetworkByteStream& stream)
                                   { return HandleConnection(stream); });
     thread = std::make_unique<System::CThread>(&ThreadedTCPAudioMIDIServer::RunThread, this, false);
@@ -216,16 +173,21 @@ bool ThreadedTCPAudioMIDIServer::HandleConnection(INetworkByteStream& stream)
     state->deliveredLatencyMs = -1.0;
     state->deliveredChannels = -1;
     state->ForgetClock();
+    state->hasTakenBus = false;
+    state->client.reset();
+    state->judge.Clear();
     isSenderClockShared.store(false);
     networkDelayMs.store(-1.0);
     clientDelayMs.store(0.0);
     // Nor does the stamp of an earlier peer: what this one plays is measured from its own.
     buffer->ForgetStamp();
+    if (const auto* waited = dynamic_cast<const CWaitingSender*>(listener.GetServedPeer()))
+        TakeWaited(*waited);
     try
     {
         std::vector<uint8_t> payload;
         auto lastAudio = std::chrono::steady_clock::now();
-        bool hasStreamed = false;
+        bool hasStreamed = state->judge.HasAudio();
         while (!isStopping.load())
         {
             // A peer that only pings, or says nothing that plays, holds the port from the
@@ -255,7 +217,8 @@ bool ThreadedTCPAudioMIDIServer::HandleConnection(INetworkByteStream& stream)
         // A block the checks allow may still find no memory (a host under a memory limit): this
         // peer loses its connection, the server thread lives on for the next one.
     }
-    buffer->SetConnected(false);
+    if (state->hasTakenBus)
+        buffer->SetConnected(false);
     return false;
 }
 
@@ -275,12 +238,14 @@ bool ThreadedTCPAudioMIDIServer::HandleMessage(INetworkByteStream& stream,
         TakeTransportRoundTrip(stream);
         if (WriteNetworkFrame(stream, kPingReply, sizeof(kPingReply)) <= 0)
             return false;
-        buffer->SetConnected(true);
+        if (connection.hasTakenBus)
+            buffer->SetConnected(true);
         return true;
     case NetworkMessageType::Flush:
         // The Ping must follow the Connect reply: a clock claimed later proves nothing.
         connection.connectReplyCount = -1;
-        buffer->Flush();
+        if (connection.hasTakenBus)
+            buffer->Flush();
         return true;
     case NetworkMessageType::Stream:
         return HandleStream(stream);
@@ -293,21 +258,14 @@ bool ThreadedTCPAudioMIDIServer::HandleMessage(INetworkByteStream& stream,
 bool ThreadedTCPAudioMIDIServer::HandleConnect(INetworkByteStream& stream)
 {
     CConnectionState& connection = *state;
-    CConnectMessage message;
-    // A version the checks refuse (negative) counts as none; a refused name is not taken.
-    if (!ReadConnectMessage(connection.record, message))
-    {
-        message = CConnectMessage();
-        int32_t version = 0;
-        if (connection.record.ReadInt32("v", version) && version > 0)
-            message.version = version;
-    }
-    if (message.client && buffer->GetClientName() != message.client->c_str())
-        buffer->SetClientName(message.client->c_str());
+    const CConnectMessage message = ReadSenderConnect(connection.record);
+    if (message.client)
+        connection.client = message.client;
     connection.senderVersion = message.version;
-    // A sender that comes back after its link broke starts afresh, but the drop-out the break
-    // made stays counted until the musician clears it.
-    buffer->Reset(sampleRate, CAudioMIDIStreamBuffer::DropoutCount::Kept);
+    // A connection that holds the bus starts it afresh at its new Connect; any other takes it
+    // only with its audio.
+    if (connection.hasTakenBus)
+        TakeBus();
     connection.ForgetClock();
     isSenderClockShared.store(false);
     const std::string& clock = System::GetPerformanceCounterIdentity();
@@ -328,7 +286,6 @@ bool ThreadedTCPAudioMIDIServer::HandleConnect(INetworkByteStream& stream)
     connection.deliveredServerName = serverName.c_str();
     connection.deliveredChannels = channels;
     connection.deliveredLatencyMs = -1.0;
-    buffer->SetConnected(true);
     networkDelayMs.store(-1.0);
     externalDelayMs.store(0.0);
     clientDelayMs.store(0.0);
@@ -357,8 +314,7 @@ void ThreadedTCPAudioMIDIServer::CheckClock()
     // and, as the sender reads it just before it pings, within one round trip on this machine
     // of the arrival, however long the sender waited before it pinged: a clock apart by more
     // cannot place it there.
-    const int64_t earliest = std::max(replyCount, now - kClockProofCounts);
-    connection.isClockShared = senderCount && *senderCount >= earliest && *senderCount <= now;
+    connection.isClockShared = IsClockReadingShown(replyCount, now, senderCount, kClockProofCounts);
     connection.isSameProcess = connection.isClockShared && connection.isProcessClaimed;
     isSenderClockShared.store(connection.isClockShared);
 }
@@ -408,7 +364,12 @@ bool ThreadedTCPAudioMIDIServer::HandleStream(INetworkByteStream& stream)
     TakeTransportRoundTrip(stream);
     // The Ping must follow the Connect reply: a clock claimed after streaming proves nothing.
     connection.connectReplyCount = -1;
-    buffer->SetConnected(true);
+    if (message.client)
+        connection.client = message.client;
+    if (message.audio != nullptr && !connection.hasTakenBus)
+        TakeBus();
+    if (connection.hasTakenBus)
+        buffer->SetConnected(true);
     if (message.sendName)
     {
         CStreamReply reply;
@@ -418,33 +379,21 @@ bool ThreadedTCPAudioMIDIServer::HandleStream(INetworkByteStream& stream)
             return false;
         connection.deliveredServerName = reply.server;
     }
-    if (message.client && buffer->GetClientName() != message.client->c_str())
+    if (connection.hasTakenBus && message.client && buffer->GetClientName() != message.client->c_str())
         buffer->SetClientName(message.client->c_str());
-    // The sender's round trip may only shorten this side's own: alone it proves nothing.
-    if (message.delayMs && IsDelayUsable(*message.delayMs))
-    {
-        connection.transit.SetPeerRoundTrip(*message.delayMs);
-        networkDelayMs.store(connection.transit.GetTransitMs());
-    }
-    // The audio the sender held before sending counts only from a sender shown to be on this
-    // machine, which its stamps measure anyway; anyone else's is a claim nothing here checks.
-    if (message.clientDelayMs && connection.isClockShared && IsDelayUsable(*message.clientDelayMs))
-        clientDelayMs.store(*message.clientDelayMs);
-    if (message.synced)
-        isSynced.store(*message.synced);
-    if (message.externalDelayMs)
-        externalDelayMs.store(*message.externalDelayMs);
-    if (message.clockOffsetMs)
-        clockOffsetMs.store(*message.clockOffsetMs);
-    if (message.linkPauseMs && sampleRate > 0.0)
-        buffer->SetLinkPause(static_cast<int>(std::min(
-            std::ceil(*message.linkPauseMs * sampleRate / 1000.0),
-            static_cast<double>(buffer->GetCapacity()))));
+    TakeSenderFields({message.delayMs, message.clientDelayMs, message.externalDelayMs,
+                      message.synced, message.clockOffsetMs});
+    if (connection.hasTakenBus && message.linkPauseMs)
+        TakeLinkPause(*message.linkPauseMs);
     if (message.audio == nullptr)
         return true;
     ZeroAbnormalSamples(*message.audio);
     PushBlock();
     connection.hasDeliveredAudio = true;
+    if (message.audio->GetSampleRate() > 0.0)
+        connection.judge.Note(std::chrono::steady_clock::now(),
+                              static_cast<double>(message.audio->GetSamplesCount()) /
+                                  message.audio->GetSampleRate());
 
     if (connection.senderVersion < 1)
         return true;

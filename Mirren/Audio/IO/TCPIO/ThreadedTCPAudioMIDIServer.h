@@ -29,6 +29,8 @@ namespace Mirren::Audio::IO::TCPIO
 {
 
 class CAudioMIDIStreamBuffer;
+class CWaitingSender;
+struct CSenderFields;
 
 // Start, Enable, Stop, the setters and the getters may be called from any thread; the values they
 // share with the server thread are atomics. Everything else runs on the server thread.
@@ -53,11 +55,12 @@ public:
     // each read waits kConnectionTimeout, so it is tried again this many times.
     static constexpr std::chrono::milliseconds kStreamStallLimit{8000};
     static constexpr int kStreamReadRetries = 7;
-    // A sender gives its connection up when a write has waited this long, and connects again.
-    // A connection that has brought no byte for as long is dead to its sender: it gives way at
-    // once to a waiting connection that has spoken, instead of holding the port until its
-    // sender's close crosses the link.
-    static constexpr std::chrono::milliseconds kDeadLinkSilence{2000};
+    // A connection that waits while another is served has its handshake answered and its audio
+    // judged, unplayed (CWaitingSender); once it streams, it takes the place of a served one
+    // that does not (CStreamingJudge), so that a sender back from a dead link, which its sender
+    // gave up after a write waited 2 s, is served on its new connection as soon as it streams
+    // there. A waiting connection that has not streamed within kIdleLimit is closed, and any
+    // after kStreamStallLimit.
     // How long a remote sender's block may have waited on its way and still have its delay
     // measured: a sender lets a link slower than the stream fall behind by its send queue, a
     // round trip and the link's pause before it leaves blocks out.
@@ -110,6 +113,9 @@ public:
 private:
     // What one connection has said and been told, with the server thread's scratch.
     struct CConnectionState;
+    // The listener's waiting room: opens once enabled, admits CWaitingSenders, and tells
+    // whether the served connection streams.
+    class CRoom;
 
     static bool RunThread(void* self);
     [[nodiscard]] bool HandleConnection(INetworkByteStream& stream);
@@ -118,6 +124,14 @@ private:
     // One message; false when a reply could not be written (or the connection must end).
     [[nodiscard]] bool HandleMessage(INetworkByteStream& stream, const std::vector<uint8_t>& payload);
     [[nodiscard]] bool HandleConnect(INetworkByteStream& stream);
+    // The handshake and streams of a connection that waited before it was served.
+    void TakeWaited(const CWaitingSender& waited);
+    // The connection's audio takes the bus: the buffer starts afresh for it and shows its name.
+    void TakeBus();
+    // What a sender's Streams told of its delays and timing.
+    void TakeSenderFields(const CSenderFields& fields);
+    // The pause the sender expects its link to make, for the buffer to hold.
+    void TakeLinkPause(double linkPauseMs);
     [[nodiscard]] bool HandleStream(INetworkByteStream& stream);
     void PushBlock();
     // At the first Ping after a Connect: whether the sender's stamps read this side's clock.
@@ -138,6 +152,7 @@ private:
     const int port;
     const double sampleRate;
     std::unique_ptr<CAudioMIDIStreamBuffer> buffer;
+    std::unique_ptr<CRoom> room;
     CLightTCPServer listener;
     std::unique_ptr<System::CThread> thread;
 

@@ -82,12 +82,19 @@ private:
     bool isStopped = false;
 };
 
-// A sender as the send filter behaves: connect, say Connect, read the answer; a refused or
-// dropped attempt is tried again. Returns how long it took to be answered, or nothing.
+// A sender as the send filter behaves: connect, say Connect, read the answer and stream; a
+// refused or dropped attempt is tried again. Returns how long it took until isServed (its audio
+// has the bus), or nothing.
 [[nodiscard]] std::optional<ThreadedTCPAudioMIDIServerHostilePeerClock::duration>
-ServeWellBehavedSender(int port)
+ServeWellBehavedSender(int port, const std::function<bool()>& isServed)
 {
     const std::vector<uint8_t> hello = ConnectImage("well-behaved");
+    const auto clip = Testing::MakeClip(2, 256, kThreadedTCPAudioMIDIServerHostilePeerRate);
+    Serialization::CMemDataObject record;
+    CStreamMessageFields fields;
+    fields.audio = clip.get();
+    EXPECT_TRUE(BuildStreamMessage(record, fields));
+    const std::vector<uint8_t> block = Testing::RecordImage(record);
     const auto start = ThreadedTCPAudioMIDIServerHostilePeerClock::now();
     while (ThreadedTCPAudioMIDIServerHostilePeerClock::now() - start < 3 * kServedWithin)
     {
@@ -97,7 +104,15 @@ ServeWellBehavedSender(int port)
         client.SetWriteTimeout(2s);
         std::vector<uint8_t> answer;
         if (client.SendFrame(hello.data(), hello.size()) && client.ReceiveFrame(answer, 0))
-            return ThreadedTCPAudioMIDIServerHostilePeerClock::now() - start;
+        {
+            while (ThreadedTCPAudioMIDIServerHostilePeerClock::now() - start < 3 * kServedWithin &&
+                   client.SendFrame(block.data(), block.size()))
+            {
+                if (isServed())
+                    return ThreadedTCPAudioMIDIServerHostilePeerClock::now() - start;
+                std::this_thread::sleep_for(5ms);
+            }
+        }
         std::this_thread::sleep_for(kRetryPause);
     }
     return std::nullopt;
@@ -159,7 +174,12 @@ protected:
     void ExpectSenderServed(const char* peer)
     {
         const std::optional<ThreadedTCPAudioMIDIServerHostilePeerClock::duration> served =
-            ServeWellBehavedSender(port);
+            ServeWellBehavedSender(port,
+                                   [this]
+                                   {
+                                       return server->GetStreamBuffer()->GetClientName() ==
+                                              "well-behaved";
+                                   });
         ASSERT_TRUE(served.has_value()) << peer;
         std::printf("%s: a well-behaved sender was served after %.2f s (bound %.2f s)\n", peer,
                     std::chrono::duration<double>(*served).count(),

@@ -463,19 +463,33 @@ TEST_F(ThreadedTCPAudioMIDIServerTest, ResampledBlocksScaleTheirEventTimes)
     EXPECT_LT(played.GetEventAt(0).GetTime(), scaled + 200.0);
 }
 
+// While the first streams, a second sender's Connect goes unanswered, as a busy port's does; once
+// the first leaves, the second is served, and its audio takes the bus.
 TEST_F(ThreadedTCPAudioMIDIServerTest, SecondSenderWaitsUntilTheFirstLeaves)
 {
     server->Enable();
     auto first = MakeClient();
     CConnectReply reply;
     ASSERT_TRUE(Connect(*first, 2, reply));
+    const auto clip = Testing::MakeClip(2, 256, kThreadedTCPAudioMIDIServerRate);
+    const auto streamFor = [&](std::chrono::milliseconds length)
+    {
+        const auto until = std::chrono::steady_clock::now() + length;
+        while (std::chrono::steady_clock::now() < until)
+        {
+            ASSERT_TRUE(Send(*first, StreamRecord(*clip)));
+            std::this_thread::sleep_for(5ms);
+        }
+    };
+    streamFor(300ms);
     auto second = MakeClient(300ms);
     Serialization::CMemDataObject record;
     ASSERT_TRUE(BuildConnectMessage(record, "second"));
     ASSERT_TRUE(Send(*second, record));
     std::vector<uint8_t> answer;
     ASSERT_TRUE(second->EnsureConnected());
-    // Accepted by the system, not served: no answer while the first is connected.
+    // Accepted by the system, not answered: no answer while the first streams.
+    streamFor(300ms);
     EXPECT_FALSE(second->HasData());
     EXPECT_TRUE(Ping(*first));
     EXPECT_FALSE(second->HasData());
@@ -487,6 +501,8 @@ TEST_F(ThreadedTCPAudioMIDIServerTest, SecondSenderWaitsUntilTheFirstLeaves)
     ASSERT_TRUE(Parse(answer, parsed));
     ASSERT_TRUE(ReadConnectReply(parsed, reply));
     EXPECT_EQ(reply.server, "receiver");
+    ASSERT_TRUE(Send(*second, StreamRecord(*clip)));
+    EXPECT_TRUE(Ping(*second));
     EXPECT_STREQ(server->GetStreamBuffer()->GetClientName().c_str(), "second");
 }
 
