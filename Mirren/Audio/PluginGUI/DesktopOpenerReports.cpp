@@ -3,6 +3,7 @@
 #include "Mirren/Audio/PluginGUI/DesktopOpenerReports.h"
 
 #include "Mirren/AppEngine/OpenUrlCommand.h"
+#include "Mirren/Audio/PluginGUI/EditorMenuItems.h"
 #include "Mirren/Core/Command.h"
 #include "Mirren/System/CancellableThreadInvoker.h"
 #include "Mirren/System/ShellOpen.h"
@@ -12,21 +13,6 @@
 
 namespace Mirren::Audio::Plugin
 {
-
-namespace
-{
-
-class CTellCommand final : public Core::ICommand
-{
-public:
-    explicit CTellCommand(std::function<void()> tell) : tell(std::move(tell)) {}
-    void Execute() override { tell(); }
-
-private:
-    const std::function<void()> tell;
-};
-
-} // namespace
 
 // Shared with the watching threads, which may outlive the reports.
 struct CDesktopOpenerReports::CShared
@@ -40,7 +26,7 @@ struct CDesktopOpenerReports::CShared
         const std::lock_guard guard(mutex);
         if (invoker == nullptr)
             return;
-        auto command = std::make_unique<CTellCommand>(tell);
+        std::unique_ptr<Core::ICommand> command = MakeEditorCommand(tell);
         if (invoker->Post(command.get(), true))
             static_cast<void>(command.release());
     }

@@ -37,6 +37,24 @@ void PressRenameKey(unsigned virtualKey)
     Platform::Headless::Key(virtualKey, scanCode, false);
 }
 
+// A slot "IN1 2: " with the name and custom-name strings, "Empty" while no plug-in is loaded,
+// else "Reverb" loaded; the custom-name string in customString when asked.
+auto MakeNamedSlot(CSlotSkin& skin, bool isLoaded, const char* custom,
+                   DataModel::Objects::CCaptureString** customString = nullptr)
+{
+    skin.AddString("name");
+    DataModel::Objects::CCaptureString* const made = skin.AddString("custom", custom);
+    if (customString != nullptr)
+        *customString = made;
+    if (isLoaded)
+        skin.SetSlot(*MakeSlotValue(std::make_shared<CSlotTestPlugin>(1, true, false), "Reverb"));
+    return skin.MakeAction({{"plugin_property_id", "slot"},
+                            {"plugin_name_string_id", "name"},
+                            {"plugin_custom_name_string_id", "custom"},
+                            {"display_prefix", "IN1 2: "},
+                            {"no_plugin_string", "Empty"}});
+}
+
 TEST(LoadAudioPluginActionRenameTest, TheItemNeedsTheNameAndTheCustomNameStrings)
 {
     CSlotSkin skin;
@@ -144,16 +162,7 @@ TEST(LoadAudioPluginActionRenameTest, TheBoxNamesTheSlotItRenames)
     {
         SCOPED_TRACE(test.name);
         CSlotSkin skin;
-        skin.AddString("name");
-        skin.AddString("custom", test.custom);
-        if (test.isLoaded)
-            skin.SetSlot(
-                *MakeSlotValue(std::make_shared<CSlotTestPlugin>(1, true, false), "Reverb"));
-        auto action = skin.MakeAction({{"plugin_property_id", "slot"},
-                                       {"plugin_name_string_id", "name"},
-                                       {"plugin_custom_name_string_id", "custom"},
-                                       {"display_prefix", "IN1 2: "},
-                                       {"no_plugin_string", "Empty"}});
+        auto action = MakeNamedSlot(skin, test.isLoaded, test.custom);
         std::string title;
         Platform::Headless::WhenIdle(
             [&]
@@ -194,16 +203,8 @@ TEST(LoadAudioPluginActionRenameTest, TheFieldShowsTheSlotsNameAndOnlyWhatIsType
     {
         SCOPED_TRACE(test.name);
         CSlotSkin skin;
-        skin.AddString("name");
-        auto* const custom = skin.AddString("custom", test.custom);
-        if (test.isLoaded)
-            skin.SetSlot(
-                *MakeSlotValue(std::make_shared<CSlotTestPlugin>(1, true, false), "Reverb"));
-        auto action = skin.MakeAction({{"plugin_property_id", "slot"},
-                                       {"plugin_name_string_id", "name"},
-                                       {"plugin_custom_name_string_id", "custom"},
-                                       {"display_prefix", "IN1 2: "},
-                                       {"no_plugin_string", "Empty"}});
+        DataModel::Objects::CCaptureString* custom = nullptr;
+        auto action = MakeNamedSlot(skin, test.isLoaded, test.custom, &custom);
         std::string field;
         Platform::Headless::WhenIdle(
             [&]
