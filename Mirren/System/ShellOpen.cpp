@@ -1,13 +1,15 @@
 // Shell opening without a shell: the path travels as one argument vector element, so no text in
 // it is ever interpreted. The program is started through "setsid --fork", which returns at once
 // and leaves the program to the system: a plug-in neither waits for the program nor leaves
-// unreaped children in its host.
+// unreaped children in its host. A watched opening keeps the detacher until the program ends,
+// and a thread of its own reaps it and tells of a failure.
 #include "Mirren/System/ShellOpen.h"
 
 #include "Mirren/Core/CharString.h"
 #include "Mirren/Core/StringFunctions.h"
 #include "Mirren/System/Path.h"
 
+#include <dlfcn.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +18,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -30,6 +36,8 @@ constexpr const char* kRelativePrefix = "./";
 constexpr const char* kCurrentFolder = ".";
 constexpr const char* kDetacher = "setsid";
 constexpr const char* kDetacherForkOption = "--fork";
+// The detacher then waits for the program and exits with its status.
+constexpr const char* kDetacherWaitOption = "--wait";
 constexpr const char* kEndOfOptions = "--";
 // Used when PATH is unset, as the C library's own search does.
 constexpr const char* kDefaultSearchPath = "/bin:/usr/bin";
@@ -129,39 +137,84 @@ public:
     posix_spawnattr_t attributes;
 };
 
-// The detacher exits as soon as it has forked, so this wait is short.
-bool WaitForDetacher(pid_t detacher)
+// The exit status of the child; the launch counts as a success where the host reaps every
+// child itself and leaves nothing to wait for.
+bool WaitForSuccess(pid_t child)
 {
     int status = 0;
     pid_t result = 0;
     do
-        result = waitpid(detacher, &status, 0);
+        result = waitpid(child, &status, 0);
     while (result < 0 && errno == EINTR);
-    // A host that reaps every child itself leaves nothing to wait for: the launch happened.
     if (result < 0)
         return errno == ECHILD;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool SpawnDetached(const std::vector<std::string>& arguments)
+// Starts the program under the detacher; with isWaited the detacher stays until the program
+// ends, otherwise it exits as soon as it has forked. The detacher's id in child.
+bool SpawnDetacher(const std::vector<std::string>& arguments, bool isWaited, pid_t& child)
 {
     if (arguments.empty())
         return false;
     const std::string program = FindProgram(arguments[0]);
     if (program.empty())
         return false;
-    std::vector<std::string> command = {kDetacher, kDetacherForkOption, kEndOfOptions, program};
+    std::vector<std::string> command = {kDetacher, kDetacherForkOption};
+    if (isWaited)
+        command.emplace_back(kDetacherWaitOption);
+    command.emplace_back(kEndOfOptions);
+    command.push_back(program);
     command.insert(command.end(), arguments.begin() + 1, arguments.end());
     std::vector<char*> argv;
     for (std::string& argument : command)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
     const CSpawnSettings settings;
+    return posix_spawnp(&child, kDetacher, &settings.actions, &settings.attributes, argv.data(),
+                        environ) == 0;
+}
+
+// The detacher exits as soon as it has forked, so this wait is short.
+bool SpawnDetached(const std::vector<std::string>& arguments)
+{
     pid_t detacher = 0;
-    if (posix_spawnp(&detacher, kDetacher, &settings.actions, &settings.attributes, argv.data(),
-                     environ) != 0)
+    return SpawnDetacher(arguments, false, detacher) && WaitForSuccess(detacher);
+}
+
+// A host may unload a plug-in while a program it watches still runs: the module that holds
+// the watching thread's code is kept loaded for the rest of the process.
+void KeepThisModuleLoaded()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<const void*>(&KeepThisModuleLoaded), &info) == 0 ||
+            info.dli_fname == nullptr)
+            return;
+        // Only a reference that is never released: the module is loaded already.
+        static_cast<void>(dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE));
+    });
+}
+
+bool SpawnWatched(const std::vector<std::string>& arguments, ShellOpenFailure onFailure)
+{
+    KeepThisModuleLoaded();
+    pid_t detacher = 0;
+    if (!SpawnDetacher(arguments, true, detacher))
         return false;
-    return WaitForDetacher(detacher);
+    try
+    {
+        std::thread([detacher, onFailure = std::move(onFailure)] {
+            if (!WaitForSuccess(detacher) && onFailure)
+                onFailure();
+        }).detach();
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to watch it: the program runs unwatched.
+    }
+    return true;
 }
 
 // The schemes OpenUrl hands to the desktop opener as links, in lower case.
@@ -210,6 +263,15 @@ std::vector<std::string> BuildShellOpenArguments(const char* file, const char* p
 bool ShellOpen(const char* file, const char* program, const ShellLauncher& launcher)
 {
     return LaunchShellCommand(BuildShellOpenArguments(file, program), launcher);
+}
+
+bool ShellOpenWatched(const char* file, const char* program, ShellOpenFailure onFailure,
+                      const ShellLauncher& launcher)
+{
+    const std::vector<std::string> arguments = BuildShellOpenArguments(file, program);
+    if (arguments.empty())
+        return false;
+    return launcher ? launcher(arguments) : SpawnWatched(arguments, std::move(onFailure));
 }
 
 std::vector<std::string> BuildOpenUrlArguments(const char* text, const char* program)

@@ -35,6 +35,19 @@ constexpr const char* kDesktopOpener = "xdg-open";
 // fails; whether the program then succeeds is not reported. Any thread may call this.
 bool ShellOpen(const char* file, const char* program, const ShellLauncher& launcher = {});
 
+// Called once, on a thread of its own, when a program started by ShellOpenWatched ended with a
+// failure (a non-zero exit status or a signal).
+using ShellOpenFailure = std::function<void()>;
+
+// As ShellOpen, and where the system's process spawning starts the program, a thread of its own
+// waits for it (whatever time it takes, so that no child is left unreaped) and calls onFailure
+// when it fails. A launcher only tells whether it started the program: onFailure is then never
+// called. Nor is it where the host reaps the child itself. Once a program is watched, the
+// module holding this code stays loaded until the process exits, so that the thread never
+// outlives its code. Any thread may call this.
+bool ShellOpenWatched(const char* file, const char* program, ShellOpenFailure onFailure,
+                      const ShellLauncher& launcher = {});
+
 // The command for OpenUrl, empty when there is nothing to run: a text that begins with
 // "http://", "https://" or "mailto:" (the scheme's letter case ignored) is a link and reaches
 // the program unchanged as one argument, or the desktop opener when no program is given or the

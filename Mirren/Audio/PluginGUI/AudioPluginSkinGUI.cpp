@@ -223,6 +223,7 @@ void CAudioPluginSkinGUI::CloseWindow()
     // window (which runs what was posted to it) take the invokers' execution locks, which come
     // first.
     DropWaitingSkinWork();
+    openerReports.Stop();
     // A box opened to type a value goes with the editor, not left on the host's screen.
     DataModel::GUIWidgets::CSysFineEditDialogBase::CloseDialogsAnchoredIn(
         skinWidget.GetNativeHandle());

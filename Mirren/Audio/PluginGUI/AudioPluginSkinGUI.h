@@ -5,6 +5,7 @@
 
 #include "Mirren/AppEngine/GUISkinWidget.h"
 #include "Mirren/Audio/PluginGUI/CustomPluginGUI.h"
+#include "Mirren/Audio/PluginGUI/DesktopOpenerReports.h"
 #include "Mirren/Audio/PluginGUI/GUIConnections.h"
 #include "Mirren/Audio/PluginGUI/LoadPresetAction.h"
 #include "Mirren/Audio/PluginGUI/PluginSkinChoice.h"
@@ -254,6 +255,9 @@ public:
     void OpenUpdatesPage();
     void OpenUserManual();
     void ShowLegalInformation();
+    // Opens path with the desktop's opener; where nothing shows it (no opener, or one that
+    // fails), a box over the editor tells where it is: intro, then the path.
+    void OpenOrTellWhere(const char* path, const char* intro, const char* caption);
 
     // MIDI set-up (AudioPluginSkinGUIMIDISetup.h, AudioPluginSkinGUIMIDIActions.cpp): the MIDI
     // menus of a parameter and of an action trigger, and the direct show of a trigger's set-up
@@ -439,6 +443,8 @@ private:
     Platform::WindowHandle parentWindow{};
     AppEngine::CGUISkinWidget skinWidget;
     CPluginSkinChoice skinChoice{*this};
+    // Stopped with the window: no box of an opener's failure outlives it.
+    CDesktopOpenerReports openerReports;
     // Carries to the GUI thread the recovery of a skin that failed while a host waited: the skin
     // widget's own invoker cannot, the widget having no window then.
     const std::unique_ptr<GUI::CMainThreadInvoker> recoveryInvoker;

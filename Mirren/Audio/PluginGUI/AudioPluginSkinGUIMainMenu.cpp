@@ -38,19 +38,6 @@ void OpenWebPage(const char* path)
     static_cast<void>(System::OpenUrl(url.c_str(), AppEngine::GetAppShellLauncher()));
 }
 
-// Opens path with the desktop's opener; where nothing could be started to open it (a desktop
-// without an opener), a box over owner tells where it is: intro, then the path.
-void OpenWithShellOrTell(const char* path, Platform::WindowHandle owner, const char* intro,
-                         const char* caption)
-{
-    if (System::ShellOpen(path, nullptr, AppEngine::GetAppShellLauncher()))
-        return;
-    std::string text(intro);
-    text += "\n\n";
-    text += path;
-    static_cast<void>(GUI::ShowInformationBox(owner, text.c_str(), caption));
-}
-
 } // namespace
 
 int CAudioPluginSkinGUI::AddSkinFolderMenu(GUI::IMenu& menu, SkinFolder& folder)
@@ -170,20 +157,31 @@ void CAudioPluginSkinGUI::OpenUpdatesPage()
 void CAudioPluginSkinGUI::OpenUserManual()
 {
     const IAudioPluginDataPath* const paths = connections.dataPaths;
-    OpenWithShellOrTell(paths != nullptr ? paths->GetManualFilePath() : "",
-                        skinWidget.GetNativeHandle(),
-                        "No program on this computer opened the user manual. It is the file:",
-                        "User Manual");
+    OpenOrTellWhere(paths != nullptr ? paths->GetManualFilePath() : "",
+                    "No program on this computer opened the user manual. It is the file:",
+                    "User Manual");
 }
 
 void CAudioPluginSkinGUI::ShowLegalInformation()
 {
     const IAudioPluginDataPath* const paths = connections.dataPaths;
-    OpenWithShellOrTell(paths != nullptr ? paths->GetLegalFolderPath() : "",
-                        skinWidget.GetNativeHandle(),
-                        "No program on this computer opened the legal information. It is in the "
-                        "folder:",
-                        "Legal Information");
+    OpenOrTellWhere(paths != nullptr ? paths->GetLegalFolderPath() : "",
+                    "No program on this computer opened the legal information. It is in the "
+                    "folder:",
+                    "Legal Information");
+}
+
+void CAudioPluginSkinGUI::OpenOrTellWhere(const char* path, const char* intro,
+                                          const char* caption)
+{
+    std::string text(intro);
+    text += "\n\n";
+    text += path;
+    openerReports.Open(path, skinWidget.GetThreadInvoker(),
+                       [this, text, title = std::string(caption)] {
+                           static_cast<void>(GUI::ShowInformationBox(
+                               skinWidget.GetNativeHandle(), text.c_str(), title.c_str()));
+                       });
 }
 
 } // namespace Mirren::Audio::Plugin

@@ -1,19 +1,19 @@
 // The editor's presets menu: the factory and user presets numbered by bank and program while
 // program change is on, the program-change channel and send toggles, the navigation submenu (the
 // cycle toggle and the navigation triggers' MIDI settings), and the preset commands.
-#include "Mirren/AppEngine/GUIActions/OpenURLAction.h"
 #include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/Audio/Plugin/MIDICCSetting.h"
 #include "Mirren/Audio/Plugin/PresetsManager.h"
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
 #include "Mirren/Audio/PluginGUI/EditorMenuItems.h"
 #include "Mirren/Containers/Folder.h"
-#include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Containers/Vector.h"
 #include "Mirren/DataModel/Action.h"
 #include "Mirren/Core/ValueInterfaces.h"
 #include "Mirren/GUI/Menu.h"
 #include "Mirren/GUI/NativeWindowFunctions.h"
+#include "Mirren/System/FileSystem.h"
+#include "Mirren/System/Path.h"
 
 #include <cstdio>
 #include <functional>
@@ -241,12 +241,14 @@ void CAudioPluginSkinGUI::BuildPresetsMenu(GUI::IMenu& menu)
 
     if (!absolutePresetPath.IsEmpty())
     {
-        // The skins' "OpenDirectory" action shows the preset's folder.
-        const Core::CCharString path = absolutePresetPath;
-        AddEditorMenuItem(menu, "Reveal In File Explorer", [path] {
-            Containers::CNamedAttributes attributes;
-            attributes.SetValue("url", path.c_str());
-            AppEngine::GUIActions::COpenDirectoryAction(attributes).Execute();
+        // The preset's folder, as the skins' "OpenDirectory" action shows it.
+        Core::CCharString folder = absolutePresetPath;
+        if (!System::DirectoryExists(folder.c_str()))
+            System::GoToParentFolder(folder);
+        AddEditorMenuItem(menu, "Reveal In File Explorer", [this, folder] {
+            OpenOrTellWhere(folder.c_str(),
+                            "No program on this computer showed the preset's folder. It is:",
+                            "Reveal In File Explorer");
         });
     }
     // The editor's own actions, enabled as the skins see them.

@@ -24,11 +24,16 @@ private:
 
 } // namespace
 
+std::unique_ptr<Core::ICommand> MakeEditorCommand(std::function<void()> run)
+{
+    return std::make_unique<CEditorMenuCommand>(std::move(run));
+}
+
 int AddEditorMenuItem(GUI::IMenu& menu, const char* label, std::function<void()> run,
                       bool isEnabled)
 {
     auto* const action =
-        new DataModel::Objects::CAction(new CEditorMenuCommand(std::move(run)), true);
+        new DataModel::Objects::CAction(MakeEditorCommand(std::move(run)).release(), true);
     action->GetWritableInfo().SetName(label);
     action->SetEnabled(isEnabled);
     return menu.AddItem(action, true, nullptr);

@@ -28,11 +28,6 @@ template<typename Target>
 class CCustomPropertyDelayLoadHandler;
 } // namespace Mirren::DataModel::Objects
 
-namespace Mirren::DataModel::GUIWidgets
-{
-class CGUISysStringFineEditDialog;
-} // namespace Mirren::DataModel::GUIWidgets
-
 namespace Mirren::GUI
 {
 class IMenu;
@@ -374,9 +369,11 @@ private:
     {
         void operator()(CLoadSaveObjects* objects) const;
     };
-    struct CRenameDialogDeleter
+    // The rename box with the text it edits.
+    class CRenameBox;
+    struct CRenameBoxDeleter
     {
-        void operator()(DataModel::GUIWidgets::CGUISysStringFineEditDialog* dialog) const;
+        void operator()(CRenameBox* box) const;
     };
     // Binds the load/save actions (made at the first call); true without them.
     bool BindLoadSave(AppEngine::IAppModelConnect& connector);
@@ -393,8 +390,7 @@ private:
     Core::TCommand<CLoadAudioPluginAction> folderFileChosen{
         this, &CLoadAudioPluginAction::LoadFromFolderMenu};
     std::unique_ptr<CLoadSaveObjects, CLoadSaveDeleter> loadSave;
-    std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog, CRenameDialogDeleter>
-        renameDialog;
+    std::unique_ptr<CRenameBox, CRenameBoxDeleter> renameBox;
 
     // The generic editor and the extra object that copy and paste carry along with the slot
     // (LoadAudioPluginActionExtras.cpp).

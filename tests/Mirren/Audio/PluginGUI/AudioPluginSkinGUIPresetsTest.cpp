@@ -19,11 +19,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -298,6 +301,70 @@ TEST_F(AudioPluginSkinGUIPresetsTest, RevealShowsThePresetsFolderThroughTheEngin
     ASSERT_FALSE(launched[0].empty());
     EXPECT_EQ(std::filesystem::path(launched[0].back()).lexically_normal(),
               std::filesystem::path(user).lexically_normal());
+}
+
+// Where nothing shows the folder, the item says so and where the folder is: at once when no
+// desktop opener is on PATH, and once the opener has ended when it fails (a desktop without a
+// file manager); an opener that succeeds leaves it silent.
+TEST_F(AudioPluginSkinGUIPresetsTest, RevealTellsWhereTheFolderIsWhenNothingShowsIt)
+{
+    const System::ShellLauncher previous = AppEngine::SetAppShellLauncher({});
+    const char* const pathText = std::getenv("PATH");
+    const std::string previousPath = pathText != nullptr ? pathText : "";
+    const std::filesystem::path bin = std::filesystem::path(root) / "bin";
+    std::filesystem::create_directories(bin);
+    ASSERT_TRUE(Open());
+    LoadCurrent(user + "/Mine.preset");
+    const struct
+    {
+        const char* name;
+        const char* opener;
+        bool isTold;
+    } kCases[] = {{"no opener", nullptr, true},
+                  {"an opener that fails", "exit 1", true},
+                  {"an opener that shows it", "exit 0", false}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        const std::filesystem::path mark = bin / "ended";
+        std::filesystem::remove(mark);
+        std::filesystem::remove(bin / "xdg-open");
+        std::string searchPath = bin.string();
+        if (c.opener != nullptr)
+        {
+            std::ofstream(bin / "xdg-open")
+                << "#!/bin/sh\ntouch '" << mark.string() << "'\n" << c.opener << "\n";
+            std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+            searchPath += ":/usr/bin:/bin";
+        }
+        ASSERT_EQ(setenv("PATH", searchPath.c_str(), 1), 0);
+        static_cast<void>(Testing::ShowMenuChoosing([this] { gui.ShowPresetsMenu(); },
+                                                    {"Reveal In File Explorer"}));
+        ASSERT_EQ(setenv("PATH", previousPath.c_str(), 1), 0);
+        // The opener's end comes from another thread: the GUI thread runs what it posts.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (boxes.empty() && std::chrono::steady_clock::now() < deadline &&
+               (c.isTold || !std::filesystem::exists(mark)))
+        {
+            Platform::Headless::Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (!c.isTold)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            Platform::Headless::Pump();
+        }
+        ASSERT_EQ(boxes.size(), c.isTold ? 1u : 0u);
+        if (c.isTold)
+        {
+            EXPECT_EQ(boxes[0].rfind("Reveal In File Explorer: ", 0), 0u) << boxes[0];
+            EXPECT_NE(boxes[0].find(std::filesystem::path(user).lexically_normal().string()),
+                      std::string::npos)
+                << boxes[0];
+        }
+    }
+    static_cast<void>(AppEngine::SetAppShellLauncher(previous));
 }
 
 TEST_F(AudioPluginSkinGUIPresetsTest, TheDialogsStartAtTheUserPresetOrInTheUserFolder)

@@ -1,5 +1,5 @@
-// "Rename...": the slot's custom name edited directly in a one-line box, run modally at the
-// point where the slot menu opened.
+// "Rename...": a one-line box that shows the slot's name and writes what is typed into its custom
+// name, run modally at the point where the slot menu opened.
 #include "Mirren/Audio/PluginHost/LoadAudioPluginAction.h"
 #include "tests/Mirren/Audio/PluginHost/LoadActionTestSupport.h"
 #include "tests/Mirren/Audio/PluginHost/SlotMenuTestSupport.h"
@@ -35,6 +35,24 @@ void PressRenameKey(unsigned virtualKey)
     const unsigned scanCode = Platform::MapVirtualKeyToScanCode(virtualKey);
     Platform::Headless::Key(virtualKey, scanCode, true);
     Platform::Headless::Key(virtualKey, scanCode, false);
+}
+
+// A slot "IN1 2: " with the name and custom-name strings, "Empty" while no plug-in is loaded,
+// else "Reverb" loaded; the custom-name string in customString when asked.
+auto MakeNamedSlot(CSlotSkin& skin, bool isLoaded, const char* custom,
+                   DataModel::Objects::CCaptureString** customString = nullptr)
+{
+    skin.AddString("name");
+    DataModel::Objects::CCaptureString* const made = skin.AddString("custom", custom);
+    if (customString != nullptr)
+        *customString = made;
+    if (isLoaded)
+        skin.SetSlot(*MakeSlotValue(std::make_shared<CSlotTestPlugin>(1, true, false), "Reverb"));
+    return skin.MakeAction({{"plugin_property_id", "slot"},
+                            {"plugin_name_string_id", "name"},
+                            {"plugin_custom_name_string_id", "custom"},
+                            {"display_prefix", "IN1 2: "},
+                            {"no_plugin_string", "Empty"}});
 }
 
 TEST(LoadAudioPluginActionRenameTest, TheItemNeedsTheNameAndTheCustomNameStrings)
@@ -144,16 +162,7 @@ TEST(LoadAudioPluginActionRenameTest, TheBoxNamesTheSlotItRenames)
     {
         SCOPED_TRACE(test.name);
         CSlotSkin skin;
-        skin.AddString("name");
-        skin.AddString("custom", test.custom);
-        if (test.isLoaded)
-            skin.SetSlot(
-                *MakeSlotValue(std::make_shared<CSlotTestPlugin>(1, true, false), "Reverb"));
-        auto action = skin.MakeAction({{"plugin_property_id", "slot"},
-                                       {"plugin_name_string_id", "name"},
-                                       {"plugin_custom_name_string_id", "custom"},
-                                       {"display_prefix", "IN1 2: "},
-                                       {"no_plugin_string", "Empty"}});
+        auto action = MakeNamedSlot(skin, test.isLoaded, test.custom);
         std::string title;
         Platform::Headless::WhenIdle(
             [&]
@@ -164,6 +173,51 @@ TEST(LoadAudioPluginActionRenameTest, TheBoxNamesTheSlotItRenames)
             });
         SlotTesting::RunSlotMenu(*action, {"Rename..."});
         EXPECT_EQ(title, test.title);
+    }
+}
+
+// The field shows the name the slot shows, and what is kept is what the user typed: a box left
+// as it showed the slot (Return, or Escape after typing) keeps the custom name as it was, an empty
+// one included, so that an empty slot's "Empty" or a plug-in's own name never becomes a custom
+// name.
+TEST(LoadAudioPluginActionRenameTest, TheFieldShowsTheSlotsNameAndOnlyWhatIsTypedIsKept)
+{
+    const struct
+    {
+        const char* name;
+        bool isLoaded;
+        const char* custom;
+        const char* typed;
+        unsigned closingKey;
+        const char* field;
+        const char* kept;
+    } kCases[] = {
+        {"an empty slot confirmed", false, "", "", Platform::Vk::Return, "Empty", ""},
+        {"an empty slot renamed", false, "", "Drums", Platform::Vk::Return, "Empty", "Drums"},
+        {"an empty slot's name typed back", false, "", "Empty", Platform::Vk::Return, "Empty", ""},
+        {"a plug-in's name confirmed", true, "", "", Platform::Vk::Return, "Reverb", ""},
+        {"a custom name confirmed", true, "Lead", "", Platform::Vk::Return, "Lead", "Lead"},
+        {"a rename taken back", true, "", "Drums", Platform::Vk::Escape, "Reverb", ""},
+    };
+    for (const auto& test : kCases)
+    {
+        SCOPED_TRACE(test.name);
+        CSlotSkin skin;
+        DataModel::Objects::CCaptureString* custom = nullptr;
+        auto action = MakeNamedSlot(skin, test.isLoaded, test.custom, &custom);
+        std::string field;
+        Platform::Headless::WhenIdle(
+            [&]
+            {
+                field = Platform::GetWindowText(Platform::GetFocus());
+                if (*test.typed != '\0')
+                    Platform::Headless::TypeText(test.typed);
+                Platform::Headless::WhenIdle([&] { PressRenameKey(test.closingKey); });
+            });
+        SlotTesting::RunSlotMenu(*action, {"Rename..."});
+        EXPECT_EQ(field, test.field);
+        EXPECT_STREQ(custom->GetValue(), test.kept);
+        EXPECT_FALSE(custom->IsCaptured());
     }
 }
 
