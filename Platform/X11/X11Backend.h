@@ -14,6 +14,7 @@
 #include <vector>
 
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo_device cairo_device_t;
 typedef struct _XDisplay Display;
 typedef struct _XIM* XIM;
 typedef struct _XIC* XIC;
@@ -240,6 +241,9 @@ private:
     [[nodiscard]] WindowHandle FindHandle(XWindowId xid) const;
 
     Display* const display;
+    // cairo's record of the display, held from the first surface on: finished before the
+    // display closes (~CX11Backend).
+    cairo_device_t* surfaceDevice = nullptr;
     const XWindowId root;
     const std::uint32_t guiThreadId;
     XAtom wmProtocols = 0;
