@@ -508,6 +508,17 @@ CX11Backend::~CX11Backend()
         XDestroyIC(inputContext);
     if (inputMethod != nullptr)
         XCloseIM(inputMethod);
+    // cairo finishes its record of the display when the display closes, from the display's
+    // closing hooks, and waits there for the server (XSync) after the closing has thrown the
+    // queued events away: events that came meanwhile (the window manager's, the root's property
+    // changes) then stayed queued, and the closing never frees a queued event's block. Finished
+    // here, its wait comes before the closing, which throws away what it brought.
+    if (surfaceDevice != nullptr)
+    {
+        cairo_device_finish(surfaceDevice);
+        cairo_device_destroy(surfaceDevice);
+        surfaceDevice = nullptr;
+    }
     GetOpen().store(nullptr);
     XCloseDisplay(display);
     errorDisplay.store(nullptr);
@@ -742,6 +753,8 @@ void CX11Backend::Create(WindowHandle handle, CXWindow& window, XWindowId parent
                                CWEventMask | CWBackPixmap | CWOverrideRedirect, &attributes);
     window.surface = cairo_xlib_surface_create(
         display, window.xid, DefaultVisual(display, DefaultScreen(display)), width, height);
+    if (surfaceDevice == nullptr)
+        surfaceDevice = cairo_device_reference(cairo_surface_get_device(window.surface));
     window.isOnRoot = parent == root;
     if (parent == root)
         XSetWMProtocols(display, window.xid, &wmDeleteWindow, 1);

@@ -16,6 +16,7 @@
 #include <vector>
 
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo_device cairo_device_t;
 typedef struct _XDisplay Display;
 typedef struct _XIM* XIM;
 typedef struct _XIC* XIC;
@@ -306,6 +307,9 @@ private:
     [[nodiscard]] WindowHandle FindHandle(XWindowId xid) const;
 
     Display* const display;
+    // cairo's record of the display, held from the first surface on: finished before the
+    // display closes (~CX11Backend).
+    cairo_device_t* surfaceDevice = nullptr;
     const XWindowId root;
     const std::uint32_t guiThreadId;
     XAtom wmProtocols = 0;

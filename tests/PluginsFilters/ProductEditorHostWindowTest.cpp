@@ -1575,10 +1575,19 @@ TEST_F(ProductEditorHostWindowTest, ATextBoxShowsItsTipAgainAtTheSpotItShowedAtW
     ASSERT_TRUE(FindWindows()) << run.log;
     ASSERT_FALSE(WaitForPaintedPicture("spot-after-opening").pixels.empty());
     ASSERT_NE(RestForTip(kInputMute), 0u) << "no tip over IN1's M";
-    const Window tip = RestForTip(kNickname);
-    ASSERT_NE(tip, 0u) << "no tip over NICKNAME at the spot it showed at before: "
-                       << ShownTipTexts();
-    EXPECT_EQ(GetTipText(tip).rfind("This instance's name", 0), 0u) << ShownTipTexts();
+    // M's tip may still show when the pointer comes to the box (a slow build hides it later):
+    // the box's own tip is the one that shows alone.
+    (void)RestForTip(kNickname);
+    std::string shown;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            shown = ShownTipTexts();
+            return shown.rfind("[This instance's name", 0) == 0 &&
+                   FindShownPopups("_NET_WM_WINDOW_TYPE_TOOLTIP").size() == 1;
+        },
+        kTipWaitMs))
+        << "no tip over NICKNAME alone at the spot it showed at before: " << shown;
 }
 
 // Every text box shows its own tip in every opening of one process: NICKNAME and each bus's TO

@@ -557,8 +557,24 @@ protected:
                                     " editor " + options;
         const int status = RunCommand(command, home / "output.log", home / "errors.log");
         output = ReadText(home / "output.log");
-        errors = ReadText(home / "errors.log");
+        errors = WithoutSanitizerNotice(ReadText(home / "errors.log"));
         return status;
+    }
+
+    // The address sanitizer says once per process, at the first switch of a context, that it
+    // does not fully follow ucontext switches, however they are announced to it; the pump's
+    // stack announces each (Platform/PumpStack.cpp), so that notice says nothing of the
+    // editor's and is left out of what the tests judge. Any report of the sanitizer's stays.
+    [[nodiscard]] static std::string WithoutSanitizerNotice(const std::string& text)
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        static const std::regex notice(
+            "==[0-9]+==WARNING: ASan doesn't fully support makecontext/swapcontext functions "
+            "and may produce false positives in some cases!\n");
+        return std::regex_replace(text, notice, "");
+#else
+        return text;
+#endif
     }
 
     Mirren::Audio::Plugin::Testing::CPluginTestHome home;
