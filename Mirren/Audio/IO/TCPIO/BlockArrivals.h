@@ -28,8 +28,9 @@ public:
     // later than the target's lag, for pulls of count samples at sampleRate (a block that came
     // within a pull's length and 3 ms of the newest came with it); target itself without a rate.
     // Lateness counts from the newest block's at the first start since ForgetFirstStart, which
-    // the first call takes: the quickest block of the stream, which a busy machine's threads
-    // seldom match again, already played that much later.
+    // the first call takes, up to two pulls and the grace: the quickest block of the stream,
+    // which a busy machine's threads seldom match again, already played that much later; a
+    // link that brings its blocks later still (a new connection's slow start) is late.
     [[nodiscard]] int GetPlayableFill(int64_t write, int target, int count,
                                       double sampleRate) noexcept;
 
