@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Mirren::Audio::IO::TCPIO
 {
@@ -34,9 +35,11 @@ void CBlockArrivals::Rebase(int riseSamples) noexcept
 {
     for (CRecord& record : records)
     {
-        const int late = record.lateSamples.load(std::memory_order_relaxed);
-        record.lateSamples.store(std::max(late - std::max(riseSamples, 0), 0),
-                                 std::memory_order_relaxed);
+        const int64_t late = record.lateSamples.load(std::memory_order_relaxed);
+        record.lateSamples.store(
+            static_cast<int>(std::clamp<int64_t>(late - riseSamples, 0,
+                                                 std::numeric_limits<int>::max())),
+            std::memory_order_relaxed);
     }
 }
 

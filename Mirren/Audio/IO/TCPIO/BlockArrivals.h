@@ -20,7 +20,8 @@ public:
     // RT, producer: the block that ends at end came now, lateSamples late (0 when not known).
     void Note(int64_t end, int lateSamples) noexcept;
     // RT, producer: the blocks noted came riseSamples less late than noted (the stream's lateness
-    // counts from a reference that rose by that much).
+    // counts from a reference that rose by that much; a negative rise, one that fell, makes them
+    // later).
     void Rebase(int riseSamples) noexcept;
     // RT, consumer: the next start counts as the first again (a reset).
     void ForgetFirstStart() noexcept { firstStartLate = -1; }

@@ -303,6 +303,28 @@ TEST(AudioMIDIStreamBufferTest, AFirstStartInASlowStartDoesNotTakeItsLatenessFor
     EXPECT_EQ(fixture.buffer.GetDropouts(), 0);
 }
 
+// A queue that drains in a burst: each block quicker than the last, so each came on time by the
+// reference of its arrival; the newest 900 samples quicker than the three before. Told so, a
+// start keeps only what plays in time (380 samples, less than two blocks: it waits) and starts
+// with blocks on time. Before, the three counted on time and the start played them 900 samples
+// late, until the rest of the burst piled up beyond the target and was cut back with a gap.
+TEST(AudioMIDIStreamBufferTest, BlocksBeforeAQuickerLinkCountThatMuchLater)
+{
+    CBufferFixture fixture(1, 8192);
+    fixture.buffer.SetRequestedFill(1024);
+    CBlock out(1, 256);
+    for (int block = 0; block < 3; ++block)
+        fixture.Push(1, 256);
+    fixture.buffer.FollowQuickerLink(900);
+    fixture.Push(1, 256);
+    EXPECT_FALSE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    EXPECT_EQ(fixture.buffer.GetFill(), 380);
+    for (int block = 0; block < 3; ++block)
+        fixture.Push(1, 256);
+    ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    EXPECT_EQ(out.At(0, 0), 768);
+}
+
 // A stopped buffer that fills from blocks far apart (a link that lets a block through now and
 // then) holds samples that came long before the newest: a start keeps only those that play at
 // the target's lag. Blocks of 512 arriving 100 ms apart (about ten times slower than they play)
