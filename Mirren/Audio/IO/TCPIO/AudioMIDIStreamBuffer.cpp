@@ -303,6 +303,12 @@ void CAudioMIDIStreamBuffer::FollowLongerLink(int riseSamples) noexcept
         isRestartPending.store(true);
 }
 
+void CAudioMIDIStreamBuffer::FollowQuickerLink(int fallSamples) noexcept
+{
+    if (fallSamples > 0)
+        arrivals.Rebase(-fallSamples);
+}
+
 int64_t CAudioMIDIStreamBuffer::ClaimRead() noexcept
 {
     int64_t state = readState.load();

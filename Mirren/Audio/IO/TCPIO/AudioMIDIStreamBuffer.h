@@ -111,6 +111,10 @@ public:
     // the new lag with the store the link needs, rather than with what the longer path left.
     // A rise below a quarter of the target leaves the store enough: playback goes on.
     void FollowLongerLink(int riseSamples) noexcept;
+    // RT, producer: the stream's lateness counts from a reference fallSamples quicker than the
+    // blocks pushed so far were judged by (quicker blocks came: a queue that drains in a burst):
+    // those blocks count that much later, so that a start keeps only what plays in time.
+    void FollowQuickerLink(int fallSamples) noexcept;
     // RT: the lateness beyond which a pushed block is left out: the fill a start waits for, with
     // blocks of the last push's and the last pull's lengths.
     [[nodiscard]] int GetLateLimit() const noexcept;

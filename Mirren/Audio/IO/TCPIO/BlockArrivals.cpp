@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Mirren::Audio::IO::TCPIO
 {
@@ -34,9 +35,11 @@ void CBlockArrivals::Rebase(int riseSamples) noexcept
 {
     for (CRecord& record : records)
     {
-        const int late = record.lateSamples.load(std::memory_order_relaxed);
-        record.lateSamples.store(std::max(late - std::max(riseSamples, 0), 0),
-                                 std::memory_order_relaxed);
+        const int64_t late = record.lateSamples.load(std::memory_order_relaxed);
+        record.lateSamples.store(
+            static_cast<int>(std::clamp<int64_t>(late - riseSamples, 0,
+                                                 std::numeric_limits<int>::max())),
+            std::memory_order_relaxed);
     }
 }
 
@@ -52,8 +55,17 @@ int CBlockArrivals::GetPlayableFill(int64_t write, int target, int count,
     int64_t newest = -1;
     const uint64_t noted = recordCount.load(std::memory_order_acquire);
     if (firstStartLate < 0 && noted > 0)
-        firstStartLate =
-            records[(noted - 1) % kRecords].lateSamples.load(std::memory_order_relaxed);
+    {
+        // What a busy machine's threads run late by (two blocks and the grace), no more: a new
+        // connection still in its slow start brings its blocks later than its first, and a start
+        // that took that for the stream's lag would play so much later than it, until the
+        // catch-up's excess cut it back with a gap.
+        const auto threadsLate = static_cast<int>(
+            2 * count + std::lround(kArrivalGraceSeconds * sampleRate));
+        firstStartLate = std::min(
+            records[(noted - 1) % kRecords].lateSamples.load(std::memory_order_relaxed),
+            threadsLate);
+    }
     const int baseline = std::max(firstStartLate, 0);
     // From the newest block back, while the blocks lie in what would be kept: a sample of a
     // block plays as late as the block came, plus how long before the newest it came, plus its

@@ -20,7 +20,8 @@ public:
     // RT, producer: the block that ends at end came now, lateSamples late (0 when not known).
     void Note(int64_t end, int lateSamples) noexcept;
     // RT, producer: the blocks noted came riseSamples less late than noted (the stream's lateness
-    // counts from a reference that rose by that much).
+    // counts from a reference that rose by that much; a negative rise, one that fell, makes them
+    // later).
     void Rebase(int riseSamples) noexcept;
     // RT, consumer: the next start counts as the first again (a reset).
     void ForgetFirstStart() noexcept { firstStartLate = -1; }
@@ -28,8 +29,9 @@ public:
     // later than the target's lag, for pulls of count samples at sampleRate (a block that came
     // within a pull's length and 3 ms of the newest came with it); target itself without a rate.
     // Lateness counts from the newest block's at the first start since ForgetFirstStart, which
-    // the first call takes: the quickest block of the stream, which a busy machine's threads
-    // seldom match again, already played that much later.
+    // the first call takes, up to two pulls and the grace: the quickest block of the stream,
+    // which a busy machine's threads seldom match again, already played that much later; a
+    // link that brings its blocks later still (a new connection's slow start) is late.
     [[nodiscard]] int GetPlayableFill(int64_t write, int target, int count,
                                       double sampleRate) noexcept;
 

@@ -46,6 +46,8 @@ bool CRemoteStampClock::Place(int64_t senderCount, int64_t arrivalCount, int64_t
 void CRemoteStampClock::LearnLink(int64_t difference, int64_t arrivalCount,
                                   int64_t audioCounts) noexcept
 {
+    const int64_t before = playout;
+    const int64_t risenBefore = risen;
     // Never quicker than the least, and lowered at once by a quicker block.
     playout = std::max(std::min(playout, difference), least);
     const int64_t number = arrivalCount / kSpanCounts;
@@ -90,6 +92,18 @@ void CRemoteStampClock::LearnLink(int64_t difference, int64_t arrivalCount,
     }
     playout = std::min(playout, difference);
     lateCounts = difference - playout;
+    // A reference that fell makes every block before this one that much later than it was
+    // judged (a burst that drains a queue: each block quicker than the last).
+    if (hasPlayout && playout < before + (risen - risenBefore))
+        fallen += before + (risen - risenBefore) - playout;
+    hasPlayout = true;
+}
+
+int64_t CRemoteStampClock::TakeFall() noexcept
+{
+    const int64_t fall = fallen;
+    fallen = 0;
+    return fall;
 }
 
 int64_t CRemoteStampClock::TakeRise() noexcept

@@ -52,6 +52,9 @@ public:
     [[nodiscard]] int64_t GetLateCounts() const noexcept { return lateCounts; }
     // How far the playout reference rose to a longer link since the last call (0 when it did not).
     [[nodiscard]] int64_t TakeRise() noexcept;
+    // How far the playout reference fell to quicker blocks since the last call (0 when it did
+    // not): the blocks before came that much later than their lateness said.
+    [[nodiscard]] int64_t TakeFall() noexcept;
 
 private:
     // The playout reference's part of a Place of difference at arrivalCount.
@@ -63,6 +66,8 @@ private:
     int64_t playout = 0;
     int64_t lateCounts = 0;
     int64_t risen = 0;
+    int64_t fallen = 0;
+    bool hasPlayout = false;
     // The least difference of each span of the last kSteadySpans and the current one, by span
     // number (arrival count / kSpanCounts), -1 where a span brought nothing.
     int64_t spanLeast[kSteadySpans + 1] = {};

@@ -531,6 +531,11 @@ CSenderStamp ThreadedTCPAudioMIDIServer::ArrivalStamp(int samples, double sender
             buffer->FollowLongerLink(static_cast<int>(std::min(
                 static_cast<double>(rise) * sampleRate / System::kPerformanceCountsPerSecond,
                 static_cast<double>(buffer->GetCapacity()))));
+        // Quicker blocks: those buffered came that much later than they were judged.
+        if (const int64_t fall = connection.remoteClock.TakeFall(); fall > 0 && sampleRate > 0.0)
+            buffer->FollowQuickerLink(static_cast<int>(std::min(
+                static_cast<double>(fall) * sampleRate / System::kPerformanceCountsPerSecond,
+                static_cast<double>(buffer->GetCapacity()))));
         const double before = (samples - sent->samplesOfHostBlock) *
                               static_cast<double>(System::kPerformanceCountsPerSecond) / senderRate;
         start = std::min(start, placed - static_cast<int64_t>(std::max(before, 0.0)));

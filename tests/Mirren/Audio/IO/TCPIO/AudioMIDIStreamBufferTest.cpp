@@ -281,6 +281,50 @@ TEST(AudioMIDIStreamBufferTest, ARestartAfterLateBlocksPlaysAtTheTargetsLag)
     EXPECT_EQ(out.At(0, 0), 3072);
 }
 
+// A new connection in its slow start: its first block comes on time, the next ones 900 samples
+// later (queued behind the sender's small window), then the window opens and the rest comes in a
+// burst, on time. The first start counts lateness from its newest block's only up to what a busy
+// machine's threads run late by (two pulls and 3 ms, 656 samples here): of a target of 1024 it
+// keeps the newest 780 samples, which play 656 samples later than the first block would. Before,
+// it took the newest block's 900 for the stream's lag and kept all 1024: what followed on time
+// piled up beyond the target, and the excess was cut back with a gap (at 80 ms each way, 0.4 s
+// that played 126-149 ms late, then 10.7 ms of silence and a skip back).
+TEST(AudioMIDIStreamBufferTest, AFirstStartInASlowStartDoesNotTakeItsLatenessForTheLag)
+{
+    CBufferFixture fixture(1, 8192);
+    fixture.buffer.SetRequestedFill(1024);
+    CBlock out(1, 256);
+    fixture.Push(1, 256);
+    for (int block = 0; block < 3; ++block)
+        fixture.Push(1, 256, nullptr, 900);
+    ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    EXPECT_EQ(out.At(0, 0), 244);
+    EXPECT_EQ(fixture.buffer.GetFill(), 780 - 256);
+    EXPECT_EQ(fixture.buffer.GetDropouts(), 0);
+}
+
+// A queue that drains in a burst: each block quicker than the last, so each came on time by the
+// reference of its arrival; the newest 900 samples quicker than the three before. Told so, a
+// start keeps only what plays in time (380 samples, less than two blocks: it waits) and starts
+// with blocks on time. Before, the three counted on time and the start played them 900 samples
+// late, until the rest of the burst piled up beyond the target and was cut back with a gap.
+TEST(AudioMIDIStreamBufferTest, BlocksBeforeAQuickerLinkCountThatMuchLater)
+{
+    CBufferFixture fixture(1, 8192);
+    fixture.buffer.SetRequestedFill(1024);
+    CBlock out(1, 256);
+    for (int block = 0; block < 3; ++block)
+        fixture.Push(1, 256);
+    fixture.buffer.FollowQuickerLink(900);
+    fixture.Push(1, 256);
+    EXPECT_FALSE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    EXPECT_EQ(fixture.buffer.GetFill(), 380);
+    for (int block = 0; block < 3; ++block)
+        fixture.Push(1, 256);
+    ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, nullptr));
+    EXPECT_EQ(out.At(0, 0), 768);
+}
+
 // A stopped buffer that fills from blocks far apart (a link that lets a block through now and
 // then) holds samples that came long before the newest: a start keeps only those that play at
 // the target's lag. Blocks of 512 arriving 100 ms apart (about ten times slower than they play)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -130,6 +131,22 @@ TEST(RemoteStampClockTest, APathThatGrowsLongerIsFollowedWithinASecondAndAQuarte
     run.Until(12000, [](int64_t) { return 0; });
     EXPECT_EQ(run.clock.GetLateCounts(), 0);
     EXPECT_NEAR(static_cast<double>(run.rise), 250.0 * kMs, 1.5 * kMs);
+}
+
+// A new connection whose first blocks queued behind its slow start: the first comes 300 ms late,
+// and the queue drains, each block 3 ms quicker than the one before, until they come on time.
+// Every block is the quickest yet, so none counts late on arrival; the reference fell 300 ms,
+// which the blocks before count later by. On a steady link it falls no more. Before, nothing
+// told the fall, and a start in the drain played its blocks as on time, up to 300 ms late.
+TEST(RemoteStampClockTest, AQueueThatDrainsTellsHowFarTheReferenceFell)
+{
+    CLinkRun run;
+    run.Until(505, [](int64_t ms) { return std::max<int64_t>(300 - ms * 3 / 5, 0); });
+    EXPECT_EQ(run.clock.GetLateCounts(), 0);
+    EXPECT_NEAR(static_cast<double>(run.clock.TakeFall()), 300.0 * kMs, 3.0 * kMs);
+    EXPECT_EQ(run.rise, 0);
+    run.Until(1500, [](int64_t) { return 0; });
+    EXPECT_LT(run.clock.TakeFall(), kMs);
 }
 
 // What never settles on a new link is judged against the one before: a queue that grows (a
