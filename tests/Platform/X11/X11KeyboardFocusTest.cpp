@@ -108,21 +108,6 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return IsMappedThere(GetXWindow(editor)); }));
     }
 
-    // Asks the window manager to activate the window, as a pager or a program does.
-    void Activate(Window window)
-    {
-        XEvent message{};
-        message.xclient.type = ClientMessage;
-        message.xclient.window = window;
-        message.xclient.message_type = XInternAtom(other, "_NET_ACTIVE_WINDOW", False);
-        message.xclient.format = 32;
-        message.xclient.data.l[0] = 2;
-        message.xclient.data.l[1] = CurrentTime;
-        XSendEvent(other, DefaultRootWindow(other), False,
-                   SubstructureRedirectMask | SubstructureNotifyMask, &message);
-        XSync(other, False);
-    }
-
     // Whether the host's top-level window heard a press of the key since the last call.
     bool HasHostHeard(KeySym keysym)
     {

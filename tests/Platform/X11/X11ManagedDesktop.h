@@ -185,6 +185,21 @@ protected:
         return XGetTransientForHint(other, xid, &transientFor) ? transientFor : 0;
     }
 
+    // Asks the window manager to activate the window, as a pager, a click or a program does.
+    void Activate(unsigned long xid)
+    {
+        XEvent message{};
+        message.xclient.type = ClientMessage;
+        message.xclient.window = xid;
+        message.xclient.message_type = XInternAtom(other, "_NET_ACTIVE_WINDOW", False);
+        message.xclient.format = 32;
+        message.xclient.data.l[0] = 2;
+        message.xclient.data.l[1] = CurrentTime;
+        XSendEvent(other, DefaultRootWindow(other), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &message);
+        XSync(other, False);
+    }
+
     // Presses the window's middle with the pointer, through the server.
     void ClickMiddleOf(WindowHandle window)
     {

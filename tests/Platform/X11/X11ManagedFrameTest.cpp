@@ -244,16 +244,7 @@ TEST_F(X11ManagedFrameTest, AWindowBroughtForwardComesAboveTheClickedWindowWithT
     const unsigned long ownerXid = GetXWindow(owner);
     ASSERT_TRUE(RunUntil([&] { return IsFramedThere(chosenXid); }));
     // The user clicks the other window: the manager raises it and gives it the focus.
-    XEvent activate{};
-    activate.xclient.type = ClientMessage;
-    activate.xclient.window = ownerXid;
-    activate.xclient.message_type = XInternAtom(other, "_NET_ACTIVE_WINDOW", False);
-    activate.xclient.format = 32;
-    activate.xclient.data.l[0] = 2;
-    activate.xclient.data.l[1] = CurrentTime;
-    XSendEvent(other, DefaultRootWindow(other), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &activate);
-    XSync(other, False);
+    Activate(ownerXid);
     ASSERT_TRUE(RunUntil([&] {
         return FindStackingPlace(other, ownerXid) > FindStackingPlace(other, chosenXid) &&
                GetActiveWindow() == owner;
