@@ -442,6 +442,8 @@ TEST_F(ThreadedTCPAudioMIDIServerDeadLinkTest, ASenderBackFromADeadLinkGoesAhead
     const auto servedAt = DeadLinkClock::now();
     areStrangersStopped.store(true);
     keeper.join();
+    // The streaming peer's thread sends on next, which goes with this body.
+    StopPeers();
     ASSERT_TRUE(taken);
     int reopened = 0;
     for (const auto& stranger : strangers)
