@@ -1,7 +1,7 @@
 // The clipboard over a shared store, and the one instance that serves the whole process.
 #pragma once
 
-#include "Mirren/System/ClipboardInterface.h"
+#include "Mirren/Serialization/ClipboardInterface.h"
 
 #include <cstdint>
 #include <mutex>
