@@ -6,17 +6,6 @@
 #include <cstdint>
 #include <mutex>
 
-namespace Mirren::Core
-{
-class IConstBuffer;
-}
-
-namespace Mirren::Containers
-{
-template<class T>
-class IConstValueIterator;
-}
-
 namespace Mirren::System
 {
 

@@ -2,9 +2,9 @@
 // setting.
 #include "Mirren/Audio/Plugin/MIDICCValueWrappers.h"
 
-#include "Mirren/Core/Command.h"
 #include "Mirren/DataModel/ParamInfo.h"
 
+#include "tests/Mirren/DataModel/CaptureProbes.h"
 #include "tests/Support/TestMIDICCSetting.h"
 
 #include <gtest/gtest.h>
@@ -18,17 +18,11 @@ namespace MIDICCValueWrappersTestDetail
 
 namespace Objects = DataModel::Objects;
 
-class CSettingEventCounter final : public Core::ICommand
-{
-public:
-    void Execute() override { ++runs; }
-    int runs = 0;
-};
-
 } // namespace MIDICCValueWrappersTestDetail
 
 using namespace MIDICCValueWrappersTestDetail;
 using DataModel::IParamObject;
+using DataModel::Testing::CEventCounter;
 
 TEST(MIDICCValueWrappersTest, TheSevenControllerValuesHaveTheirRanges)
 {
@@ -82,12 +76,10 @@ TEST(MIDICCValueWrappersTest, EachControllerValueWritesItsOwnFieldAndTellsTheSet
         const std::unique_ptr<IParamObject> wrapper(
             CreateMIDICCValueWrapper(setting, c.value, DescribeMIDICCValue(c.value, controlled, 0),
                                      &setting.GetChangedEvent()));
-        CSettingEventCounter changed;
-        wrapper->GetValueChangedEvent().AddListener(changed);
+        const CEventCounter changed(wrapper->GetValueChangedEvent());
         wrapper->SetValue(c.written);
         EXPECT_EQ(wrapper->GetValue(), c.written);
-        EXPECT_EQ(changed.runs, 1);
-        wrapper->GetValueChangedEvent().RemoveListener(changed);
+        EXPECT_EQ(changed.GetCount(), 1);
     }
     EXPECT_TRUE(setting.midiEnabled);
     EXPECT_TRUE(setting.automationEnabled);
