@@ -9,7 +9,7 @@
 #include "Mirren/Audio/IO/TCPIO/NetworkServerFilter.h"
 #include "Mirren/Audio/MIDI/MIDIRoutingTable.h"
 #include "Mirren/Audio/PluginHost/MIDIRoutingTableValue.h"
-#include "Mirren/Audio/Plugin/TransportInfo.h"
+#include "Mirren/Audio/MIDI/TransportInfo.h"
 #include "Mirren/DataModel/DynamicPropertyValue.h"
 #include "PluginsFilters/CorvexLatencyFilter.h"
 #include "PluginsFilters/MixerLatencyAlignment.h"

@@ -6,7 +6,7 @@
 #include "Mirren/AppEngine/SkinModelFactory.h"
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Core/StringFunctions.h"
-#include "Mirren/Graphics/2DSize.h"
+#include "Mirren/DataModel/2DSize.h"
 #include "Mirren/Runtime/DynamicObject.h"
 #include "Mirren/Runtime/TypedObjectLookup.h"
 

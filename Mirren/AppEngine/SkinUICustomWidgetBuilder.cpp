@@ -6,7 +6,7 @@
 #include "Mirren/AppEngine/SkinUI.h"
 #include "Mirren/AppEngine/SkinUIElementsHandler.h"
 #include "Mirren/Containers/NamedAttributes.h"
-#include "Mirren/Graphics/2DSize.h"
+#include "Mirren/DataModel/2DSize.h"
 
 #include <memory>
 

@@ -14,7 +14,7 @@
 #include "Mirren/DataModel/GUIWidgets/GUIInvisibleParamKnob.h"
 #include "Mirren/DataModel/GUIWidgets/PushableWidgetState.h"
 #include "Mirren/Graphics/SharedImageResource.h"
-#include "Mirren/Graphics/2DGraphics.h"
+#include "Mirren/DataModel/2DGraphics.h"
 
 #include <algorithm>
 #include <memory>

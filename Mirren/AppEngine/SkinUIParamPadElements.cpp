@@ -17,7 +17,7 @@
 #include "Mirren/DataModel/GUIWidgets/ParamScratchPad.h"
 #include "Mirren/DataModel/GUIWidgets/PushableWidgetState.h"
 #include "Mirren/Graphics/SharedImageResource.h"
-#include "Mirren/Graphics/2DGraphics.h"
+#include "Mirren/DataModel/2DGraphics.h"
 #include "Mirren/DataModel/GUIWidgets/GUIXYZoomSelector.h"
 #include "Mirren/DataModel/GUIWidgets/XYZoomSelectorGraphics.h"
 

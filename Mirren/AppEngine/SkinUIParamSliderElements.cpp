@@ -6,10 +6,10 @@
 #include "Mirren/AppEngine/SkinUIParamGestureAttributes.h"
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Core/Geometry.h"
+#include "Mirren/DataModel/2DGraphics.h"
 #include "Mirren/DataModel/GUIWidgets/GUIImageParamLinearMeter.h"
 #include "Mirren/DataModel/GUIWidgets/GUIInvisibleParamLinearSlider.h"
 #include "Mirren/DataModel/GUIWidgets/SkinLinearParamSlider.h"
-#include "Mirren/Graphics/2DGraphics.h"
 #include "Mirren/Graphics/ImageCatalog.h"
 #include "Mirren/Graphics/SharedImageResource.h"
 

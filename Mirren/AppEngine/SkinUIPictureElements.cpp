@@ -8,7 +8,7 @@
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Core/Color.h"
 #include "Mirren/DataModel/GUIWidgets/ImageGroupBox.h"
-#include "Mirren/Graphics/2DGraphics.h"
+#include "Mirren/DataModel/2DGraphics.h"
 #include "Mirren/Graphics/ImageGraphics.h"
 #include "Mirren/Graphics/SVGSourceGraphics.h"
 #include "Mirren/Graphics/SharedImageResource.h"

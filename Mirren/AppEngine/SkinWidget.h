@@ -3,7 +3,7 @@
 // window that shows it; what the UI builder reads of it: the skin data it builds into.
 #pragma once
 
-#include "Mirren/Graphics/2DGraphics.h"
+#include "Mirren/DataModel/2DGraphics.h"
 
 namespace Mirren::Core
 {

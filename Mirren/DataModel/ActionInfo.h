@@ -3,8 +3,8 @@
 #pragma once
 
 #include "Mirren/Core/Ownership.h"
+#include "Mirren/DataModel/2DGraphics.h"
 #include "Mirren/DataModel/ObjectInfo.h"
-#include "Mirren/Graphics/2DGraphics.h"
 
 namespace Mirren::DataModel::Objects
 {

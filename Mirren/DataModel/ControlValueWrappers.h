@@ -1,22 +1,13 @@
-// The value wrappers through which the plug-in GUI publishes plain values, the plug-in's control
-// interfaces and the pause switches of timer proxies to skins as parameters (created by the
-// functions of CaptureValueWrapperCreation.h).
+// The value wrappers through which the plug-in GUI publishes plain values and the pause switches
+// of timer proxies to skins as parameters (created by the functions of
+// CaptureValueWrapperCreation.h); those of the plug-in's control interfaces are the plug-in core's
+// (Mirren/Audio/Plugin/PluginControlWrappers.h).
 #pragma once
 
 #include "Mirren/Core/ValueInterfaces.h"
 #include "Mirren/DataModel/CaptureParamTimerProxy.h"
 #include "Mirren/DataModel/ConstCaptureObjectTimerProxy.h"
 #include "Mirren/DataModel/ValueWrapperForms.h"
-
-#include <cstdint>
-
-namespace Mirren::Audio::Plugin
-{
-class IAudioEngineControl;
-class ICpuMeter;
-class IMIDICCSetting;
-class ITransportControl;
-} // namespace Mirren::Audio::Plugin
 
 namespace Mirren::Math
 {
@@ -41,17 +32,6 @@ class IDynamicPropertyValue;
 using CConstIntValueWrapper = TConstParamValueWrapper<Core::TIConstValue<int>, int>;
 using CConstDoubleValueWrapper = TConstParamValueWrapper<Core::TIConstValue<double>, double>;
 using CIntValueWrapper = TParamValueWrapper<Core::TIValue<int>, int, Core::TIConstValue<int>>;
-
-// The plug-in's control interfaces.
-using CCpuMeterValueWrapper = TConstParamValueWrapper<Audio::Plugin::ICpuMeter, double>;
-using CAudioEngineSwitchWrapper = TParamValueWrapper<Audio::Plugin::IAudioEngineControl, bool>;
-using CTransportSwitchWrapper = TParamValueWrapper<Audio::Plugin::ITransportControl, bool>;
-using CTransportIntValueWrapper = TParamValueWrapper<Audio::Plugin::ITransportControl, int>;
-using CTransportDoubleValueWrapper = TParamValueWrapper<Audio::Plugin::ITransportControl, double>;
-using CTransportPositionWrapper =
-    TParamValueWrapper<Audio::Plugin::ITransportControl, std::int64_t>;
-using CMIDICCIntValueWrapper = TParamValueWrapper<Audio::Plugin::IMIDICCSetting, int>;
-using CMIDICCSwitchWrapper = TParamValueWrapper<Audio::Plugin::IMIDICCSetting, bool>;
 
 // The pause switches of the timer proxies (IsPaused and SetPaused), one per proxy class; a
 // writable proxy is switched through its read-only class.
@@ -81,49 +61,6 @@ extern template class TConstCaptureValueWrapper<Core::TIValue<int>, Objects::ICo
 extern template class TCaptureValueWrapper<Core::TIValue<int>, Objects::IConstParamInfo,
                                            Objects::CParamInfo, int, int, TWriteConverter<int>,
                                            Core::TIConstValue<int>>;
-extern template class TConstCaptureValueWrapper<Audio::Plugin::ICpuMeter, Objects::IConstParamInfo,
-                                                Objects::CParamInfo, double,
-                                                TReadConverter<double>>;
-extern template class TConstCaptureValueWrapper<Audio::Plugin::IAudioEngineControl,
-                                                Objects::IConstParamInfo, Objects::CParamInfo, bool,
-                                                TWriteConverter<bool>>;
-extern template class TCaptureValueWrapper<Audio::Plugin::IAudioEngineControl,
-                                           Objects::IConstParamInfo, Objects::CParamInfo, bool,
-                                           bool, TWriteConverter<bool>>;
-extern template class TConstCaptureValueWrapper<Audio::Plugin::ITransportControl,
-                                                Objects::IConstParamInfo, Objects::CParamInfo, bool,
-                                                TWriteConverter<bool>>;
-extern template class TCaptureValueWrapper<Audio::Plugin::ITransportControl,
-                                           Objects::IConstParamInfo, Objects::CParamInfo, bool,
-                                           bool, TWriteConverter<bool>>;
-extern template class TConstCaptureValueWrapper<Audio::Plugin::ITransportControl,
-                                                Objects::IConstParamInfo, Objects::CParamInfo, int,
-                                                TWriteConverter<int>>;
-extern template class TCaptureValueWrapper<Audio::Plugin::ITransportControl,
-                                           Objects::IConstParamInfo, Objects::CParamInfo, int, int,
-                                           TWriteConverter<int>>;
-extern template class TConstCaptureValueWrapper<Audio::Plugin::ITransportControl,
-                                                Objects::IConstParamInfo, Objects::CParamInfo,
-                                                double, TWriteConverter<double>>;
-extern template class TCaptureValueWrapper<Audio::Plugin::ITransportControl,
-                                           Objects::IConstParamInfo, Objects::CParamInfo, double,
-                                           double, TWriteConverter<double>>;
-extern template class TConstCaptureValueWrapper<Audio::Plugin::ITransportControl,
-                                                Objects::IConstParamInfo, Objects::CParamInfo,
-                                                std::int64_t, TWriteConverter<std::int64_t>>;
-extern template class TCaptureValueWrapper<
-    Audio::Plugin::ITransportControl, Objects::IConstParamInfo, Objects::CParamInfo, std::int64_t,
-    std::int64_t, TWriteConverter<std::int64_t>>;
-extern template class TConstCaptureValueWrapper<Audio::Plugin::IMIDICCSetting,
-                                                Objects::IConstParamInfo, Objects::CParamInfo, int,
-                                                TWriteConverter<int>>;
-extern template class TCaptureValueWrapper<Audio::Plugin::IMIDICCSetting, Objects::IConstParamInfo,
-                                           Objects::CParamInfo, int, int, TWriteConverter<int>>;
-extern template class TConstCaptureValueWrapper<Audio::Plugin::IMIDICCSetting,
-                                                Objects::IConstParamInfo, Objects::CParamInfo, bool,
-                                                TWriteConverter<bool>>;
-extern template class TCaptureValueWrapper<Audio::Plugin::IMIDICCSetting, Objects::IConstParamInfo,
-                                           Objects::CParamInfo, bool, bool, TWriteConverter<bool>>;
 extern template class TConstCaptureValueWrapper<Objects::CCaptureParamTimerProxy,
                                                 Objects::IConstParamInfo, Objects::CParamInfo, bool,
                                                 TWriteConverter<bool>>;

@@ -2,7 +2,7 @@
 // procedure, the stored state it overrides, the life-cycle messages and drawing its graphics.
 #include "Mirren/GUI/ChildWindowWidget.h"
 
-#include "Mirren/Graphics/2DGraphics.h"
+#include "Mirren/DataModel/2DGraphics.h"
 #include "Mirren/Graphics/AdaptedCairoSurface.h"
 #include "Mirren/Graphics/DrawSurface.h"
 #include "Mirren/Graphics/GdiBitmap.h"

@@ -4,7 +4,7 @@
 
 #include "Mirren/Containers/Iterator.h"
 #include "Mirren/Containers/ValueIterator.h"
-#include "Mirren/Graphics/2DGraphics.h"
+#include "Mirren/DataModel/2DGraphics.h"
 #include "Mirren/GUI/DragDrop.h"
 #include "Mirren/GUI/InputManager.h"
 #include "Mirren/GUI/LightKeyboardTarget.h"

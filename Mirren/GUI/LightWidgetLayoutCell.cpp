@@ -2,7 +2,7 @@
 // cell.
 #include "Mirren/GUI/LightWidgetLayoutCell.h"
 
-#include "Mirren/Graphics/2DGraphics.h"
+#include "Mirren/DataModel/2DGraphics.h"
 #include "Mirren/GUI/LightWidget.h"
 
 namespace Mirren::GUI

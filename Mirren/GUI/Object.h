@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Mirren/Core/Enable.h"
-#include "Mirren/Graphics/2DSize.h"
+#include "Mirren/DataModel/2DSize.h"
 #include "Platform/Types.h"
 
 namespace Mirren::Core

@@ -2,7 +2,7 @@
 // into a draw surface: the picture of a widget as it stands on screen.
 #pragma once
 
-#include "Mirren/Graphics/2DGraphics.h"
+#include "Mirren/DataModel/2DGraphics.h"
 #include "Platform/Types.h"
 
 namespace Mirren::GUI

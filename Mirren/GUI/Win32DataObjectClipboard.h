@@ -4,8 +4,8 @@
 
 #include "Mirren/Containers/ValueIterator.h"
 #include "Mirren/Core/ConstBuffer.h"
+#include "Mirren/Serialization/ClipboardInterface.h"
 #include "Mirren/System/ClipboardFormats.h"
-#include "Mirren/System/ClipboardInterface.h"
 #include "Platform/GlobalMemory.h"
 
 #include <vector>

@@ -2,7 +2,7 @@
 // the pointer, the drag loop, and what the source is told at its end.
 #include "Mirren/GUI/Win32DragDropHelper.h"
 
-#include "Mirren/Graphics/2DGraphics.h"
+#include "Mirren/DataModel/2DGraphics.h"
 #include "Mirren/Graphics/DrawSurface.h"
 #include "Mirren/Graphics/GdiBitmap.h"
 #include "Mirren/GUI/DpiSupport.h"

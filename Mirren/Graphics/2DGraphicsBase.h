@@ -5,7 +5,7 @@
 #include "Mirren/Core/ArgEventProvider.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/Core/Geometry.h"
-#include "Mirren/Graphics/2DGraphics.h"
+#include "Mirren/DataModel/2DGraphics.h"
 
 namespace Mirren::Graphics
 {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Mirren/Core/Geometry.h"
-#include "Mirren/Graphics/2DGraphics.h"
+#include "Mirren/DataModel/2DGraphics.h"
 
 namespace Mirren::Graphics
 {

@@ -6,7 +6,7 @@
 #include "Mirren/Core/Dirty.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/Core/Geometry.h"
-#include "Mirren/Graphics/2DSize.h"
+#include "Mirren/DataModel/2DSize.h"
 #include "Mirren/Graphics/DrawGeometry.h"
 #include "Mirren/Layout/LayoutOptions.h"
 

@@ -7,9 +7,9 @@
 #include "Mirren/Core/ConstBuffer.h"
 #include "Mirren/Core/StringFunctions.h"
 #include "Mirren/Runtime/ObjectFactory.h"
+#include "Mirren/Serialization/ClipboardInterface.h"
 #include "Mirren/Serialization/Serialize.h"
 #include "Mirren/Serialization/XmlDataObject.h"
-#include "Mirren/System/ClipboardInterface.h"
 
 #include <climits>
 #include <cstddef>

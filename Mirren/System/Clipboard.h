@@ -1,21 +1,10 @@
 // The clipboard over a shared store, and the one instance that serves the whole process.
 #pragma once
 
-#include "Mirren/System/ClipboardInterface.h"
+#include "Mirren/Serialization/ClipboardInterface.h"
 
 #include <cstdint>
 #include <mutex>
-
-namespace Mirren::Core
-{
-class IConstBuffer;
-}
-
-namespace Mirren::Containers
-{
-template<class T>
-class IConstValueIterator;
-}
 
 namespace Mirren::System
 {

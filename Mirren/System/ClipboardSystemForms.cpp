@@ -4,7 +4,7 @@
 
 #include "Mirren/Core/CharString.h"
 #include "Mirren/Core/ConstBuffer.h"
-#include "Mirren/System/ClipboardInterface.h"
+#include "Mirren/Serialization/ClipboardInterface.h"
 #include "Mirren/System/UTF8.h"
 
 #include <cstdint>

@@ -33,8 +33,8 @@ inline constexpr int kFileDropHeaderBytes = 20;
 // whose NUL is not within the block.
 [[nodiscard]] bool GetDroppedFilePath(System::IClipboard& clipboard, Core::CCharString& path);
 // The clipboard's text; false, text unchanged, when there is none. Under this format the
-// clipboard keeps UTF-8 with its NUL (see ClipboardInterface.h); the text ends at the first NUL
-// within the data.
+// clipboard keeps UTF-8 with its NUL (see Mirren/Serialization/ClipboardInterface.h); the text
+// ends at the first NUL within the data.
 [[nodiscard]] bool GetUnicodeText(System::IClipboard& clipboard, Core::CCharString& text);
 
 // Puts a drop block of one path: 2n + 24 bytes for n UTF-16 units, header (list offset 20, wide

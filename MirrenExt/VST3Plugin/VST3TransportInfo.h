@@ -2,7 +2,7 @@
 // filter reads tempo, position and play state without knowing the plug-in format.
 #pragma once
 
-#include "Mirren/Audio/Plugin/TransportInfo.h"
+#include "Mirren/Audio/MIDI/TransportInfo.h"
 
 namespace Steinberg::Vst
 {

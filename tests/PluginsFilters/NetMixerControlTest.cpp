@@ -8,7 +8,7 @@
 #include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
 #include "Mirren/Audio/IO/TCPIO/NetworkServerFilter.h"
 #include "Mirren/Audio/IO/TCPIO/UPnPDiscovery.h"
-#include "Mirren/Audio/Plugin/TransportInfo.h"
+#include "Mirren/Audio/MIDI/TransportInfo.h"
 #include "NetMixerTestSupport.h"
 #include "tests/Mirren/Audio/IO/TCPIO/TCPIOTestSupport.h"
 #include "tests/Support/EffectTestDriver.h"

@@ -3,7 +3,7 @@
 // the song position in quarter notes.
 #pragma once
 
-#include "Mirren/Audio/Plugin/TransportInfo.h"
+#include "Mirren/Audio/MIDI/TransportInfo.h"
 
 #include <cstdint>
 

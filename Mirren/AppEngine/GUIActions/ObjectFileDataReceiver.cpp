@@ -3,8 +3,8 @@
 
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/GUI/TypeNamesIterator.h"
+#include "Mirren/Serialization/ClipboardInterface.h"
 #include "Mirren/System/ClipboardFormats.h"
-#include "Mirren/System/ClipboardInterface.h"
 #include "Mirren/System/ClipboardSystemForms.h"
 
 #include <string_view>

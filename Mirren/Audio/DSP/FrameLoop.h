@@ -3,7 +3,7 @@
 // the parameter ramps on, so that each effect writes only its per-frame arithmetic.
 #pragma once
 
-#include "Mirren/Audio/DSP/DenormalFlush.h"
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 #include "Mirren/Audio/DSP/Filter.h"
 #include "Mirren/Audio/DSP/FilterChannelWorkArea.h"
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
@@ -156,7 +156,7 @@ private:
         if (slot.data != nullptr)
         {
             if constexpr (std::is_same_v<Frame, double>)
-                slot.data[slot.position] = FlushDenormal(static_cast<float>(value));
+                slot.data[slot.position] = Algorithm::FlushDenormal(static_cast<float>(value));
             else
                 slot.data[slot.position] = value;
         }

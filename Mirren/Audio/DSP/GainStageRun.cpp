@@ -2,8 +2,8 @@
 // the factors in the stages' order.
 #include "Mirren/Audio/DSP/GainStageRun.h"
 
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 #include "Mirren/Audio/DSP/AudioStreamFunctions.h"
-#include "Mirren/Audio/DSP/DenormalFlush.h"
 
 #include <algorithm>
 
@@ -27,7 +27,8 @@ void ScaleInOnePass(float* data, int32_t samplesCount, const double* stageFactor
     {
         float value = data[sample];
         for (int32_t stage = 0; stage < Count; ++stage)
-            value = FlushDenormal(static_cast<float>(static_cast<double>(value) * factors[stage]));
+            value = Algorithm::FlushDenormal(
+                static_cast<float>(static_cast<double>(value) * factors[stage]));
         data[sample] = value;
     }
 }

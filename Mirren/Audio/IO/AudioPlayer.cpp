@@ -7,7 +7,7 @@
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
 #include "Mirren/Audio/IO/AudioPlayerRecord.h"
-#include "Mirren/Audio/Plugin/TransportInfo.h"
+#include "Mirren/Audio/MIDI/TransportInfo.h"
 #include "Mirren/Core/ScopedLock.h"
 #include "Mirren/DataModel/CurveInfo.h"
 #include "Mirren/DataModel/EnumToText.h"

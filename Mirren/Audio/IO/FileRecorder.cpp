@@ -8,7 +8,7 @@
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
-#include "Mirren/Audio/Plugin/TransportInfo.h"
+#include "Mirren/Audio/MIDI/TransportInfo.h"
 #include "Mirren/DataModel/EnumToText.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/Core/ScopedLock.h"

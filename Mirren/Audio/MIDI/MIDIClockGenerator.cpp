@@ -3,7 +3,7 @@
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
 #include "Mirren/Audio/MIDI/MIDIMessage.h"
 #include "Mirren/Audio/MIDI/MIDITarget.h"
-#include "Mirren/Audio/Plugin/TransportInfo.h"
+#include "Mirren/Audio/MIDI/TransportInfo.h"
 
 #include <algorithm>
 #include <cmath>

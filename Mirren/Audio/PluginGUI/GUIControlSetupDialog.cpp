@@ -3,18 +3,16 @@
 
 #include "Mirren/Audio/Plugin/MIDICCMessage.h"
 #include "Mirren/Audio/Plugin/MIDICCSetting.h"
+#include "Mirren/Audio/Plugin/MIDICCValueWrappers.h"
 #include "Mirren/Audio/PluginGUI/MIDICurveDisplayNames.h"
 #include "Mirren/Audio/PluginGUI/MIDILearner.h"
 #include "Mirren/DataModel/ParamInfo.h"
-#include "Mirren/DataModel/PluginSettingWrappers.h"
 
 namespace Mirren::Audio::Plugin
 {
 
 namespace
 {
-
-using DataModel::EMIDICCValue;
 
 // The first channel an output setting sends on; an input setting may also listen on any (0).
 constexpr int kOutputFirstChannel = 1;
@@ -58,9 +56,9 @@ CGUIControlSetupDialog::CGUIControlSetupDialog(IMIDICCSetting& setting,
         if (entry.value == EMIDICCValue::AutomationEnabled && !isOutput)
             continue;
         const DataModel::Objects::CParamInfo info =
-            DataModel::DescribeMIDICCValue(entry.value, parameter, firstChannel);
-        AddValue(entry.id, DataModel::CreateMIDICCValueWrapper(setting, entry.value, info,
-                                                               &setting.GetChangedEvent()));
+            DescribeMIDICCValue(entry.value, parameter, firstChannel);
+        AddValue(entry.id,
+                 CreateMIDICCValueWrapper(setting, entry.value, info, &setting.GetChangedEvent()));
     }
     AddLearnValue();
 }

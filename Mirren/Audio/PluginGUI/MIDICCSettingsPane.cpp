@@ -4,6 +4,7 @@
 
 #include "Mirren/Audio/Plugin/MIDICCMessage.h"
 #include "Mirren/Audio/Plugin/MIDICCSetting.h"
+#include "Mirren/Audio/Plugin/MIDICCValueWrappers.h"
 #include "Mirren/Audio/PluginGUI/MIDICurveDisplayNames.h"
 #include "Mirren/Audio/PluginGUI/SettingsPaneParts.h"
 #include "Mirren/DataModel/CaptureParam.h"
@@ -30,7 +31,6 @@ namespace Mirren::Audio::Plugin
 
 namespace
 {
-using DataModel::EMIDICCValue;
 using DataModel::IConstParamObject;
 using DataModel::IParamObject;
 using DataModel::Objects::CCaptureParam;
@@ -404,8 +404,8 @@ void CMIDICCSettingsPane::BuildParameterRow(Layout::CTableLayoutCell& table, SPa
     Core::IEventProvider* const changed = &setting.GetChangedEvent();
     const auto wrap = [&](EMIDICCValue value)
     {
-        const CParamInfo info = DataModel::DescribeMIDICCValue(value, paramInfo, GetChannelMin());
-        return Keep(DataModel::CreateMIDICCValueWrapper(setting, value, info, changed));
+        const CParamInfo info = DescribeMIDICCValue(value, paramInfo, GetChannelMin());
+        return Keep(CreateMIDICCValueWrapper(setting, value, info, changed));
     };
 
     table.AddRow(Layout::CTableRowOptions());
@@ -493,10 +493,9 @@ void CMIDICCSettingsPane::BuildParameterRow(Layout::CTableLayoutCell& table, SPa
     for (const EMIDICCValue value : {EMIDICCValue::Min, EMIDICCValue::Max})
     {
         const bool isMin = value == EMIDICCValue::Min;
-        CParamInfo info = DataModel::DescribeMIDICCValue(value, paramInfo, GetChannelMin());
+        CParamInfo info = DescribeMIDICCValue(value, paramInfo, GetChannelMin());
         info.SetName((std::string(isMin ? "Min " : "Max ") + paramInfo.GetName()).c_str());
-        IParamObject* const wrapper =
-            Keep(DataModel::CreateMIDICCValueWrapper(setting, value, info, changed));
+        IParamObject* const wrapper = Keep(CreateMIDICCValueWrapper(setting, value, info, changed));
         auto* const control =
             new DataModel::GUIWidgets::CGUIParamTextControl(wrapper, nullptr, true, false);
         control->GetTextViewer().GetConverter().SetTemplate(hasUnit ? "{text_value} {unit}"

@@ -13,8 +13,10 @@
 #include "Mirren/Audio/Plugin/ConstMTCaptureObjectFactories.h"
 #include "Mirren/Audio/Plugin/CustomPropertyFactory.h"
 #include "Mirren/Audio/Plugin/MIDICCSetting.h"
+#include "Mirren/Audio/Plugin/MIDICCValueWrappers.h"
 #include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
+#include "Mirren/Audio/Plugin/PluginControlWrappers.h"
 #include "Mirren/Audio/Plugin/TransportControl.h"
 #include "Mirren/Audio/PluginGUI/ConstMIDICCMessageTimerProxy.h"
 #include "Mirren/Audio/PluginGUI/GUIConnections.h"
@@ -43,7 +45,6 @@
 #include "Mirren/DataModel/MetadataReaders.h"
 #include "Mirren/DataModel/ObjectInfo.h"
 #include "Mirren/DataModel/ParamValueToText.h"
-#include "Mirren/DataModel/PluginSettingWrappers.h"
 #include "Mirren/DataModel/StringInfo.h"
 #include "Mirren/DataModel/SurfaceInfo.h"
 #include "Mirren/Math/BinaryFunction.h"
@@ -356,10 +357,6 @@ CParamInfo DescribeSwitch(const char* name, const char* items = nullptr)
 
 void AddTransport(CPluginSkinObjectsBuilder& builder, ITransportControl& transport)
 {
-    using DataModel::CTransportDoubleValueWrapper;
-    using DataModel::CTransportIntValueWrapper;
-    using DataModel::CTransportPositionWrapper;
-    using DataModel::CTransportSwitchWrapper;
     using DataModel::Objects::kParamTypeInteger;
     AddSwitch<CTransportSwitchWrapper>(builder, transport, "dsp.transport.playing",
                                        DescribeSwitch("Play", "Paused;Playing"),
@@ -400,7 +397,7 @@ void AddTransport(CPluginSkinObjectsBuilder& builder, ITransportControl& transpo
 
 void AddEngineControl(CPluginSkinObjectsBuilder& builder, IAudioEngineControl& engine)
 {
-    using Wrapper = DataModel::CAudioEngineSwitchWrapper;
+    using Wrapper = CAudioEngineSwitchWrapper;
     AddSwitch<Wrapper>(builder, engine, "dsp.running", DescribeSwitch("DSP Running"),
                        &IAudioEngineControl::IsRunning, &IAudioEngineControl::SetRunning,
                        &engine.GetRunningChangedEvent(), true);
@@ -423,7 +420,7 @@ void AddEngineControl(CPluginSkinObjectsBuilder& builder, IAudioEngineControl& e
 
 void AddCPUMeter(CPluginSkinObjectsBuilder& builder, ICpuMeter& meter)
 {
-    using Wrapper = DataModel::CCpuMeterValueWrapper;
+    using Wrapper = CCpuMeterValueWrapper;
     const struct
     {
         const char* id;
@@ -632,7 +629,6 @@ template<class Parameters>
 void AddMIDICCSettings(CPluginSkinObjectsBuilder& builder, Containers::IVector<IMIDICCSetting>& settings,
                        const Parameters* parameters, const char* prefix, Core::ICommand* midiCommand)
 {
-    using DataModel::EMIDICCValue;
     const CParamInfo unnamed(DataModel::Objects::kParamTypeReal, 0.0, 1.0, 0.0);
     for (int index = 0; index < settings.GetCount(); ++index)
     {
@@ -658,7 +654,7 @@ void AddMIDICCSettings(CPluginSkinObjectsBuilder& builder, Containers::IVector<I
             if (!builder.IsWanted(objectId.c_str()))
                 continue;
             // The range ends start at the ends of the parameter's own range.
-            CParamInfo info = DataModel::DescribeMIDICCValue(object.value, controlled, 0);
+            CParamInfo info = DescribeMIDICCValue(object.value, controlled, 0);
             switch (object.value)
             {
             case EMIDICCValue::Channel:
@@ -675,8 +671,7 @@ void AddMIDICCSettings(CPluginSkinObjectsBuilder& builder, Containers::IVector<I
             info.SetName((name + object.nameSuffix).c_str());
             auto* proxy = builder.AddWritable(
                 objectId.c_str(),
-                DataModel::CreateMIDICCValueWrapper(setting, object.value, info,
-                                                    &setting.GetChangedEvent()),
+                CreateMIDICCValueWrapper(setting, object.value, info, &setting.GetChangedEvent()),
                 false);
             builder.AttachChangeCommands(proxy->GetValueChangedEvent(), false);
             builder.AttachCommand(proxy->GetValueChangedEvent(), midiCommand);

@@ -2,7 +2,7 @@
 // oversampled rate and back by the delay of the input resampler.
 #pragma once
 
-#include "Mirren/Audio/Plugin/TransportInfo.h"
+#include "Mirren/Audio/MIDI/TransportInfo.h"
 
 namespace Mirren::Audio::PluginHost
 {

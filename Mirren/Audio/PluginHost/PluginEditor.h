@@ -2,7 +2,7 @@
 // window's children, given time regularly, closed; its size followed through the size face.
 #pragma once
 
-#include "Mirren/Graphics/2DSize.h"
+#include "Mirren/DataModel/2DSize.h"
 
 #include <cstdint>
 

@@ -5,8 +5,8 @@
 #include "Mirren/Audio/PluginHost/ParamsMappingTable.h"
 #include "Mirren/Core/CharString.h"
 #include "Mirren/Core/ConstBuffer.h"
+#include "Mirren/Serialization/ClipboardInterface.h"
 #include "Mirren/Serialization/StdContainerSerializer.h"
-#include "Mirren/System/ClipboardInterface.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #include "Mirren/DataModel/GUIWidgets/GUISysParamFineEditDialog.h"
 #include "Mirren/DataModel/GUIWidgets/ParamFineEditOpening.h"
 #include "Mirren/DataModel/GUIWidgets/PushableWidgetState.h"
-#include "Mirren/Graphics/2DGraphics.h"
+#include "Mirren/DataModel/2DGraphics.h"
 #include "Mirren/GUI/Events.h"
 #include "Mirren/GUI/LightWidget.h"
 #include "Mirren/System/TimerProvider.h"

@@ -1,7 +1,7 @@
 // The graphics light widget: its drawer linked on construction and unlinked before it goes.
 #include "Mirren/GUI/LightWidgets/GraphicsLightWidget.h"
 
-#include "Mirren/Graphics/2DGraphics.h"
+#include "Mirren/DataModel/2DGraphics.h"
 
 namespace Mirren::GUI::LightWidgets
 {

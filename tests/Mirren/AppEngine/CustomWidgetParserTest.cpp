@@ -4,7 +4,7 @@
 #include "tests/Mirren/AppEngine/ModelFactoryTestSupport.h"
 
 #include "Mirren/AppEngine/CustomWidgetParser.h"
-#include "Mirren/Graphics/2DSize.h"
+#include "Mirren/DataModel/2DSize.h"
 #include "Mirren/Runtime/TypedObjectLookup.h"
 
 #include <sstream>

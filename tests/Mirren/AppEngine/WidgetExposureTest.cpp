@@ -13,7 +13,7 @@
 #include "Mirren/GUI/InputManager.h"
 #include "Mirren/GUI/NativeWindowFunctions.h"
 #include "Mirren/Runtime/DynamicObject.h"
-#include "Mirren/System/ClipboardInterface.h"
+#include "Mirren/Serialization/ClipboardInterface.h"
 #include "Mirren/GUI/TypeNamesIterator.h"
 #include "Platform/Focus.h"
 #include "Platform/Keyboard.h"

@@ -6,7 +6,7 @@
 #include "Mirren/Core/Command.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/Core/Geometry.h"
-#include "Mirren/Graphics/2DGraphics.h"
+#include "Mirren/DataModel/2DGraphics.h"
 
 #include <functional>
 #include <utility>

@@ -6,7 +6,7 @@
 #include "Mirren/GUI/DragDrop.h"
 #include "Mirren/GUI/Events.h"
 #include "Mirren/GUI/TypeNamesIterator.h"
-#include "Mirren/System/ClipboardInterface.h"
+#include "Mirren/Serialization/ClipboardInterface.h"
 
 #include <memory>
 #include <string>

@@ -6,7 +6,7 @@
 #include "WindowOnlyWidget.h"
 
 #include "Mirren/Containers/Iterator.h"
-#include "Mirren/Graphics/2DGraphics.h"
+#include "Mirren/DataModel/2DGraphics.h"
 #include "Mirren/GUI/Cursors.h"
 #include "Mirren/GUI/DragDrop.h"
 #include "Mirren/GUI/InputManager.h"

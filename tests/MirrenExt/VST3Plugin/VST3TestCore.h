@@ -12,7 +12,7 @@
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
-#include "Mirren/Audio/Plugin/TransportInfo.h"
+#include "Mirren/Audio/MIDI/TransportInfo.h"
 #include "Mirren/Containers/ValueVector.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/System/Event.h"

@@ -2,7 +2,7 @@
 // and its refinement.
 #include "Mirren/Audio/DSP/Algorithm/Autocorrelation.h"
 
-#include "Mirren/Audio/DSP/DenormalFlush.h"
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 
 #include <algorithm>
 #include <cmath>

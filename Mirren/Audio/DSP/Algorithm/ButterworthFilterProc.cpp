@@ -1,7 +1,7 @@
 // The Butterworth designs and the per-sample cascade with its fades between orders.
 #include "Mirren/Audio/DSP/Algorithm/ButterworthFilterProc.h"
 
-#include "Mirren/Audio/DSP/DenormalFlush.h"
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 
 #include <cmath>
 #include <cstdint>

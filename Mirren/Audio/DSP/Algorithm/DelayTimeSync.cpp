@@ -1,8 +1,8 @@
 // The delay effects' tempo reading, delay glide and line sizing.
 #include "Mirren/Audio/DSP/Algorithm/DelayTimeSync.h"
 
-#include "Mirren/Audio/DSP/DenormalFlush.h"
-#include "Mirren/Audio/Plugin/TransportInfo.h"
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
+#include "Mirren/Audio/MIDI/TransportInfo.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The halfband filter's coefficient table, its allpass paths and the rate changes.
 #include "Mirren/Audio/DSP/Algorithm/HalfBandFilter.h"
 
-#include "Mirren/Audio/DSP/DenormalFlush.h"
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 
 #include <cstddef>
 

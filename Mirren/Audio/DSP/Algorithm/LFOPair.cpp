@@ -1,8 +1,8 @@
 // The shapes, the weight and the mixed reads of the oscillator pair.
 #include "Mirren/Audio/DSP/Algorithm/LFOPair.h"
 
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 #include "Mirren/Audio/DSP/Algorithm/LFO.h"
-#include "Mirren/Audio/DSP/DenormalFlush.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,8 +1,8 @@
 // Tempo conversion, the short-way phase target and the offset smoother of the tempo lock.
 #include "Mirren/Audio/DSP/Algorithm/LFOTempoSync.h"
 
-#include "Mirren/Audio/DSP/DenormalFlush.h"
-#include "Mirren/Audio/Plugin/TransportInfo.h"
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
+#include "Mirren/Audio/MIDI/TransportInfo.h"
 
 #include <cmath>
 

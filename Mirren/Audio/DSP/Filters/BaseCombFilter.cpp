@@ -1,9 +1,9 @@
 // The shared part of the comb filters: parameters, delay glide, delay lines and curves.
 #include "Mirren/Audio/DSP/Filters/BaseCombFilter.h"
 
-#include "Mirren/Audio/DSP/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterInfos.h"
 #include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 #include "Mirren/Audio/DSP/Filters/ResponseCurveInfos.h"
 #include "Mirren/Math/FunctionsLibrary.h"
 #include "Mirren/Math/LibraryFunction.h"
@@ -185,7 +185,7 @@ void CBaseCombFilter::ProcessBlock(const CProcessContext& context) noexcept
 
 void CBaseCombFilter::ProcessFrame(double* channels) noexcept
 {
-    currentDelay = FlushDenormal(currentDelay + (targetDelay - currentDelay) * glide);
+    currentDelay = Algorithm::FlushDenormal(currentDelay + (targetDelay - currentDelay) * glide);
     SplitDelay(currentDelay);
     const size_t count = lines.size();
     for (size_t index = 0; index < count; ++index)

@@ -1,7 +1,7 @@
 // The section's difference equation over every channel, and the memories' sizing and clearing.
 #include "Mirren/Audio/DSP/Filters/BiquadFilterProc.h"
 
-#include "Mirren/Audio/DSP/DenormalFlush.h"
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 
 #include <algorithm>
 
@@ -36,7 +36,7 @@ void BiquadFilterProc::ProcessFrame(double* frame) noexcept
         y += c.inputCoeff2 * state.x2;
         y += c.outputCoeff1 * state.y1;
         y += c.outputCoeff2 * state.y2;
-        y = FlushDenormal(y);
+        y = Algorithm::FlushDenormal(y);
         frame[index] = y;
         state.x2 = state.x1;
         state.y2 = state.y1;

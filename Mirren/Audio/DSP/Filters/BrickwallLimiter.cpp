@@ -3,7 +3,7 @@
 
 #include "Mirren/Audio/DSP/Algorithm/LinkedStereoLimit.h"
 #include "Mirren/Audio/DSP/AudioStream.h"
-#include "Mirren/Audio/DSP/DenormalFlush.h"
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterInfos.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
@@ -123,7 +123,7 @@ void CopyFlushed(const float* input, float* output, int32_t count, bool useAvx2)
     {
         // Streams that overlap otherwise keep the sample order of the plain loop.
         for (int32_t sample = 0; sample < count; ++sample)
-            output[sample] = FlushDenormal(input[sample]);
+            output[sample] = Algorithm::FlushDenormal(input[sample]);
         return;
     }
     const __m128 signBit = _mm_set1_ps(-0.0f);
@@ -137,7 +137,7 @@ void CopyFlushed(const float* input, float* output, int32_t count, bool useAvx2)
             _mm_storeu_ps(output + sample, _mm_andnot_ps(tiny, value));
     }
     for (; sample < count; ++sample)
-        output[sample] = FlushDenormal(input[sample]);
+        output[sample] = Algorithm::FlushDenormal(input[sample]);
 }
 
 } // namespace BrickwallLimiterLocal
@@ -390,7 +390,7 @@ void CBrickwallLimiter::LimitFrames(const CBlockChannels& channels, int32_t samp
         ProcessFrame(frame.data());
         for (int32_t channel = 0; channel < count; ++channel)
             outputs[static_cast<size_t>(channel)][sample] =
-                FlushDenormal(static_cast<float>(frame[static_cast<size_t>(channel)]));
+                Algorithm::FlushDenormal(static_cast<float>(frame[static_cast<size_t>(channel)]));
     }
 }
 
@@ -423,8 +423,8 @@ void CBrickwallLimiter::LimitFixedFrames(const float* const* inputs, float* cons
         else if (peak > knee)
             gain = (peak - (0.25 / (1.0 - knee)) * (peak - knee) * (peak - knee)) / peak;
         for (int32_t channel = 0; channel < kChannels; ++channel)
-            outputs[channel][sample] = FlushDenormal(
-                static_cast<float>(FlushDenormal(gain * frame[static_cast<size_t>(channel)])));
+            outputs[channel][sample] = Algorithm::FlushDenormal(static_cast<float>(
+                Algorithm::FlushDenormal(gain * frame[static_cast<size_t>(channel)])));
     }
     currentGain = gain;
     for (int32_t channel = 0; channel < kChannels; ++channel)
@@ -479,7 +479,7 @@ void CBrickwallLimiter::ProcessFrame(double* channels) noexcept
         gain = (peak - (0.25 / (1.0 - knee)) * (peak - knee) * (peak - knee)) / peak;
     currentGain = gain;
     for (int32_t channel = 0; channel < count; ++channel)
-        channels[channel] = FlushDenormal(gain * channels[channel]);
+        channels[channel] = Algorithm::FlushDenormal(gain * channels[channel]);
 }
 
 void CBrickwallLimiter::AdvanceRamps(int32_t orders) noexcept

@@ -3,7 +3,7 @@
 // delay.
 #pragma once
 
-#include "Mirren/Audio/DSP/DenormalFlush.h"
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 #include "Mirren/Core/CircularBuffer.h"
 
 #include <cstdint>
@@ -29,9 +29,10 @@ struct SCombSettings
 {
     const double a = line.GetDelayed(comb.delayWhole);
     const double b = line.GetDelayed(comb.delayWhole + 1);
-    const double delayed = FlushDenormal((a + (b - a) * comb.delayFraction) * comb.feedback);
+    const double delayed =
+        Algorithm::FlushDenormal((a + (b - a) * comb.delayFraction) * comb.feedback);
     line.Push(delayed + x);
-    return FlushDenormal(comb.dry * x + comb.wet * delayed);
+    return Algorithm::FlushDenormal(comb.dry * x + comb.wet * delayed);
 }
 
 } // namespace Mirren::Audio::DSP::Filters

@@ -2,8 +2,8 @@
 // contiguous channel instead of the frame loop's gather and scatter, to the same bits.
 #pragma once
 
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 #include "Mirren/Audio/DSP/AudioStream.h"
-#include "Mirren/Audio/DSP/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterChannelWorkArea.h"
 #include "Mirren/Audio/DSP/FrameLoop.h"
 #include "Mirren/Audio/DSP/GainStage.h"
@@ -48,7 +48,7 @@ void ProcessAtSteadyFactors(IFilter& filter, CFilterChannelWorkArea& area,
         float* output = context.outputs->GetAt(channel).GetData();
         const auto factor = factorOf(channel);
         for (int32_t sample = 0; sample < samples; ++sample)
-            output[sample] = FlushDenormal(static_cast<float>(input[sample] * factor));
+            output[sample] = Algorithm::FlushDenormal(static_cast<float>(input[sample] * factor));
     }
     TFrameLoop<float>::FinishBlock(filter, context);
 }

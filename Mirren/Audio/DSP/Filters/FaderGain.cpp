@@ -1,9 +1,9 @@
 // The fader gain: parameter, frame arithmetic and ramps.
 #include "Mirren/Audio/DSP/Filters/FaderGain.h"
 
-#include "Mirren/Audio/DSP/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 #include "Mirren/Audio/DSP/Filters/ConstantGainBlock.h"
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
 #include "Mirren/Audio/DSP/Filters/FaderGainParamValueToText.h"
@@ -39,7 +39,7 @@ void CFaderGain::OnInputsChanged(const Containers::IConstValueVector<double>& va
 {
     if (sampleRate == 0.0 || values.GetCount() != 1)
         return;
-    gain[0] = FlushDenormal(values.GetAt(0));
+    gain[0] = Algorithm::FlushDenormal(values.GetAt(0));
 }
 
 void CFaderGain::Setup(const CFilterInitConfig&, bool)
@@ -74,7 +74,7 @@ void CFaderGain::LoadRamps(const IConstVariations& variations) noexcept
             continue;
         const Containers::IConstValueVector<double>& steps = variations.GetAt(order - 1);
         if (steps.GetCount() == 1)
-            gain[order] = FlushDenormal(steps.GetAt(0));
+            gain[order] = Algorithm::FlushDenormal(steps.GetAt(0));
     }
 }
 
@@ -82,7 +82,7 @@ void CFaderGain::ProcessFrame(float* channels) noexcept
 {
     const int32_t outputs = area.GetOutputsCount();
     for (int32_t index = 0; index < outputs; ++index)
-        channels[index] = FlushDenormal(static_cast<float>(channels[index] * gain[0]));
+        channels[index] = Algorithm::FlushDenormal(static_cast<float>(channels[index] * gain[0]));
 }
 
 } // namespace Mirren::Audio::DSP::Filters

@@ -1,7 +1,7 @@
 // Decibel texts of the fader gain.
 #include "Mirren/Audio/DSP/Filters/FaderGainParamValueToText.h"
 
-#include "Mirren/Audio/DSP/DenormalFlush.h"
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 #include "Mirren/Math/FunctionsLibrary.h"
 
 #include <algorithm>
@@ -59,7 +59,7 @@ bool CFaderGainParamValueToText::TextToValue(const char* text, double* value) co
     double gainDb = 0.0;
     if (!CParamValueToText::TextToValue(text, &gainDb))
         return false;
-    *value = FlushDenormal(Math::FunctionsLibrary::FromdB(gainDb));
+    *value = Algorithm::FlushDenormal(Math::FunctionsLibrary::FromdB(gainDb));
     return true;
 }
 

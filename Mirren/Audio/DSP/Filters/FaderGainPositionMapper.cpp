@@ -1,7 +1,7 @@
 // The fader law, both ways.
 #include "Mirren/Audio/DSP/Filters/FaderGainPositionMapper.h"
 
-#include "Mirren/Audio/DSP/DenormalFlush.h"
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 #include "Mirren/Math/FunctionsLibrary.h"
 
 #include <cmath>
@@ -21,7 +21,8 @@ double CFaderGainPositionMapper::ValueToPosition(double value) const
             gainDb = valueDb;
     }
     if (gainDb >= minimumDb)
-        return FlushDenormal((gainDb - minimumDb) / rangeDb * (1.0 - kneePosition) + kneePosition);
+        return Algorithm::FlushDenormal((gainDb - minimumDb) / rangeDb * (1.0 - kneePosition) +
+                                        kneePosition);
     return value / Math::FunctionsLibrary::FromdB(minimumDb) * kneePosition;
 }
 
@@ -30,7 +31,7 @@ double CFaderGainPositionMapper::PositionToValue(double position) const
     if (!(position >= kneePosition))
         return Math::FunctionsLibrary::FromdB(minimumDb) * (position / kneePosition);
     const double gainDb = minimumDb + (position - kneePosition) / (1.0 - kneePosition) * rangeDb;
-    return FlushDenormal(Math::FunctionsLibrary::FromdB(gainDb));
+    return Algorithm::FlushDenormal(Math::FunctionsLibrary::FromdB(gainDb));
 }
 
 } // namespace Mirren::Audio::DSP::Filters

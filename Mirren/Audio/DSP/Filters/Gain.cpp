@@ -1,10 +1,10 @@
 // The decibel gain: parameter, frame arithmetic, ramps and response curves.
 #include "Mirren/Audio/DSP/Filters/Gain.h"
 
-#include "Mirren/Audio/DSP/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterInfos.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 #include "Mirren/Audio/DSP/Filters/ConstantGainBlock.h"
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
 #include "Mirren/Audio/DSP/Filters/ResponseCurveInfos.h"
@@ -36,7 +36,7 @@ namespace GainLocal
 // The working form of a gain in dB: a linear float factor, never subnormal.
 [[nodiscard]] float ToFactor(double gainDb) noexcept
 {
-    return FlushDenormal(static_cast<float>(Math::FunctionsLibrary::FromdB(gainDb)));
+    return Algorithm::FlushDenormal(static_cast<float>(Math::FunctionsLibrary::FromdB(gainDb)));
 }
 
 // Built once: the curve descriptions do not depend on the record.
@@ -157,7 +157,7 @@ void CGain::ProcessFrame(float* channels) noexcept
 {
     const int32_t outputs = area.GetOutputsCount();
     for (int32_t index = 0; index < outputs; ++index)
-        channels[index] = FlushDenormal(channels[index] * gain[0]);
+        channels[index] = Algorithm::FlushDenormal(channels[index] * gain[0]);
 }
 
 } // namespace Mirren::Audio::DSP::Filters

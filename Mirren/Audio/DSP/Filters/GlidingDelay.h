@@ -3,7 +3,7 @@
 // silence.
 #pragma once
 
-#include "Mirren/Audio/DSP/DenormalFlush.h"
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 
 #include <cmath>
 #include <numbers>
@@ -33,7 +33,7 @@ struct SGlidingDelay
     // RT: one sample of the glide; a delay too small for a normal double becomes 0.
     double Step() noexcept
     {
-        current = FlushDenormal((target - current) * coefficient + current);
+        current = Algorithm::FlushDenormal((target - current) * coefficient + current);
         return current;
     }
 

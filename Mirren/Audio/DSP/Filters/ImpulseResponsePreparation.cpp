@@ -2,9 +2,9 @@
 // the audio thread.
 #include "Mirren/Audio/DSP/Filters/ImpulseResponsePreparation.h"
 
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 #include "Mirren/Audio/DSP/Algorithm/RealFFT.h"
 #include "Mirren/Audio/DSP/AudioData.h"
-#include "Mirren/Audio/DSP/DenormalFlush.h"
 #include "Mirren/Audio/DSP/Filters/ConvolverInfos.h"
 #include "Mirren/Audio/IO/AudioData.h"
 #include "Mirren/Audio/IO/AudioDataResampler.h"
@@ -124,7 +124,7 @@ private:
         const float largest = GetLargestMagnitude(data);
         factor = largest == 0.0f ? 1.0f : 1.0f / largest;
     }
-    return FlushDenormal(factor);
+    return Algorithm::FlushDenormal(factor);
 }
 
 [[nodiscard]] bool NeedsShaping(const CImpulseResponseSettings& settings, float totalGain) noexcept
@@ -144,8 +144,8 @@ void ApplyFade(float* samples, int32_t count, double fraction, double rate, bool
     for (int32_t i = 0; i < count; ++i)
     {
         const int32_t k = isBackwards ? count - 1 - i : i;
-        const float gain = FlushDenormal(static_cast<float>(curve.Evaluate(position)));
-        samples[k] = FlushDenormal(samples[k] * gain);
+        const float gain = Algorithm::FlushDenormal(static_cast<float>(curve.Evaluate(position)));
+        samples[k] = Algorithm::FlushDenormal(samples[k] * gain);
         position = std::max(std::min(position + step, 1.0f), 0.0f);
     }
 }
@@ -155,7 +155,8 @@ void ShapeChannel(float* samples, int32_t count, const CImpulseResponseSettings&
 {
     const double scale = static_cast<double>(totalGain) * settings.mix;
     for (int32_t k = 0; k < count; ++k)
-        samples[k] = FlushDenormal(static_cast<float>(static_cast<double>(samples[k]) * scale));
+        samples[k] =
+            Algorithm::FlushDenormal(static_cast<float>(static_cast<double>(samples[k]) * scale));
     if (settings.fadeIn != 0.0)
         ApplyFade(samples, count, settings.fadeIn, settings.fadeInRate, false);
     if (settings.fadeOut != 0.0)

@@ -3,7 +3,7 @@
 
 #include "Mirren/Audio/DSP/Algorithm/DiatonicShift.h"
 #include "Mirren/Audio/DSP/Algorithm/ProcessOversampled.h"
-#include "Mirren/Audio/DSP/DenormalFlush.h"
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterInfos.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
@@ -187,7 +187,7 @@ void CPitchBender::ProcessFrame(double* frame) noexcept
     const double shift = values.lowShift + (values.highShift - values.lowShift) * values.position;
     voice.voice.increment = Algorithm::SemitonesToIncrement(shift);
     const double idle = std::fabs(shift) < PitchBenderLocal::kIdleShift ? 1.0 : 0.0;
-    bypassAmount = FlushDenormal(idle + (bypassAmount - idle) * bypassSmoothing);
+    bypassAmount = Algorithm::FlushDenormal(idle + (bypassAmount - idle) * bypassSmoothing);
     const double wet = (1.0 - bypassAmount) * values.mix;
     auto leaf = [this](int channel, double& sample) noexcept
     { voice.voice.Process(voice.channels[static_cast<size_t>(channel)], sample); };

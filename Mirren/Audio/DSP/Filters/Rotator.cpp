@@ -3,7 +3,7 @@
 #include "Mirren/Audio/DSP/Filters/Rotator.h"
 
 #include "Mirren/Audio/DSP/Algorithm/LFOPair.h"
-#include "Mirren/Audio/DSP/DenormalFlush.h"
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
@@ -348,8 +348,8 @@ void CRotator::StepSpeed() noexcept
     {
         syncCorrection = values[RotatorLocal::kBrake] == 0.0 ? pull : 0.0;
     }
-    currentSpeed = FlushDenormal(currentSpeed);
-    syncCorrection = FlushDenormal(syncCorrection);
+    currentSpeed = Algorithm::FlushDenormal(currentSpeed);
+    syncCorrection = Algorithm::FlushDenormal(syncCorrection);
 }
 
 double CRotator::ProcessChannel(Channel& channel, double input, float rotor) noexcept
@@ -375,9 +375,9 @@ double CRotator::ProcessChannel(Channel& channel, double input, float rotor) noe
         const double norm = 1.0 / (1.0 + s);
         const double b0 = (1.0 - k) * 0.5 * norm;
         const double b1 = (1.0 - k) * norm;
-        const double filtered = FlushDenormal(b0 * value + b1 * channel.x1 + b0 * channel.x2 +
-                                              2.0 * k * norm * channel.y1 -
-                                              (1.0 - s) * norm * channel.y2);
+        const double filtered =
+            Algorithm::FlushDenormal(b0 * value + b1 * channel.x1 + b0 * channel.x2 +
+                                     2.0 * k * norm * channel.y1 - (1.0 - s) * norm * channel.y2);
         channel.x2 = channel.x1;
         channel.y2 = channel.y1;
         channel.x1 = value;
@@ -392,7 +392,8 @@ double CRotator::ProcessChannel(Channel& channel, double input, float rotor) noe
 void CRotator::ProcessFrame(double* frame) noexcept
 {
     tempoSync.Smooth();
-    currentDepth = FlushDenormal(currentDepth + (targetDepth - currentDepth) * depthCoefficient);
+    currentDepth =
+        Algorithm::FlushDenormal(currentDepth + (targetDepth - currentDepth) * depthCoefficient);
     StepSpeed();
     const Values& values = records[0];
     const auto count = static_cast<int32_t>(channels.size());

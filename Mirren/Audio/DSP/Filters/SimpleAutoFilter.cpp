@@ -2,10 +2,10 @@
 // the block with its tempo lock.
 #include "Mirren/Audio/DSP/Filters/SimpleAutoFilter.h"
 
-#include "Mirren/Audio/DSP/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 #include "Mirren/Audio/DSP/Filters/BiquadDesigns.h"
 #include "Mirren/Audio/DSP/Filters/BiquadParamInfos.h"
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
@@ -194,9 +194,9 @@ void CSimpleAutoFilter::ProcessFrame(double* frame) noexcept
         Design(angle, channel.coefficients);
         const Functions::BiquadCoefficients& c = channel.coefficients;
         const double x = frame[index];
-        const double y = FlushDenormal(c.inputCoeff1 * channel.x1 + c.inputCoeff0 * x +
-                                       c.inputCoeff2 * channel.x2 + c.outputCoeff1 * channel.y1 +
-                                       c.outputCoeff2 * channel.y2);
+        const double y = Algorithm::FlushDenormal(
+            c.inputCoeff1 * channel.x1 + c.inputCoeff0 * x + c.inputCoeff2 * channel.x2 +
+            c.outputCoeff1 * channel.y1 + c.outputCoeff2 * channel.y2);
         channel.x2 = channel.x1;
         channel.y2 = channel.y1;
         channel.x1 = x;

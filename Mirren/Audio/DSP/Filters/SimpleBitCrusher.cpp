@@ -1,10 +1,10 @@
 // The bit crusher's parameters, quantiser and rate reduction.
 #include "Mirren/Audio/DSP/Filters/SimpleBitCrusher.h"
 
-#include "Mirren/Audio/DSP/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterInfos.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
 #include "Mirren/DataModel/EnumToText.h"
 #include "Mirren/DataModel/LinearPositionMapper.h"
@@ -184,7 +184,7 @@ void CSimpleBitCrusher::ProcessFrame(double* channels) noexcept
     for (size_t index = 0; index < count; ++index)
     {
         const double quantized = Quantize(channels[index], quantizerScale);
-        channels[index] = FlushDenormal(reducers[index].Process(quantized));
+        channels[index] = Algorithm::FlushDenormal(reducers[index].Process(quantized));
     }
 }
 

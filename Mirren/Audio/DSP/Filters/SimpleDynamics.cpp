@@ -1,7 +1,7 @@
 // The dynamics family's settings, ramps, envelope, gain laws and gain reduction read-out.
 #include "Mirren/Audio/DSP/Filters/SimpleDynamics.h"
 
-#include "Mirren/Audio/DSP/DenormalFlush.h"
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterInfos.h"
 #include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
 #include "Mirren/DataModel/FunctionPositionMapper.h"
@@ -183,7 +183,7 @@ void CSimpleDynamics::ProcessFrame(double* channels) noexcept
     }
     currentGain = gain;
     for (int32_t channel = 0; channel < count; ++channel)
-        channels[channel] = FlushDenormal(gain * channels[channel]);
+        channels[channel] = Algorithm::FlushDenormal(gain * channels[channel]);
 }
 
 void CSimpleDynamics::AdvanceRamps(int32_t orders) noexcept

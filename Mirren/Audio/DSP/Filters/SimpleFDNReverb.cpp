@@ -2,11 +2,11 @@
 // that every frame runs through.
 #include "Mirren/Audio/DSP/Filters/SimpleFDNReverb.h"
 
-#include "Mirren/Audio/DSP/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterInfos.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 #include "Mirren/Audio/DSP/Filters/DelayParamInfos.h"
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
 #include "Mirren/DataModel/EnumToText.h"
@@ -469,15 +469,15 @@ void CSimpleFDNReverb::WriteLines() noexcept
             value += preDelays[static_cast<size_t>(index % channels)].accumulator;
         if (highCut.isEnabled)
         {
-            const double filtered = FlushDenormal(highCutGain * (line.highCut.input + value) +
-                                                  highCut.pole * line.highCut.output);
+            const double filtered = Algorithm::FlushDenormal(
+                highCutGain * (line.highCut.input + value) + highCut.pole * line.highCut.output);
             line.highCut = {value, filtered};
             value = filtered;
         }
         if (lowCut.isEnabled)
         {
-            const double filtered = FlushDenormal(lowCutGain * (value - line.lowCut.input) +
-                                                  lowCut.pole * line.lowCut.output);
+            const double filtered = Algorithm::FlushDenormal(
+                lowCutGain * (value - line.lowCut.input) + lowCut.pole * line.lowCut.output);
             line.lowCut = {value, filtered};
             value = filtered;
         }

@@ -2,7 +2,7 @@
 #include "Mirren/Audio/DSP/Filters/SimpleFrequencyShifter.h"
 
 #include "Mirren/Audio/DSP/Algorithm/ProcessOversampled.h"
-#include "Mirren/Audio/DSP/DenormalFlush.h"
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterInfos.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
@@ -90,7 +90,7 @@ constexpr double kCrossfadeDecadesPerSecond = 100.0;
 
 [[nodiscard]] inline double Approach(double amount, double target, double smoothing) noexcept
 {
-    return FlushDenormal(amount + (target - amount) * smoothing);
+    return Algorithm::FlushDenormal(amount + (target - amount) * smoothing);
 }
 
 } // namespace SimpleFrequencyShifterLocal

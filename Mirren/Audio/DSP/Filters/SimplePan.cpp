@@ -1,10 +1,10 @@
 // The pan: parameter, balance law, ramps and the unity shortcut.
 #include "Mirren/Audio/DSP/Filters/SimplePan.h"
 
-#include "Mirren/Audio/DSP/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterInfos.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 #include "Mirren/Audio/DSP/Filters/ConstantGainBlock.h"
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
 #include "Mirren/Audio/DSP/Filters/UnityGainCopy.h"
@@ -76,8 +76,8 @@ void CSimplePan::UpdateGains() noexcept
 {
     const double position = panTerms[0];
     const double norm = 1.0 / (std::fabs(position) + 1.0);
-    leftGain = FlushDenormal(static_cast<float>((1.0 - position) * norm));
-    rightGain = FlushDenormal(static_cast<float>((1.0 + position) * norm));
+    leftGain = Algorithm::FlushDenormal(static_cast<float>((1.0 - position) * norm));
+    rightGain = Algorithm::FlushDenormal(static_cast<float>((1.0 + position) * norm));
 }
 
 void CSimplePan::Setup(const CFilterInitConfig&, bool)
@@ -123,8 +123,8 @@ void CSimplePan::ProcessFrame(float* channels) noexcept
 {
     if (area.GetOutputsCount() < 2)
         return;
-    channels[0] = FlushDenormal(leftGain * channels[0]);
-    channels[1] = FlushDenormal(rightGain * channels[1]);
+    channels[0] = Algorithm::FlushDenormal(leftGain * channels[0]);
+    channels[1] = Algorithm::FlushDenormal(rightGain * channels[1]);
 }
 
 } // namespace Mirren::Audio::DSP::Filters

@@ -2,10 +2,10 @@
 // and the block with its tempo lock.
 #include "Mirren/Audio/DSP/Filters/SimplePhaser.h"
 
-#include "Mirren/Audio/DSP/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
 #include "Mirren/Audio/DSP/Filters/ModulationParams.h"
 #include "Mirren/Audio/DSP/Filters/ProcessedChannels.h"
@@ -73,7 +73,7 @@ void ClearChain(CSimplePhaser::Channel& channel) noexcept
 // RT: one first-order all-pass stage (-a + z^-1) / (1 - a z^-1) on u; its state moves on.
 [[nodiscard]] double StepStage(double& x1, double& y1, double u, double a) noexcept
 {
-    const double out = FlushDenormal((y1 - u) * a + x1);
+    const double out = Algorithm::FlushDenormal((y1 - u) * a + x1);
     y1 = out;
     x1 = u;
     return out;
@@ -160,7 +160,7 @@ void CSimplePhaser::ProcessFrame(double* frame) noexcept
         Channel& channel = channels[static_cast<size_t>(index)];
         const double a = channel.lfo.Step(syncOffset) * values.depth;
         const double input = frame[index];
-        double u = FlushDenormal(input + values.feedback * channel.feedbackSample);
+        double u = Algorithm::FlushDenormal(input + values.feedback * channel.feedbackSample);
         const int32_t stages = channel.stageCount;
         for (int32_t stage = 0; stage < stages; ++stage)
             u = SimplePhaserLocal::StepStage(channel.x[static_cast<size_t>(stage)],

@@ -1,10 +1,10 @@
 // The stereo strip: parameters, cross-feed, width, level and balance laws, and ramps.
 #include "Mirren/Audio/DSP/Filters/SimpleStereoStrip.h"
 
-#include "Mirren/Audio/DSP/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterInfos.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/DataModel/ParamValueToText.h"
@@ -135,8 +135,8 @@ void CSimpleStereoStrip::ProcessFrame(double* channels) noexcept
     const double k = settings.spreadCoeff;
     const double left = channels[0] + x * (channels[1] - channels[0]);
     const double right = channels[1] + x * (channels[0] - channels[1]);
-    channels[0] = FlushDenormal((left - k * right) * leftGain);
-    channels[1] = FlushDenormal((right - k * left) * rightGain);
+    channels[0] = Algorithm::FlushDenormal((left - k * right) * leftGain);
+    channels[1] = Algorithm::FlushDenormal((right - k * left) * rightGain);
 }
 
 void CSimpleStereoStrip::AdvanceRamps(int32_t orders) noexcept

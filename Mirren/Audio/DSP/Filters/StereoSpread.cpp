@@ -1,10 +1,10 @@
 // The stereo spread: parameter, width law, ramps and the unity shortcut.
 #include "Mirren/Audio/DSP/Filters/StereoSpread.h"
 
-#include "Mirren/Audio/DSP/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterInfos.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 #include "Mirren/Audio/DSP/Filters/EffectProductInfo.h"
 #include "Mirren/Audio/DSP/Filters/UnityGainCopy.h"
 #include "Mirren/DataModel/ParamInfo.h"
@@ -115,8 +115,8 @@ void CStereoSpread::ProcessFrame(double* channels) noexcept
     const double k = spreadTerms[0];
     const double left = channels[0];
     const double right = channels[1];
-    channels[0] = FlushDenormal((left - k * right) * spreadNorm);
-    channels[1] = FlushDenormal((right - k * left) * spreadNorm);
+    channels[0] = Algorithm::FlushDenormal((left - k * right) * spreadNorm);
+    channels[1] = Algorithm::FlushDenormal((right - k * left) * spreadNorm);
 }
 
 } // namespace Mirren::Audio::DSP::Filters

@@ -3,7 +3,7 @@
 #include "Mirren/Audio/DSP/Filters/TovinWah.h"
 
 #include "Mirren/Audio/DSP/Algorithm/LFOPair.h"
-#include "Mirren/Audio/DSP/DenormalFlush.h"
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/DSP/ProcessInfoBuilders.h"
@@ -282,9 +282,9 @@ void CTovinWah::ProcessFrame(double* frame) noexcept
     {
         Memory& memory = memories[static_cast<size_t>(index)];
         const double x = frame[index];
-        const double y = FlushDenormal(c.inputCoeff1 * memory.x1 + c.inputCoeff0 * x +
-                                       c.inputCoeff2 * memory.x2 + c.outputCoeff1 * memory.y1 +
-                                       c.outputCoeff2 * memory.y2);
+        const double y = Algorithm::FlushDenormal(
+            c.inputCoeff1 * memory.x1 + c.inputCoeff0 * x + c.inputCoeff2 * memory.x2 +
+            c.outputCoeff1 * memory.y1 + c.outputCoeff2 * memory.y2);
         memory.x2 = memory.x1;
         memory.y2 = memory.y1;
         memory.x1 = x;

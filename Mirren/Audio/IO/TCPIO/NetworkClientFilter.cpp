@@ -12,7 +12,7 @@
 #include "Mirren/Audio/IO/TCPIO/TCPClientConnection.h"
 #include "Mirren/Audio/IO/TCPIO/WatchedValue.h"
 #include "Mirren/Audio/IO/TCPIO/WavpackStreamBaseEncoder.h"
-#include "Mirren/Audio/Plugin/TransportInfo.h"
+#include "Mirren/Audio/MIDI/TransportInfo.h"
 #include "Mirren/Core/ScopedLock.h"
 #include "Mirren/DataModel/EnumToText.h"
 #include "Mirren/DataModel/ParamInfo.h"

@@ -1,7 +1,7 @@
 // Filling and moving on the process context of a hosted VST3 plug-in.
 #include "Mirren/Audio/PluginHost/VST3Host/VST3HostProcessContext.h"
 
-#include "Mirren/Audio/Plugin/TransportInfo.h"
+#include "Mirren/Audio/MIDI/TransportInfo.h"
 #include "Mirren/System/PerformanceCounter.h"
 
 #include "pluginterfaces/vst/ivstprocesscontext.h"

@@ -4,7 +4,7 @@
 #include "Mirren/Audio/PluginHost/VSTHost/VSTAudioProcessor.h"
 
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
-#include "Mirren/Audio/Plugin/TransportInfo.h"
+#include "Mirren/Audio/MIDI/TransportInfo.h"
 #include "Mirren/Core/ScopedLock.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // and the published names and switches of a chain built from simpler filters.
 #include "Mirren/Audio/DSP/FilterChain.h"
 
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 #include "Mirren/Audio/DSP/AutoAudioIOMapper.h"
-#include "Mirren/Audio/DSP/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterPropertiesVariations.h"
 #include "Mirren/Audio/DSP/GainStage.h"
 #include "Mirren/Audio/DSP/IOConfigurationQueries.h"
@@ -717,9 +717,10 @@ TEST(FilterChainTest, GainStagesAreComputedInOnePassOnlyWhileTheyHoldStill)
             for (int sample = 0; sample < kSamples; ++sample)
             {
                 float expected = 0.1f * static_cast<float>(sample - channel) + 1e-39f;
-                expected = FlushDenormal(static_cast<float>(expected * first->gain));
+                expected = Algorithm::FlushDenormal(static_cast<float>(expected * first->gain));
                 if (!second->IsBypassed())
-                    expected = FlushDenormal(static_cast<float>(expected * second->gain));
+                    expected =
+                        Algorithm::FlushDenormal(static_cast<float>(expected * second->gain));
                 ASSERT_EQ(driver.Output(channel, sample), expected) << channel << ", " << sample;
             }
         }

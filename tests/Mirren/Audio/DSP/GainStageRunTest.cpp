@@ -2,8 +2,8 @@
 // the streams it refuses because the stages one after the other would give other results.
 #include "Mirren/Audio/DSP/GainStageRun.h"
 
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 #include "Mirren/Audio/DSP/AudioStreamFunctions.h"
-#include "Mirren/Audio/DSP/DenormalFlush.h"
 
 #include "StreamTestHelpers.h"
 
@@ -98,7 +98,7 @@ TEST(GainStageRunTest, FactorsApplyInTheStagesOrderAfterTheLastSilence)
             {
                 float expected = c.silenced[channel] ? 0.0f : GainStageRunSignal(channel, sample);
                 for (const double factor : c.factors[channel])
-                    expected = FlushDenormal(static_cast<float>(expected * factor));
+                    expected = Algorithm::FlushDenormal(static_cast<float>(expected * factor));
                 EXPECT_EQ(std::bit_cast<uint32_t>(Testing::SampleAt(stream, sample)),
                           std::bit_cast<uint32_t>(expected))
                     << channel << ", " << sample;

@@ -7,7 +7,7 @@
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
 #include "Mirren/Audio/DSP/FilterProperties.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
-#include "Mirren/Audio/Plugin/TransportInfo.h"
+#include "Mirren/Audio/MIDI/TransportInfo.h"
 #include "Mirren/Core/RefCountString.h"
 
 #include <cstring>

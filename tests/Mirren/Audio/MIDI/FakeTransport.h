@@ -2,7 +2,7 @@
 // a host would.
 #pragma once
 
-#include "Mirren/Audio/Plugin/TransportInfo.h"
+#include "Mirren/Audio/MIDI/TransportInfo.h"
 
 #include <cstdint>
 

@@ -9,7 +9,7 @@
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
-#include "Mirren/Audio/Plugin/TransportInfo.h"
+#include "Mirren/Audio/MIDI/TransportInfo.h"
 
 #include "tests/Support/AllocationCounter.h"
 

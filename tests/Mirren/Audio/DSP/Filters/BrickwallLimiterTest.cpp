@@ -1,8 +1,8 @@
 #include "Mirren/Audio/DSP/Filters/BrickwallLimiter.h"
 
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 #include "Mirren/Audio/DSP/Algorithm/PeakEnvelopeProc.h"
 #include "Mirren/Audio/DSP/AudioStreams.h"
-#include "Mirren/Audio/DSP/DenormalFlush.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/FilterProperties.h"
 #include "tests/Support/EffectTestDriver.h"
@@ -349,7 +349,7 @@ TEST(BrickwallLimiterTest, BlocksBelowTheKneeKeepTheFrameByFrameOutput)
                 for (int channel = 0; channel < 2; ++channel)
                 {
                     const float expected =
-                        FlushDenormal(static_cast<float>(gain * inputs[channel]));
+                        Algorithm::FlushDenormal(static_cast<float>(gain * inputs[channel]));
                     ASSERT_EQ(fixture.driver.Output(channel, index), expected)
                         << start + index << " channel " << channel;
                 }

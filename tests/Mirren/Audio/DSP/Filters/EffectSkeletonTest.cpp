@@ -2,8 +2,8 @@
 // frame loop's gather and scatter, ramps, denormal flushes, clones and silent blocks.
 #include "FrameProbeEffect.h"
 
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 #include "Mirren/Audio/DSP/AudioStreamFunctions.h"
-#include "Mirren/Audio/DSP/DenormalFlush.h"
 #include "Mirren/Audio/DSP/Filters/BusSelector.h"
 #include "Mirren/Audio/DSP/Filters/ChannelsSelector.h"
 #include "Mirren/Audio/DSP/Filters/FaderGain.h"
@@ -162,7 +162,7 @@ TEST(EffectSkeletonTest, FloatFlushByTable)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.value);
-        const float flushed = FlushDenormal(c.value);
+        const float flushed = Algorithm::FlushDenormal(c.value);
         EXPECT_EQ(std::bit_cast<uint32_t>(flushed), std::bit_cast<uint32_t>(c.expected));
 
         // A double frame is flushed as a float when the loop stores it.
@@ -188,7 +188,7 @@ TEST(EffectSkeletonTest, DoubleFlushByTable)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(std::bit_cast<uint64_t>(FlushDenormal(c.value)),
+        EXPECT_EQ(std::bit_cast<uint64_t>(Algorithm::FlushDenormal(c.value)),
                   std::bit_cast<uint64_t>(c.expected));
     }
 }

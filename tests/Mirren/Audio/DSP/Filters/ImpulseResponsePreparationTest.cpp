@@ -2,7 +2,7 @@
 // mix, start and length, fades, reversal, trimming, refusals, partition sizes and the spectrum.
 #include "Mirren/Audio/DSP/Filters/ImpulseResponsePreparation.h"
 
-#include "Mirren/Audio/DSP/DenormalFlush.h"
+#include "Mirren/Audio/DSP/Algorithm/DenormalFlush.h"
 #include "Mirren/Audio/DSP/Filters/ConvolverInfos.h"
 #include "Mirren/Audio/DSP/ParamsValues.h"
 #include "Mirren/Math/Function.h"
@@ -247,10 +247,10 @@ TEST(ImpulseResponsePreparationTest, FadesFollowTheCurveAtFloatPositions)
     for (int k = 0; k < count; ++k)
     {
         EXPECT_FLOAT_EQ(rising[static_cast<size_t>(k)],
-                        FlushDenormal(static_cast<float>(std::pow(inPosition, 4.0))))
+                        Algorithm::FlushDenormal(static_cast<float>(std::pow(inPosition, 4.0))))
             << k;
         EXPECT_FLOAT_EQ(falling[static_cast<size_t>(count - 1 - k)],
-                        FlushDenormal(static_cast<float>(std::pow(outPosition, 40.0))))
+                        Algorithm::FlushDenormal(static_cast<float>(std::pow(outPosition, 40.0))))
             << k;
         inPosition = std::min(inPosition + inStep, 1.0f);
         outPosition = std::min(outPosition + outStep, 1.0f);

@@ -4,7 +4,7 @@
 
 #include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
 #include "Mirren/Audio/IO/TCPIO/NetworkServerLatency.h"
-#include "Mirren/Audio/Plugin/TransportInfo.h"
+#include "Mirren/Audio/MIDI/TransportInfo.h"
 #include "Mirren/Core/RefCountString.h"
 #include "tests/Support/EffectTestDriver.h"
 

@@ -2,7 +2,7 @@
 // across the pieces of a block as if the block had not been cut.
 #include "Mirren/Audio/PluginHost/VST3Host/VST3HostProcessContext.h"
 
-#include "Mirren/Audio/Plugin/TransportInfo.h"
+#include "Mirren/Audio/MIDI/TransportInfo.h"
 #include "Mirren/System/PerformanceCounter.h"
 
 #include "pluginterfaces/vst/ivstprocesscontext.h"

@@ -4,7 +4,7 @@
 
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
-#include "Mirren/Audio/Plugin/TransportInfo.h"
+#include "Mirren/Audio/MIDI/TransportInfo.h"
 #include "tests/Mirren/Audio/Plugin/CountingCommand.h"
 #include "tests/Mirren/Audio/PluginHost/VSTHost/TestEffectModule.h"
 

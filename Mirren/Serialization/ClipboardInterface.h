@@ -1,6 +1,6 @@
-// What a clipboard offers, apart from any implementation. It depends on nothing above the
-// containers, so layers below the system services (the object clipboard of the data streams) may
-// include it; they never include the implementation in Clipboard.h.
+// What a clipboard offers, apart from any implementation: the system services implement it
+// (Mirren/System/Clipboard.h) above the object clipboard of the data streams, which copies and
+// pastes through it. It depends on nothing above the containers.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +19,10 @@ class IConstValueIterator;
 namespace Mirren::System
 {
 
-// Formats are named by UTF-8 texts (see ClipboardFormats.h for the names of the predefined
-// formats and how names become formats); data are byte blocks that the clipboard copies when
-// they are put and hands out without copying. Text under the Unicode text format is UTF-8 with
-// its terminating zero counted in the size.
+// Formats are named by UTF-8 texts (see Mirren/System/ClipboardFormats.h for the names of the
+// predefined formats and how names become formats); data are byte blocks that the clipboard
+// copies when they are put and hands out without copying. Text under the Unicode text format is
+// UTF-8 with its terminating zero counted in the size.
 // Every operation but GetSequenceNumber opens the clipboard first and fails (false, null) when
 // another user holds it open; a format name that is null or cannot be registered fails too.
 // Meant for the thread that runs the user interface.

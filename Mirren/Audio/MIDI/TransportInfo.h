@@ -1,6 +1,8 @@
 // The host transport of the current audio block as filters read it while they process: tempo,
-// time signature, play state and position. The processing layers read it; a plug-in adapter
-// presents its host's transport through it.
+// time signature, play state and position. A plug-in adapter presents its host's transport
+// through it. It keeps the DSP framework's namespace, whose process context carries it, and lives
+// in the lowest layer that reads it: the beat clock and time code made from it here, then the
+// tempo-synced algorithms, the filters, the player, the recorder and the network filters.
 #pragma once
 
 #include <cstdint>

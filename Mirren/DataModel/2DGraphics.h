@@ -1,10 +1,12 @@
 // Drawable graphics (an icon, a bitmap, a vector picture, a text) as the layers below the graphics
 // subsystem see them: something they may hold, hand out and delete when they own it, the drawer
 // face that paints itself on a surface, and the graphics face that adds a size and redraw
-// requests. Foundation types and forward declarations only: the data model includes this header.
+// requests. The graphics subsystem implements these interfaces; they live here, in its namespace,
+// because the data model's action descriptions hold an icon through them. Foundation types and
+// forward declarations only.
 #pragma once
 
-#include "Mirren/Graphics/2DSize.h"
+#include "Mirren/DataModel/2DSize.h"
 
 namespace Mirren::Core
 {

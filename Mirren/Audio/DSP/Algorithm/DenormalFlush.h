@@ -6,7 +6,7 @@
 #include <bit>
 #include <cstdint>
 
-namespace Mirren::Audio::DSP
+namespace Mirren::Audio::DSP::Algorithm
 {
 
 // RT: +0 for a float whose exponent field is 0 (subnormals and both zeros, below 2^-126 in
@@ -28,4 +28,4 @@ namespace Mirren::Audio::DSP
     return exponent <= 1u ? 0.0 : value;
 }
 
-} // namespace Mirren::Audio::DSP
+} // namespace Mirren::Audio::DSP::Algorithm

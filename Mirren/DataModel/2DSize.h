@@ -1,5 +1,6 @@
 // The size of anything that has one on screen (a widget, a layout cell, a graphic, a hosted
-// plug-in's editor), read and followed by those that lay it out.
+// plug-in's editor), read and followed by those that lay it out. In the graphics namespace, beside
+// the drawable graphics that carry it (2DGraphics.h).
 #pragma once
 
 #include "Mirren/Core/Geometry.h"
