@@ -2,9 +2,33 @@
 #include "Mirren/Audio/IO/TCPIO/RemoteStampClock.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace Mirren::Audio::IO::TCPIO
 {
+
+namespace
+{
+
+// A peer's stamps may lie anywhere in 64 bits: the differences between them saturate rather
+// than wrap.
+int64_t Sum(int64_t a, int64_t b) noexcept
+{
+    int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    return sum;
+}
+
+int64_t Difference(int64_t a, int64_t b) noexcept
+{
+    int64_t difference = 0;
+    if (__builtin_sub_overflow(a, b, &difference))
+        return b < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    return difference;
+}
+
+} // namespace
 
 bool CRemoteStampClock::Place(int64_t senderCount, int64_t arrivalCount, int64_t transitCounts,
                               int64_t& placedCount, int64_t audioCounts) noexcept
@@ -73,29 +97,31 @@ void CRemoteStampClock::LearnLink(int64_t difference, int64_t arrivalCount,
                 break;
             lowest = steady == 0 ? spanLeast[other] : std::min(lowest, spanLeast[other]);
             highest = steady == 0 ? spanLeast[other] : std::max(highest, spanLeast[other]);
-            audio = audio < 0 || spanAudio[other] < 0 ? -1 : audio + spanAudio[other];
+            audio = audio < 0 || spanAudio[other] < 0 ? -1 : Sum(audio, spanAudio[other]);
             ++steady;
         }
         const bool isFullRate =
             audio < 0 || static_cast<double>(audio) >= kSteadyAudio * kSteadySpans * kSpanCounts;
-        if (steady == kSteadySpans && highest - lowest <= kSteadyCounts &&
-            lowest - playout >= kLeastRiseCounts && isFullRate)
+        if (steady == kSteadySpans && Difference(highest, lowest) <= kSteadyCounts &&
+            Difference(lowest, playout) >= kLeastRiseCounts && isFullRate)
         {
-            risen += lowest - playout;
+            risen = Sum(risen, Difference(lowest, playout));
             playout = lowest;
         }
     }
     else
     {
         spanLeast[slot] = std::min(spanLeast[slot], difference);
-        spanAudio[slot] = spanAudio[slot] < 0 || audioCounts < 0 ? -1 : spanAudio[slot] + audioCounts;
+        spanAudio[slot] =
+            spanAudio[slot] < 0 || audioCounts < 0 ? -1 : Sum(spanAudio[slot], audioCounts);
     }
     playout = std::min(playout, difference);
-    lateCounts = difference - playout;
+    lateCounts = Difference(difference, playout);
     // A reference that fell makes every block before this one that much later than it was
     // judged (a burst that drains a queue: each block quicker than the last).
-    if (hasPlayout && playout < before + (risen - risenBefore))
-        fallen += before + (risen - risenBefore) - playout;
+    const int64_t expected = Sum(before, Difference(risen, risenBefore));
+    if (hasPlayout && playout < expected)
+        fallen = Sum(fallen, Difference(expected, playout));
     hasPlayout = true;
 }
 
