@@ -39,15 +39,19 @@
 # route's silence (the longest stretch of the received file without what was sent) is at most
 # the outage and WHOLE_AFTER.
 #
+# PLAYED_AT_LEAST, when given with a slow link, is the share of what the sender played while the
+# link was slow (SLOW_FROM to SLOW_UNTIL) that must be heard: a link that carries part of the
+# stream plays what comes in time, in pieces at the route's lag, not nothing.
+#
 #   slow-link-between-hosts-test.sh PEER HOST LINE WORK PORT RATE SLOW_FROM SLOW_UNTIL SECONDS \
-#       [CONGESTION [DELAY_MS [WHOLE_AFTER [QUIET_AFTER [STRANGERS]]]]]
+#       [CONGESTION [DELAY_MS [WHOLE_AFTER [QUIET_AFTER [STRANGERS [PLAYED_AT_LEAST]]]]]]
 set -euo pipefail
 here="$(dirname "${BASH_SOURCE[0]}")"
 source "$here/two-hosts.sh"
 
 peer=$1 host=$2 line=$3 work=$4 port=$5 rate=$6 slowFrom=$7 slowUntil=$8 seconds=$9
 congestion=${10:-} delayMs=${11:-20} wholeAfter=${12:-1.25} quietAfter=${13:-}
-strangers=${14:-0}
+strangers=${14:-0} playedAtLeast=${15:-}
 isLossy=0 isCut=0 isStep=0 stepMs=0
 senderOptions=()
 if [ "$rate" = cut ]; then
@@ -279,6 +283,23 @@ done
     fail "the route was silent for longer than the outage and $wholeAfter s"
 grep -q 'Receiving From "stranger"' "$work/route/receiver.log" &&
     fail "a stranger that only said Connect took the bus"
+
+# Of what the sender played while the link was slow, at least PLAYED_AT_LEAST is heard: the sent
+# audio of every stretch within the slow seconds, against their length.
+[ -z "$playedAtLeast" ] || [ "$isStartedInTime" != 1 ] || awk -v s="${senderStart:-0}" \
+    -v l="$lineStart" -v from="$slowFrom" -v until="$slowUntil" -v rate=48000 \
+    -v least="$playedAtLeast" '
+    /^segment / {
+        first = $4; last = $4 + $3
+        if (first < (l + from - s) * rate) first = (l + from - s) * rate
+        if (last > (l + until - s) * rate) last = (l + until - s) * rate
+        if (last > first) heard += last - first
+    }
+    END {
+        share = heard / ((until - from) * rate)
+        printf "of what was sent while the link was slow, %.2f was heard (at least %.2f)\n", share, least
+        exit share >= least ? 0 : 1 }' "$work/stretches.txt" ||
+    fail "the route played less than $playedAtLeast of what was sent while the link was slow"
 
 # Everything sent from WHOLE_AFTER seconds after the link's return on plays whole: within the
 # last stretch (a lossy link has no return; a route that began on the slow link starts at the

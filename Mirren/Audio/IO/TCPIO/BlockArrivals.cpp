@@ -43,6 +43,20 @@ void CBlockArrivals::Rebase(int riseSamples) noexcept
     }
 }
 
+int CBlockArrivals::GetNewestLate(int64_t write) const noexcept
+{
+    if (firstStartLate < 0)
+        return 0;
+    const uint64_t noted = recordCount.load(std::memory_order_acquire);
+    for (uint64_t index = noted; index > 0 && noted - index < kRecords; --index)
+    {
+        const CRecord& record = records[(index - 1) % kRecords];
+        if (record.end.load(std::memory_order_relaxed) <= write)
+            return std::max(record.lateSamples.load(std::memory_order_relaxed) - firstStartLate, 0);
+    }
+    return 0;
+}
+
 int CBlockArrivals::GetPlayableFill(int64_t write, int target, int count,
                                     double sampleRate) noexcept
 {

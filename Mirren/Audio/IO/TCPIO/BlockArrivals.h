@@ -25,6 +25,11 @@ public:
     void Rebase(int riseSamples) noexcept;
     // RT, consumer: the next start counts as the first again (a reset).
     void ForgetFirstStart() noexcept { firstStartLate = -1; }
+    // RT, consumer: whether the first start since ForgetFirstStart was looked for.
+    [[nodiscard]] bool HasStarted() const noexcept { return firstStartLate >= 0; }
+    // RT, consumer: how much later than the first start's newest block the newest block pushed
+    // up to write came (0 before the first start or without a record).
+    [[nodiscard]] int GetNewestLate(int64_t write) const noexcept;
     // RT, consumer: of the target's fill before write, the newest samples that would play no
     // later than the target's lag, for pulls of count samples at sampleRate (a block that came
     // within a pull's length and 3 ms of the newest came with it); target itself without a rate.

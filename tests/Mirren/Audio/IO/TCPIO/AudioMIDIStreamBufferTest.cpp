@@ -281,6 +281,46 @@ TEST(AudioMIDIStreamBufferTest, ARestartAfterLateBlocksPlaysAtTheTargetsLag)
     EXPECT_EQ(out.At(0, 0), 3072);
 }
 
+// A link that carries part of the stream brings its blocks late, with holes between them where
+// the sender left blocks out: the target's fill may never come in time. A re-start waits for the
+// target less what the newest block already waited, so that the newest sample plays at the
+// target's lag: two blocks 512 samples late start a buffer whose target is 1024, as a piece at
+// the route's lag; on time they wait for the target; 800 late only 224 samples would play in
+// time, less than two blocks, and the rest is dropped. Before, a re-start always waited for the
+// whole target, which the late blocks, each left out or trimmed, never made: at 60 % of the
+// stream's rate nothing of what crossed the link played.
+TEST(AudioMIDIStreamBufferTest, ARestartOnALinkThatCarriesPartOfTheStreamPlaysWhatComesInTime)
+{
+    struct CCase
+    {
+        int late;
+        bool isStarted;
+        int fillAfter;
+    };
+    const CCase cases[] = {{512, true, 256}, {0, false, 512}, {800, false, 224}};
+    for (const CCase& c : cases)
+    {
+        CBufferFixture fixture(1, 8192);
+        fixture.buffer.SetRequestedFill(1024);
+        CBlock out(1, 256);
+        for (int block = 0; block < 4; ++block)
+            fixture.Push(1, 256);
+        for (int pull = 0; pull < 4; ++pull)
+            ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), 256, nullptr)) << c.late;
+        EXPECT_FALSE(fixture.buffer.Pull(out.Streams(), 256, nullptr)) << c.late;
+        // 1024..1535.
+        for (int block = 0; block < 2; ++block)
+            fixture.Push(1, 256, nullptr, c.late);
+        EXPECT_EQ(fixture.buffer.Pull(out.Streams(), 256, nullptr), c.isStarted) << c.late;
+        EXPECT_EQ(fixture.buffer.IsPlaying(), c.isStarted) << c.late;
+        if (c.isStarted)
+        {
+            EXPECT_EQ(out.At(0, 0), 1024) << c.late;
+        }
+        EXPECT_EQ(fixture.buffer.GetFill(), c.fillAfter) << c.late;
+    }
+}
+
 // A new connection in its slow start: its first block comes on time, the next ones 900 samples
 // later (queued behind the sender's small window), then the window opens and the rest comes in a
 // burst, on time. The first start counts lateness from its newest block's only up to what a busy
