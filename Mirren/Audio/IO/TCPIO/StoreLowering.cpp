@@ -53,8 +53,8 @@ int CStoreLowering::GetFade(int count, double sampleRate) noexcept
     return std::min(SamplesOf(kFadeSeconds, sampleRate), std::max(count, 1));
 }
 
-int CStoreLowering::FindSplice(const float* samples, int channels, int mask, int64_t read,
-                               int most, double sampleRate) noexcept
+int CStoreLowering::FindSplice(const float* samples, int channels, int mask, int64_t read, int most,
+                               double sampleRate) noexcept
 {
     const int shortest = std::min(SamplesOf(kShortestSeconds, sampleRate), most);
     const int compare = SamplesOf(kCompareSeconds, sampleRate);

@@ -25,8 +25,8 @@ using Testing::CEventVector;
 constexpr int kLoweringBlock = 256;
 constexpr int kLoweringTarget = 4096;
 
-// What a route of pulls of kLoweringBlock heard: no pull short or silent, and every pull that went on
-// from the sample after the last one (within the crossfade's first weight), or left some out.
+// What a route of pulls of kLoweringBlock heard: no pull short or silent, and every pull that went
+// on from the sample after the last one (within the crossfade's first weight), or left some out.
 struct CLoweredRoute
 {
     int dropouts = 0;
@@ -34,7 +34,6 @@ struct CLoweredRoute
     bool isContinuous = true;
     // The most any one pull left out.
     int longestSplice = 0;
-    int pulls = 0;
 };
 
 struct CLoweringCase
@@ -47,33 +46,41 @@ struct CLoweringCase
     int lowered;
 };
 
-// A steady stream: one block pushed per pull, the buffer playing at its target; then the burst,
-// then 2.5 s of steady blocks more.
-CLoweredRoute PlayLoweredBurst(CBufferFixture& fixture, int burst, double& lastValue)
+// A steady stream into out: one block pushed per pull, the buffer playing at its target for 50
+// pulls; then the burst. False when a pull was not played in full.
+bool PlaySteadyThenBurst(CBufferFixture& fixture, CBlock& out, int burst)
 {
-    CLoweredRoute heard;
-    CBlock out(1, kLoweringBlock);
+    bool isWhole = true;
     for (int block = 0; block < kLoweringTarget / kLoweringBlock; ++block)
         fixture.Push(1, kLoweringBlock);
     for (int pull = 0; pull < 50; ++pull)
     {
-        EXPECT_TRUE(fixture.buffer.Pull(out.Streams(), kLoweringBlock, nullptr));
+        isWhole = fixture.buffer.Pull(out.Streams(), kLoweringBlock, nullptr) && isWhole;
         fixture.Push(1, kLoweringBlock);
     }
-    lastValue = out.At(0, kLoweringBlock - 1);
     fixture.Push(1, burst);
+    return isWhole;
+}
+
+// The steady stream and the burst, then 2.5 s of steady blocks more.
+CLoweredRoute PlayLoweredBurst(CBufferFixture& fixture, int burst, double& lastValue)
+{
+    CLoweredRoute heard;
+    CBlock out(1, kLoweringBlock);
+    EXPECT_TRUE(PlaySteadyThenBurst(fixture, out, burst));
+    lastValue = out.At(0, kLoweringBlock - 1);
     const int dropoutsBefore = fixture.buffer.GetDropouts();
     for (int pull = 0; pull < 48000 * 5 / 2 / kLoweringBlock; ++pull)
     {
         const bool isPlayed = fixture.buffer.Pull(out.Streams(), kLoweringBlock, nullptr);
         fixture.Push(1, kLoweringBlock);
-        ++heard.pulls;
         heard.isWhole = heard.isWhole && isPlayed;
         // The crossfade's first weight moves the first sample by a thousandth of the splice.
         if (std::fabs(out.At(0, 0) - (lastValue + 1.0)) >= 1.0)
             heard.isContinuous = false;
-        const int spliced = static_cast<int>(std::lround(out.At(0, kLoweringBlock - 1) - out.At(0, 0))) -
-                            (kLoweringBlock - 1);
+        const int spliced =
+            static_cast<int>(std::lround(out.At(0, kLoweringBlock - 1) - out.At(0, 0))) -
+            (kLoweringBlock - 1);
         heard.longestSplice = std::max(heard.longestSplice, spliced);
         lastValue = out.At(0, kLoweringBlock - 1);
     }
@@ -129,14 +136,7 @@ TEST(AudioMIDIStreamBufferLoweringTest, TheExcessComesOffAtATenthOfTheSoundPlaye
     fixture.buffer.SetRequestedFill(kLoweringTarget);
     fixture.buffer.SetLinkWait(48000);
     CBlock out(1, kLoweringBlock);
-    for (int block = 0; block < kLoweringTarget / kLoweringBlock; ++block)
-        fixture.Push(1, kLoweringBlock);
-    for (int pull = 0; pull < 50; ++pull)
-    {
-        ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), kLoweringBlock, nullptr));
-        fixture.Push(1, kLoweringBlock);
-    }
-    fixture.Push(1, 4800);
+    ASSERT_TRUE(PlaySteadyThenBurst(fixture, out, 4800));
     int played = 0;
     int wholeAt = -1;
     while (played < 48000 * 2)
@@ -166,7 +166,8 @@ TEST(AudioMIDIStreamBufferLoweringTest, ASpliceLeavesNoEventOut)
     fixture.buffer.SetLinkWait(48000);
     CBlock out(1, kLoweringBlock);
     int sent = 0;
-    auto push = [&](int samples, bool hasEvent) {
+    auto push = [&](int samples, bool hasEvent)
+    {
         MIDI::CMIDIEvent event;
         event.SetMessage(3, 0xB0, sent % 128, 1);
         event.SetTime(100.0);
