@@ -58,18 +58,23 @@ int CStoreLowering::FindSplice(const float* samples, int channels, int mask, int
 {
     const int shortest = std::min(SamplesOf(kShortestSeconds, sampleRate), most);
     const int compare = SamplesOf(kCompareSeconds, sampleRate);
+    // The work on the audio thread stays bounded at any rate and channel count: the first two
+    // channels, at most kMostCandidates splices and kMostCompared samples of each.
+    const int stride = std::max((most - shortest) / kMostCandidates, 1);
+    const int step = std::max(compare / kMostCompared, 1);
+    const int compared = std::min(channels, 2);
     const size_t length = static_cast<size_t>(mask) + 1;
     int best = most;
     double bestScore = -2.0;
-    for (int splice = most; splice >= shortest; --splice)
+    for (int splice = most; splice >= shortest; splice -= stride)
     {
         double product = 0.0;
         double before = 0.0;
         double after = 0.0;
-        for (int channel = 0; channel < channels; ++channel)
+        for (int channel = 0; channel < compared; ++channel)
         {
             const float* ring = samples + channel * length;
-            for (int index = 0; index < compare; ++index)
+            for (int index = 0; index < compare; index += step)
             {
                 const double a = ring[(read + index) & mask];
                 const double b = ring[(read + splice + index) & mask];

@@ -23,6 +23,9 @@ public:
     // The crossfade at a splice, and the sound compared to choose it.
     static constexpr double kFadeSeconds = 0.0025;
     static constexpr double kCompareSeconds = 0.005;
+    // Bounds of the search for a splice, which runs on the audio thread.
+    static constexpr int kMostCandidates = 128;
+    static constexpr int kMostCompared = 256;
 
     // RT: nothing planned (a start, a stop).
     void Clear() noexcept { *this = CStoreLowering(); }
@@ -37,8 +40,9 @@ public:
 
     // RT: of the splices from the shortest to most samples after read, the one whose sound
     // continues that at read best (the highest normalized correlation over kCompareSeconds,
-    // summed over the channels' rings of mask + 1 samples each, one after the other in samples);
-    // most where all are silent. The rings must hold kCompareSeconds beyond read + most.
+    // summed over the first two of the channels' rings of mask + 1 samples each, one after the
+    // other in samples); most where all are silent. The rings must hold kCompareSeconds beyond
+    // read + most.
     [[nodiscard]] static int FindSplice(const float* samples, int channels, int mask, int64_t read,
                                         int most, double sampleRate) noexcept;
     // RT: the crossfade of a splice in pulls of count samples.
