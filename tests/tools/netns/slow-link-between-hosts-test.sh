@@ -28,7 +28,11 @@
 # "step:MS" makes the path longer by MS each way at SLOW_FROM, for good (SLOW_UNTIL is then the
 # same second): the route may drop out there once, counted, and plays on at the longer lag;
 # everything sent from WHOLE_AFTER seconds after the step plays whole, and every reading from
-# then on is judged as any (the figure of a stretch that has played 2 s is its lag).
+# then on is judged as any (the figure of a stretch that has played 2 s is its lag). A step of
+# "step:-MS" makes the path shorter instead: the line starts MS longer each way than DELAY_MS and
+# falls to it at SLOW_FROM; the route never drops out nor falls silent from then on, its lag comes
+# down to the shorter link's (DELAY_MS and the receive buffer), within a block and 10 ms, by
+# WHOLE_AFTER seconds after the fall and stays there, and every reading is judged.
 #
 # QUIET_AFTER, when given, is how soon after the link's return the receiver may count no further
 # drop-out to the end (a store that holds the link's pause again).
@@ -52,7 +56,8 @@ source "$here/two-hosts.sh"
 peer=$1 host=$2 line=$3 work=$4 port=$5 rate=$6 slowFrom=$7 slowUntil=$8 seconds=$9
 congestion=${10:-} delayMs=${11:-20} wholeAfter=${12:-1.25} quietAfter=${13:-}
 strangers=${14:-0} playedAtLeast=${15:-}
-isLossy=0 isCut=0 isStep=0 stepMs=0
+isLossy=0 isCut=0 isStep=0 stepMs=0 isShorter=0
+lineDelayMs=$delayMs
 senderOptions=()
 if [ "$rate" = cut ]; then
     isCut=1
@@ -64,9 +69,15 @@ elif [ "${rate#loss:}" != "$rate" ]; then
     lineOptions=(--loss-ppm "${rate#loss:}")
     rate=0 isLossy=1
 elif [ "${rate#step:}" != "$rate" ]; then
-    # A path that grows longer for good.
+    # A path that grows longer for good, or (a negative step) one that grows shorter.
     stepMs=${rate#step:}
-    lineOptions=(--delay-step "$(( delayMs + stepMs ))@$slowFrom")
+    if [ "$stepMs" -lt 0 ]; then
+        lineDelayMs=$(( delayMs - stepMs ))
+        lineOptions=(--delay-step "$delayMs@$slowFrom")
+        isShorter=1
+    else
+        lineOptions=(--delay-step "$(( delayMs + stepMs ))@$slowFrom")
+    fi
     rate=0 isStep=1
     # Lossless-compressed (about 40 % of the rate): at a round trip grown by twice the step, a
     # TCP sender's window carries a plain-float stream's rate only seconds later (BBR's only once
@@ -90,7 +101,7 @@ bufferFrames=8192
 queueFrames=32768
 # A longer path plays that much later, and its store holds a longer round trip (BBR's pause): up
 # to twice the step again.
-longerFrames=$(( stepMs * 48 * 3 ))
+longerFrames=$(( stepMs > 0 ? stepMs * 48 * 3 : 0 ))
 refillFrames=$(( rate > 0 ? bufferFrames * 384000 / rate : bufferFrames ))
 lagLimitFrames=$(( queueFrames + refillFrames + 48000 ))
 failures=0
@@ -117,7 +128,7 @@ rm -rf "$work/route" "$work/route.log" "$work/line.log" "$work/stretches.txt" "$
     "$work/memory.txt.new" "$work/strangers.log"
 
 corvex_two_hosts_up_through "$work/line.log" sh "$here/../with-realtime-priority.sh" "$line" \
-    --seconds $(( 120 * timeFactor )) --delay "$delayMs" "${lineOptions[@]}"
+    --seconds $(( 120 * timeFactor )) --delay "$lineDelayMs" "${lineOptions[@]}"
 # The line counts its seconds from when it joined the hosts.
 lineStart=$(date +%s.%N)
 
@@ -196,7 +207,7 @@ echo "drop-outs the receiver counted: ${dropOuts:-none}"
 # A longer path costs a drop-out, counted, and none from 3 s after the step on: the counts at the
 # last readings before the step and before then against the last. A second one within those 3 s
 # is the sender's TCP, whose window carries the stream's rate at the longer round trip only a
-# moment later (CUBIC's); it is said, not counted.
+# moment later (CUBIC's); it is said, not counted. A shorter path costs none.
 stepAt=0
 if [ "$isStep" = 1 ] && [ "$isStartedInTime" = 1 ]; then
     stepAt=$(awk -v l="$lineStart" -v from="$slowFrom" -v r="${receiverStart:-0}" 'BEGIN { print l + from - r }')
@@ -206,9 +217,15 @@ if [ "$isStep" = 1 ] && [ "$isStartedInTime" = 1 ]; then
     }
     before=$(countBefore "$stepAt")
     settled=$(countBefore "$(awk -v at="$stepAt" 'BEGIN { print at + 3 }')")
-    echo "drop-outs before the path grew longer: $before; 3 s after: $settled; at the end: ${dropOuts:-0}"
-    awk -v b="$before" -v s="$settled" -v d="${dropOuts:-0}" 'BEGIN { exit d - b >= 1 && d - b <= 2 && d == s ? 0 : 1 }' ||
-        fail "the longer path cost $(awk -v b="$before" -v d="${dropOuts:-0}" 'BEGIN { print d - b }') drop-outs, $(awk -v s="$settled" -v d="${dropOuts:-0}" 'BEGIN { print d - s }') of them 3 s after it or later: one or two within 3 s expected"
+    if [ "$isShorter" = 1 ]; then
+        echo "drop-outs before the path grew shorter: $before; at the end: ${dropOuts:-0}"
+        [ "${dropOuts:-0}" = "$before" ] ||
+            fail "the shorter path cost $(( ${dropOuts:-0} - before )) drop-outs: none expected"
+    else
+        echo "drop-outs before the path grew longer: $before; 3 s after: $settled; at the end: ${dropOuts:-0}"
+        awk -v b="$before" -v s="$settled" -v d="${dropOuts:-0}" 'BEGIN { exit d - b >= 1 && d - b <= 2 && d == s ? 0 : 1 }' ||
+            fail "the longer path cost $(awk -v b="$before" -v d="${dropOuts:-0}" 'BEGIN { print d - b }') drop-outs, $(awk -v s="$settled" -v d="${dropOuts:-0}" 'BEGIN { print d - s }') of them 3 s after it or later: one or two within 3 s expected"
+    fi
 fi
 # From QUIET_AFTER seconds after the link's return on, no drop-out more.
 if [ -n "$quietAfter" ] && [ "$isStartedInTime" = 1 ]; then
@@ -244,6 +261,48 @@ awk -v limit="$lagLimitFrames" -v rate=48000 -v slowUntil="$slowUntil" -v judged
     }' bufferFrames="$bufferFrames" lossy="$isLossy" longer="$longerFrames" "$work/stretches.txt" ||
     fail "the received stretches are not what a bounded route gives"
 
+# A shorter path: from the fall on the route never falls silent, and its lag comes down to the
+# shorter link's, its delay and the receive buffer, within a block and 10 ms, by WHOLE_AFTER
+# seconds after the fall, and stays there (the buffer leaves a few milliseconds out at a time,
+# each a stretch of its own: how many, and over how long, is printed). A stretch's lag counts from
+# when the sender played what it holds (the two peers' clock starts).
+[ "$isShorter" = 0 ] || [ "$isStartedInTime" != 1 ] || awk -v rate=48000 -v at="$stepAt" \
+    -v link="$delayMs" -v buffer="$bufferFrames" -v after="$wholeAfter" -v block=512 \
+    -v offset="$(awk -v s="${senderStart:-0}" -v r="${receiverStart:-0}" 'BEGIN { print (s - r) * 48000 }')" '
+    /^gap / && $4 == "inside" { gapStart[++g] = $2; gapLength[g] = $3 }
+    /^segment / { n++; start[n] = $2; length_[n] = $3; lag[n] = $2 - $4 - offset }
+    END {
+        fall = at * rate
+        for (i = 1; i <= n; i++) if (start[i] <= fall) before = i
+        if (before == 0) { print "no stretch played at the fall"; exit 1 }
+        for (i = 1; i <= g; i++)
+            if (gapStart[i] + gapLength[i] > fall) {
+                printf "a gap of %.1f ms %.2f s after the fall\n", gapLength[i] * 1000 / rate,
+                    (gapStart[i] - fall) / rate
+                bad = 1
+            }
+        wanted = link * rate / 1000 + buffer
+        within = block + 10 * rate / 1000
+        down = 0
+        for (i = before; i <= n; i++) {
+            off = lag[i] - wanted
+            if (off < 0) off = -off
+            if (down == 0 && off <= within) down = i
+            if (down > 0 && off > within) {
+                printf "a stretch %.2f s after the fall plays %.1f ms off the shorter path'"'"'s lag\n",
+                    (start[i] - fall) / rate, (lag[i] - wanted) * 1000 / rate
+                bad = 1
+            }
+        }
+        if (down == 0) { print "the lag never came down to the shorter path'"'"'s"; exit 1 }
+        printf "the lag came down from %.1f to %.1f ms in %d stretches, %.1f ms off the shorter path'"'"'s from %.2f s after the fall\n",
+            lag[before] * 1000 / rate, lag[n] * 1000 / rate, n - before,
+            (lag[n] - wanted) * 1000 / rate, (start[down] - fall) / rate
+        if ((start[down] - fall) / rate > after) { print "later than " after " s"; bad = 1 }
+        exit bad
+    }' "$work/stretches.txt" ||
+    fail "the shorter path did not lower the lag without a gap"
+
 # Every "B1 Latency" shown while the sender ran, against the lag heard in the stretch playing when
 # it was shown: what plays never later than the figure (within a block and 3 ms, 5 ms above for
 # the threads carrying a block late on a busy machine); the figure of a stretch that has played
@@ -253,9 +312,13 @@ awk -v limit="$lagLimitFrames" -v rate=48000 -v slowUntil="$slowUntil" -v judged
 # of the last stretch that played for a second (the figure's hold) before it.
 # After a longer path the readings of its first 2 s are not judged: the route starts again there
 # while the sender's TCP may still leave blocks out, which the figure learns only once they play.
+# Before a shorter one only its last 3 s are: the route's start over the longer path, TCP's slow
+# start over a round trip of 660 ms, is the longer path's entries' to judge.
 readingsEnd=$(awk -v s="${senderStart:-0}" -v r="${receiverStart:-0}" -v seconds="$seconds" 'BEGIN { print s - r + seconds }')
-if [ "$isStep" = 1 ] && [ "$isStartedInTime" = 1 ]; then
+if [ "$isStep" = 1 ] && [ "$isShorter" = 0 ] && [ "$isStartedInTime" = 1 ]; then
     readingWindows="-1:$stepAt $(awk -v at="$stepAt" 'BEGIN { print at + 2 }'):$readingsEnd"
+elif [ "$isShorter" = 1 ] && [ "$isStartedInTime" = 1 ]; then
+    readingWindows="$(awk -v at="$stepAt" 'BEGIN { print at - 3 }'):$readingsEnd"
 else
     readingWindows="-1:$readingsEnd"
 fi

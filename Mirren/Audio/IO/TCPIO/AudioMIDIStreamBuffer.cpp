@@ -39,12 +39,6 @@ constexpr double kEarliestStampBlocks = -0.5;
 constexpr double kDelayGridPerBlock = 8.0;
 // Quarters of the ring a start may fill for a link's pauses.
 constexpr int kLargestPauseFill = 3;
-// For this long after a start, a fill from a sender on another machine that stays well above the
-// target for kExcessHoldSeconds of sound is cut back to it: a link that delivered the stream's
-// start late (TCP's slow start on a long link) and then caught up in a burst would leave the
-// route that much later for good.
-constexpr double kSettleSeconds = 5.0;
-constexpr double kExcessHoldSeconds = 0.25;
 
 [[nodiscard]] int64_t PositionOf(int64_t state) noexcept
 {
@@ -407,8 +401,7 @@ void CAudioMIDIStreamBuffer::StartPlaying(CStorage& current, int64_t write, int6
     const int excess = fill - target;
     isPlaying = true;
     isSilenceCounted.store(false);
-    settleSamplesLeft = terms.sampleRate > 0.0 ? kSettleSeconds * terms.sampleRate : 0.0;
-    excessSamples = 0.0;
+    lowering.Clear();
     // The read position starts afresh: so does the schedule of the pulls, and the delay heard
     // is measured anew (the delay shown moves at once if it is later).
     pullSchedule.Clear();
@@ -438,7 +431,8 @@ void CAudioMIDIStreamBuffer::StartPlaying(CStorage& current, int64_t write, int6
 }
 
 void CAudioMIDIStreamBuffer::WriteOutputs(const CStorage& current, int64_t read, int fill,
-                                          DSP::IAudioStreams& outputs, int count) noexcept
+                                          DSP::IAudioStreams& outputs, int count,
+                                          int splice) noexcept
 {
     const int played = std::min(count, fill);
     const int outputCount = outputs.GetCount();
@@ -461,6 +455,14 @@ void CAudioMIDIStreamBuffer::WriteOutputs(const CStorage& current, int64_t read,
         const int writable = std::min(count, output.GetSamplesCount());
         const ptrdiff_t increment = output.GetIncrement();
         const float* ring = current.samples.get() + static_cast<size_t>(source) * current.length;
+        if (splice > 0)
+        {
+            // The plan leaves the whole pull and the splice in the fill.
+            CStoreLowering::WriteSpliced(ring, current.mask, read, splice,
+                                         CStoreLowering::GetFade(count, terms.sampleRate), data,
+                                         increment, writable);
+            continue;
+        }
         for (int sample = 0; sample < writable; ++sample)
             data[sample * increment] =
                 sample < played ? ring[(read + sample) & current.mask] : 0.0f;
@@ -576,18 +578,25 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     // link's pause added to the target is no room for it: a burst that leaves the stream later
     // than it started is cut back as soon. What this side owes by its own schedule is no burst:
     // a reader held up on a busy machine catches up with blocks back to back.
-    const double overflowFill =
-        playTarget * kOverflowFactor - effectivePause.load() * (kOverflowFactor - 1.0);
+    // A sender on another machine may bring more before it overflows: what stays above the
+    // target is brought down without a gap.
+    const bool isRemote = linkWaitSamples.load(std::memory_order_relaxed) > 0;
+    const double overflowFill = std::max(
+        playTarget * kOverflowFactor - effectivePause.load() * (kOverflowFactor - 1.0),
+        isRemote ? playTarget + kLowerableSeconds * terms.sampleRate : 0.0);
     const int dueFill = fill - static_cast<int>(std::min(GetReaderLateSamples(now, read),
                                                          static_cast<double>(fill)));
-    const bool isOverflow = dueFill > overflowFill || isLost || IsExcessLasting(dueFill, count);
+    const bool isOverflow = dueFill > overflowFill || isLost;
     const bool isUnderflow = fill < count;
-    WriteOutputs(current, read, fill, outputs, count);
+    const int splice = isPlaying && isRemote && !isOverflow && !isUnderflow && current.channels > 0
+                           ? PlanSplice(current, read, dueFill, count)
+                           : 0;
+    WriteOutputs(current, read, fill, outputs, count, splice);
     const bool wasPlaying = isPlaying;
     if (isPlaying && midiOutput != nullptr)
         PlayEvents(current, *midiOutput, count);
     if (isPlaying && current.channels > 0)
-        Advance(current, read, fill, count, isUnderflow, isOverflow);
+        Advance(current, read, fill, count + splice, isUnderflow, isOverflow);
     lastPullPosition = hostPosition;
     lastPullLength = count;
     lastPullCount.store(count, std::memory_order_relaxed);
@@ -606,18 +615,28 @@ double CAudioMIDIStreamBuffer::GetReaderLateSamples(int64_t now, int64_t read) c
     return std::max((offset - pullSchedule.GetStart()) / countsPerSample, 0.0);
 }
 
-bool CAudioMIDIStreamBuffer::IsExcessLasting(int fill, int count) noexcept
+int CAudioMIDIStreamBuffer::PlanSplice(CStorage& current, int64_t read, int dueFill,
+                                       int count) noexcept
 {
-    // Only a sender on another machine comes over a link with a slow start of its own.
-    if (!isPlaying || settleSamplesLeft <= 0.0 || linkWaitSamples.load(std::memory_order_relaxed) <= 0)
-        return false;
-    settleSamplesLeft -= count;
-    // Beyond the target by more than half the blocks' share of it, or two blocks: what a link
-    // that came late at the start sends in its catch-up, not the jitter of its blocks.
+    // Beyond the target by more than half the blocks' share of it, or two blocks: what a path
+    // that grew shorter or a link's catch-up brings, not the jitter of its blocks.
     const int blocksShare = playTarget - effectivePause.load();
-    const int excess = std::max(blocksShare / 2, 2 * std::max(count, lastPushCount.load()));
-    excessSamples = fill > playTarget + excess ? excessSamples + count : 0.0;
-    return terms.sampleRate > 0.0 && excessSamples >= kExcessHoldSeconds * terms.sampleRate;
+    const int margin = std::max(blocksShare / 2, 2 * std::max(count, lastPushCount.load()));
+    const int most = lowering.Plan(dueFill, playTarget, margin, count, terms.sampleRate);
+    if (most <= 0)
+        return 0;
+    // An event in what the splice would leave out, or move, keeps it for a later pull.
+    TakeEvents(current, read, count + most);
+    current.playable.Seek(count + most);
+    const bool hasEvents = current.playable.GetEvents().GetCount() > 0;
+    current.playable.Seek(-1.0);
+    if (hasEvents)
+        return 0;
+    const int splice = CStoreLowering::FindSplice(current.samples.get(), current.channels,
+                                                  current.mask, read, most, terms.sampleRate);
+    lowering.Take(splice);
+    loweredSamples.fetch_add(splice, std::memory_order_relaxed);
+    return splice;
 }
 
 int CAudioMIDIStreamBuffer::GetLateLimit() const noexcept

@@ -10,6 +10,7 @@
 #include "Mirren/Audio/IO/TCPIO/ScheduleLine.h"
 #include "Mirren/Audio/IO/TCPIO/SenderStamp.h"
 #include "Mirren/Audio/IO/TCPIO/SteadyDelay.h"
+#include "Mirren/Audio/IO/TCPIO/StoreLowering.h"
 #include "Mirren/Core/CharString.h"
 #include "Mirren/System/CriticalSection.h"
 
@@ -44,10 +45,12 @@ class CAudioMIDIStreamBuffer
 public:
     static constexpr const char* kNotConnected = "[NOT CONNECTED]";
     // A fill above this many times the target is an overflow (of the target less what a link's
-    // pause added to it, which is added once); so is, in the first seconds after a start, a fill
-    // from a sender on another machine (SetLinkWait) that stays well above the target for a
-    // quarter of a second.
+    // pause added to it, which is added once). A sender on another machine (SetLinkWait) may
+    // bring up to kLowerableSeconds beyond the target before it overflows: a fill that stays
+    // above the target by more than the link's jitter for a while (a path that grew shorter, a
+    // link that caught up in a burst) is brought down to it without a gap (CStoreLowering).
     static constexpr double kOverflowFactor = 2.0;
+    static constexpr double kLowerableSeconds = 0.5;
     // The events a producer may queue: one per sample pushed, far above any instrument or
     // controller stream (48,000 a second at 48 kHz), with a reserve of kMIDIEventBurst for a
     // block that carries many at once (a short block with chords on every channel). A sender
@@ -120,6 +123,9 @@ public:
     [[nodiscard]] int GetLateLimit() const noexcept;
     // Blocks left out as late since construction.
     [[nodiscard]] int64_t GetLateBlocks() const noexcept { return lateBlocks.load(); }
+    // Samples left out since construction to bring an excess down to the target without a gap:
+    // the fill a drift measurement sees lacks them.
+    [[nodiscard]] int64_t GetLoweredSamples() const noexcept { return loweredSamples.load(); }
     // RT: writes count samples into every output (what is buffered, then zeros) and hands the
     // block's events to midiOutput (may be null). Its work on events is bounded by the events
     // of the blocks being played, never by how many are queued behind them. A start keeps only
@@ -257,8 +263,9 @@ private:
     void KeepNewest(CStorage& storage, int64_t write, int kept, int64_t& read, int& fill) noexcept;
     void StartPlaying(CStorage& storage, int64_t write, int64_t& read, int& fill, int target,
                       int kept, int count) noexcept;
+    // A splice leaves that many samples out after the block's start (see CStoreLowering).
     void WriteOutputs(const CStorage& storage, int64_t read, int fill, DSP::IAudioStreams& outputs,
-                      int count) noexcept;
+                      int count, int splice) noexcept;
     void PlayEvents(CStorage& storage, MIDI::IMIDITarget& midiOutput, int count) noexcept;
     void Advance(CStorage& storage, int64_t& read, int fill, int count, bool isUnderflow,
                  bool isOverflow) noexcept;
@@ -277,9 +284,10 @@ private:
     void MeasureDelay(const CStorage& current, const CSenderStamp& stamp, int64_t end, int64_t read,
                       int64_t now, int count, int64_t hostPosition) noexcept;
     [[nodiscard]] CLatencyTerms ReadLatencyTerms() const noexcept;
-    // Consumer: whether the fill, count samples into this pull, has stood well above the target
-    // for long enough in the settling time after a start to be cut back to it.
-    [[nodiscard]] bool IsExcessLasting(int fill, int count) noexcept;
+    // Consumer: how many samples this pull of count leaves out to bring a lasting excess of a
+    // sender on another machine down to the target (0: none), from the due fill; never where
+    // they hold MIDI events.
+    [[nodiscard]] int PlanSplice(CStorage& storage, int64_t read, int dueFill, int count) noexcept;
     // RT, consumer: how many samples this side's pulls run behind their own schedule at now (a
     // reader held up, to catch up with blocks back to back); 0 while nothing plays or the
     // schedule is not known.
@@ -349,10 +357,9 @@ private:
     bool isPlaying = false;
     bool isRemeasureBlocked = false;
     int playTarget = 0;
-    // Sound still to play in the settling time since the last start, and how long the fill has
-    // stood well above the target in it, in samples.
-    double settleSamplesLeft = 0.0;
-    double excessSamples = 0.0;
+    // What a lasting excess over the target still leaves out, since the last start.
+    CStoreLowering lowering;
+    std::atomic<int64_t> loweredSamples{0};
     CLatencyTerms terms;
     std::atomic<bool> isPlayingShared{false};
     std::atomic<int> effectiveTarget{0};

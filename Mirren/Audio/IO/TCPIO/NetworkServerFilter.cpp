@@ -552,11 +552,13 @@ void CNetworkServerFilter::MeasureDrift(IO::TCPIO::AudioServerInterface& activeS
         ClearDriftEstimate(activeServer);
         return;
     }
-    // The fill the level shows, and what the resampler took away from it by the factor it
-    // applied; a move of a quarter of the target or two blocks at once is a jump, not drift.
+    // The fill the level shows, with what the buffer left out to bring an excess down, and what
+    // the resampler took away from it by the factor it applied; a move of a quarter of the
+    // target or two blocks at once is a jump, not drift.
     const double target = buffer.GetTargetFill();
     const double correction = isDriftCompensated ? 1.0 - activeServer.GetDriftFactor() : 0.0;
-    driftEstimate.TakePull(level * target, samplesCount, sampleRate,
+    const auto lowered = static_cast<double>(buffer.GetLoweredSamples());
+    driftEstimate.TakePull(level * target + lowered, samplesCount, sampleRate,
                            std::max(target * 0.25, 2.0 * samplesCount), correction);
     drift = driftEstimate.GetDrift();
     if (driftFactor != 1.0 - drift)

@@ -5,6 +5,7 @@
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
 #include "Mirren/System/PerformanceCounter.h"
+#include "tests/Mirren/Audio/IO/TCPIO/StreamBufferTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,68 +21,9 @@ namespace Mirren::Audio::IO::TCPIO
 namespace
 {
 
-// A block's events as the vector Push takes.
-class CEventVector : public virtual Containers::IConstVector<MIDI::IConstMIDIEvent>
-{
-public:
-    CEventVector(const MIDI::CMIDIEvent* events, int count) : events(events), count(count) {}
-    int GetCount() const override { return count; }
-    const MIDI::IConstMIDIEvent& GetAt(int index) const override { return events[index]; }
-
-private:
-    const MIDI::CMIDIEvent* events;
-    int count;
-};
-
-// Planar channels of a block; channel c sample i holds next + i + 100000 c.
-class CBlock
-{
-public:
-    CBlock(int channels, int samples) : samples(samples), data(channels * samples)
-    {
-        for (int channel = 0; channel < channels; ++channel)
-            streams.emplace_back(data.data() + channel * samples, samples);
-        view = std::make_unique<DSP::CAudioStreams>(static_cast<int>(streams.size()),
-                                                    streams.data(), false);
-    }
-
-    void Number(int& next)
-    {
-        for (size_t channel = 0; channel < streams.size(); ++channel)
-            for (int index = 0; index < samples; ++index)
-                data[channel * samples + index] =
-                    static_cast<float>(next + index + 100000 * channel);
-        next += samples;
-    }
-
-    float At(int channel, int index) const { return data[channel * samples + index]; }
-    DSP::IAudioStreams& Streams() { return *view; }
-
-private:
-    int samples;
-    std::vector<float> data;
-    std::vector<DSP::CAudioStream> streams;
-    std::unique_ptr<DSP::CAudioStreams> view;
-};
-
-struct CBufferFixture
-{
-    CAudioMIDIStreamBuffer buffer{9000};
-    int next = 0;
-
-    CBufferFixture(int channels, int capacity)
-    {
-        buffer.Configure(channels, capacity);
-        buffer.Reset(48000.0);
-    }
-
-    void Push(int channels, int samples, const CSenderStamp* stamp = nullptr, int late = 0)
-    {
-        CBlock block(channels, samples);
-        block.Number(next);
-        buffer.Push(&block.Streams(), samples, nullptr, stamp, late);
-    }
-};
+using Testing::CBlock;
+using Testing::CBufferFixture;
+using Testing::CEventVector;
 
 // A stamp of a host block of length samples at 48 kHz that started blocksAgo blocks ago.
 CSenderStamp StampOf(double blocksAgo, int length, int tail)
