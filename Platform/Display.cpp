@@ -106,17 +106,6 @@ bool GetTopLevelRect(WindowHandle window, CRect& rect)
     return true;
 }
 
-// The window and its descendants, parents first. Caller holds the lock.
-void CollectTree(CDesktop& desktop, WindowHandle window, std::vector<WindowHandle>& windows)
-{
-    const CWindowRecord* const record = desktop.Find(window);
-    if (record == nullptr)
-        return;
-    windows.push_back(window);
-    for (const WindowHandle child : record->children)
-        CollectTree(desktop, child, windows);
-}
-
 } // namespace
 
 MonitorHandle MonitorFromPoint(CPoint point, unsigned flags)
