@@ -411,6 +411,17 @@ protected:
         return WaitFor([&] { return ScreenOrigin(display, editor) != before; });
     }
 
+    // The user drags the host's window to the screen's top left corner.
+    void DragHostWindowToTheCorner()
+    {
+        const std::vector<int> opened = GetScreenRectangle(FindHostFrame());
+        ASSERT_EQ(opened.size(), 4u);
+        if (opened[0] != 0 || opened[1] != 0)
+        {
+            ASSERT_TRUE(MoveHostWindowBy(-opened[0], -opened[1]));
+        }
+    }
+
     // Clicks NICKNAME: the page does not change (the click does not land on a tab below it, as
     // it did while the editor kept its parent's old place). What the field then does with the keys
     // is the typing test's.
@@ -1375,12 +1386,7 @@ TEST_F(ProductEditorHostWindowTest, At150PercentTheEditorKeepsWithinTheWorkArea)
                                                        {"--seconds", "60", "--embed", "tiny"});
     ASSERT_NO_FATAL_FAILURE(WaitForTheEditor(run, "work-area-opened"));
     // The user drags the window to the screen's top left corner; then a dock comes.
-    const std::vector<int> opened = GetScreenRectangle(FindHostFrame());
-    ASSERT_EQ(opened.size(), 4u);
-    if (opened[0] != 0 || opened[1] != 0)
-    {
-        ASSERT_TRUE(MoveHostWindowBy(-opened[0], -opened[1]));
-    }
+    ASSERT_NO_FATAL_FAILURE(DragHostWindowToTheCorner());
     ASSERT_TRUE(AddBottomDock(60)) << "the window manager kept the dock in the work area";
     const std::vector<long> work = GetCardinals(DefaultRootWindow(display), "_NET_WORKAREA");
     ASSERT_GE(work.size(), 4u);
@@ -1511,12 +1517,7 @@ TEST_F(ProductEditorHostWindowTest, TheOpenEditorFitsAgainWhenADockTakesItsRoom)
     MirrenExt::VST3Plugin::Testing::CEditorHostRun run(server.GetName(), CORVEX_PRODUCT_BUNDLE,
                                                        {"--seconds", "60", "--embed", "tiny"});
     ASSERT_NO_FATAL_FAILURE(WaitForTheEditor(run, "dock-opened"));
-    const std::vector<int> opened = GetScreenRectangle(FindHostFrame());
-    ASSERT_EQ(opened.size(), 4u);
-    if (opened[0] != 0 || opened[1] != 0)
-    {
-        ASSERT_TRUE(MoveHostWindowBy(-opened[0], -opened[1]));
-    }
+    ASSERT_NO_FATAL_FAILURE(DragHostWindowToTheCorner());
     const size_t askedBefore = run.log.size();
     ASSERT_TRUE(AddBottomDock(420)) << "the window manager kept the dock in the work area";
     const std::vector<long> work = GetCardinals(DefaultRootWindow(display), "_NET_WORKAREA");
