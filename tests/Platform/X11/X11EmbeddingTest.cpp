@@ -2,7 +2,7 @@
 // foreign window, children in it are X children that follow resizes and paint, and nothing we
 // destroy takes the foreign window along; a click on our child gives it the keyboard, and so does
 // the host handing it the server's focus; the host gets the keyboard back when the typing in our
-// edit box ends or our window goes.
+// edit box ends or our window goes; our children there are told of each change of the screen.
 #include "X11TestSupport.h"
 
 #include "Platform/Display.h"

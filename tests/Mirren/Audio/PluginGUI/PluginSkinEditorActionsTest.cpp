@@ -1,6 +1,7 @@
 // The editor's skin-bound actions and values: published only when the skin names them and the
 // plug-in has what they need, each action's ".enabled" companion following it, Undo and Redo
-// posted to the GUI thread, and the zoom and skin file values reloading the skin.
+// posted to the GUI thread, the zoom and skin file values reloading the skin, and the zoom shown
+// fitted to the screen again whenever the screen changes.
 #include "Mirren/Audio/PluginGUI/PluginSkinEditorActions.h"
 
 #include "Mirren/Audio/Plugin/MIDIController.h"
