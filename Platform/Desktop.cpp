@@ -116,6 +116,16 @@ bool IsTopLevel(const CDesktop& desktop, const CWindowRecord& record)
     return desktop.IsRoot(record.parent);
 }
 
+void CollectTree(CDesktop& desktop, WindowHandle window, std::vector<WindowHandle>& windows)
+{
+    const CWindowRecord* const record = desktop.Find(window);
+    if (record == nullptr)
+        return;
+    windows.push_back(window);
+    for (const WindowHandle child : record->children)
+        CollectTree(desktop, child, windows);
+}
+
 bool PlaceInZOrder(CDesktop& desktop, CWindowRecord& record, WindowHandle insertAfter)
 {
     CWindowRecord* const parent = desktop.Find(record.parent);

@@ -140,6 +140,9 @@ private:
 bool ReadPlacement(WindowHandle window, CRect& windowRect, CPoint& clientOrigin, CRect& client);
 // A top-level window is one whose parent is a root.
 [[nodiscard]] bool IsTopLevel(const CDesktop& desktop, const CWindowRecord& record);
+// Appends the window and its descendants, each parent before its children (in z-order, top
+// first); nothing for a dead handle. Caller holds the lock.
+void CollectTree(CDesktop& desktop, WindowHandle window, std::vector<WindowHandle>& windows);
 // Places the window in its parent's z-order: at the top or bottom of its band, or just below
 // another child of the same parent; false when that other window is not a sibling. Caller holds
 // the lock.

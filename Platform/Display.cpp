@@ -4,6 +4,8 @@
 #include "Platform/Backend.h"
 #include "Platform/Desktop.h"
 #include "Platform/Dpi.h"
+#include "Platform/MessageQueue.h"
+#include "Platform/Messages.h"
 #include "Platform/Styles.h"
 #include "Platform/WindowTree.h"
 
@@ -222,6 +224,29 @@ bool SetMonitorWorkArea(MonitorHandle handle, const CRect& work)
             return true;
         }
     return false;
+}
+
+void AnnounceDisplayChange()
+{
+    constexpr WParam kBitsPerPixel = 32;
+    CMonitorInfo primary;
+    const LParam size = GetMonitorInfo(GetPrimaryMonitor(), primary)
+        ? static_cast<LParam>((primary.monitor.GetWidth() & 0xFFFF) |
+              ((primary.monitor.GetHeight() & 0xFFFF) << 16))
+        : 0;
+    std::vector<WindowHandle> windows;
+    {
+        CDesktop& desktop = CDesktop::Get();
+        const std::lock_guard lock(desktop.mutex);
+        const CWindowRecord* const root = desktop.Find(desktop.GetDesktopRoot());
+        if (root != nullptr)
+            for (const WindowHandle topLevel : root->children)
+                CollectTree(desktop, topLevel, windows);
+    }
+    // Posted, not sent: a change made of several steps (the monitors laid anew) is read whole,
+    // and no window rebuilds itself inside the backend's call.
+    for (const WindowHandle window : windows)
+        PostMessage(window, Msg::DisplayChange, kBitsPerPixel, size);
 }
 
 CRect GetSurroundOnDesktop(WindowHandle window)

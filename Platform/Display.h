@@ -61,5 +61,8 @@ void RemoveAllMonitors();
 MonitorHandle AddMonitor(const CRect& rect, unsigned dpi);
 // For backends: the monitor's work area, kept within the monitor; false for a dead handle.
 bool SetMonitorWorkArea(MonitorHandle monitor, const CRect& work);
+// For backends, once the monitors or a work area changed: posts Msg::DisplayChange to every
+// window but the message-only ones, each top-level window before its children.
+void AnnounceDisplayChange();
 
 } // namespace Platform

@@ -33,6 +33,10 @@ inline constexpr MessageId WindowPosChanging = 0x0046;
 inline constexpr MessageId WindowPosChanged = 0x0047;
 // lParam points to a CNotifyHeader (Controls.h).
 inline constexpr MessageId Notify = 0x004E;
+// Posted to every window (top-level windows and their children) when the monitors or a work
+// area changed: wParam the bits per pixel, lParam the primary monitor's width (low 16 bits) and
+// height (high 16 bits).
+inline constexpr MessageId DisplayChange = 0x007E;
 inline constexpr MessageId NcCreate = 0x0081;
 inline constexpr MessageId NcDestroy = 0x0082;
 inline constexpr MessageId NcHitTest = 0x0084;

@@ -195,16 +195,6 @@ void EraseNow(WindowHandle window)
     ReleaseDC(window, dc);
 }
 
-void CollectTree(CDesktop& desktop, WindowHandle window, std::vector<WindowHandle>& windows)
-{
-    const CWindowRecord* const record = desktop.Find(window);
-    if (record == nullptr)
-        return;
-    windows.push_back(window);
-    for (const WindowHandle child : record->children)
-        CollectTree(desktop, child, windows);
-}
-
 } // namespace
 
 bool RedrawWindow(WindowHandle window, const CRect* rect, GdiHandle region, unsigned flags)

@@ -370,10 +370,6 @@ tresult PLUGIN_API CVST3Controller::setParamNormalized(Steinberg::Vst::ParamID i
                 // The outputs are read-only.
                 if (adapter->IsOutput())
                     RefuseHostValue(*adapter, value);
-                // Many hosts echo every value they read back at creation: only a change is the
-                // host's own setting, to be kept over the initial state.
-                else if (isKeepingHostValues && value != adapter->GetNormalized())
-                    hostValuesBeforeSetUp[id] = value;
                 if (!adapter->IsOutput() &&
                     adapter->IsHostsOwnChange(adapter->SetNormalizedFromHost(value)))
                     internals.NoteOutsideChange(static_cast<int>(id), adapter->GetValue());
@@ -522,18 +518,6 @@ void CVST3Controller::RefuseHostValue(CVST3ParamAdapter& output, double value) n
     // host is asked to read every value again.
     output.OweHostCopy();
     isOutputsRereadOwed.store(true);
-}
-
-void CVST3Controller::ReapplyHostValues()
-{
-    for (const auto& [id, value] : hostValuesBeforeSetUp)
-        inputAdapters->GetAdapter(static_cast<int>(id)).SetNormalizedFromHost(value);
-}
-
-void CVST3Controller::ForgetHostValues()
-{
-    isKeepingHostValues = false;
-    hostValuesBeforeSetUp.clear();
 }
 
 void CVST3Controller::DetachAdapters() noexcept

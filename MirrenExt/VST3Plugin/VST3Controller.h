@@ -12,7 +12,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <memory>
 
 namespace Mirren::Containers
@@ -192,12 +191,6 @@ public:
     // Main thread: asks the host to read every value again when a read-out changed since the
     // last reading.
     void RereadOutputs();
-    // The values the host set (setParamNormalized) before the first set-up, kept until then:
-    // ReapplyHostValues puts them back over the initial state that set-up loads, so that a host
-    // that sets values and then activates hears them; ForgetHostValues ends the keeping. A
-    // value the host sets to what the plug-in already shows is an echo, not kept. Main thread.
-    void ReapplyHostValues();
-    void ForgetHostValues();
     // Clears the handler and notifier of every adapter, and forgets hostCalled: the processor's
     // destructor calls it before the internals go.
     void DetachAdapters() noexcept;
@@ -228,9 +221,6 @@ private:
     // The last normalised values of the MIDI parameters; not part of the plug-in state.
     std::array<double, kControllerParams> controllerValues{};
     std::array<double, kMIDIChannels> programChangeValues{};
-    // The host's last value per input parameter id, while the first set-up has yet to come.
-    std::map<Steinberg::Vst::ParamID, double> hostValuesBeforeSetUp;
-    bool isKeepingHostValues = true;
     int32_t programChangeBaseId = 0;
     int32_t controllerBaseId = 0;
     int32_t mainThreadCallId = 0;

@@ -450,15 +450,8 @@ void CVST3Plug::ApplyProcessSetup()
     setup.applyDefaults = false;
     {
         // The initial state (a default preset, or the defaults) came when the instance was
-        // built; should it still be due, the first set-up loads it, unless a state came first.
-        // The values the host set before the first set-up are the host's and stay.
+        // built: the first set-up loads none, so the values the host set before it stay.
         const CScopedValuesReplacement replacing(replacingValues);
-        if (appliedSetup.applyDefaults)
-        {
-            if (LoadInitialStateIfDue())
-                controller->ReapplyHostValues();
-            controller->ForgetHostValues();
-        }
         InitializeProcessing(appliedSampleRate, appliedSetup);
     }
     tailSamples = GetCore()->GetTailLength();

@@ -118,12 +118,23 @@ void SetStallLimitMs(int limitMs)
 
 MonitorHandle AddMonitor(const CRect& rect, unsigned dpi)
 {
-    return Platform::AddMonitor(rect, dpi);
+    const MonitorHandle monitor = Platform::AddMonitor(rect, dpi);
+    AnnounceDisplayChange();
+    return monitor;
 }
 
 void RemoveMonitors()
 {
     RemoveAllMonitors();
+    AnnounceDisplayChange();
+}
+
+bool SetWorkArea(MonitorHandle monitor, const CRect& work)
+{
+    if (!SetMonitorWorkArea(monitor, work))
+        return false;
+    AnnounceDisplayChange();
+    return true;
 }
 
 void SetDpiSupport(bool isSupported)

@@ -37,10 +37,14 @@ void WhenIdle(std::function<void()> step);
 void SetStallLimitMs(int limitMs);
 
 // Adds a monitor at that place of the virtual screen (physical pixels) with that DPI. Windows
-// already shown are not told.
+// already shown are told by Msg::DisplayChange, posted; their DPI stays.
 MonitorHandle AddMonitor(const CRect& rect, unsigned dpi);
-// Removes every monitor, the default one included, so that a test lays out its own.
+// Removes every monitor, the default one included, so that a test lays out its own; windows
+// are told as by AddMonitor.
 void RemoveMonitors();
+// Sets the monitor's work area (Platform::SetMonitorWorkArea) and tells the windows as by
+// AddMonitor; false for a dead handle.
+bool SetWorkArea(MonitorHandle monitor, const CRect& work);
 // Whether the DPI entry points exist (GetDpiApi answers null without them).
 void SetDpiSupport(bool isSupported);
 // Whether the primary and secondary mouse buttons are exchanged.

@@ -6,6 +6,7 @@
 #include "Platform/DcTarget.h"
 #include "Platform/DefaultProcedure.h"
 #include "Platform/Desktop.h"
+#include "Platform/Display.h"
 #include "Platform/Focus.h"
 #include "Platform/Cursor.h"
 #include "Platform/Frame.h"
@@ -473,8 +474,8 @@ CX11Backend::CX11Backend(Display* display)
     netFrameExtents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
     netSupportingWmCheck = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
     wmState = XInternAtom(display, "WM_STATE", False);
-    // The work area follows the desktop's panels and docks.
-    XSelectInput(display, root, PropertyChangeMask);
+    // The work area follows the desktop's panels and docks, the screen's monitor the root's size.
+    XSelectInput(display, root, PropertyChangeMask | StructureNotifyMask);
     selectionWindow = XCreateSimpleWindow(display, root, -10, -10, 1, 1, 0, 0, 0);
     // A text that comes in pieces is announced by changes of the transfer property.
     XSelectInput(display, selectionWindow, PropertyChangeMask);
@@ -1030,7 +1031,10 @@ void CX11Backend::Route(XEvent& event)
                      event.xexpose.y + event.xexpose.height});
         break;
     case ConfigureNotify:
-        RouteConfigure(event);
+        if (event.xconfigure.window == root)
+            FollowScreenSize(event.xconfigure.width, event.xconfigure.height);
+        else
+            RouteConfigure(event);
         break;
     case ButtonPress:
         // A click on one of our windows inside a host's window gives it the server's keyboard
@@ -1081,7 +1085,10 @@ void CX11Backend::Route(XEvent& event)
     case PropertyNotify:
         if (event.xproperty.window == root && (event.xproperty.atom == netWorkArea ||
                                                event.xproperty.atom == netCurrentDesktop))
-            ReadWorkArea();
+        {
+            if (ReadWorkArea())
+                AnnounceDisplayChange();
+        }
         else if (event.xproperty.state == PropertyDelete)
             ContinueSelectionTransfer(event);
         break;

@@ -103,8 +103,12 @@ public:
     // it routed or presented anything.
     bool ProcessEvents();
     // The work area the window manager gives (_NET_WORKAREA of the current desktop) as the
-    // screen's monitor's, followed as it changes (X11WorkArea.cpp).
-    void ReadWorkArea();
+    // screen's monitor's, followed as it changes; true when it changed (X11WorkArea.cpp).
+    bool ReadWorkArea();
+    // The root window has that size now (the screen was resized): the screen's monitor is laid
+    // anew at that size, with its DPI and the work area read again, and the windows are told.
+    // Nothing when the size is the monitor's already (X11WorkArea.cpp).
+    void FollowScreenSize(int width, int height);
 
     // What the product puts on the CLIPBOARD selection: its text (UTF-8) when it has one, and
     // its other formats by name, each as the bytes the clipboard keeps.

@@ -44,12 +44,12 @@ std::vector<long> CX11Backend::ReadCardinals(XWindowId window, XAtom property)
     return values;
 }
 
-void CX11Backend::ReadWorkArea()
+bool CX11Backend::ReadWorkArea()
 {
     const MonitorHandle monitor = GetPrimaryMonitor();
     CMonitorInfo info;
     if (!GetMonitorInfo(monitor, info))
-        return;
+        return false;
     // One area per virtual desktop; the current one's.
     const std::vector<long> areas = ReadCardinals(root, netWorkArea);
     const std::vector<long> current = ReadCardinals(root, netCurrentDesktop);
@@ -66,6 +66,22 @@ void CX11Backend::ReadWorkArea()
             static_cast<int>(area[0] + area[2]), static_cast<int>(area[1] + area[3])};
     }
     SetMonitorWorkArea(monitor, work);
+    const CRect before = info.work;
+    return GetMonitorInfo(monitor, info) && info.work != before;
+}
+
+void CX11Backend::FollowScreenSize(int width, int height)
+{
+    const MonitorHandle monitor = GetPrimaryMonitor();
+    CMonitorInfo info;
+    const CRect screen{0, 0, width, height};
+    if (width <= 0 || height <= 0 || (GetMonitorInfo(monitor, info) && info.monitor == screen))
+        return;
+    const unsigned dpi = GetMonitorDpi(monitor);
+    RemoveAllMonitors();
+    AddMonitor(screen, dpi);
+    ReadWorkArea();
+    AnnounceDisplayChange();
 }
 
 CRect CX11Backend::GetDesktopFrame(WindowHandle topLevel)

@@ -13,6 +13,9 @@
 #include "Platform/Styles.h"
 #include "Platform/WindowTree.h"
 
+#include <algorithm>
+#include <functional>
+#include <set>
 #include <vector>
 
 namespace
@@ -403,6 +406,69 @@ TEST_F(DpiTest, AnUnawareThreadSeesAHighDpiPrimaryScreenIn96DpiUnits)
     SetThreadDpiAwarenessContext(DpiContext::SystemAware);
     EXPECT_EQ(GetSystemMetrics(Sm::CxScreen), 2880);
     EXPECT_EQ(GetSystemMetrics(Sm::CxIcon), 48);
+}
+
+// Each change of the monitors or of a work area is posted to every window, shown or not, each
+// top-level window before its children, and to no message-only window, with the primary
+// monitor's size as it is after that change; a test laying its monitors anew tells twice.
+TEST_F(DpiTest, AChangeOfTheScreensIsPostedToEveryWindow)
+{
+    const WindowHandle top = MakeWindow(Style::Popup | Style::Visible, kNoWindow, {0, 0, 400, 300});
+    const WindowHandle child = MakeWindow(Style::Child | Style::Visible, top, {0, 0, 200, 100});
+    const WindowHandle grandchild = MakeWindow(Style::Child, child, {0, 0, 20, 10});
+    const WindowHandle hidden = MakeWindow(Style::Popup, kNoWindow, {500, 0, 600, 100});
+    const WindowHandle messageOnly = MakeWindow(0, kMessageParent);
+    ASSERT_NE(grandchild, kNoWindow);
+    ASSERT_NE(messageOnly, kNoWindow);
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        std::size_t times;
+        LParam size;
+    } cases[] = {
+        {"monitors laid anew",
+         [] {
+             Headless::RemoveMonitors();
+             Headless::AddMonitor({0, 0, 1280, 800}, 96);
+         },
+         2, 1280 | (800 << 16)},
+        {"a second monitor", [] { Headless::AddMonitor({1280, 0, 3200, 1080}, 96); }, 1,
+         1280 | (800 << 16)},
+        {"a work area",
+         [] { EXPECT_TRUE(Headless::SetWorkArea(GetPrimaryMonitor(), {0, 0, 1280, 760})); }, 1,
+         1280 | (800 << 16)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Headless::Pump();
+        Headless::CMessageSpy spy;
+        c.change();
+        EXPECT_TRUE(spy.GetWindows(Msg::DisplayChange).empty()) << "sent inside the change";
+        Headless::Pump();
+        const std::vector<WindowHandle> told = spy.GetWindows(Msg::DisplayChange);
+        ASSERT_EQ(told.size(), 4 * c.times);
+        // The last round of messages: every window once, parents first.
+        const std::vector<WindowHandle> last(told.end() - 4, told.end());
+        EXPECT_EQ(std::multiset<WindowHandle>(last.begin(), last.end()),
+                  (std::multiset<WindowHandle>{top, child, grandchild, hidden}));
+        const auto at = [&](WindowHandle window)
+        { return std::find(last.begin(), last.end(), window) - last.begin(); };
+        EXPECT_LT(at(top), at(child));
+        EXPECT_LT(at(child), at(grandchild));
+        const std::vector<Headless::CSpiedMessage> messages = spy.GetMessages();
+        const auto lastMessage = std::find_if(messages.rbegin(), messages.rend(),
+            [](const Headless::CSpiedMessage& m) { return m.id == Msg::DisplayChange; });
+        ASSERT_NE(lastMessage, messages.rend());
+        EXPECT_EQ(lastMessage->wParam, 32u);
+        EXPECT_EQ(lastMessage->lParam, c.size);
+    }
+    // A work area for a dead monitor changes nothing and tells nobody.
+    Headless::CMessageSpy spy;
+    EXPECT_FALSE(Headless::SetWorkArea(MonitorHandle{}, {0, 0, 10, 10}));
+    Headless::Pump();
+    EXPECT_TRUE(spy.GetWindows(Msg::DisplayChange).empty());
 }
 
 TEST_F(DpiTest, TheEntryPointTableIsAllOrNone)

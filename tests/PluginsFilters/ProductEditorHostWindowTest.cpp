@@ -8,7 +8,7 @@
 // background's on an empty place; after the host closed the editor during a fader drag, no
 // control's tip stays over a text box or on the desktop, and every text box shows its own tip in
 // every opening; zoomed beyond the screen, the editor keeps within the work area with the window
-// manager's frame; in a host that moves the keyboard to a window of its own right after a click
+// manager's frame, and fits again when a dock takes its room while it is open; in a host that moves the keyboard to a window of its own right after a click
 // in the editor took it, a click into a text box keeps it every time; Save As's dialog and boxes
 // stay above the host's window with the keyboard after a click in the editor. Skipped, with the reason,
 // where Xvfb or openbox is missing. Compiled alone: Xlib's macros come last. With CORVEX_TEST_PICTURES naming a
@@ -409,6 +409,17 @@ protected:
         XMoveWindow(display, host, framed.x + dx, framed.y + dy);
         XSync(display, False);
         return WaitFor([&] { return ScreenOrigin(display, editor) != before; });
+    }
+
+    // The user drags the host's window to the screen's top left corner.
+    void DragHostWindowToTheCorner()
+    {
+        const std::vector<int> opened = GetScreenRectangle(FindHostFrame());
+        ASSERT_EQ(opened.size(), 4u);
+        if (opened[0] != 0 || opened[1] != 0)
+        {
+            ASSERT_TRUE(MoveHostWindowBy(-opened[0], -opened[1]));
+        }
     }
 
     // Clicks NICKNAME: the page does not change (the click does not land on a tab below it, as
@@ -1375,12 +1386,7 @@ TEST_F(ProductEditorHostWindowTest, At150PercentTheEditorKeepsWithinTheWorkArea)
                                                        {"--seconds", "60", "--embed", "tiny"});
     ASSERT_NO_FATAL_FAILURE(WaitForTheEditor(run, "work-area-opened"));
     // The user drags the window to the screen's top left corner; then a dock comes.
-    const std::vector<int> opened = GetScreenRectangle(FindHostFrame());
-    ASSERT_EQ(opened.size(), 4u);
-    if (opened[0] != 0 || opened[1] != 0)
-    {
-        ASSERT_TRUE(MoveHostWindowBy(-opened[0], -opened[1]));
-    }
+    ASSERT_NO_FATAL_FAILURE(DragHostWindowToTheCorner());
     ASSERT_TRUE(AddBottomDock(60)) << "the window manager kept the dock in the work area";
     const std::vector<long> work = GetCardinals(DefaultRootWindow(display), "_NET_WORKAREA");
     ASSERT_GE(work.size(), 4u);
@@ -1501,6 +1507,44 @@ TEST_F(ProductEditorHostWindowTest, At150PercentTheEditorKeepsWithinTheWorkArea)
         EXPECT_EQ(tickPixels > 0, percent == largest) << percent << " %: " << sizes;
     }
     TypeKeys({XK_Escape});
+}
+
+// A dock of 420 px that comes while the editor is open at 100 % at the screen's top left corner
+// takes the room it stood in: the editor fits again as it would open there, at the largest listed
+// zoom whose editor, framed, the smaller work area holds, and the host's frame takes that size.
+TEST_F(ProductEditorHostWindowTest, TheOpenEditorFitsAgainWhenADockTakesItsRoom)
+{
+    MirrenExt::VST3Plugin::Testing::CEditorHostRun run(server.GetName(), CORVEX_PRODUCT_BUNDLE,
+                                                       {"--seconds", "60", "--embed", "tiny"});
+    ASSERT_NO_FATAL_FAILURE(WaitForTheEditor(run, "dock-opened"));
+    ASSERT_NO_FATAL_FAILURE(DragHostWindowToTheCorner());
+    const size_t askedBefore = run.log.size();
+    ASSERT_TRUE(AddBottomDock(420)) << "the window manager kept the dock in the work area";
+    const std::vector<long> work = GetCardinals(DefaultRootWindow(display), "_NET_WORKAREA");
+    const std::vector<long> extents = GetCardinals(host, "_NET_FRAME_EXTENTS");
+    ASSERT_GE(work.size(), 4u);
+    ASSERT_EQ(extents.size(), 4u) << "the window manager gave no frame extents";
+    int largest = 70;
+    while (largest < 100 &&
+           std::lround(kEditorHeight * (largest + 10) / 100.0) + extents[2] + extents[3] <= work[3])
+        largest += 10;
+    ASSERT_LT(largest, 100) << "the work area still holds the editor at 100 %";
+    const long width = std::lround(kEditorWidth * largest / 100.0);
+    const long height = std::lround(kEditorHeight * largest / 100.0);
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    EXPECT_TRUE(run.WaitForText("editor size asked: " + size, askedBefore))
+        << "the editor did not fit again at " << largest << " %: " << run.log;
+    std::vector<int> shown;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            shown = FindWindowsNow() ? GetScreenRectangle(editor) : std::vector<int>{};
+            return shown.size() == 4 && shown[2] == width && shown[3] == height;
+        }))
+        << "the editor on the server is not " << size;
+    // The picture once the editor is drawn at its new zoom.
+    static_cast<void>(WaitForSteadyPicture());
+    KeepPicture(TakePicture(display, DefaultRootWindow(display)), "editor-refit-after-dock");
 }
 
 // The host closes the editor while IN1's fader is dragged, the button let go only once the

@@ -109,6 +109,7 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI()
     skinWidget.gestureEndedEvent.AddListener(gestureEndedListener);
     skinWidget.GetCreateEvents().AddListener(windowCreatedListener);
     skinWidget.GetDestroyEvents().AddListener(windowDestroyedListener);
+    skinWidget.GetNativeEvents().AddListener(skinWindowMessageListener);
 }
 
 CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
@@ -119,6 +120,7 @@ CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
         skinWidget.GetCreateEvents().RemoveListener(windowCreatedCommand);
     skinWidget.GetCreateEvents().RemoveListener(windowCreatedListener);
     skinWidget.GetDestroyEvents().RemoveListener(windowDestroyedListener);
+    skinWidget.GetNativeEvents().RemoveListener(skinWindowMessageListener);
     SetConnections(nullptr);
     presetsRefresh.reset();
 }
@@ -350,15 +352,6 @@ bool CAudioPluginSkinGUI::BuildSkin()
     isResizeAllowed = true;
     RequestResize();
     return isBuilt;
-}
-
-bool CAudioPluginSkinGUI::FitZoomToScreen()
-{
-    if (!editorActions)
-        return false;
-    const double shown = skinChoice.GetShownZoom();
-    skinChoice.SetZoomLimit(editorActions->GetLargestListedZoomPercent() * 0.01);
-    return skinChoice.GetShownZoom() != shown;
 }
 
 Platform::WindowHandle CAudioPluginSkinGUI::GetSkinErrorOwner() const

@@ -362,6 +362,9 @@ private:
     void OnGestureEnded();
     void OnWindowCreated();
     void OnWindowDestroyed();
+    // The skin window's messages: a change of the screens fits the zoom again
+    // (AudioPluginSkinGUIScreen.cpp).
+    void OnSkinWindowMessage(const GUI::IEvent& event);
     void RequestResize();
     // A reload the window's closing cancelled does not run, although the closing window runs
     // what was posted to it.
@@ -431,6 +434,8 @@ private:
         this, &CAudioPluginSkinGUI::OnWindowCreated};
     Core::TCommand<CAudioPluginSkinGUI> windowDestroyedListener{
         this, &CAudioPluginSkinGUI::OnWindowDestroyed};
+    Core::TArgCommand<CAudioPluginSkinGUI, const GUI::IEvent&> skinWindowMessageListener{
+        this, &CAudioPluginSkinGUI::OnSkinWindowMessage};
     Core::TCommand<CAudioPluginSkinGUI> stopUsingGlobalInput{
         this, &CAudioPluginSkinGUI::StopUsingGlobalInputSettings};
     Core::TCommand<CAudioPluginSkinGUI> stopUsingGlobalOutput{

@@ -2,7 +2,7 @@
 // foreign window, children in it are X children that follow resizes and paint, and nothing we
 // destroy takes the foreign window along; a click on our child gives it the keyboard, and so does
 // the host handing it the server's focus; the host gets the keyboard back when the typing in our
-// edit box ends or our window goes.
+// edit box ends or our window goes; our children there are told of each change of the screen.
 #include "X11TestSupport.h"
 
 #include "Platform/Display.h"
@@ -69,6 +69,18 @@ LResult OpeningProcedure(WindowHandle window, MessageId id, WParam wParam, LPara
                                 30, GetAncestor(window, Ga::Root), 0, nullptr, nullptr);
         SetFocus(opened);
     }
+    return DefWindowProc(window, id, wParam, lParam);
+}
+
+constexpr const char* kScreenWatchingClass = "X11ScreenWatchingTestWindow";
+
+// The lParam of each change of the screens told to the watching window.
+std::vector<LParam> screenChanges;
+
+LResult ScreenWatchingProcedure(WindowHandle window, MessageId id, WParam wParam, LParam lParam)
+{
+    if (id == Msg::DisplayChange)
+        screenChanges.push_back(lParam);
     return DefWindowProc(window, id, wParam, lParam);
 }
 
@@ -231,6 +243,86 @@ TEST_F(X11EmbeddingTest, TheWorkAreaAndTheFrameAroundAForeignWindowAreTheDesktop
     XDeleteProperty(other, root, XInternAtom(other, "_NET_WORKAREA", False));
     XReparentWindow(other, foreign, root, 50, 60);
     XDestroyWindow(other, top);
+    XSync(other, False);
+}
+
+// A child in a foreign window, as an editor in a host's, is told when the screen changes: when
+// the desktop's work area changes, and when the root window takes another size (the server's
+// screen resized), which lays the screen's monitor anew at that size with its DPI; a work area
+// or a size told again unchanged tells nothing. The server here cannot resize its screen: the
+// root's size change is sent as the server sends it, a ConfigureNotify of the root.
+TEST_F(X11EmbeddingTest, AChildInAForeignWindowIsToldOfEachChangeOfTheScreen)
+{
+    RegisterTestClass(kScreenWatchingClass, &ScreenWatchingProcedure);
+    screenChanges.clear();
+    const WindowHandle wrapper = WrapForeignWindow(foreign);
+    ASSERT_NE(wrapper, kNoWindow);
+    made.push_back(wrapper);
+    MakeWindow(Style::Child | Style::Visible, {0, 0, 100, 100}, wrapper, kScreenWatchingClass);
+    const Window root = DefaultRootWindow(other);
+    const int width = DisplayWidth(other, DefaultScreen(other));
+    const int height = DisplayHeight(other, DefaultScreen(other));
+    const unsigned dpi = GetMonitorDpi(GetPrimaryMonitor());
+    const LParam fullSize = width | (height << 16);
+    const auto setWorkArea = [&](std::vector<long> values)
+    {
+        XChangeProperty(other, root, XInternAtom(other, "_NET_WORKAREA", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(values.data()),
+                        static_cast<int>(values.size()));
+        XSync(other, False);
+    };
+    const auto resizeRoot = [&](int newWidth, int newHeight)
+    {
+        XEvent event{};
+        event.xconfigure.type = ConfigureNotify;
+        event.xconfigure.event = root;
+        event.xconfigure.window = root;
+        event.xconfigure.width = newWidth;
+        event.xconfigure.height = newHeight;
+        XSendEvent(other, root, False, StructureNotifyMask, &event);
+        XSync(other, False);
+    };
+    const auto monitor = []
+    {
+        CMonitorInfo info;
+        return GetMonitorInfo(GetPrimaryMonitor(), info) ? info : CMonitorInfo{};
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        std::vector<LParam> told;
+        CRect screen;
+        CRect work;
+    } cases[] = {
+        {"a panel comes", [&] { setWorkArea({0, 0, width, height - 40}); }, {fullSize},
+         {0, 0, width, height}, {0, 0, width, height - 40}},
+        {"the same work area again", [&] { setWorkArea({0, 0, width, height - 40}); }, {},
+         {0, 0, width, height}, {0, 0, width, height - 40}},
+        {"the screen goes to 640x400", [&] { resizeRoot(640, 400); }, {640 | (400 << 16)},
+         {0, 0, 640, 400}, {0, 0, 640, 400}},
+        {"the same size again", [&] { resizeRoot(640, 400); }, {}, {0, 0, 640, 400},
+         {0, 0, 640, 400}},
+        {"the screen's size back", [&] { resizeRoot(width, height); }, {fullSize},
+         {0, 0, width, height}, {0, 0, width, height - 40}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SyncOther();
+        screenChanges.clear();
+        c.change();
+        // The server handled what the change sent, our connection read it, and what that posted
+        // was delivered.
+        SyncOther();
+        RunUntil([] { return true; });
+        EXPECT_EQ(screenChanges, c.told);
+        EXPECT_EQ(monitor().monitor, c.screen);
+        EXPECT_EQ(monitor().work, c.work);
+        EXPECT_EQ(GetMonitorDpi(GetPrimaryMonitor()), dpi);
+        EXPECT_EQ(GetMonitorCount(), 1);
+    }
+    XDeleteProperty(other, root, XInternAtom(other, "_NET_WORKAREA", False));
     XSync(other, False);
 }
 

@@ -1,6 +1,7 @@
 // The editor's skin-bound actions and values: published only when the skin names them and the
 // plug-in has what they need, each action's ".enabled" companion following it, Undo and Redo
-// posted to the GUI thread, and the zoom and skin file values reloading the skin.
+// posted to the GUI thread, the zoom and skin file values reloading the skin, and the zoom shown
+// fitted to the screen again whenever the screen changes.
 #include "Mirren/Audio/PluginGUI/PluginSkinEditorActions.h"
 
 #include "Mirren/Audio/Plugin/MIDIController.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -455,6 +457,69 @@ TEST_F(PluginSkinEditorActionsTest, AZoomTooLargeForAScreenLearnedAtTheOpeningSh
     EXPECT_GT(resizes.count, resizesBefore) << "the host was not asked for the fitted size";
     gui.Close();
     holder.Destroy();
+}
+
+// The open editor fits again whenever its screen changes, as at its opening: a 1180x720 skin at
+// the user's 150 % on a 2000x1200 screen goes to the largest listed zoom the smaller screen or
+// work area holds, stays where a change leaves it room (a monitor added beside it), and shows
+// the user's 150 % again once its screen has room for it; the host is asked for each new size.
+TEST_F(PluginSkinEditorActionsTest, TheOpenEditorFitsAgainWhenItsScreenChanges)
+{
+    PrepareEditorOn1600x1000();
+    Platform::Headless::RemoveMonitors();
+    Platform::Headless::AddMonitor({0, 0, 2000, 1200}, 96);
+    gui.GetSkinChoice().SetZoomPercent(150.0);
+    ASSERT_TRUE(OpenInHost());
+    ASSERT_EQ(gui.GetWindowRectangle().width, 1770);
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        double zoom;
+        int width;
+        int height;
+    } cases[] = {
+        {"the screen goes to 1280x800 with a panel",
+         []
+         {
+             Platform::Headless::RemoveMonitors();
+             const Platform::MonitorHandle small =
+                 Platform::Headless::AddMonitor({0, 0, 1280, 800}, 96);
+             EXPECT_TRUE(Platform::Headless::SetWorkArea(small, {0, 0, 1280, 760}));
+         },
+         100.0, 1180, 720},
+        {"the panel grows",
+         [] { EXPECT_TRUE(Platform::Headless::SetWorkArea(Platform::GetPrimaryMonitor(),
+                                                         {0, 0, 1280, 560})); },
+         70.0, 826, 504},
+        {"a monitor is added beside it",
+         [] { Platform::Headless::AddMonitor({1280, 0, 3200, 1080}, 96); }, 70.0, 826, 504},
+        {"the large screen comes back",
+         []
+         {
+             Platform::Headless::RemoveMonitors();
+             Platform::Headless::AddMonitor({0, 0, 2000, 1200}, 96);
+         },
+         150.0, 1770, 1080},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Core::C2DRectangle before = gui.GetWindowRectangle();
+        const int resizesBefore = resizes.count;
+        c.change();
+        Platform::Headless::Pump();
+        const Core::C2DRectangle shown = gui.GetWindowRectangle();
+        EXPECT_EQ(shown.width, c.width);
+        EXPECT_EQ(shown.height, c.height);
+        ASSERT_NE(FindParam("gui.zoom"), nullptr);
+        EXPECT_NEAR(FindParam("gui.zoom")->GetValue(), c.zoom, 1e-9);
+        EXPECT_NEAR(gui.GetSkinChoice().GetZoom(), 1.5, 1e-12) << "the user's zoom was lost";
+        if (shown.width != before.width)
+            EXPECT_GT(resizes.count, resizesBefore) << "the host was not asked for the new size";
+        else
+            EXPECT_EQ(resizes.count, resizesBefore) << "rebuilt for nothing";
+    }
 }
 
 // "gui.zoom" 150 reloads the skin once at 1.5 and reads 150, and records no undo step; the same
