@@ -3,12 +3,12 @@
 // framework's serialization instead of VST3 buses, ids and chunks.
 #pragma once
 
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/DSP/AudioStream.h"
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsTypes.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/BuiltInPlugin.h"
 #include "Mirren/Containers/ValueVector.h"
 #include "Mirren/Containers/Vector.h"

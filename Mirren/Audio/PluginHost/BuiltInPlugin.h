@@ -2,8 +2,8 @@
 // audio plug-in, and a slot value fills in its input strings (a file to play, say).
 #pragma once
 
+#include "Mirren/Audio/DSP/AudioPlugin.h"
 #include "Mirren/Audio/DSP/Filter.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
 
 namespace Mirren::Audio::PluginHost
 {

@@ -2,9 +2,9 @@
 // rebuilds and while it cannot be created, its input texts and its stored form.
 #include "Mirren/Audio/PluginHost/BuiltInPluginPropertyValue.h"
 
+#include "Mirren/Audio/DSP/AudioPlugin.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/Plugin/StateContext.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/BuiltInPlugin.h"
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Core/MessageLog.h"

@@ -6,8 +6,8 @@
 
 #include "Mirren/AppEngine/AppModelConnect.h"
 #include "Mirren/AppEngine/SkinModelImpl.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
+#include "Mirren/Audio/DSP/AudioPlugin.h"
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/BuiltInPluginPropertyValue.h"
 #include "Mirren/Audio/PluginHost/LoadAudioPluginAction.h"
 #include "Mirren/Audio/PluginHost/PluginEditor.h"
