@@ -14,7 +14,7 @@
 #include "Mirren/Audio/Plugin/AudioPluginFromCore.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
-#include "Mirren/Audio/PluginGUI/PluginGUI.h"
+#include "Mirren/Audio/Plugin/PluginGUI.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/System/TimerSerializer.h"
 #include "Platform/DefaultProcedure.h"

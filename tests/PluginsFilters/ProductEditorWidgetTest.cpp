@@ -10,7 +10,7 @@
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
 #include "Mirren/Audio/PluginHost/BuiltInPluginPropertyValue.h"
-#include "Mirren/Audio/PluginHost/PluginEditor.h"
+#include "Mirren/Audio/PluginGUI/PluginEditor.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTPluginPropertyValue.h"
 #include "Mirren/Runtime/PluginFactoryRegistration.h"
 #include "PluginsFilters/ProductPlugin.h"

@@ -7,7 +7,7 @@
 #include "Mirren/Audio/Plugin/AudioPluginPresets.h"
 #include "Mirren/Audio/Plugin/AudioPluginStaticSettings.h"
 #include "Mirren/Audio/Plugin/StateContext.h"
-#include "Mirren/Audio/PluginGUI/GUIConnections.h"
+#include "Mirren/Audio/Plugin/GUIConnections.h"
 #include "Mirren/Serialization/HistoryManager.h"
 #include "MirrenExt/VST3Plugin/VST3Controller.h"
 #include "MirrenExt/VST3Plugin/VST3ParamAdapter.h"

@@ -6,7 +6,7 @@
 #include "Mirren/Audio/Plugin/AudioPluginMIDIControl.h"
 #include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/Audio/Plugin/PluginMainThreadInvoker.h"
-#include "Mirren/Audio/PluginGUI/PluginGUI.h"
+#include "Mirren/Audio/Plugin/PluginGUI.h"
 #include "Mirren/Core/EventProvider.h"
 
 #include <atomic>

@@ -6,7 +6,7 @@
 #include "Mirren/Audio/Plugin/AudioPluginModelFactory.h"
 #include "Mirren/Audio/Plugin/CustomPropertyValueContext.h"
 #include "Mirren/Audio/Plugin/SharedMessageLoopThread.h"
-#include "Mirren/Audio/PluginGUI/GUIConnections.h"
+#include "Mirren/Audio/Plugin/GUIConnections.h"
 #include "Mirren/Core/CharString.h"
 #include "Mirren/Core/Command.h"
 #include "Mirren/Core/EventProvider.h"

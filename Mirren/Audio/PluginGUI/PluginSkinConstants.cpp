@@ -8,7 +8,7 @@
 #include "Mirren/Audio/Plugin/AudioPluginDataPath.h"
 #include "Mirren/Audio/Plugin/ConstMTCaptureObjectFactories.h"
 #include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
-#include "Mirren/Audio/PluginGUI/GUIConnections.h"
+#include "Mirren/Audio/Plugin/GUIConnections.h"
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Containers/Vector.h"
 #include "Mirren/DataModel/CurveInfo.h"

@@ -4,7 +4,7 @@
 
 #include "Mirren/Audio/Plugin/PackageInfo.h"
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUICreator.h"
-#include "Mirren/Audio/PluginGUI/PluginGUI.h"
+#include "Mirren/Audio/Plugin/PluginGUI.h"
 
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
 #include "tests/Mirren/System/FileTestSupport.h"

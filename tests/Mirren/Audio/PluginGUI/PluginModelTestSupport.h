@@ -7,7 +7,7 @@
 #include "Mirren/AppEngine/SkinModel.h"
 #include "Mirren/Audio/Plugin/AudioPluginDataPath.h"
 #include "Mirren/Audio/Plugin/SharedMessageLoopThread.h"
-#include "Mirren/Audio/PluginGUI/GUIConnections.h"
+#include "Mirren/Audio/Plugin/GUIConnections.h"
 #include "Mirren/Core/Command.h"
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/DataModel/ParamInfo.h"

@@ -11,7 +11,7 @@
 #include "Mirren/Audio/Plugin/CustomPropertyFactory.h"
 #include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/Audio/Plugin/TransportControl.h"
-#include "Mirren/Audio/PluginGUI/GUIConnections.h"
+#include "Mirren/Audio/Plugin/GUIConnections.h"
 #include "Mirren/Core/Command.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/Core/RefreshTime.h"

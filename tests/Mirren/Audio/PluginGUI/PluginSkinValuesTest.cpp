@@ -7,7 +7,7 @@
 #include "Mirren/Audio/Plugin/ConstMTCaptureObjectFactories.h"
 #include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
-#include "Mirren/Audio/PluginGUI/GUIConnections.h"
+#include "Mirren/Audio/Plugin/GUIConnections.h"
 #include "Mirren/Core/Command.h"
 #include "Mirren/DataModel/CaptureKind.h"
 #include "Mirren/DataModel/ConstCaptureObjectTimerProxy.h"

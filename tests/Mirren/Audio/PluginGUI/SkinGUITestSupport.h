@@ -11,7 +11,7 @@
 #include "Mirren/Audio/Plugin/AudioPluginModel.h"
 #include "Mirren/Audio/Plugin/PresetsManager.h"
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
-#include "Mirren/Audio/PluginGUI/GUIConnections.h"
+#include "Mirren/Audio/Plugin/GUIConnections.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/CoreUtilities/DynamicCollection.h"
 #include "Mirren/CoreUtilities/Folder.h"

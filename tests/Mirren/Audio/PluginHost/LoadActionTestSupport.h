@@ -10,7 +10,7 @@
 #include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/BuiltInPluginPropertyValue.h"
 #include "Mirren/Audio/PluginHost/LoadAudioPluginAction.h"
-#include "Mirren/Audio/PluginHost/PluginEditor.h"
+#include "Mirren/Audio/PluginGUI/PluginEditor.h"
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Containers/Vector.h"
 #include "Mirren/Core/EventProvider.h"

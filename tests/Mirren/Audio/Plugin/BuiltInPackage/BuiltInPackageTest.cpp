@@ -7,7 +7,7 @@
 #include "Mirren/Audio/Plugin/SharedAudioPluginFilePaths.h"
 #include "Mirren/Audio/Plugin/SharedAudioPluginInternals.h"
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUICreator.h"
-#include "Mirren/Audio/PluginGUI/PluginGUI.h"
+#include "Mirren/Audio/Plugin/PluginGUI.h"
 #include "Mirren/DataModel/StringInfo.h"
 #include "tests/Mirren/Audio/Plugin/BuiltInPackage/ChainTestSupport.h"
 #include "tests/Mirren/Audio/Plugin/BuiltInPackage/PackageTestSupport.h"

@@ -3,7 +3,7 @@
 #include "Mirren/Audio/PluginHost/BuiltInPluginPropertyValue.h"
 
 #include "Mirren/Audio/DSP/AudioProcessor.h"
-#include "Mirren/Audio/PluginHost/BuiltInPlugin.h"
+#include "Mirren/Audio/Plugin/BuiltInPlugin.h"
 #include "Mirren/DataModel/StringInfo.h"
 #include "tests/Mirren/Audio/Plugin/BuiltInPackage/PackageTestSupport.h"
 

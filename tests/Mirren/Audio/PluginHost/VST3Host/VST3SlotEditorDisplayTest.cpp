@@ -7,7 +7,7 @@
 #include "Mirren/AppEngine/GUISkinWidget.h"
 #include "Mirren/AppEngine/SkinUIFactory.h"
 #include "Mirren/Audio/DSP/AudioPlugin.h"
-#include "Mirren/Audio/PluginHost/PluginEditor.h"
+#include "Mirren/Audio/PluginGUI/PluginEditor.h"
 #include "Mirren/Audio/PluginHost/PluginEditorWidget.h"
 #include "Mirren/Audio/PluginHost/PluginEditorWindow.h"
 #include "Mirren/Audio/PluginHost/VST3Host/VST3PluginLoaders.h"
