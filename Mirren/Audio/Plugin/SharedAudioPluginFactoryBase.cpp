@@ -3,9 +3,9 @@
 
 #include "Mirren/Audio/DSP/Filter.h"
 #include "Mirren/Audio/Plugin/AudioPluginFromCore.h"
+#include "Mirren/Audio/Plugin/PluginGUI.h"
 #include "Mirren/Audio/Plugin/SharedAudioPluginFilePaths.h"
 #include "Mirren/Audio/Plugin/SharedAudioPluginInternals.h"
-#include "Mirren/Audio/Plugin/PluginGUI.h"
 #include "Mirren/Core/StringFunctions.h"
 #include "Mirren/Runtime/PluginFactoryRegistration.h"
 #include "Mirren/System/FileSystem.h"

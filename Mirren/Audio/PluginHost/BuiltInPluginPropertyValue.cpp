@@ -4,8 +4,8 @@
 
 #include "Mirren/Audio/DSP/AudioPlugin.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
-#include "Mirren/Audio/Plugin/StateContext.h"
 #include "Mirren/Audio/Plugin/BuiltInPlugin.h"
+#include "Mirren/Audio/Plugin/StateContext.h"
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Core/MessageLog.h"
 #include "Mirren/Core/StringFunctions.h"

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "Mirren/Audio/Plugin/CustomPropertyValueContext.h"
-#include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
 #include "Mirren/Audio/Plugin/PluginHolderPropertyValue.h"
+#include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
 #include "Mirren/Core/CharString.h"
 
 #include <cstdint>

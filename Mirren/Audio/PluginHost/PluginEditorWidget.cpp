@@ -2,10 +2,10 @@
 
 #include "Mirren/AppEngine/AppModelConnect.h"
 #include "Mirren/Audio/DSP/AudioPlugin.h"
+#include "Mirren/Audio/PluginGUI/PluginEditor.h"
 #include "Mirren/Audio/PluginGUI/PluginSkinChoice.h"
 #include "Mirren/Audio/PluginGUI/PluginSkinEditor.h"
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
-#include "Mirren/Audio/PluginGUI/PluginEditor.h"
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/Core/StringFunctions.h"
