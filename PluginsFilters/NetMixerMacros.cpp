@@ -2,9 +2,9 @@
 // move their hosted plug-in parameters.
 #include "PluginsFilters/NetMixerMacros.h"
 
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/DSP/FilterProperties.h"
 #include "Mirren/Audio/DSP/HostedPluginSlot.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/ParamsMappingTable.h"
 #include "Mirren/Containers/Vector.h"
 #include "Mirren/DataModel/CaptureObject.h"

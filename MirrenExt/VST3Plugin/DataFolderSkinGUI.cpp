@@ -1,8 +1,7 @@
 #include "MirrenExt/VST3Plugin/DataFolderSkinGUI.h"
 
 #include "Mirren/Audio/Plugin/AudioPluginDllFilePaths.h"
-#include "Mirren/Audio/PluginGUI/AudioPluginSkinGUICreator.h"
-#include "Mirren/Audio/PluginGUI/CustomPluginGUI.h"
+#include "Mirren/Audio/Plugin/PluginEditorProvider.h"
 #include "Mirren/System/FileSystem.h"
 
 namespace MirrenExt::VST3Plugin
@@ -14,7 +13,7 @@ Mirren::Audio::Plugin::IPluginGUI* CreateDataFolderSkinGUI(
     const Mirren::Audio::Plugin::CAudioPluginDllFilePaths paths(&packageInfo, modulePath);
     if (!Mirren::System::FileExists(paths.GetDefaultSkinFilePath()))
         return nullptr;
-    return Mirren::Audio::Plugin::CreateAudioPluginSkinGUI();
+    return Mirren::Audio::Plugin::CreateProvidedPluginGUI();
 }
 
 } // namespace MirrenExt::VST3Plugin

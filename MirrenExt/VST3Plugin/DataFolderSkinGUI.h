@@ -1,5 +1,6 @@
-// The editor GUI a module built on the VST3 adapter gives its instances: the registered skin
-// editor, and only when the module's data folder holds the default skin it shows.
+// The editor GUI a module built on the VST3 adapter gives its instances: the skin editor of the
+// registered editor provider, and only when the module's data folder holds the default skin it
+// shows.
 #pragma once
 
 namespace Mirren::Audio::Plugin

@@ -1,6 +1,6 @@
 #include "MirrenExt/VST3Plugin/VST3PlugEditor.h"
 
-#include "Mirren/Audio/PluginGUI/PluginGUI.h"
+#include "Mirren/Audio/Plugin/PluginGUI.h"
 #include "Mirren/Core/EventProvider.h"
 #include "MirrenExt/VST3Plugin/VST3MainThreadInvoker.h"
 #include "MirrenExt/VST3Plugin/VST3RunLoopBridge.h"

@@ -8,7 +8,7 @@
 #include "bench/PluginsFilters/ProcessFigures.h"
 #include "bench/PluginsFilters/TemporaryDocuments.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
-#include "Mirren/Audio/PluginGUI/PluginGUI.h"
+#include "Mirren/Audio/Plugin/PluginGUI.h"
 #include "MirrenExt/VST3Plugin/VST3Plug.h"
 #include "Platform/DefaultProcedure.h"
 #include "Platform/Module.h"

@@ -14,7 +14,7 @@
 #include "bench/PluginsFilters/TemporaryDocuments.h"
 #include "bench/Support/RatioReport.h"
 #include "bench/Support/ThreadCounters.h"
-#include "Mirren/Audio/PluginGUI/PluginGUI.h"
+#include "Mirren/Audio/Plugin/PluginGUI.h"
 #include "MirrenExt/VST3Plugin/VST3Plug.h"
 #include "Platform/DefaultProcedure.h"
 #include "Platform/Headless/Desktop.h"

@@ -1,7 +1,7 @@
 #include "PluginsFilters/AudioPlayerLoader.h"
 
 #include "Mirren/Audio/IO/AudioPlayer.h"
-#include "Mirren/Audio/PluginHost/BuiltInPlugin.h"
+#include "Mirren/Audio/Plugin/BuiltInPlugin.h"
 #include "Mirren/Audio/Plugin/CustomPropertyValueContext.h"
 #include "Mirren/Audio/PluginHost/BuiltInPluginPropertyValue.h"
 #include "Mirren/Core/MessageLog.h"
@@ -31,7 +31,7 @@ using Mirren::Audio::PluginHost::CBuiltInPluginPropertyValue;
 using Mirren::DataModel::Objects::IDynamicPropertyValue;
 
 // The audio player as a built-in component, as the product's package offers it.
-class CTestAudioPlayerPlugin final : public virtual Mirren::Audio::PluginHost::IBuiltInPlugin
+class CTestAudioPlayerPlugin final : public virtual Mirren::Audio::Plugin::IBuiltInPlugin
 {
 public:
     [[nodiscard]] const Mirren::Audio::DSP::IConstFilterProductInfo* GetProductInfo() const override

@@ -3,7 +3,7 @@
 // one for a user's gesture; it passes its audio through.
 #pragma once
 
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Containers/Vector.h"
 #include "Mirren/DataModel/CaptureParam.h"
 #include "Mirren/DataModel/ParamInfo.h"

@@ -5,12 +5,12 @@
 // opened in a host's frame (an X window of another connection): the reverb's own editor opens at
 // its own size inside the skin's window and closes with the skin; a built-in effect's generic
 // editor shows at its element's place. Compiled alone: Xlib's macros come last.
+#include "Mirren/Audio/DSP/AudioPlugin.h"
 #include "Mirren/Audio/Plugin/AudioPluginConfig.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
+#include "Mirren/Audio/PluginGUI/PluginEditor.h"
 #include "Mirren/Audio/PluginHost/BuiltInPluginPropertyValue.h"
-#include "Mirren/Audio/PluginHost/PluginEditor.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTPluginPropertyValue.h"
 #include "Mirren/Runtime/PluginFactoryRegistration.h"
 #include "PluginsFilters/ProductPlugin.h"

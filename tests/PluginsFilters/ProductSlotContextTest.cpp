@@ -3,6 +3,7 @@
 // leaves the MIDI set-up of a built-in effect in a slot alone while the mixer's own MIDI set-up is
 // locked against presets, and takes the preset's when it is not; a VST2 module that moved is
 // looked for in the folders the global settings' "vst_plugins_paths" names.
+#include "Mirren/Audio/DSP/AudioPlugin.h"
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
 #include "Mirren/Audio/Plugin/AudioPluginConfig.h"
 #include "Mirren/Audio/Plugin/AudioPluginFromCore.h"
@@ -10,7 +11,6 @@
 #include "Mirren/Audio/Plugin/MIDICCSetting.h"
 #include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/Audio/Plugin/StateContext.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/BuiltInPluginPropertyValue.h"
 #include "Mirren/Audio/PluginHost/PluginPathCache.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTPluginPropertyValue.h"

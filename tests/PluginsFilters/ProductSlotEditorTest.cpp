@@ -4,9 +4,9 @@
 // a knob moves the effect's parameter. Every built-in effect gets that editor.
 #include "tests/PluginsFilters/DefaultSkinEditor.h"
 
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
+#include "Mirren/Audio/DSP/AudioPlugin.h"
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/BuiltInPluginPropertyValue.h"
 #include "Mirren/DataModel/ParamInfo.h"
 #include "Mirren/Runtime/PluginFactoryRegistration.h"

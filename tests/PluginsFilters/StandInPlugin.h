@@ -2,13 +2,13 @@
 // carries one, and a custom property value shared as filters receive it.
 #pragma once
 
+#include "Mirren/Audio/DSP/AudioPlugin.h"
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/DSP/AudioStreams.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/IOConfiguration.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValue.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Core/RefCountItem.h"
 #include "Mirren/Runtime/DynamicObject.h"
 

@@ -6,7 +6,7 @@
 #include "Mirren/Audio/Plugin/AudioPluginFromCore.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUI.h"
-#include "Mirren/Audio/PluginHost/PluginEditor.h"
+#include "Mirren/Audio/PluginGUI/PluginEditor.h"
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Platform/DefaultProcedure.h"
 #include "Platform/Headless/Capture.h"

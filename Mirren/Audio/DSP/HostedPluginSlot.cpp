@@ -2,6 +2,9 @@
 // channels the plug-in does not write, fan-out of a mono output, latency per output channel.
 #include "Mirren/Audio/DSP/HostedPluginSlot.h"
 
+#include "Mirren/Audio/DSP/AudioPlugin.h"
+#include "Mirren/Audio/DSP/AudioProcessingOptions.h"
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/DSP/AudioStreamFunctions.h"
 #include "Mirren/Audio/DSP/AudioStreams.h"
 #include "Mirren/Audio/DSP/DynamicAudioStream.h"
@@ -10,9 +13,6 @@
 #include "Mirren/Audio/DSP/LeadingAudioStreams.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/DSP/ProcessorIOMapInterface.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
-#include "Mirren/Audio/PluginHost/AudioProcessingOptions.h"
 #include "Mirren/Core/RefCountItem.h"
 #include "Mirren/DataModel/DynamicPropertyValue.h"
 #include "Mirren/Runtime/DynamicObject.h"

@@ -16,7 +16,7 @@
 #include "Mirren/Audio/Plugin/ForwardedValue.h"
 #include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
 #include "Mirren/Audio/Plugin/PluginUndoHistory.h"
-#include "Mirren/Audio/PluginHost/PluginHolderPropertyValue.h"
+#include "Mirren/Audio/Plugin/PluginHolderPropertyValue.h"
 #include "Mirren/DataModel/CurveInfo.h"
 #include "Mirren/DataModel/CustomPropertyInfo.h"
 #include "Mirren/DataModel/DataModelPersistencyPolicy.h"
@@ -46,7 +46,7 @@ bool IsSelfPlugin(const DataModel::Objects::IConstCustomPropertyInfo& info)
 DataModel::Objects::IDynamicPropertyValue* CreatePluginHolder()
 {
     return static_cast<DataModel::Objects::IDynamicPropertyValue*>(
-        Runtime::CreateObject(PluginHost::kPluginHolderClassId,
+        Runtime::CreateObject(kPluginHolderClassId,
                               DataModel::Objects::IDynamicPropertyValue::kInterfaceId));
 }
 } // namespace
@@ -209,9 +209,9 @@ void CAudioPluginConnections::CreateSelfPlugins(InputParamValues* inputs)
         if (!IsSelfPlugin(factory.GetInfo()))
             continue;
         std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value(CreatePluginHolder());
-        auto* holder = value != nullptr ? static_cast<PluginHost::IPluginHolderPropertyValue*>(
+        auto* holder = value != nullptr ? static_cast<IPluginHolderPropertyValue*>(
                                               value->GetInterface(
-                                                  PluginHost::IPluginHolderPropertyValue::
+                                                  IPluginHolderPropertyValue::
                                                       kInterfaceId))
                                         : nullptr;
         if (holder == nullptr)

@@ -2,7 +2,7 @@
 // record they filled and the listeners that tell the adapter of changes to the saved state.
 #pragma once
 
-#include "Mirren/Audio/PluginGUI/GUIConnections.h"
+#include "Mirren/Audio/Plugin/GUIConnections.h"
 
 #include <memory>
 #include <vector>

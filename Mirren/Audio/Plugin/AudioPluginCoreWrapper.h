@@ -2,9 +2,9 @@
 // bypass, presets and state, over the same internals, without processing audio itself.
 #pragma once
 
+#include "Mirren/Audio/DSP/AudioPlugin.h"
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsTypes.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Core/Command.h"
 #include "Mirren/Serialization/Serialize.h"
 #include "Mirren/System/MTEventProvider.h"

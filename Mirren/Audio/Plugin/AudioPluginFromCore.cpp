@@ -6,8 +6,7 @@
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/IOConfiguration.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
-#include "Mirren/Audio/PluginGUI/GUIConnections.h"
-#include "Mirren/Audio/PluginGUI/PluginEditorAdapter.h"
+#include "Mirren/Audio/Plugin/GUIConnections.h"
 #include "Mirren/DataModel/ParamInfo.h"
 
 #include <algorithm>
@@ -88,7 +87,7 @@ CAudioPluginFromCore::CAudioPluginFromCore(CAudioPluginInternalsBase* internals,
       processor(std::make_unique<CAudioProcessor>(*internals))
 {
     if (IPluginGUI* const gui = internals->GetGUI(); gui != nullptr)
-        editor = std::make_unique<CPluginEditor>(*gui);
+        editor = CreateProvidedPluginEditor(*gui);
     // Host requests reach the creating thread, which is the host's main thread, before any
     // editor opens; the editor's first idle run moves them to its own thread.
     static_cast<void>(internals->AttachMainThreadInvoker());

@@ -3,13 +3,14 @@
 // framework's serialization instead of VST3 buses, ids and chunks.
 #pragma once
 
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/DSP/AudioStream.h"
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsTypes.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
-#include "Mirren/Audio/PluginHost/BuiltInPlugin.h"
+#include "Mirren/Audio/Plugin/BuiltInPlugin.h"
+#include "Mirren/Audio/Plugin/PluginEditorProvider.h"
 #include "Mirren/Containers/ValueVector.h"
 #include "Mirren/Containers/Vector.h"
 #include "Mirren/Core/Command.h"
@@ -25,11 +26,10 @@ namespace Mirren::Audio::Plugin
 {
 
 class CAudioPluginInternalsBase;
-class CPluginEditor;
 
 // Owned by its creator and deleted through IAudioPlugin. The set-up and the queries run on the
 // owner's thread; Process runs on the hosting audio thread, one block at a time, after a set-up.
-class CAudioPluginFromCore : public virtual PluginHost::IBuiltInPlugin,
+class CAudioPluginFromCore : public virtual IBuiltInPlugin,
                              public virtual Serialization::ISerializable
 {
 public:
@@ -47,7 +47,8 @@ public:
     // The internals' product description (the core's when the record gave none).
     [[nodiscard]] const DSP::IConstFilterProductInfo* GetProductInfo() const override;
     [[nodiscard]] IAudioProcessor* GetAudioProcessor() override;
-    // The editor over the internals' GUI; null when they were built without one.
+    // The editor over the internals' GUI, from the registered editor provider; null when they
+    // were built without a GUI or no provider is registered.
     [[nodiscard]] IPluginEditor* GetEditor() override;
     [[nodiscard]] Containers::IVector<IPreset>* GetFactoryPresets() override;
     [[nodiscard]] IPresetsManager* GetPresetsManager() override;
@@ -64,7 +65,7 @@ private:
     CAudioPluginInternalsBase& internals;
     std::unique_ptr<CAudioProcessor> processor;
     // Over the internals' GUI, which outlives it.
-    std::unique_ptr<CPluginEditor> editor;
+    ProvidedPluginEditor editor;
 };
 
 // The processor over the internals: one parameter value per input and output parameter, the

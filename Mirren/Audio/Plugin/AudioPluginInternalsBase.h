@@ -18,7 +18,7 @@
 #include "Mirren/Audio/Plugin/PackageInfo.h"
 #include "Mirren/Audio/Plugin/AudioPluginPresets.h"
 #include "Mirren/Audio/Plugin/SharedMessageLoopThread.h"
-#include "Mirren/Audio/PluginGUI/PluginGUI.h"
+#include "Mirren/Audio/Plugin/PluginGUI.h"
 #include "Mirren/Containers/ValueVector.h"
 #include "Mirren/Containers/Vector.h"
 #include "Mirren/Core/CharString.h"

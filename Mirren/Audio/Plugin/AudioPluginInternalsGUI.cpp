@@ -5,8 +5,8 @@
 
 #include "Mirren/Audio/Plugin/AudioPluginMIDIControl.h"
 #include "Mirren/Audio/Plugin/MIDIController.h"
+#include "Mirren/Audio/Plugin/PluginGUI.h"
 #include "Mirren/Audio/Plugin/PluginMainThreadInvoker.h"
-#include "Mirren/Audio/PluginGUI/PluginGUI.h"
 #include "Mirren/Core/EventProvider.h"
 
 #include <atomic>

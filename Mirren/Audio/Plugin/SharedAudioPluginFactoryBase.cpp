@@ -3,11 +3,9 @@
 
 #include "Mirren/Audio/DSP/Filter.h"
 #include "Mirren/Audio/Plugin/AudioPluginFromCore.h"
+#include "Mirren/Audio/Plugin/PluginGUI.h"
 #include "Mirren/Audio/Plugin/SharedAudioPluginFilePaths.h"
 #include "Mirren/Audio/Plugin/SharedAudioPluginInternals.h"
-#include "Mirren/Audio/PluginGUI/AudioPluginSkinGUICreator.h"
-#include "Mirren/Audio/PluginGUI/CustomPluginGUI.h"
-#include "Mirren/Audio/PluginGUI/PluginGUI.h"
 #include "Mirren/Core/StringFunctions.h"
 #include "Mirren/Runtime/PluginFactoryRegistration.h"
 #include "Mirren/System/FileSystem.h"
@@ -62,7 +60,7 @@ IPluginGUI* CSharedAudioPluginFactoryBase::CreateEditor() const
     const CSharedAudioPluginFilePaths paths(&packageInfo, false);
     if (!System::FileExists(paths.GetDefaultSkinFilePath()))
         return nullptr;
-    return editorFactory != nullptr ? editorFactory() : CreateAudioPluginSkinGUI();
+    return editorFactory != nullptr ? editorFactory() : CreateProvidedPluginGUI();
 }
 
 } // namespace Mirren::Audio::Plugin

@@ -46,7 +46,7 @@ public:
     // Copied unchanged into every instance.
     [[nodiscard]] CAudioPluginOptions& GetSettings() noexcept { return settings; }
     // Asked for the editor of an instance whose component has a default skin; null (the
-    // default) asks the registered skin editor creator.
+    // default) asks the registered editor provider.
     void SetEditorFactory(PluginEditorFactory factory) noexcept { editorFactory = factory; }
 
 protected:

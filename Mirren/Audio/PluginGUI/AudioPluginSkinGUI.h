@@ -4,9 +4,9 @@
 #pragma once
 
 #include "Mirren/AppEngine/GUISkinWidget.h"
+#include "Mirren/Audio/Plugin/GUIConnections.h"
 #include "Mirren/Audio/PluginGUI/CustomPluginGUI.h"
 #include "Mirren/Audio/PluginGUI/DesktopOpenerReports.h"
-#include "Mirren/Audio/PluginGUI/GUIConnections.h"
 #include "Mirren/Audio/PluginGUI/LoadPresetAction.h"
 #include "Mirren/Audio/PluginGUI/PluginSkinChoice.h"
 #include "Mirren/Core/CharString.h"

@@ -1,6 +1,7 @@
-// How code below the plug-in GUI creates a skin editor: the plug-in GUI registers its creator
-// while the module loads, and callers ask through CreateAudioPluginSkinGUI without linking the
-// GUI's implementation.
+// How the skin editor is made: the plug-in GUI registers its creator while the module loads, and
+// callers ask through CreateAudioPluginSkinGUI; the plug-ins the plug-in core builds get theirs
+// from the editor provider (Mirren/Audio/Plugin/PluginEditorProvider.h), which asks here too. A
+// test may register a creator of its own.
 #pragma once
 
 #include <atomic>

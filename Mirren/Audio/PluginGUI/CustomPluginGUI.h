@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Mirren/AppEngine/CustomAppModel.h"
-#include "Mirren/Audio/PluginGUI/PluginGUI.h"
+#include "Mirren/Audio/Plugin/PluginGUI.h"
 
 namespace Mirren::AppEngine
 {

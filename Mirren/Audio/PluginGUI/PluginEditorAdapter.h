@@ -1,10 +1,10 @@
 // A plug-in GUI shown by the framework's own plug-in host: the GUI seen as the editor the host
-// opens in one of its windows, gives time and closes. Lower layers (the plug-in built into the
-// module) use it over the GUI of their internals, so it lives in this header alone.
+// opens in one of its windows, gives time and closes. The plug-in core gets one over the GUI of
+// its internals through the editor provider this library registers (SkinEditorProvider.cpp).
 #pragma once
 
-#include "Mirren/Audio/PluginGUI/PluginGUI.h"
-#include "Mirren/Audio/PluginHost/PluginEditor.h"
+#include "Mirren/Audio/Plugin/PluginGUI.h"
+#include "Mirren/Audio/PluginGUI/PluginEditor.h"
 #include "Mirren/Core/EventProvider.h"
 
 namespace Mirren::Audio::Plugin

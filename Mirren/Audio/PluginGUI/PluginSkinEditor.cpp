@@ -2,8 +2,8 @@
 // processor.
 #include "Mirren/Audio/PluginGUI/PluginSkinEditor.h"
 
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
+#include "Mirren/Audio/DSP/AudioPlugin.h"
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 
 namespace Mirren::Audio::Plugin
 {

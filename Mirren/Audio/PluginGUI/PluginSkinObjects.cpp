@@ -19,7 +19,7 @@
 #include "Mirren/Audio/Plugin/PluginControlWrappers.h"
 #include "Mirren/Audio/Plugin/TransportControl.h"
 #include "Mirren/Audio/PluginGUI/ConstMIDICCMessageTimerProxy.h"
-#include "Mirren/Audio/PluginGUI/GUIConnections.h"
+#include "Mirren/Audio/Plugin/GUIConnections.h"
 #include "Mirren/Audio/PluginGUI/PluginIOConfigurationItems.h"
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Containers/Vector.h"

@@ -2,9 +2,9 @@
 // opens, the showing of the used channel rows, the filling of the channel lists and the modal run.
 #include "Mirren/Audio/PluginHost/AudioPluginIOWindow.h"
 
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/DSP/IOConfiguration.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/ProcessorIOMap.h"
 #include "Mirren/Core/Command.h"
 #include "Mirren/DataModel/GUIWidgets/GUISysParamCheckBox.h"

@@ -2,13 +2,13 @@
 // and their stored form, and the shell chooser and load error box.
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
 
+#include "Mirren/Audio/DSP/AudioPlugin.h"
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/DSP/AutoAudioIOMapper.h"
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
 #include "Mirren/Audio/DSP/IOConfigurationQueries.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/AudioPluginWrapper.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/PluginSlotDialogs.h"
 #include "Mirren/Audio/PluginHost/PluginValueFactory.h"
 #include "Mirren/Core/StringFunctions.h"

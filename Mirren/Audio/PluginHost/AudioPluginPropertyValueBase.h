@@ -3,9 +3,9 @@
 // that fits it to the plug-in, and the two questions the loaders put to the user.
 #pragma once
 
+#include "Mirren/Audio/DSP/AudioProcessingOptions.h"
 #include "Mirren/Audio/Plugin/CustomPropertyValueContext.h"
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValue.h"
-#include "Mirren/Audio/PluginHost/AudioProcessingOptions.h"
 #include "Mirren/Audio/PluginHost/PluginValueFactory.h"
 #include "Mirren/Audio/PluginHost/ProcessorIOMap.h"
 #include "Mirren/Core/CharString.h"

@@ -2,12 +2,12 @@
 // block, lets the plug-in process it, down-samples the result and reports the delay this adds.
 #pragma once
 
+#include "Mirren/Audio/DSP/AudioPlugin.h"
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/DSP/AudioStreams.h"
 #include "Mirren/Audio/DSP/AudioStreamsView.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Serialization/Serialize.h"
 
 #include <cstdint>

@@ -2,10 +2,10 @@
 // rebuilds and while it cannot be created, its input texts and its stored form.
 #include "Mirren/Audio/PluginHost/BuiltInPluginPropertyValue.h"
 
+#include "Mirren/Audio/DSP/AudioPlugin.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/Plugin/BuiltInPlugin.h"
 #include "Mirren/Audio/Plugin/StateContext.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
-#include "Mirren/Audio/PluginHost/BuiltInPlugin.h"
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Core/MessageLog.h"
 #include "Mirren/Core/StringFunctions.h"
@@ -142,7 +142,7 @@ bool CBuiltInPluginPropertyValue::LoadBuiltIn(const char* id)
     std::unique_ptr<Plugin::IAudioPlugin> created(static_cast<Plugin::IAudioPlugin*>(
         Runtime::CreateObject(requested.c_str(), Runtime::kAudioPluginFactoryInterfaceId)));
     // Only a component of this module describes its input strings; a hosted module would not.
-    if (dynamic_cast<const IBuiltInPlugin*>(created.get()) == nullptr)
+    if (dynamic_cast<const Plugin::IBuiltInPlugin*>(created.get()) == nullptr)
         return false;
     InstallPlugin(std::move(created), requested.c_str());
     return true;
@@ -166,7 +166,7 @@ void CBuiltInPluginPropertyValue::InstallPlugin(std::unique_ptr<Plugin::IAudioPl
     const DSP::IConstFilterProductInfo* info = newPlugin->GetProductInfo();
     pluginName = info == nullptr ? "" : info->GetName();
     // The texts follow the component's input strings; those already typed stay.
-    const auto* builtIn = dynamic_cast<const IBuiltInPlugin*>(newPlugin.get());
+    const auto* builtIn = dynamic_cast<const Plugin::IBuiltInPlugin*>(newPlugin.get());
     inputStrings.resize(
         builtIn == nullptr ? 0 : static_cast<size_t>(builtIn->GetInputStringsInfo().GetCount()));
     CAudioPluginPropertyValue::SetPlugin(std::move(newPlugin));
@@ -279,8 +279,8 @@ void* CBuiltInPluginPropertyValue::GetInterface(const char* id)
         return nullptr;
     if (Core::StringEquals(id, kClassId))
         return this;
-    if (Core::StringEquals(id, IPluginHolderPropertyValue::kInterfaceId))
-        return static_cast<IPluginHolderPropertyValue*>(this);
+    if (Core::StringEquals(id, Plugin::IPluginHolderPropertyValue::kInterfaceId))
+        return static_cast<Plugin::IPluginHolderPropertyValue*>(this);
     if (Core::StringEquals(id, Plugin::ICustomPropertyContextTarget::kInterfaceId))
         return static_cast<Plugin::ICustomPropertyContextTarget*>(this);
     return CAudioPluginPropertyValue::GetInterface(id);

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "Mirren/Audio/Plugin/CustomPropertyValueContext.h"
+#include "Mirren/Audio/Plugin/PluginHolderPropertyValue.h"
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
-#include "Mirren/Audio/PluginHost/PluginHolderPropertyValue.h"
 #include "Mirren/Core/CharString.h"
 
 #include <cstdint>
@@ -14,12 +14,11 @@
 namespace Mirren::Audio::Plugin
 {
 class IAudioPlugin;
-}
+class IBuiltInPlugin;
+} // namespace Mirren::Audio::Plugin
 
 namespace Mirren::Audio::PluginHost
 {
-
-class IBuiltInPlugin;
 
 // Empty until LoadPlugin (or LoadBuiltIn) succeeds; then it holds the plug-in created by class
 // id through the runtime factory and, for a component of this module, one text per input
@@ -30,11 +29,11 @@ class IBuiltInPlugin;
 // Or it holds a plug-in handed to it (SetPlugin: the running plug-in itself), shared with its
 // clones, with a text; such a value has no class id and stores no plug-in state.
 class CBuiltInPluginPropertyValue : public CAudioPluginPropertyValue,
-                                    public virtual IPluginHolderPropertyValue,
+                                    public virtual Plugin::IPluginHolderPropertyValue,
                                     public virtual Plugin::ICustomPropertyContextTarget
 {
 public:
-    static constexpr const char* kClassId = kPluginHolderClassId;
+    static constexpr const char* kClassId = Plugin::kPluginHolderClassId;
     // The host parameter that, when not 0 while a preset is read, keeps the plug-in's own
     // controller settings.
     static constexpr const char* kHostLockParamName = "host_controller_locked";

@@ -2,7 +2,7 @@
 // service maker the slots register as this module loads.
 #include "Mirren/Audio/PluginHost/EditorSlotDialogs.h"
 
-#include "Mirren/Audio/PluginGUI/PluginGUI.h"
+#include "Mirren/Audio/Plugin/PluginGUI.h"
 #include "Mirren/GUI/Dialogs/DropDownDialog.h"
 #include "Mirren/GUI/Window.h"
 #include "Platform/MessageBox.h"

@@ -1,8 +1,8 @@
 // The shared parts of the hosted plug-in references.
 #include "Mirren/Audio/PluginHost/HostedPluginReferenceParts.h"
 
+#include "Mirren/Audio/DSP/AudioPlugin.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/StoredPluginPath.h"
 #include "Mirren/Serialization/DataStream.h"
 #include "Mirren/Serialization/Serialize.h"

@@ -1,10 +1,10 @@
 #include "Mirren/Audio/PluginHost/LoadAudioPluginAction.h"
 
 #include "Mirren/AppEngine/AppModelConnect.h"
+#include "Mirren/Audio/DSP/AudioPlugin.h"
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/MappedParameter.h"
 #include "Mirren/Audio/PluginHost/ParamsMappingTable.h"
 #include "Mirren/Audio/PluginHost/PluginEditorWindow.h"

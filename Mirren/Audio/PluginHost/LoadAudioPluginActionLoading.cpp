@@ -3,11 +3,11 @@
 #include "Mirren/Audio/PluginHost/LoadAudioPluginAction.h"
 
 #include "Mirren/Audio/Plugin/CustomPropertyValueContext.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
+#include "Mirren/Audio/DSP/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/AudioPluginIOWindow.h"
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
 #include "Mirren/Audio/PluginHost/ProcessorIOMap.h"
-#include "Mirren/Audio/PluginHost/AudioProcessingOptions.h"
+#include "Mirren/Audio/DSP/AudioProcessingOptions.h"
 #include "Mirren/Audio/PluginHost/PluginEditorWindow.h"
 #include "Mirren/Audio/PluginHost/PluginFolders.h"
 #include "Mirren/Audio/PluginHost/PluginReferenceInterfaces.h"

@@ -3,10 +3,10 @@
 #include "Mirren/Audio/PluginHost/LoadAudioPluginAction.h"
 
 #include "Mirren/Audio/Plugin/PresetsManager.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
+#include "Mirren/Audio/DSP/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
-#include "Mirren/Audio/PluginHost/AudioProcessingOptions.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
+#include "Mirren/Audio/DSP/AudioProcessingOptions.h"
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/ParamsMappingTable.h"
 #include "Mirren/Audio/PluginHost/PluginReferenceInterfaces.h"
 #include "Mirren/Audio/PluginHost/MIDIRoutingTableValue.h"

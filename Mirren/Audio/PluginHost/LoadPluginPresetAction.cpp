@@ -1,9 +1,9 @@
 #include "Mirren/Audio/PluginHost/LoadPluginPresetAction.h"
 
 #include "Mirren/AppEngine/AppModelConnect.h"
+#include "Mirren/Audio/DSP/AudioPlugin.h"
 #include "Mirren/Audio/Plugin/PresetsManager.h"
 #include "Mirren/Audio/PluginGUI/HostedSlotActionTypes.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
 #include "Mirren/Audio/PluginHost/SlotActionAttributes.h"
 #include "Mirren/Audio/PluginHost/SlotActionFactoryMaker.h"

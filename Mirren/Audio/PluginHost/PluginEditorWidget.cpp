@@ -1,11 +1,11 @@
 #include "Mirren/Audio/PluginHost/PluginEditorWidget.h"
 
 #include "Mirren/AppEngine/AppModelConnect.h"
+#include "Mirren/Audio/DSP/AudioPlugin.h"
+#include "Mirren/Audio/PluginGUI/PluginEditor.h"
 #include "Mirren/Audio/PluginGUI/PluginSkinChoice.h"
 #include "Mirren/Audio/PluginGUI/PluginSkinEditor.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
-#include "Mirren/Audio/PluginHost/PluginEditor.h"
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/Core/StringFunctions.h"

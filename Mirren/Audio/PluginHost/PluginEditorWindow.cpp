@@ -1,6 +1,6 @@
 #include "Mirren/Audio/PluginHost/PluginEditorWindow.h"
 
-#include "Mirren/Audio/PluginHost/PluginEditor.h"
+#include "Mirren/Audio/PluginGUI/PluginEditor.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/DataModel/ObjectInfo.h"
 #include "Mirren/GUI/Events.h"

@@ -2,9 +2,9 @@
 
 #include "Mirren/AppEngine/AppModelConnect.h"
 #include "Mirren/AppEngine/EngineObjects.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
+#include "Mirren/Audio/DSP/AudioPlugin.h"
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/LoadPluginActionSettings.h"
 #include "Mirren/Audio/PluginHost/SlotActionAttributes.h"
 #include "Mirren/Audio/PluginHost/SlotParameterMapping.h"

@@ -1,10 +1,10 @@
 #include "Mirren/Audio/PluginHost/PluginParameterTextActions.h"
 
 #include "Mirren/AppEngine/AppModelConnect.h"
+#include "Mirren/Audio/DSP/AudioPlugin.h"
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/PluginGUI/HostedSlotActionTypes.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/SlotActionAttributes.h"
 #include "Mirren/Audio/PluginHost/SlotActionFactoryMaker.h"
 #include "Mirren/Containers/NamedAttributes.h"

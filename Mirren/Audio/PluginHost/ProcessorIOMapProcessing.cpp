@@ -1,10 +1,10 @@
 // One block of a hosted processor run through a slot's channel map: which slot channels its
 // inputs read, where its outputs go, and what the slot outputs it does not feed receive.
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/DSP/AudioStreamFunctions.h"
 #include "Mirren/Audio/DSP/IOConfiguration.h"
 #include "Mirren/Audio/DSP/LeadingAudioStreams.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/ProcessorIOMap.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "MirrenExt/VST3Plugin/DataFolderSkinGUI.h"
 
 #include "Mirren/Audio/Plugin/PackageInfo.h"
+#include "Mirren/Audio/Plugin/PluginGUI.h"
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUICreator.h"
-#include "Mirren/Audio/PluginGUI/PluginGUI.h"
 
 #include "tests/Mirren/Audio/Plugin/PluginTestHome.h"
 #include "tests/Mirren/System/FileTestSupport.h"

@@ -4,9 +4,9 @@
 // that keep a plug-in fed with parameter changes while its host does not process.
 #pragma once
 
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/Plugin/SharedMessageLoopThread.h"
 #include "Mirren/Audio/Plugin/ThreadUpdateNotifier.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/VST3Host/VST3BusDiscovery.h"
 #include "Mirren/Audio/PluginHost/VST3Host/VST3HostMIDIParameters.h"
 #include "Mirren/System/CriticalSection.h"

@@ -3,7 +3,7 @@
 // the GUI thread's run loop.
 #pragma once
 
-#include "Mirren/Audio/PluginHost/PluginEditor.h"
+#include "Mirren/Audio/PluginGUI/PluginEditor.h"
 #include "Mirren/Audio/PluginHost/VST3Host/VST3ViewParent.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/Core/Geometry.h"

@@ -3,8 +3,8 @@
 // plug-in expects; and the audio classes of a module one by one.
 #pragma once
 
+#include "Mirren/Audio/DSP/AudioPlugin.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/PluginModule.h"
 #include "Mirren/Audio/PluginHost/VST3Host/VST3Preset.h"
 #include "Mirren/Audio/PluginHost/VST3Host/VST3PresetFile.h"

@@ -5,7 +5,7 @@
 #include "Mirren/Audio/DSP/Algorithm/MultiChannelLatencyDelay.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTBinary.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTHostParamsAdapter.h"
 #include "Mirren/System/CriticalSection.h"

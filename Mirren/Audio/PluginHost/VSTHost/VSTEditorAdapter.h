@@ -3,7 +3,7 @@
 // or announces itself through the host callback.
 #pragma once
 
-#include "Mirren/Audio/PluginHost/PluginEditor.h"
+#include "Mirren/Audio/PluginGUI/PluginEditor.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTInterface.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/Core/Geometry.h"

@@ -3,8 +3,8 @@
 // effects a shell module holds.
 #pragma once
 
+#include "Mirren/Audio/DSP/AudioPlugin.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/PluginModule.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTInterface.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTPreset.h"

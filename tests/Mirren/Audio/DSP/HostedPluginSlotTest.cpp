@@ -2,13 +2,13 @@
 // passes or silences, its latency per channel, and the user's latency and tail settings.
 #include "Mirren/Audio/DSP/HostedPluginSlot.h"
 
+#include "Mirren/Audio/DSP/AudioPlugin.h"
+#include "Mirren/Audio/DSP/AudioProcessingOptions.h"
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/IOConfiguration.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValue.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
-#include "Mirren/Audio/PluginHost/AudioProcessingOptions.h"
 #include "Mirren/Audio/PluginHost/ProcessorIOMap.h"
 #include "Mirren/Core/RefCountItem.h"
 #include "Mirren/Runtime/DynamicObject.h"

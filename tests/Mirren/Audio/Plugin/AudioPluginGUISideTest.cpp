@@ -6,9 +6,9 @@
 
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
 #include "Mirren/Audio/Plugin/AudioPluginMIDIControl.h"
+#include "Mirren/Audio/Plugin/GUIConnections.h"
 #include "Mirren/Audio/Plugin/MIDICCMessage.h"
 #include "Mirren/Audio/Plugin/PluginMainThreadInvoker.h"
-#include "Mirren/Audio/PluginGUI/GUIConnections.h"
 #include "Mirren/Core/Command.h"
 #include "Mirren/Serialization/XmlDataObject.h"
 #include "tests/Mirren/Audio/Plugin/CountingCommand.h"

@@ -7,8 +7,8 @@
 #include "Mirren/Audio/Plugin/AudioPluginFromCore.h"
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
 #include "Mirren/Audio/Plugin/AudioPluginMIDIControl.h"
+#include "Mirren/Audio/Plugin/GUIConnections.h"
 #include "Mirren/Audio/Plugin/MIDICCMessage.h"
-#include "Mirren/Audio/PluginGUI/GUIConnections.h"
 #include "Mirren/Core/Command.h"
 #include "Platform/Headless/Desktop.h"
 

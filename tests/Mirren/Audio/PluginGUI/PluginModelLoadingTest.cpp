@@ -7,7 +7,7 @@
 #include "Mirren/AppEngine/SkinModelImpl.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/Plugin/AudioPluginModelFactory.h"
-#include "Mirren/Audio/PluginGUI/GUIConnections.h"
+#include "Mirren/Audio/Plugin/GUIConnections.h"
 #include "Mirren/Containers/Vector.h"
 #include "Mirren/Core/MessageLog.h"
 #include "Mirren/CoreUtilities/MemMessageLog.h"

@@ -7,7 +7,7 @@
 #include "Mirren/Audio/Plugin/AudioPluginInternalsBase.h"
 #include "Mirren/Audio/Plugin/ConstMTCaptureObjectFactories.h"
 #include "Mirren/Audio/Plugin/CpuMeter.h"
-#include "Mirren/Audio/PluginGUI/GUIConnections.h"
+#include "Mirren/Audio/Plugin/GUIConnections.h"
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/DataModel/CurveInfo.h"

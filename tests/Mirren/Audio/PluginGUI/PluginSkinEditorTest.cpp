@@ -3,10 +3,10 @@
 // another reconnects, none disconnects; the framework's host opens it through its editor.
 #include "Mirren/Audio/PluginGUI/PluginSkinEditor.h"
 
+#include "Mirren/Audio/DSP/AudioPlugin.h"
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Platform/Headless/Desktop.h"
 
 #include "tests/Mirren/Audio/PluginGUI/SkinGUITestSupport.h"

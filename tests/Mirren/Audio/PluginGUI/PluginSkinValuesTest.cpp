@@ -5,9 +5,9 @@
 #include "Mirren/Audio/PluginGUI/PluginSkinObjects.h"
 
 #include "Mirren/Audio/Plugin/ConstMTCaptureObjectFactories.h"
+#include "Mirren/Audio/Plugin/GUIConnections.h"
 #include "Mirren/Audio/Plugin/MIDIController.h"
 #include "Mirren/Audio/Plugin/MTRefCountCaptureObjectFactories.h"
-#include "Mirren/Audio/PluginGUI/GUIConnections.h"
 #include "Mirren/Core/Command.h"
 #include "Mirren/DataModel/CaptureKind.h"
 #include "Mirren/DataModel/ConstCaptureObjectTimerProxy.h"

@@ -10,9 +10,9 @@
 #include "tests/Support/ModalLoopSteps.h"
 #include "tests/Support/TestFonts.h"
 
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/DSP/IOConfiguration.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/ProcessorIOMap.h"
 
 #include "Platform/Controls.h"

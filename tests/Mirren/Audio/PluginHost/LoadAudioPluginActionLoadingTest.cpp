@@ -1,5 +1,5 @@
+#include "Mirren/Audio/DSP/AudioProcessingOptions.h"
 #include "Mirren/Audio/Plugin/CustomPropertyValueContext.h"
-#include "Mirren/Audio/PluginHost/AudioProcessingOptions.h"
 #include "Mirren/Audio/PluginHost/LoadAudioPluginAction.h"
 #include "Mirren/Audio/PluginHost/ParamsMappingTable.h"
 #include "Mirren/DataModel/DynamicPropertyValueLoader.h"

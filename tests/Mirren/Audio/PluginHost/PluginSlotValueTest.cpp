@@ -1,14 +1,14 @@
 // The common base of plug-in slot values: the slot settings' stored form (full and incremental
 // streams), the oversampling change that reloads, the interface answers, equality, the shell
 // chooser and the load error text; and the stored form of the slot's channel map.
+#include "Mirren/Audio/DSP/AudioPlugin.h"
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/DSP/AutoAudioIOMapper.h"
 #include "Mirren/Audio/DSP/AutoAudioIOMappingFactory.h"
 #include "Mirren/Audio/DSP/BusInfo.h"
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
 #include "Mirren/Audio/DSP/IOConfiguration.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
 #include "Mirren/Audio/PluginHost/PluginSlotDialogs.h"
 #include "Mirren/Audio/PluginHost/PluginValueFactory.h"

@@ -1,4 +1,4 @@
-#include "Mirren/Audio/PluginHost/PluginEditor.h"
+#include "Mirren/Audio/PluginGUI/PluginEditor.h"
 #include "Mirren/Audio/PluginHost/PluginEditorWindow.h"
 #include "Mirren/Audio/PluginHost/SlotEditorWindowControl.h"
 #include "tests/Mirren/Audio/PluginHost/SlotTestDoubles.h"

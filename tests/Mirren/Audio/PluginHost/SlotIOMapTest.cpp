@@ -3,13 +3,13 @@
 // each slot output shows, what unfed slot outputs receive), without allocating.
 #include "Mirren/Audio/PluginHost/ProcessorIOMap.h"
 
+#include "Mirren/Audio/DSP/AudioPlugin.h"
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/DSP/AudioStreams.h"
 #include "Mirren/Audio/DSP/HostedPluginSlot.h"
 #include "Mirren/Audio/DSP/IOConfiguration.h"
 #include "Mirren/Audio/DSP/ProcessContext.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Core/RefCountItem.h"
 #include "Mirren/Serialization/IncrementalMemDataObject.h"
 #include "Mirren/Serialization/MemDataObject.h"

@@ -1,12 +1,12 @@
 // A slot value with a ratio other than 1 hands out its plug-in inside the oversampling wrapper,
 // set up at the oversampled rate; a slot at ratio 1 hands out the plug-in itself.
+#include "Mirren/Audio/DSP/AudioPlugin.h"
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
 #include "Mirren/Audio/DSP/IOConfiguration.h"
 #include "Mirren/Audio/Plugin/CustomPropertyValueContext.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
 #include "Mirren/Audio/PluginHost/AudioPluginWrapper.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Doubles of the plug-in slots' tests: the GUI thread's invoker, and a hosted plug-in's editor.
 #pragma once
 
-#include "Mirren/Audio/PluginHost/PluginEditor.h"
+#include "Mirren/Audio/PluginGUI/PluginEditor.h"
 #include "Mirren/Core/Command.h"
 #include "Mirren/Core/EventProvider.h"
 #include "Mirren/System/ThreadInvoker.h"

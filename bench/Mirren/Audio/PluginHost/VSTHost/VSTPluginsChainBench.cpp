@@ -2,6 +2,8 @@
 // blocks: the chain's Process against the four hosted processors' Process called in series on
 // the same buffers, and against the four effects' own processReplacing in series. The chain's
 // blocks are also counted for heap allocations, which must stay at zero.
+#include "Mirren/Audio/DSP/AudioPlugin.h"
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/DSP/AudioStreams.h"
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
 #include "Mirren/Audio/DSP/FilterProperties.h"
@@ -10,9 +12,7 @@
 #include "Mirren/Audio/DSP/ProcessContext.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/Plugin/CustomPropertyValueContext.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/AudioPluginPropertyValueBase.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTPluginAdapter.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTPluginLoaders.h"
 #include "Mirren/Core/RefCountItem.h"

@@ -1,8 +1,8 @@
 // The audio player as a host runs it: the host's parameter changes reach the player in the
 // blocks that carry them, "Mix" gliding sample by sample across a block and ending on the value
 // asked for.
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Containers/Vector.h"
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/DataModel/ParamInfo.h"

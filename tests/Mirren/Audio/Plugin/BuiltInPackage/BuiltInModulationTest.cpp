@@ -1,7 +1,7 @@
 // The modulation effects as a host runs them: a channel that "Dephase" and "Spread" together
 // place more than a whole cycle back sounds where that place lies in the cycle.
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Containers/Vector.h"
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/DataModel/ParamInfo.h"

@@ -2,12 +2,12 @@
 // answer byte for byte, the once-only registration, the shared configuration of the two audio
 // players, the default-skin rule for editors and creation from several threads.
 #include "Mirren/Audio/DSP/FilterProductInfo.h"
+#include "Mirren/Audio/Plugin/PluginGUI.h"
 #include "Mirren/Audio/Plugin/SharedAudioPluginConfigHolder.h"
 #include "Mirren/Audio/Plugin/SharedAudioPluginFactoryBase.h"
 #include "Mirren/Audio/Plugin/SharedAudioPluginFilePaths.h"
 #include "Mirren/Audio/Plugin/SharedAudioPluginInternals.h"
 #include "Mirren/Audio/PluginGUI/AudioPluginSkinGUICreator.h"
-#include "Mirren/Audio/PluginGUI/PluginGUI.h"
 #include "Mirren/DataModel/StringInfo.h"
 #include "tests/Mirren/Audio/Plugin/BuiltInPackage/ChainTestSupport.h"
 #include "tests/Mirren/Audio/Plugin/BuiltInPackage/PackageTestSupport.h"

@@ -3,8 +3,8 @@
 // mode), nothing on the audio path may allocate, free, wait, sleep or do I/O.
 #include "tests/Support/RealTimeWatchTestSupport.h"
 
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Containers/Vector.h"
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/DataModel/ParamInfo.h"

@@ -4,9 +4,9 @@
 // plug-in's state reader while a preset is read.
 #include "Mirren/Audio/PluginHost/BuiltInPluginPropertyValue.h"
 
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/Plugin/StateContext.h"
 #include "Mirren/Audio/PluginHost/AudioPluginWrapper.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Containers/NamedAttributes.h"
 #include "Mirren/Core/Capture.h"
 #include "Mirren/Core/EventProvider.h"

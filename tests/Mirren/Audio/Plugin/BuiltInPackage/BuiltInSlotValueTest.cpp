@@ -2,8 +2,8 @@
 // strings and makes a copy of it that shares the plug-in.
 #include "Mirren/Audio/PluginHost/BuiltInPluginPropertyValue.h"
 
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
-#include "Mirren/Audio/PluginHost/BuiltInPlugin.h"
+#include "Mirren/Audio/DSP/AudioProcessor.h"
+#include "Mirren/Audio/Plugin/BuiltInPlugin.h"
 #include "Mirren/DataModel/StringInfo.h"
 #include "tests/Mirren/Audio/Plugin/BuiltInPackage/PackageTestSupport.h"
 

@@ -1,8 +1,8 @@
 // The "Level" plug-in as a host drives it: at 100 % the audio passes bit for bit, a new level is
 // reached no faster than 1250 % per second (the parameter's slope limit), gliding sample by
 // sample, and the samples are scaled by the square of the level once it is there.
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "tests/Mirren/Audio/Plugin/BuiltInPackage/PackageTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // parameters whose descriptions are locked against presets (the output gain of the delays and
 // pitch effects, the switch that lets delay and reverb tails ring on) keep the values they have,
 // every other parameter takes the preset's.
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/Plugin/PresetsManager.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Containers/Vector.h"
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/DataModel/ParamInfo.h"

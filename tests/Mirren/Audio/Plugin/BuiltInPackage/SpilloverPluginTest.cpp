@@ -1,8 +1,8 @@
 // The "Spillover" switch of the delays and the reverb as a host meets it: a plug-in bypassed by
 // its host while its tail rings keeps that tail sounding over the passed-through input when the
 // switch is on, and falls silent when it is off.
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Containers/Vector.h"
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/DataModel/ParamInfo.h"

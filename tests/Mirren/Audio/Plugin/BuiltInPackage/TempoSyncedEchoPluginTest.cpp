@@ -1,8 +1,8 @@
 // The echo's tempo-synced delay as a host drives it: the note length follows the tempo and the
 // time signature of the transport the host passes with each block, and the first tempo after
 // none starts the echoes at the synced length at once, without gliding there.
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Containers/Vector.h"
 #include "Mirren/DataModel/CaptureObject.h"
 #include "Mirren/DataModel/ParamInfo.h"

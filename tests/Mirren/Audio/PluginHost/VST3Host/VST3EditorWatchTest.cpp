@@ -3,8 +3,8 @@
 // thread the whole time: nothing in the blocks allocates, waits on a lock or does I/O (watched
 // by the real-time watch when it is loaded). Skipped, with the reason, where Xvfb is not
 // installed.
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/VST3Host/VST3EditorAdapter.h"
 #include "Mirren/Audio/PluginHost/VST3Host/VST3PluginAdapter.h"
 #include "ProcessorTestSupport.h"

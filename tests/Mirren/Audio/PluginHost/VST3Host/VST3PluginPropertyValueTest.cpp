@@ -2,7 +2,7 @@
 // text, the stored form with the state under the class's key, a bundle that offers several
 // audio classes, a class that claims 17 buses (refused with its reason while the stored state
 // is kept), a missing bundle, and the registrations.
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
+#include "Mirren/Audio/DSP/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/PluginSlotDialogs.h"
 #include "Mirren/Audio/PluginHost/VST3Host/VST3PluginLoaders.h"
 #include "Mirren/Audio/PluginHost/VST3Host/VST3PluginPropertyValue.h"

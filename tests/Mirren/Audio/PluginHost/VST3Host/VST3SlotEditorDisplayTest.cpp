@@ -6,8 +6,8 @@
 // where Xvfb (or, for the second plug-in, dpf-source) is not installed.
 #include "Mirren/AppEngine/GUISkinWidget.h"
 #include "Mirren/AppEngine/SkinUIFactory.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
-#include "Mirren/Audio/PluginHost/PluginEditor.h"
+#include "Mirren/Audio/DSP/AudioPlugin.h"
+#include "Mirren/Audio/PluginGUI/PluginEditor.h"
 #include "Mirren/Audio/PluginHost/PluginEditorWidget.h"
 #include "Mirren/Audio/PluginHost/PluginEditorWindow.h"
 #include "Mirren/Audio/PluginHost/VST3Host/VST3PluginLoaders.h"

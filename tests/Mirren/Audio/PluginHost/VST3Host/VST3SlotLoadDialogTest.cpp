@@ -1,9 +1,9 @@
 // "Load VST3..." over the tests' bundle: the file dialog (scripted) gives the bundle folder, its
 // ".vst3" extension finds "vst3_file_loader" in the slot's metadata, the module's class is chosen
 // in the shell list, and the slot takes that plug-in.
+#include "Mirren/Audio/DSP/AudioPlugin.h"
 #include "Mirren/Audio/DSP/Filters/PluginsChainFilter.h"
 #include "Mirren/Audio/DSP/Filters/RegisteredLoaderFactory.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/LoadAudioPluginAction.h"
 #include "Mirren/Audio/PluginHost/PluginReferenceInterfaces.h"
 #include "Mirren/Audio/PluginHost/PluginSlotDialogs.h"

@@ -3,10 +3,10 @@
 // also after the test let go of its own reference to the slot value (the chain keeps it alive).
 #include "Mirren/Audio/DSP/Filters/PluginsChainFilter.h"
 
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/DSP/HostedPluginSlot.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/PluginHost/AudioPluginWrapper.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "tests/Mirren/Audio/PluginHost/VSTHost/VSTChainSlotValue.h"
 #include "tests/Support/EffectTestDriver.h"
 #include "tests/Support/HashedNoise.h"

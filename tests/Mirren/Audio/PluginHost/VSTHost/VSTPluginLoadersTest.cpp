@@ -2,8 +2,8 @@
 // folders and a real plug-in of the system's folders: which candidates the checker loads, what
 // the user is asked for a shell, what the load error box says for a module that misreports, and
 // the registrations that make references and loaders creatable by id.
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
+#include "Mirren/Audio/DSP/AudioPlugin.h"
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTPluginFileChecker.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTPluginLoaders.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTPluginPropertyValue.h"

@@ -2,8 +2,8 @@
 // form of paths, IDs and states, the Missing state that keeps the state unchanged, the search
 // for moved modules through the folders, the checker and the path cache, equality, reloads and
 // relocation.
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
+#include "Mirren/Audio/DSP/AudioPlugin.h"
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/PluginPathCache.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTPluginPropertyValue.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTStateData.h"

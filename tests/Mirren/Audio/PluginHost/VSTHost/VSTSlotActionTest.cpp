@@ -1,8 +1,8 @@
 // The load action over Debian's dragonfly reverb in a VST2 slot value: the slot shows the
 // plug-in's own name, follows its parameters, and for a module that is gone shows the missing
 // name and the box that names the module's path.
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
+#include "Mirren/Audio/DSP/AudioPlugin.h"
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/LoadAudioPluginAction.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTPluginPropertyValue.h"
 #include "Mirren/Containers/Vector.h"

@@ -2,8 +2,8 @@
 // plug-in instance and pasted in another of the same process (a plug-in of its own, with the
 // copied settings and name), and the scripted test effect pasted into a slot whose editor window
 // is open (the window stays and shows the new plug-in's editor).
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
+#include "Mirren/Audio/DSP/AudioPlugin.h"
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/LoadAudioPluginAction.h"
 #include "Mirren/Audio/PluginHost/PluginEditorWindow.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTPluginPropertyValue.h"

@@ -3,9 +3,9 @@
 // wait, watched by the real-time watch when it is loaded), and the slot's tick on the GUI thread
 // delivers it: the mapped control follows within one gesture, and the change and its commit
 // reach the GUI once.
+#include "Mirren/Audio/DSP/AudioPlugin.h"
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/LoadAudioPluginAction.h"
 #include "Mirren/Audio/PluginHost/MappedParameter.h"
 #include "Mirren/Audio/PluginHost/ParamsMappingTable.h"

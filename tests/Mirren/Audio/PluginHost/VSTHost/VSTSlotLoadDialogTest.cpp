@@ -3,9 +3,9 @@
 // reverb with its assignments, bypass, custom name and colour reset; choosing the module the slot
 // already holds changes nothing. The preset dialogs open at the last preset file while it exists,
 // else at the plug-in's default preset folder.
+#include "Mirren/Audio/DSP/AudioPlugin.h"
 #include "Mirren/Audio/DSP/Filters/PluginsChainFilter.h"
 #include "Mirren/Audio/DSP/Filters/RegisteredLoaderFactory.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
 #include "Mirren/Audio/PluginHost/LoadAudioPluginAction.h"
 #include "Mirren/Audio/PluginHost/PluginReferenceInterfaces.h"
 #include "Mirren/Audio/PluginHost/VSTHost/VSTPluginLoaders.h"

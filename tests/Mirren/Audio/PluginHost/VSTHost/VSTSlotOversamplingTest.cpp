@@ -3,10 +3,10 @@
 // oversampling wrapper with the resamplers' latency, in a plug-ins chain as well.
 #include "Mirren/Audio/DSP/Filters/PluginsChainFilter.h"
 
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/DSP/HostedPluginSlot.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/PluginHost/AudioPluginWrapper.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/LoadAudioPluginAction.h"
 #include "tests/Mirren/Audio/PluginHost/LoadActionTestSupport.h"
 #include "tests/Mirren/Audio/PluginHost/SlotMenuTestSupport.h"

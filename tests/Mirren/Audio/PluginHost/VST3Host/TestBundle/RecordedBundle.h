@@ -3,8 +3,8 @@
 // plug-in.
 #pragma once
 
+#include "Mirren/Audio/DSP/AudioProcessor.h"
 #include "Mirren/Audio/DSP/FilterInitConfig.h"
-#include "Mirren/Audio/PluginHost/AudioProcessor.h"
 #include "Mirren/Audio/PluginHost/VST3Host/VST3PluginAdapter.h"
 #include "tests/Mirren/Audio/PluginHost/VST3Host/ProcessorTestSupport.h"
 #include "tests/Mirren/Audio/PluginHost/VST3Host/TestBundle/TestBundleRecord.h"

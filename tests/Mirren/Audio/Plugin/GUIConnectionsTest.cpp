@@ -1,6 +1,6 @@
 // The GUI connections record: copying from any connections, resetting, and the bounded format
 // name.
-#include "Mirren/Audio/PluginGUI/GUIConnections.h"
+#include "Mirren/Audio/Plugin/GUIConnections.h"
 
 #include <gtest/gtest.h>
 

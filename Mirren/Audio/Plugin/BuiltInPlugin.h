@@ -2,15 +2,15 @@
 // audio plug-in, and a slot value fills in its input strings (a file to play, say).
 #pragma once
 
+#include "Mirren/Audio/DSP/AudioPlugin.h"
 #include "Mirren/Audio/DSP/Filter.h"
-#include "Mirren/Audio/PluginHost/AudioPlugin.h"
 
-namespace Mirren::Audio::PluginHost
+namespace Mirren::Audio::Plugin
 {
 
 // Created by the audio plug-in factory registered under the component's class id and
-// Runtime::kAudioPluginFactoryInterfaceId, as an Plugin::IAudioPlugin owned by the caller.
-class IBuiltInPlugin : public virtual Plugin::IAudioPlugin
+// Runtime::kAudioPluginFactoryInterfaceId, as an IAudioPlugin owned by the caller.
+class IBuiltInPlugin : public virtual IAudioPlugin
 {
 public:
     // The descriptions of the component's input strings, in order; they live as long as the
@@ -19,4 +19,4 @@ public:
     ~IBuiltInPlugin() override {}
 };
 
-} // namespace Mirren::Audio::PluginHost
+} // namespace Mirren::Audio::Plugin

@@ -1,5 +1,5 @@
-// The editor of a plug-in as the plug-in internals hold it: lower layers own and destroy it
-// without knowing its implementation.
+// The editor of a plug-in as the plug-in internals hold it: the plug-in core owns and destroys it
+// without knowing its implementation, the plug-in GUI's.
 #pragma once
 
 #include "Mirren/Audio/Plugin/AudioPluginStateObjects.h"

@@ -6,14 +6,12 @@
 
 namespace Mirren::Audio::Plugin
 {
+
 class IAudioPlugin;
-} // namespace Mirren::Audio::Plugin
 
-namespace Mirren::Audio::PluginHost
-{
-
-// The class id of the slot value that answers this face (CBuiltInPluginPropertyValue): code
-// below the slots creates one through the runtime registry by this id.
+// The class id of the slot value that answers this face (the hosting library's
+// CBuiltInPluginPropertyValue): code below the slots creates one through the runtime registry by
+// this id.
 inline constexpr const char* kPluginHolderClassId = "{3E2902C6-FFDD-448D-8848-B2BE23C77690}";
 
 // Answered by CBuiltInPluginPropertyValue through GetInterface(kInterfaceId).
@@ -24,8 +22,8 @@ public:
 
     // Holds plugin (shared with the clones of the value) and text in place of a loaded
     // component; a component held before is released. text may be null (empty).
-    virtual void SetPlugin(std::shared_ptr<Plugin::IAudioPlugin> plugin, const char* text) = 0;
+    virtual void SetPlugin(std::shared_ptr<IAudioPlugin> plugin, const char* text) = 0;
     virtual ~IPluginHolderPropertyValue() {}
 };
 
-} // namespace Mirren::Audio::PluginHost
+} // namespace Mirren::Audio::Plugin

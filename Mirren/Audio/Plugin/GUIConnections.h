@@ -1,7 +1,7 @@
 // The record of a plug-in's objects that the plug-in model and the GUI read: the plug-in
 // internals fill it when the format adapter connects them, the GUI side reads it through its
-// getters. Declared here, with the GUI, so that the internals fill it without depending on the
-// GUI's implementation.
+// getters. Declared with the internals that fill it, so that the GUI reads it and the plug-in
+// core never depends on the GUI.
 #pragma once
 
 #include "Mirren/Audio/Plugin/AudioPluginInternalsParams.h"
