@@ -1,7 +1,7 @@
 # Runs the layer check on a copy of its fixture tree, with one include line added to one file when
 # PLANT_FILE is given, and checks the outcome: success, or (with EXPECTED_ERROR) a failure whose
 # message matches that regular expression.
-#   cmake -DPYTHON=... -DSCRIPT=... -DFIXTURE=... -DWORK=... -DLIBRARIES=... -DKNOWN=...
+#   cmake -DPYTHON=... -DSCRIPT=... -DFIXTURE=... -DWORK=... -DLIBRARIES=...
 #         [-DPLANT_FILE=Low/Low.cpp -DPLANT_INCLUDE=High/High.h] [-DEXPECTED_ERROR=regex]
 #         -P check-fixture.cmake
 file(REMOVE_RECURSE "${WORK}")
@@ -11,7 +11,7 @@ if(DEFINED PLANT_FILE)
 endif()
 execute_process(
     COMMAND "${PYTHON}" "${SCRIPT}" "${WORK}" "${FIXTURE}/${LIBRARIES}"
-        "${WORK}/docs/DEVELOPMENT.md" "${FIXTURE}/${KNOWN}"
+        "${WORK}/docs/DEVELOPMENT.md"
     RESULT_VARIABLE result
     OUTPUT_VARIABLE output
     ERROR_VARIABLE errors)

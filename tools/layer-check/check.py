@@ -1,14 +1,12 @@
 #!/usr/bin/env python3
 """Checks that the framework's libraries depend downward only.
 
-    check.py ROOT LIBRARIES LAYOUT KNOWN
+    check.py ROOT LIBRARIES LAYOUT
 
 ROOT is the source tree, LIBRARIES the list the build writes (cmake/CorvexLayers.cmake: per line
 a library's target, its folder and the libraries it links, tab-separated), LAYOUT the
 developers' guide, whose table under "## Layout" lists the folders: its rows of library folders,
-top to bottom, are the layer order from the lowest layer up. KNOWN lists the upward includes
-that are still to be mended, one "<including file>: <included file>" a line ('#' starts a
-comment).
+top to bottom, are the layer order from the lowest layer up. There are no exceptions.
 
 It fails, naming each fault on a line of its own on the standard error, when
   - a library folder has no row in the layout table,
@@ -59,21 +57,6 @@ def read_layer_order(path):
     return folders
 
 
-def read_known(path):
-    """The listed upward includes: (including file, included file) -> line number."""
-    known = {}
-    with open(path, encoding='utf-8') as file:
-        for number, line in enumerate(file, 1):
-            line = line.split('#', 1)[0].strip()
-            if not line:
-                continue
-            including, separator, included = line.partition(':')
-            if not separator:
-                raise SystemExit(f'{path}:{number}: expected "<including file>: <included file>"')
-            known[(including.strip(), included.strip())] = number
-    return known
-
-
 def closure(target, libraries):
     """Every library target reaches through its links, itself included."""
     reached = {target}
@@ -96,9 +79,8 @@ def resolve(root, including_folder, name):
     return None
 
 
-def check(root, libraries, order, known, known_path):
+def check(root, libraries, order):
     faults = []
-    seen = set()
     row = {folder: index for index, folder in enumerate(order)}
     owner = {}
     for target, (folder, _) in libraries.items():
@@ -133,9 +115,6 @@ def check(root, libraries, order, known, known_path):
                     included_folder = os.path.dirname(included)
                     if included_folder in allowed:
                         continue
-                    if (path, included) in known:
-                        seen.add((path, included))
-                        continue
                     if included_folder in owner:
                         above = ''
                         if (folder in row and included_folder in row and
@@ -147,32 +126,26 @@ def check(root, libraries, order, known, known_path):
                     else:
                         faults.append(f'{path}:{number}: includes "{match.group(1)}", which '
                                       f'belongs to no library')
-    for pair, number in sorted(known.items(), key=lambda item: item[1]):
-        if pair not in seen:
-            faults.append(f'{known_path}:{number}: {pair[0]} no longer includes {pair[1]} '
-                          f'against the layers: remove the line')
     return faults
 
 
 def main(arguments):
-    if len(arguments) != 5:
+    if len(arguments) != 4:
         sys.stderr.write(__doc__)
         return 2
-    root, libraries_path, layout_path, known_path = arguments[1:]
+    root, libraries_path, layout_path = arguments[1:]
     libraries = read_libraries(libraries_path)
     unknown = sorted({link for _, links in libraries.values() for link in links} - set(libraries))
     if unknown:
         sys.stderr.write(f'{libraries_path}: links to libraries it does not list: {unknown}\n')
         return 2
-    known = read_known(known_path)
-    faults = check(root, libraries, read_layer_order(layout_path), known, known_path)
+    faults = check(root, libraries, read_layer_order(layout_path))
     for fault in faults:
         sys.stderr.write(fault + '\n')
     if faults:
         sys.stderr.write(f'{len(faults)} dependencies run against the layers\n')
         return 1
-    print(f'{len(libraries)} libraries: every include and link runs downward, but for '
-          f'{len(known)} listed includes')
+    print(f'{len(libraries)} libraries: every include and link runs downward')
     return 0
 
 
