@@ -403,8 +403,13 @@ void CAudioMIDIStreamBuffer::StartPlaying(CStorage& current, int64_t write, int6
     isSilenceCounted.store(false);
     lowering.Clear();
     // The read position starts afresh: so does the schedule of the pulls, and the delay heard
-    // is measured anew (the delay shown moves at once if it is later).
+    // is measured anew (the delay shown moves at once if it is later). So does the sender's
+    // schedule: the blocks it left out while the link stalled (a drop-out's usual cause) put
+    // its stamps later against the positions they arrive at, and the earliest of the stamps
+    // before the gap would keep the measurement off (beyond what the buffer holds, or that much
+    // later) for as many blocks as the schedule keeps.
     pullSchedule.Clear();
+    stampSchedule.Clear();
     steadyDelay.ForgetMeasures();
     // Only the newest samples stay: the latency returns to the target after a burst.
     KeepNewest(current, write, kept, read, fill);

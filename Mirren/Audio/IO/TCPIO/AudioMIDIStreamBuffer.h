@@ -369,8 +369,8 @@ private:
     std::atomic<int> currentTerms{0};
     // The delay shown since the last reset, published as measuredDelay (-1 without one).
     CSteadyDelay steadyDelay;
-    // The schedules of this side's pulls (since playing last started) and of the sender's stamped
-    // blocks (since the stream's first stamp), through which the clock tells the delay.
+    // The schedules of this side's pulls and of the sender's stamped blocks (both since playing
+    // last started), through which the clock tells the delay.
     CScheduleLine pullSchedule;
     CScheduleLine stampSchedule;
     // When the pulls began, and which side the host runs first, learned from the stamps since
