@@ -756,6 +756,10 @@ void CAudioMIDIStreamBuffer::LearnHostOrder(const CSenderStamp& stamp, int64_t e
     hostCycles.Learn(stamp.callCount, blockCounts);
 }
 
+// The delay shown follows a stretch's later measurements at once while the schedules it is read
+// from still find their earliest blocks.
+static_assert(CSteadyDelay::kSettlingMeasures == CScheduleLine::kKept);
+
 void CAudioMIDIStreamBuffer::MeasureDelay(const CStorage& current, const CSenderStamp& stamp,
                                           int64_t end, int64_t read, int64_t now, int count,
                                           int64_t hostPosition) noexcept

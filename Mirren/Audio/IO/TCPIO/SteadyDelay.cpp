@@ -14,6 +14,7 @@ void CSteadyDelay::Clear() noexcept
     awaySide = 0;
     keptCount = 0;
     nextKept = 0;
+    settlingCount = 0;
     isNewStretch = false;
     isShownForNow = false;
 }
@@ -23,6 +24,7 @@ int64_t CSteadyDelay::Take(int64_t measuredSamples, int blockLength, double samp
 {
     if (blockLength < 1 || !(sampleRate > 0.0) || measuredSamples < 0)
         return shownSamples;
+    const bool isSettling = settlingCount < kSettlingMeasures;
     Keep(measuredSamples);
     const int64_t middle = MiddleOfKept();
     if (shownSamples < 0)
@@ -60,6 +62,20 @@ int64_t CSteadyDelay::Take(int64_t measuredSamples, int blockLength, double samp
         isShownForNow = false;
         if (middle - shownSamples > blockLength * 3 / 4)
             return shownSamples;
+    }
+    // While the stretch's schedules settle, a later measurement is the sender's schedule found
+    // earlier: the delay heard, which the figure must not fall behind. Three of the newest four
+    // stand later before it is shown.
+    if (isSettling && !isSawing)
+    {
+        const int64_t newest = LowerMiddleOfKept(kFirstLaterMeasures);
+        if (newest - shownSamples > blockLength * 3 / 4)
+        {
+            shownSamples = newest;
+            awaySamples = 0.0;
+            awaySide = 0;
+            return shownSamples;
+        }
     }
     const int64_t difference = middle - shownSamples;
     const int side = difference > 0 ? 1 : -1;
@@ -106,6 +122,7 @@ void CSteadyDelay::ForgetMeasures() noexcept
 {
     keptCount = 0;
     nextKept = 0;
+    settlingCount = 0;
     isNewStretch = true;
 }
 
@@ -117,22 +134,25 @@ void CSteadyDelay::Keep(int64_t measuredSamples) noexcept
     kept[nextKept] = measuredSamples;
     nextKept = (nextKept + 1) % kKeptMeasures;
     keptCount = std::min(keptCount + 1, kKeptMeasures);
+    settlingCount = std::min(settlingCount + 1, kSettlingMeasures);
 }
 
-void CSteadyDelay::CopyKept(int64_t (&copy)[kKeptMeasures]) const noexcept
+void CSteadyDelay::CopyKept(int64_t (&copy)[kKeptMeasures], int newestCount) const noexcept
 {
     // The kept ones are the newest keptCount in the ring; their order does not matter here.
-    const int first = (nextKept - keptCount + kKeptMeasures) % kKeptMeasures;
-    for (int index = 0; index < keptCount; ++index)
+    const int count = std::min(newestCount, keptCount);
+    const int first = (nextKept - count + kKeptMeasures) % kKeptMeasures;
+    for (int index = 0; index < count; ++index)
         copy[index] = kept[(first + index) % kKeptMeasures];
 }
 
-int64_t CSteadyDelay::LowerMiddleOfKept() const noexcept
+int64_t CSteadyDelay::LowerMiddleOfKept(int newestCount) const noexcept
 {
+    const int count = std::min(newestCount, keptCount);
     int64_t sorted[kKeptMeasures];
-    CopyKept(sorted);
-    int64_t* const lower = sorted + (keptCount - 1) / 2;
-    std::nth_element(sorted, lower, sorted + keptCount);
+    CopyKept(sorted, count);
+    int64_t* const lower = sorted + (count - 1) / 2;
+    std::nth_element(sorted, lower, sorted + count);
     return *lower;
 }
 

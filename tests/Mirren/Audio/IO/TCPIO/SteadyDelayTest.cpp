@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace Mirren::Audio::IO::TCPIO
@@ -43,7 +45,8 @@ CShownRun RunSteady(int blockLength, const std::function<int64_t(int)>& measured
 // Blocks in one hold span, the block that completes it counted.
 int SteadyHoldBlocks(int blockLength)
 {
-    return static_cast<int>((CSteadyDelay::kHoldSeconds * kSteadyRate + blockLength - 1) / blockLength);
+    return static_cast<int>((CSteadyDelay::kHoldSeconds * kSteadyRate + blockLength - 1) /
+                            blockLength);
 }
 
 TEST(SteadyDelayTest, OnlyAMoveOfMoreThanThreeQuartersOfABlockThatStaysIsShown)
@@ -73,11 +76,11 @@ TEST(SteadyDelayTest, OnlyAMoveOfMoreThanThreeQuartersOfABlockThatStaysIsShown)
         {"steady", [](int) { return 1000; }, 1000, 0, false, 0, 0},
         {"jitter of up to a block either side",
          [](int b) { return b == 0 ? 1000 : 1000 + (b * 97) % 512 - 256; }, 1000, 0, false, 0, 0},
-        // Its first measurement is the lowest: the middle of the saw is shown, once, a hold after
-        // the kept measurements are the saw's.
-        {"a block of 1024 sawing across blocks of 256",
-         [](int b) { return 1024 + 256 * (b % 4); }, 1408, 0, true, hold,
-         hold + CSteadyDelay::kKeptMeasures},
+        // Not said to saw, its first measurement the lowest: while the measurements settle, the
+        // lower middle of the newest four is shown at once, within a block of the saw's middle,
+        // and never moves after.
+        {"a block of 1024 sawing across blocks of 256, not said to",
+         [](int b) { return 1024 + 256 * (b % 4); }, 1280, 0, true, 2, 3},
         {"two clocks drifting a sample every 100 blocks", [](int b) { return 1000 + b / 100; },
          1000, 0, false, 0, 0},
         {"swings of more than a block to either side",
@@ -88,13 +91,13 @@ TEST(SteadyDelayTest, OnlyAMoveOfMoreThanThreeQuartersOfABlockThatStaysIsShown)
         {"a step of three quarters of a block", [step](int b) { return b < step ? 1000 : 1192; },
          1000, 0, false, 0, 0},
         // What a re-start that leaves the stream a block later makes.
-        {"a step of a block that stays", [step](int b) { return b < step ? 1000 : 1256; }, 1256,
-         0, true, step + hold - 1, latestMove},
+        {"a step of a block that stays", [step](int b) { return b < step ? 1000 : 1256; }, 1256, 0,
+         true, step + hold - 1, latestMove},
         {"a step of two blocks, back within half a second",
          [step](int b) { return b >= step && b < step + step / 2 ? 1512 : 1000; }, 1000, 0, false,
          0, 0},
-        {"a step of two blocks that stays", [step](int b) { return b < step ? 1000 : 1512; },
-         1512, 0, true, step + hold - 1, latestMove},
+        {"a step of two blocks that stays", [step](int b) { return b < step ? 1000 : 1512; }, 1512,
+         0, true, step + hold - 1, latestMove},
         {"a step down that stays, with jitter within a block",
          [step](int b) { return b < step ? 3000 : 1000 + (b * 31) % 200; }, 1100, 100, true,
          step + hold - 1, latestMove},
@@ -125,7 +128,7 @@ TEST(SteadyDelayTest, TheHoldIsCountedInSamplesAndAClearStartsAfresh)
 {
     for (const int block : {64, 256, 480, 1024})
     {
-        const int step = 10;
+        const int step = CSteadyDelay::kSettlingMeasures + 10;
         const CShownRun run = RunSteady(block, [step](int b) { return b < step ? 5000 : 9000; });
         ASSERT_EQ(run.moves.size(), 1u) << block;
         EXPECT_GE(run.moves[0], step + SteadyHoldBlocks(block) - 1) << block;
@@ -222,9 +225,9 @@ TEST(SteadyDelayTest, ANewStretchShowsALaterDelayAtOnceAndHoldsAnEarlierOne)
     for (int block = 0; block < 40; ++block)
         ASSERT_EQ(steady.Take(1000, kBlock, kSteadyRate), 1000);
     steady.ForgetMeasures();
-    for (int block = 0; block < CSteadyDelay::kFirstLaterMeasures + 2; ++block)
+    for (int block = 0; block < CSteadyDelay::kSettlingMeasures; ++block)
         EXPECT_EQ(steady.Take(2024, kBlock, kSteadyRate), 2024) << block;
-    // Within the stretch, later again: held.
+    // Within the stretch, once its measurements settled, later again: held.
     for (int block = 0; block + 2 < hold; ++block)
         ASSERT_EQ(steady.Take(3048, kBlock, kSteadyRate), 2024) << block;
     // A new stretch that plays earlier: held too, then shown.
@@ -257,6 +260,64 @@ TEST(SteadyDelayTest, ANewStretchsStrayFirstMeasurementIsTakenBackAndASawWaitsFo
     for (int block = 0; block + 1 < CSteadyDelay::kFirstLaterMeasures; ++block)
         EXPECT_EQ(sawing.Take(2024, kBlock, kSteadyRate, true), 1000) << block;
     EXPECT_EQ(sawing.Take(2024, kBlock, kSteadyRate, true), 2024);
+}
+
+} // namespace
+} // namespace Mirren::Audio::IO::TCPIO
+
+namespace Mirren::Audio::IO::TCPIO
+{
+namespace
+{
+
+// What a re-connection or a re-start on a busy machine measures while the schedules are found
+// anew: the sender's blocks came late at first, so its schedule is found earlier block by block
+// and the measurements climb to the delay heard, which does not move. The figure follows at once,
+// a few blocks behind, and never above the delay heard; once the measurements settled, a later one
+// is held again. Before, the first measurement stayed shown for a second after a Clear (the climb
+// seen on two busy cores: 32,160 to 35,232 samples in four blocks, 43 ms under the lag heard).
+TEST(SteadyDelayTest, MeasurementsThatClimbWhileTheySettleAreFollowedAtOnce)
+{
+    constexpr int kBlock = 512;
+    constexpr int64_t kHeard = 35232;
+    const struct
+    {
+        const char* name;
+        std::function<int64_t(int)> measured;
+        // The block from which the figure must stand within a block of the delay heard.
+        int followedBy;
+    } kClimbs[] = {
+        {"1,024 samples a block for four blocks",
+         [](int b) { return kHeard - 1024 * std::max(3 - b, 0); }, 6},
+        {"a block every third block",
+         [](int b) { return kHeard - kBlock * std::max(4 - b / 3, 0); }, 14},
+    };
+    for (const auto& climb : kClimbs)
+        for (const bool isAfterDropout : {false, true})
+        {
+            const std::string name = std::string(climb.name) +
+                                     (isAfterDropout ? ", after a drop-out" : ", after a clear");
+            CSteadyDelay steady;
+            if (isAfterDropout)
+            {
+                for (int block = 0; block < 100; ++block)
+                    ASSERT_EQ(steady.Take(20000, kBlock, kSteadyRate), 20000);
+                steady.ForgetMeasures();
+            }
+            int64_t shown = -1;
+            for (int block = 0; block < 200; ++block)
+            {
+                shown = steady.Take(climb.measured(block), kBlock, kSteadyRate);
+                ASSERT_LE(shown, kHeard) << name << " " << block;
+                if (block >= climb.followedBy)
+                {
+                    ASSERT_GE(shown, kHeard - kBlock) << name << " " << block;
+                }
+            }
+            // Settled: a block later again is held.
+            for (int block = 0; block < 10; ++block)
+                EXPECT_EQ(steady.Take(kHeard + 2 * kBlock, kBlock, kSteadyRate), shown) << name;
+        }
 }
 
 } // namespace
