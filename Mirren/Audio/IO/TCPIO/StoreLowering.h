@@ -35,8 +35,6 @@ public:
     [[nodiscard]] int Plan(int fill, int target, int margin, int count, double sampleRate) noexcept;
     // RT: this pull left splice samples out.
     void Take(int splice) noexcept;
-    // Samples still to leave out.
-    [[nodiscard]] int GetExcess() const noexcept { return excess; }
 
     // RT: of the splices from the shortest to most samples after read, the one whose sound
     // continues that at read best (the highest normalized correlation over kCompareSeconds,
