@@ -12,9 +12,7 @@ It fails, naming each fault on a line of its own on the standard error, when
   - a library folder has no row in the layout table,
   - a library links a library whose row comes after its own (a layer above it),
   - a source or header of a library folder includes a file of the tree that is neither its own
-    library's nor one of a library it links, directly or through other libraries, unless KNOWN
-    lists that include,
-  - KNOWN lists an include that is no longer there (its line must go).
+    library's nor one of a library it links, directly or through other libraries.
 """
 
 import os

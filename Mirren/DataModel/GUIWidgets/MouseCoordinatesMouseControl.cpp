@@ -1,7 +1,7 @@
 #include "Mirren/DataModel/GUIWidgets/MouseCoordinatesMouseControl.h"
 
-#include "Mirren/DataModel/Controls/ParamControlInterfaces.h"
 #include "Mirren/DataModel/2DSize.h"
+#include "Mirren/DataModel/Controls/ParamControlInterfaces.h"
 #include "Mirren/GUI/Events.h"
 
 namespace Mirren::DataModel::GUIWidgets

@@ -1,11 +1,11 @@
 #include "Mirren/DataModel/GUIWidgets/ScratchPadMouseControl.h"
 
 #include "Mirren/Core/Command.h"
+#include "Mirren/DataModel/2DGraphics.h"
 #include "Mirren/DataModel/Controls/ParamControlInterfaces.h"
 #include "Mirren/DataModel/GUIWidgets/GUISysParamFineEditDialog.h"
 #include "Mirren/DataModel/GUIWidgets/ParamFineEditOpening.h"
 #include "Mirren/DataModel/GUIWidgets/PushableWidgetState.h"
-#include "Mirren/DataModel/2DGraphics.h"
 #include "Mirren/GUI/Events.h"
 #include "Mirren/GUI/LightWidget.h"
 #include "Mirren/System/TimerProvider.h"

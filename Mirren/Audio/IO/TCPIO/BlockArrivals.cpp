@@ -73,7 +73,7 @@ int CBlockArrivals::GetPlayableFill(int64_t write, int target, int count,
         // What a busy machine's threads run late by (two blocks and the grace), no more: a new
         // connection still in its slow start brings its blocks later than its first, and a start
         // that took that for the stream's lag would play so much later than it, until the
-        // catch-up's excess cut it back with a gap.
+        // catch-up's excess was brought down again.
         const auto threadsLate = static_cast<int>(
             2 * count + std::lround(kArrivalGraceSeconds * sampleRate));
         firstStartLate = std::min(

@@ -103,11 +103,6 @@ public:
     [[nodiscard]] IWaitingPeer* GetServedPeer() const noexcept { return servedPeer.get(); }
     // Serving thread: the served connection took the bus; its host's new connections go ahead.
     void NoteBusTaken();
-    // The wake-up a handler watches when it waits for something other than its stream.
-    [[nodiscard]] const Platform::Sockets::CWakeEvent& GetWakeEvent() const noexcept
-    {
-        return wake;
-    }
 
 private:
     using Clock = std::chrono::steady_clock;

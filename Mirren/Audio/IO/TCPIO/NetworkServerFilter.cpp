@@ -493,6 +493,7 @@ bool CNetworkServerFilter::PullBlock(IO::TCPIO::AudioServerInterface& activeServ
         buffer.Reset(sampleRate);
     }
     bool isPlaying = false;
+    const int64_t loweredSamples = buffer.GetLoweredSamples();
     if (context.outputs != nullptr)
     {
         // The buffer plays the block that overflows it before it stops: a counted dropout
@@ -509,7 +510,7 @@ bool CNetworkServerFilter::PullBlock(IO::TCPIO::AudioServerInterface& activeServ
     }
     midiActivity = buffer.GetMIDIActivity();
     if (sampleRate != 0.0)
-        MeasureDrift(activeServer, buffer, count, isPlaying);
+        MeasureDrift(activeServer, buffer, count, isPlaying, loweredSamples);
     else
         smoothedLevel = 0.0;
     if (isDropoutsResetPending.exchange(false))
@@ -540,7 +541,8 @@ void CNetworkServerFilter::ClearDriftEstimate(
 
 void CNetworkServerFilter::MeasureDrift(IO::TCPIO::AudioServerInterface& activeServer,
                                         const IO::TCPIO::CAudioMIDIStreamBuffer& buffer,
-                                        int32_t samplesCount, bool isPlaying) noexcept
+                                        int32_t samplesCount, bool isPlaying,
+                                        int64_t loweredSamples) noexcept
 {
     const double blocksPerSecond = sampleRate / std::max(samplesCount, 1);
     const double level = buffer.GetLevel();
@@ -552,14 +554,13 @@ void CNetworkServerFilter::MeasureDrift(IO::TCPIO::AudioServerInterface& activeS
         ClearDriftEstimate(activeServer);
         return;
     }
-    // The fill the level shows, with what the buffer left out to bring an excess down, and what
-    // the resampler took away from it by the factor it applied; a move of a quarter of the
-    // target or two blocks at once is a jump, not drift.
+    // The fill the level shows, with what the buffer left out before it to bring an excess
+    // down, and what the resampler took away from it by the factor it applied; a move of a
+    // quarter of the target or two blocks at once is a jump, not drift.
     const double target = buffer.GetTargetFill();
     const double correction = isDriftCompensated ? 1.0 - activeServer.GetDriftFactor() : 0.0;
-    const auto lowered = static_cast<double>(buffer.GetLoweredSamples());
-    driftEstimate.TakePull(level * target + lowered, samplesCount, sampleRate,
-                           std::max(target * 0.25, 2.0 * samplesCount), correction);
+    driftEstimate.TakePull(level * target + static_cast<double>(loweredSamples), samplesCount,
+                           sampleRate, std::max(target * 0.25, 2.0 * samplesCount), correction);
     drift = driftEstimate.GetDrift();
     if (driftFactor != 1.0 - drift)
     {

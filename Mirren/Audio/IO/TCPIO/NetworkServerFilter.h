@@ -223,9 +223,12 @@ private:
     bool PullBlock(IO::TCPIO::AudioServerInterface& server,
                    IO::TCPIO::CAudioMIDIStreamBuffer& buffer, const CProcessContext& context,
                    MIDI::IMIDITarget* midiTarget) noexcept;
+    // RT: the drift from the level of the pull just made, and what the buffer had left out to
+    // bring an excess down before that pull (the level's fill lacks it; that pull's own splice
+    // comes after the level).
     void MeasureDrift(IO::TCPIO::AudioServerInterface& server,
                       const IO::TCPIO::CAudioMIDIStreamBuffer& buffer, int32_t samplesCount,
-                      bool isPlaying) noexcept;
+                      bool isPlaying, int64_t loweredSamples) noexcept;
     void ClearDriftEstimate(IO::TCPIO::AudioServerInterface& server) noexcept;
     // Not RT: puts replacement in place of the server and returns the old one once the audio
     // thread has left it, for the caller to destroy outside every lock.

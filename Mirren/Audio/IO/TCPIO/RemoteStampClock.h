@@ -43,7 +43,8 @@ public:
     // The moment, on this side's clock, at which the sender's stamp senderCount would read had
     // the block waited nowhere; arrivalCount is this side's clock as the block arrived and
     // transitCounts the transit of a block that waited nowhere. False, with nothing learned, for
-    // a stamp whose difference from this side's clock cannot be carried.
+    // a stamp whose difference from this side's clock cannot be carried; false too, with the
+    // difference learned, for one whose placed moment cannot.
     // audioCounts is how long the block plays (-1: not known, which the playout reference takes
     // as a stream at its full rate).
     [[nodiscard]] bool Place(int64_t senderCount, int64_t arrivalCount, int64_t transitCounts,

@@ -59,7 +59,8 @@ int CStoreLowering::FindSplice(const float* samples, int channels, int mask, int
     const int shortest = std::min(SamplesOf(kShortestSeconds, sampleRate), most);
     const int compare = SamplesOf(kCompareSeconds, sampleRate);
     // The work on the audio thread stays bounded at any rate and channel count: the first two
-    // channels, at most kMostCandidates splices and kMostCompared samples of each.
+    // channels, and whole strides over the splices and steps over the samples, which leave at
+    // most twice kMostCandidates splices and twice kMostCompared samples of each.
     const int stride = std::max((most - shortest) / kMostCandidates, 1);
     const int step = std::max(compare / kMostCompared, 1);
     const int compared = std::min(channels, 2);

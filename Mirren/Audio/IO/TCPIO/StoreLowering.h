@@ -23,7 +23,8 @@ public:
     // The crossfade at a splice, and the sound compared to choose it.
     static constexpr double kFadeSeconds = 0.0025;
     static constexpr double kCompareSeconds = 0.005;
-    // Bounds of the search for a splice, which runs on the audio thread.
+    // Bounds of the search for a splice, which runs on the audio thread: beyond them it strides
+    // over the splices and steps over the samples compared, and takes at most twice as many.
     static constexpr int kMostCandidates = 128;
     static constexpr int kMostCompared = 256;
 
@@ -35,8 +36,6 @@ public:
     [[nodiscard]] int Plan(int fill, int target, int margin, int count, double sampleRate) noexcept;
     // RT: this pull left splice samples out.
     void Take(int splice) noexcept;
-    // Samples still to leave out.
-    [[nodiscard]] int GetExcess() const noexcept { return excess; }
 
     // RT: of the splices from the shortest to most samples after read, the one whose sound
     // continues that at read best (the highest normalized correlation over kCompareSeconds,

@@ -45,14 +45,14 @@ protected:
 
     void Push(int count) { server->buffer.Push(&streams, count, nullptr); }
 
-    // Blocks played while the sender runs fast by kDriftPpm, through a resampler that applies
+    // Blocks played while the sender runs fast by driftPpm, through a resampler that applies
     // the factor the server is given: a sample more or fewer whenever the excess adds up to one.
-    void PlayDrifting(int blocks)
+    void PlayDrifting(int blocks, double driftPpm = kDriftPpm)
     {
         for (int block = 0; block < blocks; ++block)
         {
             excess += kNetworkServerFilterDriftBlock *
-                      ((1.0 + kDriftPpm * 1e-6) * server->driftFactor.load() - 1.0);
+                      ((1.0 + driftPpm * 1e-6) * server->driftFactor.load() - 1.0);
             const auto extra = static_cast<int>(std::floor(excess));
             excess -= extra;
             Push(kNetworkServerFilterDriftBlock + extra);
@@ -103,6 +103,32 @@ TEST_F(NetworkServerFilterDriftTest, JumpsAreIgnoredAndAStopOfPlayResetsTheEstim
     PlayDrifting(static_cast<int>(19.0 * kBlocksPerSecond));
     EXPECT_EQ(bench.Output(kDriftOutput), 0.0);
     EXPECT_EQ(server->driftFactor.load(), 1.0);
+}
+
+// A sender on another machine whose store stays above the target (a path that grew shorter, a
+// link's catch-up) has it brought down without a gap, a few milliseconds at a time: the fill
+// falls by what was left out, which is no drift of the clocks. With clocks that run together the
+// estimate stays 0 through excesses of several sizes, and the server is told nothing. Before,
+// each pull's level was taken with what that pull's own splice left out, which its fill still
+// held: each second of the lowering stood higher than the fill after it, by up to a splice, and
+// the line through them fell.
+TEST_F(NetworkServerFilterDriftTest, AnExcessBroughtDownWithoutAGapIsNoDrift)
+{
+    server->buffer.SetLinkWait(static_cast<int>(CReceiveBench::kRate));
+    PlayDrifting(static_cast<int>(25.0 * kBlocksPerSecond), 0.0);
+    ASSERT_EQ(bench.Output(kDriftOutput), 0.0);
+    int64_t lowered = 0;
+    for (const int burst : {3000, 2200, 4500})
+    {
+        SCOPED_TRACE(burst);
+        Push(burst);
+        PlayDrifting(static_cast<int>(40.0 * kBlocksPerSecond), 0.0);
+        EXPECT_GT(server->buffer.GetLoweredSamples() - lowered, burst - 600);
+        lowered = server->buffer.GetLoweredSamples();
+        EXPECT_EQ(bench.Output(kDropOutsOutput), 0.0);
+        EXPECT_NEAR(bench.Output(kDriftOutput), 0.0, 5.0);
+        EXPECT_NEAR(server->driftFactor.load(), 1.0, 5e-6);
+    }
 }
 
 } // namespace

@@ -85,6 +85,54 @@ TEST(RemoteStampClockTest, StampsThatCannotBeCarriedPlaceNothing)
     EXPECT_EQ(placed, 0);
 }
 
+// A peer's stamps may lie anywhere in 64 bits: a block far behind the first counts as late as
+// can be carried, and the reference, which rises to steady spans of such blocks and falls to one
+// far ahead again, moves by as much as can be carried. Before, the differences wrapped, and the
+// lateness, the rise or the fall came out negative: a hostile sender's blocks counted early.
+TEST(RemoteStampClockTest, StampsFarApartNeverCountEarly)
+{
+    constexpr int64_t kLargest = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kSpan = CRemoteStampClock::kSpanCounts;
+    struct CStep
+    {
+        int64_t senderCount;
+        int64_t arrivalCount;
+    };
+    // The first stamp as far ahead as a stamp can be; then blocks as far behind, one in each of
+    // the spans the reference learns the link from and the next; then one far ahead again.
+    const CStep steps[] = {
+        {kLargest, 0},
+        {-kLargest, 0},
+        {kSpan - kLargest + 10, kSpan},
+        {2 * kSpan - kLargest + 10, 2 * kSpan},
+        {3 * kSpan - kLargest + 10, 3 * kSpan},
+        {4 * kSpan - kLargest + 10, 4 * kSpan},
+        {kLargest, 5 * kSpan},
+    };
+    CRemoteStampClock clock;
+    int64_t placed = 0;
+    int64_t rise = 0;
+    int64_t fall = 0;
+    for (const CStep& step : steps)
+    {
+        SCOPED_TRACE(step.arrivalCount);
+        static_cast<void>(clock.Place(step.senderCount, step.arrivalCount, 0, placed));
+        EXPECT_GE(clock.GetLateCounts(), 0);
+        const int64_t risen = clock.TakeRise();
+        const int64_t fallen = clock.TakeFall();
+        EXPECT_GE(risen, 0);
+        EXPECT_GE(fallen, 0);
+        rise = std::max(rise, risen);
+        fall = std::max(fall, fallen);
+        if (step.senderCount == -kLargest)
+        {
+            EXPECT_EQ(clock.GetLateCounts(), kLargest);
+        }
+    }
+    EXPECT_EQ(rise, kLargest);
+    EXPECT_EQ(fall, kLargest);
+}
+
 // Blocks every 5 ms from stamped ms on, each arriving after the transit and what extra gives it,
 // until ms; the last block's lateness and everything the playout reference rose by (both less
 // what the drift allowance lets go meanwhile).
