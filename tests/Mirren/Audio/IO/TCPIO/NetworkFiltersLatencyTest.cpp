@@ -90,6 +90,8 @@ TEST(NetworkFiltersLatencyTest, ReceiverIsLiveWhileItCompensatesAndReceives)
                                        CFakeAudioServer* fake = bench.GetLastFake();
                                        return fake != nullptr && fake->isEnabled.load();
                                    }));
+    // The block that takes the buffer's reset, which drops whatever was pushed before it.
+    bench.driver.Process(kNetworkFiltersLatencyBlock);
     CFakeAudioServer& server = *bench.GetLastFake();
     const auto& view = bench.filter.GetServerLatency();
     DSP::CDynamicAudioStreams streams;
@@ -162,6 +164,8 @@ TEST(NetworkFiltersLatencyTest, ReceiverWatchMovesWithEveryChangeOfItsView)
                                        CFakeAudioServer* fake = bench.GetLastFake();
                                        return fake != nullptr && fake->isEnabled.load();
                                    }));
+    bench.driver.Process(kNetworkFiltersLatencyBlock);
+    check();
     CFakeAudioServer& server = *bench.GetLastFake();
     DSP::CDynamicAudioStreams streams;
     FillRamp(streams, 2, 1024, 0.0f);
