@@ -194,8 +194,8 @@ void CPluginSettingsDialog::BuildContent(GUI::IWidget& root)
                                                        kSettingsButtonSpacing, Layout::kHorizontal);
     buttons->AddCell(MakeSettingsWidgetCell(okButton), Layout::CLayoutOptions(), 1);
     buttons->AddCell(MakeSettingsWidgetCell(cancelButton), Layout::CLayoutOptions(), 1);
-    auto* const buttonsLine = new Layout::CGroupLayoutCell(kSettingsTabsSize.width, 0, 0, 0, 0,
-                                                           Layout::kHorizontal);
+    auto* const buttonsLine =
+        new Layout::CGroupLayoutCell(kSettingsTabsSize.width, 0, 0, 0, 0, Layout::kHorizontal);
     buttonsLine->SetAutoWidth(false);
     buttonsLine->SetInternalHAlign(Core::Align::kRight);
     buttonsLine->AddCell(buttons, Layout::CLayoutOptions(), 1);

@@ -448,8 +448,7 @@ TEST_F(GUIControlSetupDialogTest, TheContentCoversTheClientAreaExactly)
     EXPECT_EQ(hostRect.top, origin.y);
     EXPECT_EQ(hostRect.GetWidth(), client.GetWidth());
     EXPECT_EQ(hostRect.GetHeight(), client.GetHeight());
-    auto* const adapter =
-        dynamic_cast<GUI::CLightWidgetAdapter*>(GUI::GetWidgetFromHandle(host));
+    auto* const adapter = dynamic_cast<GUI::CLightWidgetAdapter*>(GUI::GetWidgetFromHandle(host));
     ASSERT_NE(adapter, nullptr);
     const Core::C2DSize painted = adapter->GetRootLightWidget()->GetSize();
     EXPECT_EQ(painted.width, hostRect.GetWidth());
