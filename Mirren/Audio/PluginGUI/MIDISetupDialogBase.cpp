@@ -112,7 +112,11 @@ void CGUIMIDISetupDialogBase::BuildContent(GUI::IWidget& root)
     auto* const hostCell = new GUI::CWidgetLayoutCell(contentHost.get(), kContentMargin,
                                                       kContentMargin, 0, Layout::kVertical);
     hostCell->SetAutoSize(true);
-    rootCell.AddCell(hostCell, Layout::CLayoutOptions(), 1);
+    // The root cell's width holds the window's frame as well as the content: centred across it,
+    // the content would stand half the frame to the right, under the frame's right edge.
+    Layout::CLayoutOptions left;
+    left.SetHAlign(Core::Align::kLeft);
+    rootCell.AddCell(hostCell, left, 1);
     auto* const table = new Layout::CTableLayoutCell(0, 0, 0, 0, kColumnSpacing, kRowSpacing);
     hostCell->AddCell(table, Layout::CLayoutOptions(), 1);
 

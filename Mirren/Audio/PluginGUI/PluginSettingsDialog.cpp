@@ -164,8 +164,13 @@ void CPluginSettingsDialog::BuildContent(GUI::IWidget& root)
     rootCell.SetPlacesWidget(false);
     rootCell.SetAutoSize(true);
 
+    // The root cell's width holds the window's frame as well as its content, which an alignment
+    // across it would reach into: the lines go from the left margin, and the buttons line up at
+    // the right end of a line as wide as the tabs.
+    Layout::CLayoutOptions left;
+    left.SetHAlign(Core::Align::kLeft);
     tabs.CreateInParent(&root);
-    rootCell.AddCell(MakeSettingsWidgetCell(tabs), Layout::CLayoutOptions(), 1);
+    rootCell.AddCell(MakeSettingsWidgetCell(tabs), left, 1);
     const auto addPage = [this](GUI::Widgets::CScrollablePane& page, const char* title)
     {
         page.SetSize(kSettingsPageSize);
@@ -189,9 +194,12 @@ void CPluginSettingsDialog::BuildContent(GUI::IWidget& root)
                                                        kSettingsButtonSpacing, Layout::kHorizontal);
     buttons->AddCell(MakeSettingsWidgetCell(okButton), Layout::CLayoutOptions(), 1);
     buttons->AddCell(MakeSettingsWidgetCell(cancelButton), Layout::CLayoutOptions(), 1);
-    Layout::CLayoutOptions right;
-    right.SetHAlign(Core::Align::kRight);
-    rootCell.AddCell(buttons, right, 1);
+    auto* const buttonsLine =
+        new Layout::CGroupLayoutCell(kSettingsTabsSize.width, 0, 0, 0, 0, Layout::kHorizontal);
+    buttonsLine->SetAutoWidth(false);
+    buttonsLine->SetInternalHAlign(Core::Align::kRight);
+    buttonsLine->AddCell(buttons, Layout::CLayoutOptions(), 1);
+    rootCell.AddCell(buttonsLine, left, 1);
     rootCell.PlaceAt({0.0, 0.0});
 }
 

@@ -270,6 +270,14 @@ void CAudioPluginIOWindow::BuildContent(GUI::IWidget& root)
                                                         kIOWindowSpacing, Layout::kVertical);
     rootCell->SetAutoSize(true);
     rootCell->SetPlacesWidget(false);
+    // The root cell's width holds the window's frame as well as the content, which an alignment
+    // or a fraction across it would reach into: the content is a column of its own, at the left
+    // margin, as wide as its widest line.
+    Layout::CGroupLayoutCell* const content =
+        MakeIOWindowGroup(kIOWindowSpacing, Layout::kVertical);
+    Layout::CLayoutOptions contentOptions;
+    contentOptions.SetHAlign(Core::Align::kLeft);
+    rootCell->AddCell(content, contentOptions, 1);
 
     // The two count lists.
     const int32_t countWidth = std::max(MeasureIOWindowText("XXXXXXX Inputs").width,
@@ -291,12 +299,12 @@ void CAudioPluginIOWindow::BuildContent(GUI::IWidget& root)
         for (int32_t value = 0; value <= largest; ++value)
             list->AddItem(MakeIOCountItem(isInput ? "%d Inputs" : "%d Outputs", value).c_str());
         list->InvalidateAll();
-        rootCell->AddCell(
+        content->AddCell(
             MakeRow(isInput ? "Audio Inputs:" : "Audio Outputs:", kIOWindowLabelWidth, *list, 0.0F),
             Layout::CLayoutOptions(), 1);
         contentWidgets.push_back(std::move(list));
     }
-    rootCell->AddCell(
+    content->AddCell(
         new Layout::CGroupLayoutCell(0, kIOWindowSpacerHeight, 0, 0, 0, Layout::kVertical),
         Layout::CLayoutOptions(), 1);
 
@@ -333,7 +341,7 @@ void CAudioPluginIOWindow::BuildContent(GUI::IWidget& root)
             group->AddCell(row, fullWidth, 1);
             rows.push_back(row);
         }
-        rootCell->AddCell(group, fullWidth, 1);
+        content->AddCell(group, fullWidth, 1);
     }
 
     auto mute = std::make_unique<DataModel::GUIWidgets::CGUISysParamCheckBox>(muteParam.get());
@@ -345,10 +353,9 @@ void CAudioPluginIOWindow::BuildContent(GUI::IWidget& root)
     mute->InvalidateAll();
     Layout::CLayoutOptions left;
     left.SetHAlign(Core::Align::kLeft);
-    rootCell->AddCell(new GUI::CWidgetLayoutCell(mute.get(), 0, 0, 0, Layout::kHorizontal), left,
-                      1);
+    content->AddCell(new GUI::CWidgetLayoutCell(mute.get(), 0, 0, 0, Layout::kHorizontal), left, 1);
     contentWidgets.push_back(std::move(mute));
-    rootCell->AddCell(
+    content->AddCell(
         new Layout::CGroupLayoutCell(0, kIOWindowSpacerHeight, 0, 0, 0, Layout::kVertical),
         Layout::CLayoutOptions(), 1);
 
@@ -365,7 +372,7 @@ void CAudioPluginIOWindow::BuildContent(GUI::IWidget& root)
     GetDefaultButtonManager().SetDefaultButton(okButton.get());
     Layout::CLayoutOptions right;
     right.SetHAlign(Core::Align::kRight);
-    rootCell->AddCell(buttons, right, 1);
+    content->AddCell(buttons, right, 1);
 
     OnCountChanged();
 }

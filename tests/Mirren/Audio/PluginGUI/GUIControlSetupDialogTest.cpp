@@ -430,6 +430,31 @@ TEST_F(GUIControlSetupDialogTest, DestroyingAnOpenDialogLetsGoOfTheSettingAndThe
     EXPECT_TRUE(desk.GetCapture().Take().empty());
 }
 
+// The content, painted whole, covers the dialog's client area and no more: no strip of it is
+// left unpainted and none reaches under the frame.
+TEST_F(GUIControlSetupDialogTest, TheContentCoversTheClientAreaExactly)
+{
+    MakeDialog(false, gain);
+    Open();
+    const Platform::WindowHandle window = dialog->GetNativeHandle();
+    Platform::CRect client{};
+    ASSERT_TRUE(Platform::GetClientRect(window, client));
+    Platform::CPoint origin{0, 0};
+    ASSERT_TRUE(Platform::ClientToScreen(window, origin));
+    const Platform::WindowHandle host = CMIDISetupDesk::GetContentHost(*dialog);
+    Platform::CRect hostRect{};
+    ASSERT_TRUE(Platform::GetWindowRect(host, hostRect));
+    EXPECT_EQ(hostRect.left, origin.x);
+    EXPECT_EQ(hostRect.top, origin.y);
+    EXPECT_EQ(hostRect.GetWidth(), client.GetWidth());
+    EXPECT_EQ(hostRect.GetHeight(), client.GetHeight());
+    auto* const adapter = dynamic_cast<GUI::CLightWidgetAdapter*>(GUI::GetWidgetFromHandle(host));
+    ASSERT_NE(adapter, nullptr);
+    const Core::C2DSize painted = adapter->GetRootLightWidget()->GetSize();
+    EXPECT_EQ(painted.width, hostRect.GetWidth());
+    EXPECT_EQ(painted.height, hostRect.GetHeight());
+}
+
 TEST_F(GUIControlSetupDialogTest, BothFormsMatchTheirPictures)
 {
     const struct

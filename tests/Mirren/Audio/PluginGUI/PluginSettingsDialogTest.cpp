@@ -250,6 +250,37 @@ TEST_F(PluginSettingsDialogTest, ASecondCreationBuildsTheSameDialogAgain)
     EXPECT_TRUE(RunSettingsDialog(*dialog, {ClickSettingsButton("Ok")}));
 }
 
+// The tab control and the Ok and Cancel buttons stand inside the dialog's client area, the
+// dialog's margin (4) clear of its left and right edges, the tabs as far from either.
+TEST_F(PluginSettingsDialogTest, TheTabsAndTheButtonsStandTheMarginInsideTheDialog)
+{
+    constexpr int kMargin = 4;
+    CSettingsDialogValues values(GlobalSettingsShape());
+    auto dialog = values.MakeDialog(true);
+    OpenSettingsDialog(*dialog, ownerWindow);
+    const WindowHandle window = dialog->GetNativeHandle();
+    Platform::CRect client;
+    ASSERT_TRUE(Platform::GetClientRect(window, client));
+    Platform::CPoint origin{0, 0};
+    ASSERT_TRUE(Platform::ClientToScreen(window, origin));
+    const int left = origin.x;
+    const int right = origin.x + client.GetWidth();
+    const WindowHandle tabs = FindSettingsWindow(window, Platform::kTabControlClass);
+    ASSERT_NE(tabs, Platform::kNoWindow);
+    const Platform::CRect tabsRect = SettingsScreenRect(tabs);
+    EXPECT_EQ(tabsRect.left - left, kMargin);
+    EXPECT_EQ(right - tabsRect.right, kMargin);
+    for (const char* const text : {"Ok", "Cancel"})
+    {
+        SCOPED_TRACE(text);
+        const WindowHandle button = FindSettingsWindow(window, Platform::kButtonClass, text);
+        ASSERT_NE(button, Platform::kNoWindow);
+        const Platform::CRect rect = SettingsScreenRect(button);
+        EXPECT_GE(rect.left - left, kMargin);
+        EXPECT_LE(rect.right, right - kMargin);
+    }
+}
+
 // A dialog whose window offers no widget to build in.
 class CRootlessSettingsDialog final : public CPluginSettingsDialog
 {

@@ -315,6 +315,51 @@ TEST_F(AudioPluginIOWindowTest, AProcessorWithoutChannelsGivesEmptySections)
     EXPECT_EQ(inputs, (std::vector<std::string>{"Automatic (0)", "0 Inputs"}));
 }
 
+// Every control shown (the lists, the mute box, Ok and Cancel) stands inside the client area, the
+// window's side margin (15) clear of its left and right edges; the channel lists end at that
+// margin, as does Cancel.
+TEST_F(AudioPluginIOWindowTest, TheControlsKeepTheSideMarginsInsideTheWindow)
+{
+    constexpr int kSideMargin = 15;
+    DSP::CProcessorIOMap map;
+    map.SetInputs(2, {0, 1});
+    map.SetOutputs(3, {1, 0, -1});
+    CAudioPluginIOWindow window(&map, &processor, 4, 4);
+    EXPECT_FALSE(Run(
+        window,
+        {[&](WindowHandle native)
+         {
+             Platform::CRect client{};
+             ASSERT_TRUE(Platform::GetClientRect(native, client));
+             Platform::CPoint origin{0, 0};
+             ASSERT_TRUE(Platform::ClientToScreen(native, origin));
+             const int left = origin.x + kSideMargin;
+             const int right = origin.x + client.GetWidth() - kSideMargin;
+             std::vector<WindowHandle> controls;
+             for (const char* const className : {Platform::kComboBoxClass, Platform::kButtonClass})
+                 for (const WindowHandle control : IOWindowChildren(native, className))
+                     if (Platform::IsWindowVisible(control))
+                         controls.push_back(control);
+             ASSERT_GE(controls.size(), 7u + 3u);
+             for (const WindowHandle control : controls)
+             {
+                 SCOPED_TRACE(Platform::GetWindowText(control));
+                 Platform::CRect rect{};
+                 ASSERT_TRUE(Platform::GetWindowRect(control, rect));
+                 EXPECT_GE(rect.left, left);
+                 EXPECT_LE(rect.right, right);
+             }
+             Platform::CRect cancel{};
+             ASSERT_TRUE(Platform::GetWindowRect(
+                 IOWindowChildren(native, Platform::kButtonClass, "Cancel").at(0), cancel));
+             EXPECT_EQ(cancel.right, right);
+             Platform::CRect lastList{};
+             ASSERT_TRUE(Platform::GetWindowRect(IOWindowList(native, 6), lastList));
+             EXPECT_EQ(lastList.right, right);
+         },
+         ClickIOWindowButton("Cancel")}));
+}
+
 TEST_F(AudioPluginIOWindowTest, TheOpenWindowLooksAsItsReference)
 {
     DSP::CProcessorIOMap map;
