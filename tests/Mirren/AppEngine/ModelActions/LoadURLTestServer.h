@@ -40,11 +40,18 @@ inline std::string ReadWholeFile(const std::string& path)
 
 using LoadURLHandler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
-// Answers with a body without end, sent in blocks, until the client goes away.
+// Answers with a body without end, sent in blocks, until the client goes away: a block a
+// millisecond, so that no test's run reaches the kept body's limit (at full speed, under the
+// thread sanitizer on a busy machine, a run reached its 16 MiB and ended before the test acted).
 inline void AnswerEndlessBody(const httplib::Request&, httplib::Response& response)
 {
-    response.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink)
-                                          { return sink.write("block", 5); });
+    response.set_chunked_content_provider("text/plain",
+                                          [](size_t, httplib::DataSink& sink)
+                                          {
+                                              std::this_thread::sleep_for(
+                                                  std::chrono::milliseconds(1));
+                                              return sink.write("block", 5);
+                                          });
 }
 
 // Listens from construction to destruction; the handler runs on the server's threads. The
