@@ -263,8 +263,8 @@ void RunLookup(CLookup& lookup) noexcept
     return socket;
 }
 
-// The connects to one address on their way, oldest first; a new one beyond kConnectsKept closes
-// the oldest.
+// The connects to one address on their way, oldest first, each with the moment it is given up; a
+// new one beyond kConnectsKept closes the oldest.
 class CPendingConnects
 {
 public:
@@ -279,43 +279,87 @@ public:
             CloseSocket(sockets[index]);
     }
 
-    void Add(int socket) noexcept
+    void Add(int socket, Clock::time_point endsAt) noexcept
     {
         if (count == kConnectsKept)
-        {
-            CloseSocket(sockets[0]);
-            std::move(sockets + 1, sockets + count, sockets);
-            --count;
-        }
-        sockets[count++] = socket;
+            Close(0);
+        sockets[count] = socket;
+        ends[count++] = endsAt;
     }
     // The socket at index, which the caller now owns.
     [[nodiscard]] int Take(int index) noexcept
     {
         const int socket = sockets[index];
         std::move(sockets + index + 1, sockets + count, sockets + index);
+        std::move(ends + index + 1, ends + count, ends + index);
         --count;
         return socket;
+    }
+    // Closes those whose time is up at now; the earliest end of the others (max when none).
+    Clock::time_point CloseEnded(Clock::time_point now) noexcept
+    {
+        Clock::time_point earliest = Clock::time_point::max();
+        for (int index = 0; index < count;)
+        {
+            if (ends[index] <= now)
+            {
+                Close(index);
+                continue;
+            }
+            earliest = std::min(earliest, ends[index]);
+            ++index;
+        }
+        return earliest;
     }
     [[nodiscard]] int GetCount() const noexcept { return count; }
     [[nodiscard]] int GetAt(int index) const noexcept { return sockets[index]; }
 
 private:
+    void Close(int index) noexcept
+    {
+        int socket = Take(index);
+        CloseSocket(socket);
+    }
+
     int sockets[kConnectsKept] = {};
+    Clock::time_point ends[kConnectsKept] = {};
     int count = 0;
 };
+
+// How long a renewed connect's socket is kept: until just before TCP would send its handshake a
+// third time, after twice its first resend timeout (which TCP backs off from, or repeats a few
+// times on a kernel that resends its handshakes at a steady pace). TCP starts a connection whose
+// handshake it sent three times or more with a window of a single segment: back from an outage on
+// a long link, a stream's first second then crosses a few segments a round trip, where the usual
+// ten carry it from the start. A renewal sends a new handshake meanwhile anyway.
+[[nodiscard]] Clock::duration GetRenewedConnectLife(int socket) noexcept
+{
+    // TCP's own first resend timeout of a handshake, should the record not tell it.
+    constexpr auto kUsualResendTimeout = std::chrono::seconds(1);
+    // Before the second resend, by this much of the timeout: the timer fires a little late, never
+    // early, and the poll that closes the socket may wake a little late too.
+    constexpr double kMarginShare = 0.05;
+    tcp_info info{};
+    socklen_t length = sizeof(info);
+    const Clock::duration resendTimeout =
+        getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 && info.tcpi_rto > 0
+            ? std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(info.tcpi_rto))
+            : std::chrono::duration_cast<Clock::duration>(kUsualResendTimeout);
+    return std::chrono::duration_cast<Clock::duration>(resendTimeout * (2.0 - kMarginShare));
+}
 
 // Connects to one address within timeout. With renewEvery above zero, a connect that has had no
 // answer for that long is joined by another on a new socket, whose handshake leaves at once:
 // TCP itself sends a lost handshake again only after 1, 3 and 7 s, so that a link that returns
 // from an outage would be found up to seconds late. The earlier connects stay on their way (up to
-// kConnectsKept of them), so that a round trip longer than renewEvery still completes; the first
-// to connect is kept and the others are closed. A connect refused or failed ends the attempt, as
-// the peer has answered.
+// kConnectsKept of them, each until just before TCP would send its handshake a third time), so
+// that a round trip longer than renewEvery still completes; the first to connect is kept and the
+// others are closed. A connect refused or failed ends the attempt, as the peer has answered.
 [[nodiscard]] int ConnectOne(const addrinfo& address, Timeout timeout, Timeout renewEvery,
                              const SocketOptionsFunction& options, const CWakeEvent* wake)
 {
     const auto deadline = Clock::now() + timeout;
+    const bool isRenewed = renewEvery > Timeout::zero();
     CPendingConnects pending;
     auto renewAt = deadline;
     for (;;)
@@ -323,13 +367,17 @@ private:
         const auto now = Clock::now();
         if (pending.GetCount() > 0 && now >= deadline)
             return kInvalidSocket;
-        if (pending.GetCount() == 0 || (renewEvery > Timeout::zero() && now >= renewAt))
+        auto endAt = pending.CloseEnded(now);
+        if (pending.GetCount() == 0 || (isRenewed && now >= renewAt))
         {
             const int socket = BeginConnect(address, options);
             if (socket < 0)
                 return kInvalidSocket;
-            pending.Add(socket);
-            renewAt = renewEvery > Timeout::zero() ? now + renewEvery : deadline;
+            const auto endsAt =
+                isRenewed ? now + GetRenewedConnectLife(socket) : Clock::time_point::max();
+            pending.Add(socket, endsAt);
+            endAt = std::min(endAt, endsAt);
+            renewAt = isRenewed ? now + renewEvery : deadline;
         }
         pollfd entries[CPendingConnects::kConnectsKept + 1] = {};
         const int count = pending.GetCount();
@@ -338,7 +386,8 @@ private:
         nfds_t polled = static_cast<nfds_t>(count);
         if (wake != nullptr && wake->GetDescriptor() >= 0)
             entries[polled++] = {wake->GetDescriptor(), POLLIN, 0};
-        const int result = poll(entries, polled, ToPollMs(std::min(deadline, renewAt) - now));
+        const int result =
+            poll(entries, polled, ToPollMs(std::min({deadline, renewAt, endAt}) - now));
         if (result < 0 && errno != EINTR)
             return kInvalidSocket;
         if (result <= 0)

@@ -70,7 +70,10 @@ enum class SocketFailure
 // name included (it is left to finish on its own thread); the reason goes to failure
 // when given (None on success). With renewEvery above zero, a connect unanswered that long is
 // joined by one on a new socket, so that a link that comes back is found within that time rather
-// than at TCP's own resend of the handshake, seconds later; the earlier ones stay on their way.
+// than at TCP's own resend of the handshake, seconds later; the earlier ones stay on their way
+// until just before TCP would send their handshake a third time (a connection so begun would
+// start with a window of one segment), so that a round trip longer than that never completes on a
+// renewed connect.
 [[nodiscard]] int ConnectSocket(const char* host, int port, Timeout timeout,
                                 const SocketOptionsFunction& options, const CWakeEvent* wake,
                                 SocketFailure* failure = nullptr,

@@ -9,6 +9,8 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -327,6 +329,42 @@ TEST(SocketTest, ARenewingConnectFindsTheListenerSoonAfterItHasRoom)
         else
             EXPECT_GT(after, 250ms);
     }
+}
+
+// A listener that drops handshakes for longer than TCP's second resend of one (after 2 s, or 3 s
+// on a kernel that backs its resends off): TCP would start the connection that so came through
+// with a window of a single segment. The renewing connect gives a socket up before its handshake
+// is sent a third time and comes through on a handshake sent at most twice, with the usual window.
+TEST(SocketTest, ARenewingConnectComesThroughWithTheUsualWindowAfterHandshakesLostForSeconds)
+{
+    CScopedSocket listener(CreateListeningSocket("127.0.0.1", 0, 0, nullptr, 0));
+    ASSERT_GE(listener.socket, 0);
+    const int port = GetLocalPort(listener.socket);
+    // A backlog of 0 holds one connection.
+    CScopedSocket queued(ConnectSocket("127.0.0.1", port, 1s, nullptr, nullptr));
+    ASSERT_GE(queued.socket, 0);
+    std::atomic<Clock::time_point> freedAt{Clock::time_point::max()};
+    std::thread taker(
+        [&]
+        {
+            std::this_thread::sleep_for(2400ms);
+            int accepted = kInvalidSocket;
+            freedAt.store(Clock::now());
+            EXPECT_EQ(AcceptSocket(listener.socket, accepted), SocketStatus::Done);
+            CloseSocket(accepted);
+        });
+    // Renewed far later than the listener has room: only the sockets' own lives renew them.
+    CScopedSocket client(ConnectSocket("127.0.0.1", port, 8s, nullptr, nullptr, nullptr, 10s));
+    const auto connectedAt = Clock::now();
+    taker.join();
+    ASSERT_GE(client.socket, 0);
+    // Found at the latest at the resend of a handshake sent once before the room came.
+    EXPECT_LT(connectedAt - freedAt.load(), 1500ms);
+    tcp_info info{};
+    socklen_t length = sizeof(info);
+    ASSERT_EQ(getsockopt(client.socket, IPPROTO_TCP, TCP_INFO, &info, &length), 0);
+    EXPECT_LE(info.tcpi_total_retrans, 1U);
+    EXPECT_GT(info.tcpi_snd_cwnd, 1U);
 }
 
 TEST(SocketTest, WakeUpEndsPendingConnect)

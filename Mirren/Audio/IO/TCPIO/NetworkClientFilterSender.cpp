@@ -52,9 +52,11 @@ constexpr double kNameRequestSeconds = 2.0;
 // How long the sender waits, after an attempt a change of route ended, for the block that
 // carries the change before it tries the route it has again.
 constexpr std::chrono::seconds kRouteChangeWait{1};
-// The bounds of the time after which an unanswered connect sends a new handshake.
+// The least time after which an unanswered connect sends a new handshake, and the longest round
+// trip over which it does: each renewed connect is given up just before TCP would send its
+// handshake a third time (1.9 s after the first), before a longer round trip's answer could come.
 constexpr double kLeastConnectRenewalMs = 250.0;
-constexpr double kMostConnectRenewalMs = 2000.0;
+constexpr double kMostRenewedRoundTripMs = 1000.0;
 
 using Clock = std::chrono::steady_clock;
 
@@ -312,12 +314,13 @@ void CNetworkClientFilter::ConnectToReceiver()
     // A receiver this sender has reached before is asked again every two of its round trips
     // while unanswered: back from an outage, the link is found within that, and an answer comes
     // well before the next handshake leaves. A first connect knows no round trip, and leaves its
-    // resends to TCP.
+    // resends to TCP, as does one over a round trip longer than kMostRenewedRoundTripMs.
     connection->SetConnectRenewal(
-        roundTripMs > 0.0 ? std::chrono::duration_cast<Platform::Sockets::Timeout>(
-                                std::chrono::duration<double, std::milli>(std::clamp(
-                                    2.0 * roundTripMs, kLeastConnectRenewalMs, kMostConnectRenewalMs)))
-                          : Platform::Sockets::Timeout::zero());
+        roundTripMs > 0.0 && roundTripMs <= kMostRenewedRoundTripMs
+            ? std::chrono::duration_cast<Platform::Sockets::Timeout>(
+                  std::chrono::duration<double, std::milli>(
+                      std::max(2.0 * roundTripMs, kLeastConnectRenewalMs)))
+            : Platform::Sockets::Timeout::zero());
     const bool isOpen = connection->EnsureConnected();
     const bool isReceiverLocal = isOpen && connection->IsPeerOnThisMachine();
     if (isOpen && IO::TCPIO::BuildConnectMessage(record, nickname.c_str(),

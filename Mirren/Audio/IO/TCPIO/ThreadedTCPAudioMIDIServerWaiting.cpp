@@ -70,6 +70,12 @@ void ThreadedTCPAudioMIDIServer::TakeWaited(const CWaitingSender& waited)
     // What its Streams said, taken as the served connection takes it.
     TakeSenderFields(handshake.fields);
     connection.judge = waited.GetJudge();
+    // How late its blocks come counts from the quickest that came while it waited: those it sent
+    // meanwhile wait in the socket and are read at once when it is served, each quicker than the
+    // one before, and the newest would pass for the link's quickest while the slow start that
+    // held them back still drains.
+    if (waited.HasStamps() && !connection.isClockShared)
+        connection.remoteClock = waited.GetRemoteClock();
     if (!connection.judge.HasAudio())
         return;
     TakeBus();

@@ -167,8 +167,20 @@ bool CWaitingSender::TakeStream()
     keep(handshake.fields.clockOffsetMs, message.clockOffsetMs);
     keep(handshake.linkPauseMs, message.linkPauseMs);
     if (message.audio != nullptr && message.audio->GetSampleRate() > 0.0)
-        judge.Note(Clock::now(),
-                   static_cast<double>(message.audio->GetSamplesCount()) / message.audio->GetSampleRate());
+    {
+        const double seconds =
+            static_cast<double>(message.audio->GetSamplesCount()) / message.audio->GetSampleRate();
+        judge.Note(Clock::now(), seconds);
+        // Read as it comes, unlike what waits in the socket once the connection is served: a
+        // new connection's first blocks cross before its slow start queues the rest.
+        int64_t placed = 0;
+        if (message.stamp &&
+            remoteClock.Place(message.stamp->callCount,
+                              System::GetSystemPerformanceCounter().GetCount(), 0, placed,
+                              static_cast<int64_t>(seconds * static_cast<double>(
+                                                                 System::kPerformanceCountsPerSecond))))
+            hasStamps = true;
+    }
     message.audio.reset();
     midi.Clear();
     return true;

@@ -2,11 +2,14 @@
 // answered as the served one's would be, and the audio it streams is judged and left unplayed,
 // so that a sender back from a broken link shows it streams before it takes the port, and a peer
 // that only connects or pings never does. Nothing it says reaches the port's buffer while it
-// waits; what it said is taken over by the server when it is served.
+// waits; what it said is taken over by the server when it is served, and so is how quickly its
+// blocks came as they arrived (the stamps of a sender on another machine): the quickest of them
+// is the connection's, though its blocks are only played later.
 #pragma once
 
 #include "Mirren/Audio/IO/TCPIO/NetworkFrameAssembler.h"
 #include "Mirren/Audio/IO/TCPIO/NetworkMessages.h"
+#include "Mirren/Audio/IO/TCPIO/RemoteStampClock.h"
 #include "Mirren/Audio/IO/TCPIO/StreamingJudge.h"
 #include "Mirren/Audio/IO/TCPIO/WaitingRoom.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
@@ -86,6 +89,9 @@ public:
 
     [[nodiscard]] const CWaitedHandshake& GetHandshake() const noexcept { return handshake; }
     [[nodiscard]] const CStreamingJudge& GetJudge() const noexcept { return judge; }
+    // The stamps of the blocks read while waiting, placed as they arrived; whether any was.
+    [[nodiscard]] const CRemoteStampClock& GetRemoteClock() const noexcept { return remoteClock; }
+    [[nodiscard]] bool HasStamps() const noexcept { return hasStamps; }
 
 private:
     // One whole frame; false when the connection is to be closed.
@@ -105,6 +111,8 @@ private:
     std::vector<int32_t> decodeScratch;
     CWaitedHandshake handshake;
     CStreamingJudge judge;
+    CRemoteStampClock remoteClock;
+    bool hasStamps = false;
 };
 
 } // namespace Mirren::Audio::IO::TCPIO

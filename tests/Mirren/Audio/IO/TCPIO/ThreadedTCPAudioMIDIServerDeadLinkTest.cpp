@@ -15,6 +15,7 @@
 #include "Mirren/Audio/IO/TCPIO/StreamingJudge.h"
 #include "Mirren/Audio/IO/TCPIO/TCPClientConnection.h"
 #include "Mirren/Serialization/MemDataObject.h"
+#include "Mirren/System/PerformanceCounter.h"
 #include "Platform/Sockets/Socket.h"
 #include "tests/Mirren/Audio/IO/TCPIO/TCPIOTestSupport.h"
 
@@ -311,6 +312,53 @@ TEST_F(ThreadedTCPAudioMIDIServerDeadLinkTest, TheBusGoesOnlyToAStreamAndOnlyFro
         EXPECT_TRUE(SendBlock(holder));
         EXPECT_TRUE(Ping(holder));
     }
+}
+
+// A sender back from a dead link streams on its new connection while it waits, its first blocks
+// read as they come; what its link then holds back (TCP's slow start after an outage) waits in
+// the socket and is read at once when it is served. Its blocks count late from the quickest that
+// came while it waited: those held back 200 ms and more are left out, where counted from the
+// first block read once served, held back as long, they came on time and would fill the buffer
+// to start at their lag.
+TEST_F(ThreadedTCPAudioMIDIServerDeadLinkTest, AServedSendersBlocksCountLateFromTheQuickestThatCameWhileItWaited)
+{
+    CAudioMIDIStreamBuffer& buffer = *server->GetStreamBuffer();
+    buffer.SetRequestedFill(1024);
+    const std::unique_ptr<CTCPClientConnection> dead = StreamingSender("dead", 300ms);
+    ASSERT_TRUE(WaitForBus("dead", 2s));
+    // Silent past the judge's window: the next sender that streams takes the bus.
+    std::this_thread::sleep_for(CStreamingJudge::kWindow + 200ms);
+    const std::unique_ptr<CTCPClientConnection> back = Handshaken("back");
+    // Another machine's clock.
+    constexpr int64_t kClockOffset = int64_t{3600} * System::kPerformanceCountsPerSecond;
+    // Four blocks on time, then each held back half a millisecond longer than the one before,
+    // from 200 ms on: a queue that drains never lies steady enough to be taken for the link.
+    constexpr int kOnTimeBlocks = 4;
+    constexpr int64_t kFirstHold = 200'000'000;
+    constexpr int64_t kHoldGrowth = 500'000;
+    constexpr int kBlocksAfterServed = 40;
+    int sent = 0;
+    int sentWhenServed = -1;
+    const auto until = DeadLinkClock::now() + kGivesWayWithin + 1s;
+    while (DeadLinkClock::now() < until && (sentWhenServed < 0 || sent - sentWhenServed < kBlocksAfterServed))
+    {
+        const int64_t hold = sent < kOnTimeBlocks ? 0 : kFirstHold + (sent - kOnTimeBlocks) * kHoldGrowth;
+        CStreamMessageFields fields;
+        fields.audio = clip.get();
+        fields.stamp = CSenderStamp{System::GetSystemPerformanceCounter().GetCount() + kClockOffset - hold,
+                                    kDeadLinkBlock, kDeadLinkBlock, -1};
+        Serialization::CMemDataObject record;
+        ASSERT_TRUE(BuildStreamMessage(record, fields) && Send(*back, record));
+        ++sent;
+        if (sentWhenServed < 0 && BusName() == "back" && buffer.IsConnected())
+            sentWhenServed = sent;
+        std::this_thread::sleep_for(kDeadLinkBlockPeriod);
+    }
+    ASSERT_GE(sentWhenServed, 0);
+    // Everything sent has been handled once the Ping is answered.
+    ASSERT_TRUE(Ping(*back));
+    EXPECT_GE(buffer.GetLateBlocks(), kBlocksAfterServed);
+    EXPECT_FALSE(buffer.IsPlaying());
 }
 
 TEST_F(ThreadedTCPAudioMIDIServerDeadLinkTest, ASilentConnectionWithNobodyWaitingIsKept)
