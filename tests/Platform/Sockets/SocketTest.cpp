@@ -44,6 +44,48 @@ struct CScopedSocket
     ~CScopedSocket() { CloseSocket(socket); }
 };
 
+// A listener on an ephemeral port whose backlog of 0 one queued connection holds, so that it
+// drops every further handshake, until a thread of its own takes that connection after
+// freeAfter. Ready: both sockets were made.
+struct CListenerFreedLater
+{
+    CScopedSocket listener;
+    CScopedSocket queued;
+    int port = 0;
+    std::atomic<Clock::time_point> freedAt{Clock::time_point::max()};
+    std::thread taker;
+
+    explicit CListenerFreedLater(Timeout freeAfter)
+        : listener(CreateListeningSocket("127.0.0.1", 0, 0, nullptr, 0))
+    {
+        if (listener.socket < 0)
+            return;
+        port = GetLocalPort(listener.socket);
+        queued.socket = ConnectSocket("127.0.0.1", port, 1s, nullptr, nullptr);
+        if (queued.socket < 0)
+            return;
+        taker = std::thread(
+            [this, freeAfter]
+            {
+                std::this_thread::sleep_for(freeAfter);
+                int accepted = kInvalidSocket;
+                freedAt.store(Clock::now());
+                EXPECT_EQ(AcceptSocket(listener.socket, accepted), SocketStatus::Done);
+                CloseSocket(accepted);
+            });
+    }
+    CListenerFreedLater(const CListenerFreedLater&) = delete;
+    CListenerFreedLater& operator=(const CListenerFreedLater&) = delete;
+    ~CListenerFreedLater() { Join(); }
+
+    [[nodiscard]] bool IsReady() const { return queued.socket >= 0; }
+    void Join()
+    {
+        if (taker.joinable())
+            taker.join();
+    }
+};
+
 [[nodiscard]] bool HasIPv6Loopback()
 {
     CScopedSocket probe(CreateListeningSocket("::1", 0, 0, nullptr));
@@ -302,28 +344,14 @@ TEST(SocketTest, ARenewingConnectFindsTheListenerSoonAfterItHasRoom)
     for (const CCase& c : {CCase{100ms, true}, CCase{Timeout::zero(), false}})
     {
         SCOPED_TRACE(c.renewEvery.count());
-        CScopedSocket listener(CreateListeningSocket("127.0.0.1", 0, 0, nullptr, 0));
-        ASSERT_GE(listener.socket, 0);
-        const int port = GetLocalPort(listener.socket);
-        // A backlog of 0 holds one connection.
-        CScopedSocket queued(ConnectSocket("127.0.0.1", port, 1s, nullptr, nullptr));
-        ASSERT_GE(queued.socket, 0);
-        std::atomic<Clock::time_point> freedAt{Clock::time_point::max()};
-        std::thread taker(
-            [&]
-            {
-                std::this_thread::sleep_for(300ms);
-                int accepted = kInvalidSocket;
-                freedAt.store(Clock::now());
-                EXPECT_EQ(AcceptSocket(listener.socket, accepted), SocketStatus::Done);
-                CloseSocket(accepted);
-            });
+        CListenerFreedLater full(300ms);
+        ASSERT_TRUE(full.IsReady());
         CScopedSocket client(
-            ConnectSocket("127.0.0.1", port, 5s, nullptr, nullptr, nullptr, c.renewEvery));
+            ConnectSocket("127.0.0.1", full.port, 5s, nullptr, nullptr, nullptr, c.renewEvery));
         const auto connectedAt = Clock::now();
-        taker.join();
+        full.Join();
         ASSERT_GE(client.socket, 0);
-        const auto after = connectedAt - freedAt.load();
+        const auto after = connectedAt - full.freedAt.load();
         if (c.isSoon)
             EXPECT_LT(after, 250ms);
         else
@@ -337,29 +365,16 @@ TEST(SocketTest, ARenewingConnectFindsTheListenerSoonAfterItHasRoom)
 // is sent a third time and comes through on a handshake sent at most twice, with the usual window.
 TEST(SocketTest, ARenewingConnectComesThroughWithTheUsualWindowAfterHandshakesLostForSeconds)
 {
-    CScopedSocket listener(CreateListeningSocket("127.0.0.1", 0, 0, nullptr, 0));
-    ASSERT_GE(listener.socket, 0);
-    const int port = GetLocalPort(listener.socket);
-    // A backlog of 0 holds one connection.
-    CScopedSocket queued(ConnectSocket("127.0.0.1", port, 1s, nullptr, nullptr));
-    ASSERT_GE(queued.socket, 0);
-    std::atomic<Clock::time_point> freedAt{Clock::time_point::max()};
-    std::thread taker(
-        [&]
-        {
-            std::this_thread::sleep_for(2400ms);
-            int accepted = kInvalidSocket;
-            freedAt.store(Clock::now());
-            EXPECT_EQ(AcceptSocket(listener.socket, accepted), SocketStatus::Done);
-            CloseSocket(accepted);
-        });
+    CListenerFreedLater full(2400ms);
+    ASSERT_TRUE(full.IsReady());
     // Renewed far later than the listener has room: only the sockets' own lives renew them.
-    CScopedSocket client(ConnectSocket("127.0.0.1", port, 8s, nullptr, nullptr, nullptr, 10s));
+    CScopedSocket client(
+        ConnectSocket("127.0.0.1", full.port, 8s, nullptr, nullptr, nullptr, 10s));
     const auto connectedAt = Clock::now();
-    taker.join();
+    full.Join();
     ASSERT_GE(client.socket, 0);
     // Found at the latest at the resend of a handshake sent once before the room came.
-    EXPECT_LT(connectedAt - freedAt.load(), 1500ms);
+    EXPECT_LT(connectedAt - full.freedAt.load(), 1500ms);
     tcp_info info{};
     socklen_t length = sizeof(info);
     ASSERT_EQ(getsockopt(client.socket, IPPROTO_TCP, TCP_INFO, &info, &length), 0);
