@@ -302,8 +302,11 @@ void CAudioMIDIStreamBuffer::FollowLongerLink(int riseSamples) noexcept
 void CAudioMIDIStreamBuffer::SetLinkPause(int samples) noexcept
 {
     const int pause = std::max(samples, 0);
+    // When, on the consumer's clock (its latest pull; the system's before any).
+    const int64_t pulled = lastPullTime.load(std::memory_order_relaxed);
     if (linkPauseSamples.exchange(pause) != pause)
-        pauseToldCount.store(System::GetSystemPerformanceCounter().GetCount());
+        pauseToldCount.store(pulled >= 0 ? pulled
+                                         : System::GetSystemPerformanceCounter().GetCount());
 }
 
 void CAudioMIDIStreamBuffer::FollowQuickerLink(int fallSamples) noexcept
@@ -526,6 +529,7 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     const int64_t now =
         callCount >= 0 ? callCount : System::GetSystemPerformanceCounter().GetCount();
     hostCycles.TakePull(now);
+    lastPullTime.store(now, std::memory_order_relaxed);
     CRealTimeUsePass pass(consumerUse);
     CStorage& current = *storage.load();
     int64_t read = ClaimRead();
@@ -537,14 +541,18 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     const int64_t write = writePosition.load();
     int fill = static_cast<int>(std::clamp<int64_t>(write - read, 0, current.length));
     const int target = GetStartTarget(count, current.length);
-    if (isRestartPending.exchange(false) && isPlaying && fill < target)
+    if (isRestartPending.exchange(false) && (!isPlaying || fill < target))
     {
         // The link grew longer: playback stops with what it holds, as one dropout, until the
-        // store is whole again.
-        isPlaying = false;
-        dropouts.fetch_add(1);
-        isSilenceCounted.store(true);
-        isRemeasureBlocked = true;
+        // store is whole again. A buffer the longer path's stall already ran dry waits for the
+        // pause of it too.
+        if (isPlaying)
+        {
+            isPlaying = false;
+            dropouts.fetch_add(1);
+            isSilenceCounted.store(true);
+            isRemeasureBlocked = true;
+        }
         if (linkPauseSamples.load() > 0)
             pauseNewsAwaitedSince = now;
     }

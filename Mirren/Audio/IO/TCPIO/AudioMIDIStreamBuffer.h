@@ -116,7 +116,8 @@ public:
     // that pauses (SetLinkPause), whose pause grows with its round trip, the re-start after such
     // a stop also waits for the sender to tell the pause of the longer path (one told up to
     // kPauseNewsLeadSeconds before the stop counts), at most kPauseNewsWaitSeconds: a start with
-    // the shorter path's store would drop out at the link's next pause, a second drop-out.
+    // the shorter path's store would drop out at the link's next pause, a second drop-out. A
+    // buffer already stopped (run dry by the longer path's stall) waits for that pause as well.
     void FollowLongerLink(int riseSamples) noexcept;
     static constexpr double kPauseNewsWaitSeconds = 2.5;
     static constexpr double kPauseNewsLeadSeconds = 1.5;
@@ -344,8 +345,10 @@ private:
     std::atomic<bool> isSilenceCounted{false};
     // A stop asked by FollowLongerLink, for the consumer's next Pull.
     std::atomic<bool> isRestartPending{false};
-    // Performance counter when the link's pause was last told a new figure (-1: never).
+    // When the link's pause was last told a new figure, on the pulls' clock (-1: never), and
+    // when the latest pull began.
     std::atomic<int64_t> pauseToldCount{-1};
+    std::atomic<int64_t> lastPullTime{-1};
     std::atomic<int64_t> lateBlocks{0};
     // The producer's: events it may still queue; grows with the samples it pushes.
     int64_t midiAllowance = kMIDIEventBurst;

@@ -25,6 +25,7 @@ void CLinkRoundTrip::Start(double roundTripMs, Clock::time_point now) noexcept
     leastMs = currentMs;
     sliceStart = now;
     isStarted = true;
+    beforeRiseMs = -1.0;
     ClearSlices();
 }
 
@@ -73,7 +74,22 @@ void CLinkRoundTrip::Take(double smoothedMs, Clock::time_point now) noexcept
         return;
     const double windowLeast = std::max(readLeast, leastMs);
     if (std::fabs(windowLeast - currentMs) > std::max(kLeastMoveMs, kLeastMoveShare * currentMs))
+    {
+        beforeRiseMs = windowLeast > currentMs ? currentMs : -1.0;
+        risenAt = now;
         currentMs = windowLeast;
+    }
+}
+
+void CLinkRoundTrip::Hold(Clock::time_point now) noexcept
+{
+    if (!isStarted)
+        return;
+    ClearSlices();
+    sliceStart = now;
+    if (beforeRiseMs >= 0.0 && now - risenAt < std::chrono::duration<double>{kQueueRiseSeconds})
+        currentMs = beforeRiseMs;
+    beforeRiseMs = -1.0;
 }
 
 } // namespace Mirren::Audio::IO::TCPIO

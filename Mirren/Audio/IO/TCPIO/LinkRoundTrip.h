@@ -1,6 +1,6 @@
 // The round trip a sender's link has now, which the pause of its TCP's probe follows: a path that
-// grows longer for good (a route change, a queue that fills and stays full) makes every later
-// probe's pause longer, though the least round trip of the connection stays what it was.
+// grows longer for good (a route change) makes every later probe's pause longer, though the least
+// round trip of the connection stays what it was.
 #pragma once
 
 #include <array>
@@ -14,8 +14,9 @@ namespace Mirren::Audio::IO::TCPIO
 // least beyond the figure by more than kLeastMoveMs and kLeastMoveShare of it, up or down; never
 // below the least round trip measured. A stretch shorter than the window (a burst's queue, a
 // probe), a round trip that still grows (a queue that fills) and the jitter of a steady link move
-// nothing. A window counts only when every quarter of it brought a reading.
-// Used by the sender's thread only.
+// nothing. A window counts only when every quarter of it brought a reading, and none holds a block
+// the sender left out: the round trip of a link slower than the stream is its queue's, which a
+// rise shortly before the link fell behind was too. Used by the sender's thread only.
 class CLinkRoundTrip
 {
 public:
@@ -23,6 +24,8 @@ public:
     static constexpr double kWindowSeconds = 1.0;
     static constexpr double kLeastMoveMs = 50.0;
     static constexpr double kLeastMoveShare = 0.25;
+    // A rise less than this long before a block left out goes back.
+    static constexpr double kQueueRiseSeconds = 2.0;
 
     // A connection measured at now with roundTripMs at its handshake (0 or less: none).
     void Start(double roundTripMs, Clock::time_point now) noexcept;
@@ -30,6 +33,9 @@ public:
     void TakeLeast(double roundTripMs) noexcept;
     // The kernel's smoothed round trip read at now; values that are not positive are ignored.
     void Take(double smoothedMs, Clock::time_point now) noexcept;
+    // A block the sender left out at now (its link behind): the readings so far count for
+    // nothing, and a rise within kQueueRiseSeconds before goes back to the figure before it.
+    void Hold(Clock::time_point now) noexcept;
     // The round trip the link has now, in ms (0 before any).
     [[nodiscard]] double GetMs() const noexcept { return currentMs; }
 
@@ -47,6 +53,9 @@ private:
     int slice = 0;
     Clock::time_point sliceStart{};
     bool isStarted = false;
+    // The figure before the last rise and when it rose; below 0: no rise to go back from.
+    double beforeRiseMs = -1.0;
+    Clock::time_point risenAt{};
 };
 
 } // namespace Mirren::Audio::IO::TCPIO

@@ -525,7 +525,10 @@ void CNetworkClientFilter::SendStream()
         if (IsLinkDead())
             DropConnection();
         else
+        {
             blocksLeftOut.fetch_add(1);
+            linkRoundTrip.Hold(Clock::now());
+        }
         return;
     }
     if (!SendRecord(record))

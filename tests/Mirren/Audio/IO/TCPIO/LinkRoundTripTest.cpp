@@ -1,6 +1,7 @@
 // The round trip a sender's pause is worked out for: it follows a path that grew longer or
 // shorter for good, within a second and a quarter, and nothing else the kernel's smoothed figure
-// shows for a while (a burst's queue, a queue that keeps growing, a steady link's jitter).
+// shows for a while (a burst's queue, a queue that keeps growing, a steady link's jitter, the
+// full queue before a link slower than the stream).
 #include "Mirren/Audio/IO/TCPIO/LinkRoundTrip.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,8 @@ TEST(LinkRoundTripTest, FollowsOnlyARoundTripThatMovedForGood)
         double pingMs;
         double pingAtSeconds;
         std::vector<CCheck> checks;
+        // From then on the sender leaves three blocks of four out (its link behind).
+        double leftOutFromSeconds = -1.0;
     };
     const CCase kCases[] = {
         {"a steady link's jitter",
@@ -114,6 +117,22 @@ TEST(LinkRoundTripTest, FollowsOnlyARoundTripThatMovedForGood)
          0.0,
          0.0,
          {{0.5, 0.0}, {1.5, 660.0}}},
+        // A link slower than the stream: its queue fills and stays full, then the sender falls
+        // behind; the rise goes back, and none comes while blocks are left out.
+        {"the queue before a link slower than the stream",
+         160.0,
+         [](double seconds) { return seconds < 1.1 ? 160.0 : 230.0; },
+         0.0,
+         0.0,
+         {{2.5, 230.0}, {2.7, 160.0}, {5.0, 160.0}},
+         2.6},
+        {"a longer path whose link falls behind later",
+         160.0,
+         [](double seconds) { return seconds < 1.1 ? 160.0 : 660.0; },
+         0.0,
+         0.0,
+         {{2.5, 660.0}, {5.0, 660.0}},
+         4.6},
     };
     for (const CCase& c : kCases)
     {
@@ -135,9 +154,12 @@ TEST(LinkRoundTripTest, FollowsOnlyARoundTripThatMovedForGood)
                 roundTrip.TakeLeast(c.pingMs);
                 isPinged = true;
             }
-            if (const double ms = c.reading(seconds); ms >= 0.0)
-                roundTrip.Take(ms, start + std::chrono::duration_cast<Clock::duration>(
-                                               std::chrono::duration<double>(seconds)));
+            const Clock::time_point at = start + std::chrono::duration_cast<Clock::duration>(
+                                                     std::chrono::duration<double>(seconds));
+            if (c.leftOutFromSeconds >= 0.0 && seconds >= c.leftOutFromSeconds && step % 4 != 0)
+                roundTrip.Hold(at);
+            else if (const double ms = c.reading(seconds); ms >= 0.0)
+                roundTrip.Take(ms, at);
             if (seconds + 1e-9 >= c.checks[check].atSeconds)
             {
                 EXPECT_DOUBLE_EQ(roundTrip.GetMs(), c.checks[check].ms)
