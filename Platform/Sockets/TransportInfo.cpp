@@ -50,4 +50,12 @@ double GetLeastRoundTripMs(int socket) noexcept
     return info.tcpi_min_rtt / 1000.0;
 }
 
+double GetSmoothedRoundTripMs(int socket) noexcept
+{
+    tcp_info info;
+    if (!ReadInfo(socket, info) || info.tcpi_rtt == 0)
+        return -1.0;
+    return info.tcpi_rtt / 1000.0;
+}
+
 } // namespace Platform::Sockets

@@ -24,4 +24,9 @@ struct CTransportPacing
 // took to answer in it. -1 on error or while nothing was measured.
 [[nodiscard]] double GetLeastRoundTripMs(int socket) noexcept;
 
+// The round trip the kernel measures on a connected TCP socket now: its smoothed figure from the
+// peer's latest acknowledgements, which follows a path that grew longer within a few round trips.
+// -1 on error or while nothing was measured.
+[[nodiscard]] double GetSmoothedRoundTripMs(int socket) noexcept;
+
 } // namespace Platform::Sockets

@@ -97,14 +97,16 @@ CAudioMIDIStreamBuffer::CAudioMIDIStreamBuffer(int port)
 
 CAudioMIDIStreamBuffer::~CAudioMIDIStreamBuffer() = default;
 
-void CAudioMIDIStreamBuffer::Configure(int channels, int requestedCapacity)
+void CAudioMIDIStreamBuffer::Configure(int channels, int requestedCapacity, int eventsCapacity)
 {
     const int channelsCount = std::max(channels, 0);
     const int room = std::max(requestedCapacity, 0);
     const int ringLength = channelsCount > 0 ? Core::TCircularBuffer<float>::RoundLength(room) : 0;
-    // The events a full ring may carry under the producer's allowance.
-    const int eventsRoom = static_cast<int>(std::min<int64_t>(
-        int64_t{room} * kMIDIEventsPerSample + kMIDIEventBurst, std::numeric_limits<int>::max()));
+    // The events so many samples may carry under the producer's allowance.
+    const int eventsSamples = eventsCapacity < 0 ? room : eventsCapacity;
+    const int eventsRoom = static_cast<int>(
+        std::min<int64_t>(int64_t{eventsSamples} * kMIDIEventsPerSample + kMIDIEventBurst,
+                          std::numeric_limits<int>::max()));
     auto replaced = std::make_unique<CStorage>(channelsCount, ringLength, eventsRoom);
     Core::CScopedLock lock(&configureLock);
     storage.store(replaced.get());
@@ -297,6 +299,16 @@ void CAudioMIDIStreamBuffer::FollowLongerLink(int riseSamples) noexcept
         isRestartPending.store(true);
 }
 
+void CAudioMIDIStreamBuffer::SetLinkPause(int samples) noexcept
+{
+    const int pause = std::max(samples, 0);
+    // When, on the consumer's clock (its latest pull; the system's before any).
+    const int64_t pulled = lastPullTime.load(std::memory_order_relaxed);
+    if (linkPauseSamples.exchange(pause) != pause)
+        pauseToldCount.store(pulled >= 0 ? pulled
+                                         : System::GetSystemPerformanceCounter().GetCount());
+}
+
 void CAudioMIDIStreamBuffer::FollowQuickerLink(int fallSamples) noexcept
 {
     if (fallSamples > 0)
@@ -322,6 +334,7 @@ void CAudioMIDIStreamBuffer::ApplyRequests(CStorage& current, int64_t& read) noe
     if ((pending & kFlushFlag) != 0)
         isRemeasureBlocked = true;
     isPlaying = false;
+    pauseNewsAwaitedSince = -1;
     current.playable.Clear();
     read = std::max(read, PositionOf(pending));
 }
@@ -330,6 +343,7 @@ void CAudioMIDIStreamBuffer::ApplyReset() noexcept
 {
     isRemeasureBlocked = false;
     arrivals.ForgetFirstStart();
+    pauseNewsAwaitedSince = -1;
     playTarget = 0;
     effectiveTarget.store(0);
     effectivePause.store(0);
@@ -414,6 +428,7 @@ void CAudioMIDIStreamBuffer::StartPlaying(CStorage& current, int64_t write, int6
     // Only the newest samples stay: the latency returns to the target after a burst.
     KeepNewest(current, write, kept, read, fill);
     playTarget = target;
+    pauseNewsAwaitedSince = -1;
     effectiveTarget.store(target);
     effectivePause.store(std::max(target - GetBlocksTarget(count), 0));
     terms.prefillSamples = std::max(target - count, 0);
@@ -514,6 +529,7 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     const int64_t now =
         callCount >= 0 ? callCount : System::GetSystemPerformanceCounter().GetCount();
     hostCycles.TakePull(now);
+    lastPullTime.store(now, std::memory_order_relaxed);
     CRealTimeUsePass pass(consumerUse);
     CStorage& current = *storage.load();
     int64_t read = ClaimRead();
@@ -525,21 +541,28 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     const int64_t write = writePosition.load();
     int fill = static_cast<int>(std::clamp<int64_t>(write - read, 0, current.length));
     const int target = GetStartTarget(count, current.length);
-    if (isRestartPending.exchange(false) && isPlaying && fill < target)
+    if (isRestartPending.exchange(false) && (!isPlaying || fill < target))
     {
         // The link grew longer: playback stops with what it holds, as one dropout, until the
-        // store is whole again.
-        isPlaying = false;
-        dropouts.fetch_add(1);
-        isSilenceCounted.store(true);
-        isRemeasureBlocked = true;
+        // store is whole again. A buffer the longer path's stall already ran dry waits for the
+        // pause of it too.
+        if (isPlaying)
+        {
+            isPlaying = false;
+            dropouts.fetch_add(1);
+            isSilenceCounted.store(true);
+            isRemeasureBlocked = true;
+        }
+        if (linkPauseSamples.load() > 0)
+            pauseNewsAwaitedSince = now;
     }
     // A re-start waits for the target's fill less what the newest block already waited beyond
     // the stream's quickest: with that much the newest sample plays at the target's lag. A link
     // that carries part of the stream brings its blocks late and may never bring the whole
     // target in time; what it brought plays in pieces at the route's lag.
     const int startFill = target - (arrivals.HasStarted() ? arrivals.GetNewestLate(write) : 0);
-    if (!isPlaying && fill >= std::max(startFill, 1) && current.channels > 0)
+    if (!isPlaying && fill >= std::max(startFill, 1) && current.channels > 0 &&
+        !IsAwaitingPauseNews(now))
     {
         const int kept =
             std::min(arrivals.GetPlayableFill(write, target, count, terms.sampleRate), fill);
@@ -642,6 +665,22 @@ int CAudioMIDIStreamBuffer::PlanSplice(CStorage& current, int64_t read, int dueF
     lowering.Take(splice);
     loweredSamples.fetch_add(splice, std::memory_order_relaxed);
     return splice;
+}
+
+bool CAudioMIDIStreamBuffer::IsAwaitingPauseNews(int64_t now) noexcept
+{
+    if (pauseNewsAwaitedSince < 0)
+        return false;
+    const auto toCounts = [](double seconds)
+    {
+        return static_cast<int64_t>(seconds *
+                                    static_cast<double>(System::kPerformanceCountsPerSecond));
+    };
+    const int64_t told = pauseToldCount.load();
+    if ((told >= 0 && told >= pauseNewsAwaitedSince - toCounts(kPauseNewsLeadSeconds)) ||
+        now - pauseNewsAwaitedSince >= toCounts(kPauseNewsWaitSeconds))
+        pauseNewsAwaitedSince = -1;
+    return pauseNewsAwaitedSince >= 0;
 }
 
 int CAudioMIDIStreamBuffer::GetLateLimit() const noexcept

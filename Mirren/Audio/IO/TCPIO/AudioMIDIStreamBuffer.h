@@ -68,10 +68,10 @@ public:
     [[nodiscard]] int GetPort() const noexcept { return port; }
 
     // Not RT: channels rings of capacity samples rounded up to a power of two (1 gives 2),
-    // zeroed, and room for the MIDI events of capacity samples (kMIDIEventsPerSample each, and
-    // the burst reserve). Negative values read as 0. What was buffered
-    // is dropped and playback stops. Waits until a Push or Pull in progress has ended.
-    void Configure(int channels, int capacity);
+    // zeroed, and room for the MIDI events of eventsCapacity samples (kMIDIEventsPerSample each,
+    // and the burst reserve; below 0: of capacity samples). Negative values read as 0. What was
+    // buffered is dropped and playback stops. Waits until a Push or Pull in progress has ended.
+    void Configure(int channels, int capacity, int eventsCapacity = -1);
     // Whether a Reset clears the dropouts counted so far, or keeps them: a new connection of the
     // same route keeps them, so that the count still shows the drop-out its old one ended in.
     enum class DropoutCount
@@ -112,8 +112,15 @@ public:
     // their lateness from the new reference too, and a buffer that plays stops, counted as one
     // dropout, keeping what it holds, until it holds the target again: so that it plays on at
     // the new lag with the store the link needs, rather than with what the longer path left.
-    // A rise below a quarter of the target leaves the store enough: playback goes on.
+    // A rise below a quarter of the target leaves the store enough: playback goes on. On a link
+    // that pauses (SetLinkPause), whose pause grows with its round trip, the re-start after such
+    // a stop also waits for the sender to tell the pause of the longer path (one told up to
+    // kPauseNewsLeadSeconds before the stop counts), at most kPauseNewsWaitSeconds: a start with
+    // the shorter path's store would drop out at the link's next pause, a second drop-out. A
+    // buffer already stopped (run dry by the longer path's stall) waits for that pause as well.
     void FollowLongerLink(int riseSamples) noexcept;
+    static constexpr double kPauseNewsWaitSeconds = 2.5;
+    static constexpr double kPauseNewsLeadSeconds = 1.5;
     // RT, producer: the stream's lateness counts from a reference fallSamples quicker than the
     // blocks pushed so far were judged by (quicker blocks came: a queue that drains in a burst):
     // those blocks count that much later, so that a start keeps only what plays in time.
@@ -167,10 +174,10 @@ public:
     // samples: each start fills the pause and half the fill the requested one and the block
     // lengths ask for beyond it (at least the longest block), or that whole fill where it is
     // more, so that such a pause plays from the buffer instead of running it dry. At most three
-    // quarters of the capacity are filled before a start, whatever the pause. A start already
-    // made keeps its fill, and the lag it plays with, until the next one; a reset forgets the
-    // pause.
-    void SetLinkPause(int samples) noexcept { linkPauseSamples.store(std::max(samples, 0)); }
+    // quarters of the capacity are filled before a start, whatever the pause. A start not yet
+    // made (a buffer filling) waits for the new target at once; one already made keeps its fill
+    // and the lag it plays with until the next one. A reset forgets the pause.
+    void SetLinkPause(int samples) noexcept;
     [[nodiscard]] int GetLinkPause() const noexcept { return linkPauseSamples.load(); }
     // RT: how long, in samples, a block may have waited on its way before it was pushed beyond
     // what the ring holds, and still be measured: a sender on another machine, whose stamps are
@@ -292,6 +299,9 @@ private:
     // reader held up, to catch up with blocks back to back); 0 while nothing plays or the
     // schedule is not known.
     [[nodiscard]] double GetReaderLateSamples(int64_t now, int64_t read) const noexcept;
+    // Consumer: whether a re-start after a longer link still waits for the sender's pause of it
+    // at now.
+    [[nodiscard]] bool IsAwaitingPauseNews(int64_t now) noexcept;
     // The fill the requested one and the block lengths ask for, with pulls of count samples.
     [[nodiscard]] int GetBlocksTarget(int count) const noexcept;
     // With the link's pause: the fill a start waits for, from a ring of ringLength.
@@ -335,6 +345,10 @@ private:
     std::atomic<bool> isSilenceCounted{false};
     // A stop asked by FollowLongerLink, for the consumer's next Pull.
     std::atomic<bool> isRestartPending{false};
+    // When the link's pause was last told a new figure, on the pulls' clock (-1: never), and
+    // when the latest pull began.
+    std::atomic<int64_t> pauseToldCount{-1};
+    std::atomic<int64_t> lastPullTime{-1};
     std::atomic<int64_t> lateBlocks{0};
     // The producer's: events it may still queue; grows with the samples it pushes.
     int64_t midiAllowance = kMIDIEventBurst;
@@ -357,6 +371,9 @@ private:
     bool isPlaying = false;
     bool isRemeasureBlocked = false;
     int playTarget = 0;
+    // Since when a re-start after a longer link waits for the sender's pause of it (-1: it does
+    // not).
+    int64_t pauseNewsAwaitedSince = -1;
     // What a lasting excess over the target still leaves out, since the last start.
     CStoreLowering lowering;
     std::atomic<int64_t> loweredSamples{0};

@@ -10,6 +10,7 @@
 #include "Mirren/Audio/DSP/PassThroughStage.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/IO/AudioData.h"
+#include "Mirren/Audio/IO/TCPIO/LinkRoundTrip.h"
 #include "Mirren/Audio/IO/TCPIO/RealTimeUse.h"
 #include "Mirren/Audio/IO/TCPIO/RoundTripPings.h"
 #include "Mirren/Audio/IO/TCPIO/RouteState.h"
@@ -325,8 +326,11 @@ private:
     double roundTripMs = 0.0;
     double deliveredRoundTripMs = -1.0;
     IO::TCPIO::CRoundTripPings roundTripPings;
+    // The round trip the link has now, which the pause of its TCP's probe follows.
+    IO::TCPIO::CLinkRoundTrip linkRoundTrip;
     // How the connection's TCP paces the stream, read once it is established; the pause it is
-    // expected to make, and the one the receiver was told of (-1: none yet on this connection).
+    // expected to make now, and the one the receiver was told of (-1: none yet on this
+    // connection).
     Platform::Sockets::CTransportPacing pacing;
     double linkPauseMs = 0.0;
     double deliveredLinkPauseMs = -1.0;

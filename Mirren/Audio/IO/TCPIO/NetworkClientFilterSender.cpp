@@ -379,6 +379,7 @@ void CNetworkClientFilter::ConnectToReceiver()
         pacing = {};
         linkPauseMs = 0.0;
         deliveredLinkPauseMs = -1.0;
+        linkRoundTrip.Start(roundTripMs, Clock::now());
         (void)connection->GetTransportPacing(pacing);
     }
     if (isReplied)
@@ -493,12 +494,14 @@ void CNetworkClientFilter::SendStream()
     if (fields.wavpack == nullptr)
         fields.audio = &blockAudio;
     // The pause is worked out for the stream as plain floats, whatever a block compresses to:
-    // a start the receiver made during a quiet stretch still holds the music that follows.
-    linkPauseMs = std::max(
-        linkPauseMs, IO::TCPIO::CLinkPause::ExpectPauseMs(pacing.congestionControl,
-                                                          pacing.segmentBytes, roundTripMs,
-                                                          channels * sizeof(float) * sampleRate));
-    if (linkPauseMs > std::max(deliveredLinkPauseMs, 0.0))
+    // a start the receiver made during a quiet stretch still holds the music that follows. It
+    // follows the round trip the link has now, as the probe does (a path that grew longer makes
+    // every later probe's pause longer), and the receiver is told whenever it moves.
+    linkRoundTrip.Take(connection->GetSmoothedRoundTripMs(), Clock::now());
+    linkPauseMs = IO::TCPIO::CLinkPause::ExpectPauseMs(pacing.congestionControl,
+                                                       pacing.segmentBytes, linkRoundTrip.GetMs(),
+                                                       channels * sizeof(float) * sampleRate);
+    if (linkPauseMs != std::max(deliveredLinkPauseMs, 0.0))
         fields.linkPauseMs = linkPauseMs;
     // The host block the packet ends in, so that the receiver can tell how late it plays it.
     const CBackgroundProcessingState::CTransferBuffer& taken = queue.GetWorkerBuffer();
@@ -525,7 +528,10 @@ void CNetworkClientFilter::SendStream()
         if (IsLinkDead())
             DropConnection();
         else
+        {
             blocksLeftOut.fetch_add(1);
+            linkRoundTrip.Hold(Clock::now());
+        }
         return;
     }
     if (!SendRecord(record))
@@ -569,8 +575,10 @@ bool CNetworkClientFilter::IsLinkBehind(
         return false;
     // What a block may be held back by on this side: a round trip and the pause the link is
     // expected to make, and the send queue's length, which is what this side may fall behind by
-    // on a loaded machine.
-    const double allowedSeconds = (roundTripMs + linkPauseMs) / kMillisecondsPerSecond +
+    // on a loaded machine. The round trip is the link's now: a path that grew longer holds every
+    // block back that much more, and is no link behind.
+    const double linkRoundTripMs = std::max(linkRoundTrip.GetMs(), roundTripMs);
+    const double allowedSeconds = (linkRoundTripMs + linkPauseMs) / kMillisecondsPerSecond +
                                   (sampleRate > 0.0 ? queueSamples / sampleRate : 0.0);
     const auto allowed = static_cast<int64_t>(
         allowedSeconds * static_cast<double>(System::kPerformanceCountsPerSecond));
@@ -578,7 +586,7 @@ bool CNetworkClientFilter::IsLinkBehind(
     // peer acknowledges at for a while, though the link is not slow: until the oldest byte owed
     // has waited longer than a round trip and that pause, the rate says nothing of the link.
     const auto pauseCounts = static_cast<int64_t>(
-        (roundTripMs + linkPauseMs) / kMillisecondsPerSecond *
+        (linkRoundTripMs + linkPauseMs) / kMillisecondsPerSecond *
         static_cast<double>(System::kPerformanceCountsPerSecond));
     if (linkPauseMs > 0.0 && backlog.GetAge(owed, now) <= pauseCounts)
         return false;
@@ -627,7 +635,10 @@ void CNetworkClientFilter::ReadPendingReply()
     {
         if (const std::optional<double> measuredMs = roundTripPings.Answered(Clock::now());
             measuredMs && *measuredMs < roundTripMs)
+        {
             roundTripMs = *measuredMs;
+            linkRoundTrip.TakeLeast(roundTripMs);
+        }
         return;
     }
     IO::TCPIO::CStreamReply answer;

@@ -33,8 +33,13 @@ constexpr int kUPnPDisabled = 0;
 constexpr int kUPnPConnecting = 1;
 constexpr int kUPnPSuccess = 2;
 constexpr int kUPnPError = 3;
-// The buffer holds at least this many samples, whatever the block length.
+// The buffer holds at least this many samples, whatever the block length, and at least this
+// many seconds at the rate it runs at: a start fills up to three quarters of it, enough for the
+// 2 s pause that a probing TCP (BBR) makes at a round trip of about 660 ms (a path grown longer)
+// and its store's jitter. Its MIDI events' room stays that of the least capacity: far above any
+// instrument's stream over so long.
 constexpr int kMinBufferCapacity = 40960;
+constexpr double kMinBufferSeconds = 2.7;
 // The MIDI activity falls from 1 to 0 in this many seconds.
 constexpr double kMIDIActivityDecaySeconds = 0.1;
 
@@ -221,7 +226,10 @@ void CNetworkServerFilter::StartServer()
     IO::TCPIO::CAudioMIDIStreamBuffer* buffer = server->GetStreamBuffer();
     if (buffer == nullptr)
         return;
+    const int rateCapacity = static_cast<int>(std::min(
+        std::ceil(std::max(runConfig.sampleRate, 0.0) * kMinBufferSeconds), double{1 << 24}));
     buffer->Configure(std::max(runConfig.outputChannels, 1),
+                      std::max({runConfig.maxBlockSize, kMinBufferCapacity, rateCapacity}),
                       std::max(runConfig.maxBlockSize, kMinBufferCapacity));
     buffer->SetServerName(nickname.c_str());
     buffer->SetMIDIActivityDecay(kMIDIActivityDecaySeconds * runConfig.sampleRate);

@@ -78,6 +78,12 @@ public:
     {
         return IsOpen() && Platform::Sockets::GetTransportPacing(socket, pacing);
     }
+    // The round trip the kernel measures on the open socket now (its smoothed figure); -1
+    // without one or while nothing was measured.
+    [[nodiscard]] double GetSmoothedRoundTripMs() const noexcept
+    {
+        return IsOpen() ? Platform::Sockets::GetSmoothedRoundTripMs(socket) : -1.0;
+    }
 
     // Ends the current wait and fails every later one at once, until cleared: a stopping sender
     // never waits out a connect or read timeout.

@@ -187,6 +187,86 @@ TEST(AudioMIDIStreamBufferTest, ALongerLinkCostsOneDropoutAndPlaysOnWithItsWhole
     EXPECT_EQ(fixture.buffer.GetDropouts(), 1);
 }
 
+// On a link that pauses, whose pause grows with its round trip, a longer path's stop also waits
+// for the sender to tell the pause of it before it re-starts: the pause told after the stop, or
+// shortly before it, is the new target, and the re-start plays on from where it stopped with its
+// whole store; with no news it re-starts with the old one once the wait is over. So does a buffer
+// that the longer path's stall ran dry before the longer link was learned. Before, the re-start
+// came as soon as the shorter path's store was whole, and the route dropped out again at the
+// link's next pause, longer than that store.
+TEST(AudioMIDIStreamBufferTest, ALongerPausingLinkRestartsWithThePauseOfIt)
+{
+    constexpr int kBlock = 256;
+    constexpr int64_t kSecond = System::kPerformanceCountsPerSecond;
+    struct CCase
+    {
+        const char* name;
+        bool isToldBefore;
+        // How long after the pause was last told the stop came, in seconds.
+        double stopAfterTold;
+        bool isToldAfter;
+        int restartTarget;
+        bool isWaitedOut;
+        // The longer path's stall ran the buffer dry before the longer link was learned.
+        bool isDryBefore = false;
+    } kCases[] = {
+        {"told after the stop", false, 2.0, true, 10 * kBlock, false},
+        {"told just before the stop", true, 0.0, false, 10 * kBlock, false},
+        {"told long before the stop", true, 2.0, false, 10 * kBlock, true},
+        {"never told since the start", false, 2.0, false, 6 * kBlock, true},
+        {"told after a stall ran the buffer dry", false, 2.0, true, 10 * kBlock, false, true},
+        {"never told after a stall ran the buffer dry", false, 2.0, false, 6 * kBlock, true, true},
+    };
+    for (const CCase& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        CBufferFixture fixture(1, 16384);
+        fixture.buffer.SetRequestedFill(1024);
+        fixture.buffer.SetLinkPause(4 * kBlock);
+        CBlock out(1, kBlock);
+        for (int block = 0; block < 6; ++block)
+            fixture.Push(1, kBlock);
+        ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), kBlock, nullptr));
+        ASSERT_EQ(fixture.buffer.GetTargetFill(), 6 * kBlock);
+        if (c.isDryBefore)
+        {
+            while (fixture.buffer.Pull(out.Streams(), kBlock, nullptr))
+            {
+            }
+            ASSERT_EQ(fixture.buffer.GetDropouts(), 1);
+        }
+        if (c.isToldBefore)
+            fixture.buffer.SetLinkPause(8 * kBlock);
+        // The pulls' clock: the stop comes that long after the pause was told.
+        int64_t now = System::GetSystemPerformanceCounter().GetCount() +
+                      static_cast<int64_t>(c.stopAfterTold * kSecond);
+        fixture.buffer.FollowLongerLink(600);
+        EXPECT_FALSE(fixture.buffer.Pull(out.Streams(), kBlock, nullptr, -1, now));
+        EXPECT_EQ(fixture.buffer.GetDropouts(), 1);
+        if (c.isToldAfter)
+            fixture.buffer.SetLinkPause(8 * kBlock);
+        // The store fills to the target the re-start waits for, from where playback stopped.
+        const int firstSample = c.isDryBefore ? 6 * kBlock : kBlock;
+        while (fixture.next - firstSample < c.restartTarget)
+        {
+            EXPECT_FALSE(fixture.buffer.Pull(out.Streams(), kBlock, nullptr, -1, now));
+            fixture.Push(1, kBlock);
+        }
+        if (c.isWaitedOut)
+        {
+            now += kSecond;
+            EXPECT_FALSE(fixture.buffer.Pull(out.Streams(), kBlock, nullptr, -1, now))
+                << "still waiting for the pause";
+            now += static_cast<int64_t>((CAudioMIDIStreamBuffer::kPauseNewsWaitSeconds - 1.0) *
+                                        kSecond);
+        }
+        ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), kBlock, nullptr, -1, now));
+        EXPECT_EQ(out.At(0, 0), firstSample);
+        EXPECT_EQ(fixture.buffer.GetTargetFill(), c.restartTarget);
+        EXPECT_EQ(fixture.buffer.GetDropouts(), 1);
+    }
+}
+
 // A re-start after an underflow keeps only what plays at the target's lag after the newest
 // block's lateness: blocks 512 samples late and a target of 1024 start with the newest 512, and
 // with the newest two blocks at least, however late the newest came. Before, a re-start kept the
