@@ -34,14 +34,18 @@ bool IsLinkBehind(const CStreamBacklog& backlog, const CLinkFigures& figures, in
     if (figures.linkPauseMs > 0.0 && age <= toCounts(figures.roundTripMs + figures.linkPauseMs))
         return false;
     // What waits unsent at the rate the peer takes the stream: a block written now waits that
-    // long before it leaves, on top of the path's own delay and queue.
+    // long before it leaves, on top of the path's own delay and queue. Only once the oldest of it
+    // has waited as long: frames written together after this side was held up wait unsent a
+    // moment on a link that takes them all.
     if (figures.unsentBytes > 0 && figures.receiverLatencyMs > 0.0)
     {
         const int64_t unsentWait = backlog.GetExpectedWait(figures.unsentBytes);
         const double roomMs = std::max(figures.receiverLatencyMs - figures.roundTripMs / 2.0 -
                                            figures.linkPauseMs,
                                        0.0);
-        if (unsentWait >= 0 && unsentWait > toCounts(figures.linkPauseMs + kUnsentShare * roomMs))
+        const int64_t unsentAllowed = toCounts(figures.linkPauseMs + kUnsentShare * roomMs);
+        if (unsentWait >= 0 && unsentWait > unsentAllowed &&
+            backlog.GetAge(figures.unsentBytes, now) > unsentAllowed)
             return true;
     }
     const int64_t expected = backlog.GetExpectedWait(owed);

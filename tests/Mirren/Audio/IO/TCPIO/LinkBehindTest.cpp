@@ -82,5 +82,33 @@ TEST(LinkBehindTest, AQueueThisSideFilledIsBehindWhereAPathThatGrewLongerIsNot)
         EXPECT_EQ(IsBehind(link), link.isBehind) << link.name;
 }
 
+TEST(LinkBehindTest, FramesWrittenTogetherWaitUnsentAMomentBeforeTheyCountAsBehind)
+{
+    // A link that takes the stream (384 bytes a millisecond, 20 ms each way), then four frames of
+    // 43 ms written at once after this side was held up: 36 ms of them unsent, more than this
+    // side's 24 ms share of the receiver's room, but only just written.
+    CStreamBacklog backlog;
+    backlog.Reserve(256, 1000);
+    constexpr int64_t kOwed = 14000;
+    backlog.Add(kOwed, 0);
+    for (int64_t now = 10; now <= kEnd; now += 10)
+    {
+        backlog.Add(3840, now);
+        backlog.TakeAcknowledged(kOwed, now);
+    }
+    for (int frame = 0; frame < 4; ++frame)
+        backlog.Add(4096, kEnd);
+    CLinkFigures figures;
+    figures.owedBytes = kOwed + 4 * 4096;
+    figures.unsentBytes = 14000;
+    figures.roundTripMs = 41.0;
+    figures.queueMs = 682.7;
+    figures.queuedMs = 40.0;
+    figures.receiverLatencyMs = 181.0;
+    EXPECT_FALSE(IsLinkBehind(backlog, figures, kEnd + 1));
+    // Still unsent 30 ms on: the link does not take them.
+    EXPECT_TRUE(IsLinkBehind(backlog, figures, kEnd + 30));
+}
+
 } // namespace
 } // namespace Mirren::Audio::IO::TCPIO
