@@ -282,9 +282,55 @@ void CAudioMIDIStreamBuffer::Push(
         QueueEvents(current, write, count, *midi);
     if (stamp != nullptr)
         PublishStamp(*stamp, end);
+    NoteSeam(stamp, write, count);
     arrivals.Note(end, lateSamples);
     // Publishes the samples and events written above.
     writePosition.store(end);
+}
+
+void CAudioMIDIStreamBuffer::NoteSeam(const CSenderStamp* stamp, int64_t write, int count) noexcept
+{
+    const double rate = pendingSampleRate.load(std::memory_order_relaxed);
+    if (stamp == nullptr || stamp->hostBlockLength <= 0 || stamp->samplesOfHostBlock < 0 ||
+        !(rate > 0.0))
+    {
+        // Without a stamp nothing tells where the next block belongs.
+        hasSeamSchedule = false;
+        isSeamTentative = false;
+        return;
+    }
+    const double countsPerSample = System::kPerformanceCountsPerSecond / rate;
+    const int64_t end = write + count;
+    // When the sender's stream would have begun had every sample come: it stays put while the
+    // blocks follow on, and rises by the time of the samples a hole left out.
+    const double schedule =
+        static_cast<double>(stamp->callCount) -
+        static_cast<double>(end - stamp->samplesOfHostBlock) * countsPerSample;
+    // A hole rises by whole blocks, give or take the jitter of the two hosts' calls: half a
+    // block tells it. A call late by more is taken back at the next block.
+    const double riseCounts = stamp->hostBlockLength * countsPerSample / 2.0;
+    bool isNewSeam = false;
+    // A stamp of an earlier stream (before a new connection) says nothing of this one's holes.
+    if (hasSeamSchedule && seamScheduleEnd > stampFloor.load())
+    {
+        if (isSeamTentative && schedule - seamScheduleBefore < riseCounts)
+        {
+            // Back on the schedule before: the block before ran late on the sender's host and
+            // this one came back to back. No hole.
+            seamPosition.store(seamBefore);
+        }
+        else if (schedule - seamSchedule >= riseCounts)
+        {
+            seamBefore = seamPosition.load(std::memory_order_relaxed);
+            seamScheduleBefore = seamSchedule;
+            seamPosition.store(write);
+            isNewSeam = true;
+        }
+    }
+    isSeamTentative = isNewSeam;
+    hasSeamSchedule = true;
+    seamSchedule = schedule;
+    seamScheduleEnd = end;
 }
 
 void CAudioMIDIStreamBuffer::FollowLongerLink(int riseSamples) noexcept
@@ -533,6 +579,15 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
         dropouts.fetch_add(1);
         isSilenceCounted.store(true);
         isRemeasureBlocked = true;
+    }
+    // Samples before a hole in the sender's stream would play a hole's length later than those
+    // after it, which the ring holds right behind them: a start keeps none of them, and waits for
+    // its fill from the hole on.
+    if (!isPlaying)
+    {
+        const int64_t seam = seamPosition.load();
+        if (seam > read && seam <= write && write - seam < fill)
+            KeepNewest(current, write, static_cast<int>(write - seam), read, fill);
     }
     // A re-start waits for the target's fill less what the newest block already waited beyond
     // the stream's quickest: with that much the newest sample plays at the target's lag. A link

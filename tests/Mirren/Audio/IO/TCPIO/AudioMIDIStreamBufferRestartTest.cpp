@@ -105,5 +105,85 @@ TEST(AudioMIDIStreamBufferRestartTest, ALaterRestartShowsItsDelayFromItsFirstBlo
     }
 }
 
+// A sender of 256-sample blocks on this side's clock plays four blocks, then its link stalls and
+// the buffer runs dry; then come the blocks the link still carried, some left out (holes) by the
+// sender. The ring holds them back to back, so a sample before a hole would play a hole's length
+// later than those after it: a re-start keeps none of them and waits for its target's fill (1024)
+// from the newest hole on, and plays on from there block by block. Before, the re-start took the
+// newest 1024 samples across the hole and played the block before it 256 samples later than the
+// rest. A host call that ran late (by a block and a half), the next one back to back, is no hole.
+TEST(AudioMIDIStreamBufferRestartTest, ARestartKeepsNothingFromBeforeAHoleInTheSendersStream)
+{
+    constexpr int64_t kSecond = System::kPerformanceCountsPerSecond;
+    constexpr int64_t kBase = int64_t{1000} * kSecond;
+    constexpr int kBlock = 256;
+    struct CBlockSent
+    {
+        int index;
+        // How late the sender's host began the block, in blocks.
+        double lateBlocks;
+    };
+    struct CCase
+    {
+        const char* name;
+        std::vector<CBlockSent> sent;
+        // The sender's block the re-start plays first.
+        int firstPlayed;
+    };
+    const std::vector<CCase> cases = {
+        {"one block left out", {{4, 0}, {6, 0}, {7, 0}, {8, 0}}, 6},
+        {"two holes, the newest counts", {{4, 0}, {6, 0}, {8, 0}, {9, 0}, {10, 0}}, 8},
+        {"a host call late, the next back to back", {{4, 0}, {5, 1.5}, {6, 0}, {7, 0}}, 4},
+        {"no hole", {{4, 0}, {5, 0}, {6, 0}, {7, 0}}, 4},
+    };
+    for (const CCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CBufferFixture fixture(1, 8192);
+        fixture.buffer.SetRequestedFill(4 * kBlock);
+        CBlock out(1, kBlock);
+        // The sender's block index of every block pushed, in order.
+        std::vector<int> pushedBlocks;
+        const auto push = [&](int index, double lateBlocks) {
+            const auto due = kBase + static_cast<int64_t>((index + lateBlocks) * kBlock *
+                                                          static_cast<double>(kSecond) / 48000.0);
+            const CSenderStamp stamp{due, kBlock, kBlock, -1};
+            fixture.Push(1, kBlock, &stamp);
+            pushedBlocks.push_back(index);
+        };
+        for (int index = 0; index < 4; ++index)
+            push(index, 0.0);
+        for (int pull = 0; pull < 4; ++pull)
+            ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), kBlock, nullptr));
+        ASSERT_FALSE(fixture.buffer.Pull(out.Streams(), kBlock, nullptr));
+        ASSERT_EQ(fixture.buffer.GetDropouts(), 1);
+        // What the link carried, then more on time until it plays: each block pushed is played
+        // in its turn, and every one follows on from the first in the sender's time.
+        for (const CBlockSent& block : c.sent)
+            push(block.index, block.lateBlocks);
+        int next = c.sent.back().index + 1;
+        std::vector<int> played;
+        for (int pull = 0; pull < 12; ++pull)
+        {
+            if (fixture.buffer.Pull(out.Streams(), kBlock, nullptr))
+            {
+                const auto number = static_cast<int>(out.At(0, 0));
+                EXPECT_EQ(number % kBlock, 0);
+                played.push_back(pushedBlocks[static_cast<size_t>(number / kBlock)]);
+            }
+            push(next++, 0.0);
+        }
+        ASSERT_FALSE(played.empty());
+        EXPECT_EQ(played.front(), c.firstPlayed);
+        for (size_t index = 1; index < played.size(); ++index)
+        {
+            EXPECT_EQ(played[index], played.front() + static_cast<int>(index)) << index;
+            if (played[index] != played.front() + static_cast<int>(index))
+                break;
+        }
+        EXPECT_EQ(fixture.buffer.GetDropouts(), 1);
+    }
+}
+
 } // namespace
 } // namespace Mirren::Audio::IO::TCPIO
