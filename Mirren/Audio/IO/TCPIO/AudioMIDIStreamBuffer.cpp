@@ -39,6 +39,9 @@ constexpr double kEarliestStampBlocks = -0.5;
 constexpr double kDelayGridPerBlock = 8.0;
 // Quarters of the ring a start may fill for a link's pauses.
 constexpr int kLargestPauseFill = 3;
+// How far from whole blocks the sender's time may run on across a hole: the jitter of its host's
+// calls on either side.
+constexpr double kHoleBlockTolerance = 0.125;
 
 [[nodiscard]] int64_t PositionOf(int64_t state) noexcept
 {
@@ -260,13 +263,32 @@ void CAudioMIDIStreamBuffer::Push(
     if (isStopped && write <= GetDiscardedPosition())
         fillStartCount.store(System::GetSystemPerformanceCounter().GetCount());
     lastPushCount.store(count);
-    const int64_t end = write + count;
+    // A hole the sender left in its stream, into a buffer that does not play, is silence in the
+    // ring: what came before it plays at the lag of what comes after it, as it was sent. No more
+    // than a start keeps, nor past what the ring holds with the block. Only whole blocks are a
+    // hole: a host held up runs its blocks late by any time, then back to back, which the next
+    // blocks would show only once the silence is written; it leaves a seam, taken back when the
+    // next block is back on time.
+    double schedule = 0.0;
+    const int rise = GetSenderRise(stamp, write, count, schedule);
+    int silence = 0;
+    if (isStopped && rise > 0 && rise <= std::min(GetLateLimit(), current.length - count))
+    {
+        const double blocks = static_cast<double>(rise) / stamp->hostBlockLength;
+        if (std::fabs(blocks - std::round(blocks)) <= kHoleBlockTolerance)
+            silence = rise;
+    }
+    const int64_t start = write + silence;
+    const int64_t end = start + count;
     if (!MakeRoom(end, current.length))
     {
         // The consumer is reading a full ring: the block is lost, and counted as an overflow.
         isOverrun.store(true);
         return;
     }
+    for (int channel = 0; channel < current.channels && silence > 0; ++channel)
+        WriteRing(current.GetRing(channel), current.mask, write, nullptr, silence, silence);
+    NoteSeam(stamp, start, count, silence > 0 ? 0 : rise);
     const int kept = std::min(count, current.length);
     const int inputCount = inputs != nullptr && isAudioEnabled.load() ? inputs->GetCount() : 0;
     for (int channel = 0; channel < current.channels; ++channel)
@@ -276,19 +298,42 @@ void CAudioMIDIStreamBuffer::Push(
             input = &inputs->GetAt(channel);
         else if (inputCount == 1)
             input = &inputs->GetAt(0);
-        WriteRing(current.GetRing(channel), current.mask, write, input, count, kept);
+        WriteRing(current.GetRing(channel), current.mask, start, input, count, kept);
     }
     if (midi != nullptr && isMIDIEnabled.load())
-        QueueEvents(current, write, count, *midi);
+        QueueEvents(current, start, count, *midi);
     if (stamp != nullptr)
         PublishStamp(*stamp, end);
-    NoteSeam(stamp, write, count);
     arrivals.Note(end, lateSamples);
     // Publishes the samples and events written above.
     writePosition.store(end);
 }
 
-void CAudioMIDIStreamBuffer::NoteSeam(const CSenderStamp* stamp, int64_t write, int count) noexcept
+int CAudioMIDIStreamBuffer::GetSenderRise(const CSenderStamp* stamp, int64_t write, int count,
+                                          double& schedule) const noexcept
+{
+    const double rate = pendingSampleRate.load(std::memory_order_relaxed);
+    if (stamp == nullptr || stamp->hostBlockLength <= 0 || stamp->samplesOfHostBlock < 0 ||
+        !(rate > 0.0))
+        return -1;
+    const double countsPerSample = System::kPerformanceCountsPerSecond / rate;
+    // When the sender's stream would have begun had every sample come: it stays put while the
+    // blocks follow on, and rises by the time of the samples a hole left out.
+    schedule = static_cast<double>(stamp->callCount) -
+               static_cast<double>(write + count - stamp->samplesOfHostBlock) * countsPerSample;
+    // A stamp of an earlier stream (before a new connection) says nothing of this one's holes.
+    if (!hasSeamSchedule || seamScheduleEnd <= stampFloor.load())
+        return -1;
+    // A hole rises by whole blocks, give or take the jitter of the two hosts' calls: half a
+    // block tells it. A call late by more is taken back at the next block.
+    const double rise = (schedule - seamSchedule) / countsPerSample;
+    if (!(rise >= stamp->hostBlockLength / 2.0))
+        return 0;
+    return static_cast<int>(std::min(std::lround(rise), long{std::numeric_limits<int>::max()}));
+}
+
+void CAudioMIDIStreamBuffer::NoteSeam(const CSenderStamp* stamp, int64_t write, int count,
+                                      int rise) noexcept
 {
     const double rate = pendingSampleRate.load(std::memory_order_relaxed);
     if (stamp == nullptr || stamp->hostBlockLength <= 0 || stamp->samplesOfHostBlock < 0 ||
@@ -300,37 +345,29 @@ void CAudioMIDIStreamBuffer::NoteSeam(const CSenderStamp* stamp, int64_t write, 
         return;
     }
     const double countsPerSample = System::kPerformanceCountsPerSecond / rate;
-    const int64_t end = write + count;
-    // When the sender's stream would have begun had every sample come: it stays put while the
-    // blocks follow on, and rises by the time of the samples a hole left out.
+    const double halfBlock = stamp->hostBlockLength / 2.0 * countsPerSample;
+    // A hole filled with silence leaves the block on the schedule before it.
     const double schedule =
         static_cast<double>(stamp->callCount) -
-        static_cast<double>(end - stamp->samplesOfHostBlock) * countsPerSample;
-    // A hole rises by whole blocks, give or take the jitter of the two hosts' calls: half a
-    // block tells it. A call late by more is taken back at the next block.
-    const double riseCounts = stamp->hostBlockLength * countsPerSample / 2.0;
+        static_cast<double>(write + count - stamp->samplesOfHostBlock) * countsPerSample;
     bool isNewSeam = false;
-    // A stamp of an earlier stream (before a new connection) says nothing of this one's holes.
-    if (hasSeamSchedule && seamScheduleEnd > stampFloor.load())
+    if (isSeamTentative && schedule - seamScheduleBefore < halfBlock)
     {
-        if (isSeamTentative && schedule - seamScheduleBefore < riseCounts)
-        {
-            // Back on the schedule before: the block before ran late on the sender's host and
-            // this one came back to back. No hole.
-            seamPosition.store(seamBefore);
-        }
-        else if (schedule - seamSchedule >= riseCounts)
-        {
-            seamBefore = seamPosition.load(std::memory_order_relaxed);
-            seamScheduleBefore = seamSchedule;
-            seamPosition.store(write);
-            isNewSeam = true;
-        }
+        // Back on the schedule before: the block before ran late on the sender's host and this
+        // one came back to back. No hole.
+        seamPosition.store(seamBefore);
+    }
+    else if (rise > 0)
+    {
+        seamBefore = seamPosition.load(std::memory_order_relaxed);
+        seamScheduleBefore = seamSchedule;
+        seamPosition.store(write);
+        isNewSeam = true;
     }
     isSeamTentative = isNewSeam;
     hasSeamSchedule = true;
+    seamScheduleEnd = write + count;
     seamSchedule = schedule;
-    seamScheduleEnd = end;
 }
 
 void CAudioMIDIStreamBuffer::FollowLongerLink(int riseSamples) noexcept

@@ -274,9 +274,14 @@ private:
     void PublishLatencyTerms() noexcept;
     // Producer: the newest stamp, for the block ending at end.
     void PublishStamp(const CSenderStamp& stamp, int64_t end) noexcept;
-    // Producer: notes where the block of count samples written at write, with its stamp (null:
-    // none), does not follow on in the sender's time from the block before it (see seamPosition).
-    void NoteSeam(const CSenderStamp* stamp, int64_t write, int count) noexcept;
+    // Producer: how many samples of the sender's time the block of count samples, with its stamp
+    // (null: none), written at write, runs on beyond the block before it: 0 where it follows on
+    // (within half a host block), -1 where nothing tells; schedule gets the block's schedule.
+    [[nodiscard]] int GetSenderRise(const CSenderStamp* stamp, int64_t write, int count,
+                                    double& schedule) const noexcept;
+    // Producer: the block written at write noted, with the rise before it that no silence
+    // filled: a rise is a seam (see seamPosition).
+    void NoteSeam(const CSenderStamp* stamp, int64_t write, int count, int rise) noexcept;
     // Consumer: the newest stamp and the position after its block; false while the producer
     // writes it (it is left for the next block, as neither side waits for the other).
     [[nodiscard]] bool ReadStamp(CSenderStamp& stamp, int64_t& end) const noexcept;

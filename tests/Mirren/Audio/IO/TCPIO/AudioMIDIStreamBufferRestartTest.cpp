@@ -107,12 +107,13 @@ TEST(AudioMIDIStreamBufferRestartTest, ALaterRestartShowsItsDelayFromItsFirstBlo
 
 // A sender of 256-sample blocks on this side's clock plays four blocks, then its link stalls and
 // the buffer runs dry; then come the blocks the link still carried, some left out (holes) by the
-// sender. The ring holds them back to back, so a sample before a hole would play a hole's length
-// later than those after it: a re-start keeps none of them and waits for its target's fill (1024)
-// from the newest hole on, and plays on from there block by block. Before, the re-start took the
-// newest 1024 samples across the hole and played the block before it 256 samples later than the
-// rest. A host call that ran late (by a block and a half), the next one back to back, is no hole.
-TEST(AudioMIDIStreamBufferRestartTest, ARestartKeepsNothingFromBeforeAHoleInTheSendersStream)
+// sender. The ring would hold them back to back, so that a sample before a hole played a hole's
+// length later than those after it: a re-start plays every sample at one lag, a hole as silence
+// (up to the fill a start keeps), and a longer hole leaves out all that came before it. Before,
+// the re-start took the newest 1024 samples across the hole and played the block before it a
+// hole's length later than the rest. A host call that ran late by a block and a half, the next one
+// back to back, leaves the lag one too.
+TEST(AudioMIDIStreamBufferRestartTest, ARestartPlaysTheSamplesOnEitherSideOfAHoleAtOneLag)
 {
     constexpr int64_t kSecond = System::kPerformanceCountsPerSecond;
     constexpr int64_t kBase = int64_t{1000} * kSecond;
@@ -127,20 +128,21 @@ TEST(AudioMIDIStreamBufferRestartTest, ARestartKeepsNothingFromBeforeAHoleInTheS
     {
         const char* name;
         std::vector<CBlockSent> sent;
-        // The sender's block the re-start plays first.
-        int firstPlayed;
     };
     const std::vector<CCase> cases = {
-        {"one block left out", {{4, 0}, {6, 0}, {7, 0}, {8, 0}}, 6},
-        {"two holes, the newest counts", {{4, 0}, {6, 0}, {8, 0}, {9, 0}, {10, 0}}, 8},
-        {"a host call late, the next back to back", {{4, 0}, {5, 1.5}, {6, 0}, {7, 0}}, 4},
-        {"no hole", {{4, 0}, {5, 0}, {6, 0}, {7, 0}}, 4},
+        {"one block left out", {{4, 0}, {6, 0}, {7, 0}}},
+        {"two holes", {{4, 0}, {6, 0}, {8, 0}, {9, 0}}},
+        {"a hole longer than the target", {{4, 0}, {10, 0}, {11, 0}, {12, 0}}},
+        {"a host call late, the next back to back", {{4, 0}, {5, 1.5}, {6, 0}, {7, 0}}},
+        {"no hole", {{4, 0}, {5, 0}, {6, 0}, {7, 0}}},
     };
     for (const CCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         CBufferFixture fixture(1, 8192);
         fixture.buffer.SetRequestedFill(4 * kBlock);
+        // Silence reads 0: the numbers start at 1.
+        fixture.next = 1;
         CBlock out(1, kBlock);
         // The sender's block index of every block pushed, in order.
         std::vector<int> pushedBlocks;
@@ -157,30 +159,38 @@ TEST(AudioMIDIStreamBufferRestartTest, ARestartKeepsNothingFromBeforeAHoleInTheS
             ASSERT_TRUE(fixture.buffer.Pull(out.Streams(), kBlock, nullptr));
         ASSERT_FALSE(fixture.buffer.Pull(out.Streams(), kBlock, nullptr));
         ASSERT_EQ(fixture.buffer.GetDropouts(), 1);
-        // What the link carried, then more on time until it plays: each block pushed is played
-        // in its turn, and every one follows on from the first in the sender's time.
+        // What the link carried, then more on time, one block a pull: every sample heard plays
+        // as long after the sender's as the first.
         for (const CBlockSent& block : c.sent)
             push(block.index, block.lateBlocks);
         int next = c.sent.back().index + 1;
-        std::vector<int> played;
+        int heard = 0;
+        int64_t lag = -1;
         for (int pull = 0; pull < 12; ++pull)
         {
             if (fixture.buffer.Pull(out.Streams(), kBlock, nullptr))
-            {
-                const auto number = static_cast<int>(out.At(0, 0));
-                EXPECT_EQ(number % kBlock, 0);
-                played.push_back(pushedBlocks[static_cast<size_t>(number / kBlock)]);
-            }
+                for (int sample = 0; sample < kBlock; ++sample)
+                {
+                    const auto number = static_cast<int>(out.At(0, sample)) - 1;
+                    if (number < 0)
+                        continue;
+                    const int64_t sent =
+                        int64_t{pushedBlocks[static_cast<size_t>(number / kBlock)]} * kBlock +
+                        number % kBlock;
+                    const int64_t heardLag = int64_t{pull} * kBlock + sample - sent;
+                    if (lag < 0)
+                        lag = heardLag;
+                    ++heard;
+                    if (heardLag != lag)
+                    {
+                        ADD_FAILURE() << "sample " << sent << " plays " << heardLag - lag
+                                      << " later than the first heard";
+                        break;
+                    }
+                }
             push(next++, 0.0);
         }
-        ASSERT_FALSE(played.empty());
-        EXPECT_EQ(played.front(), c.firstPlayed);
-        for (size_t index = 1; index < played.size(); ++index)
-        {
-            EXPECT_EQ(played[index], played.front() + static_cast<int>(index)) << index;
-            if (played[index] != played.front() + static_cast<int>(index))
-                break;
-        }
+        EXPECT_GT(heard, 6 * kBlock);
         EXPECT_EQ(fixture.buffer.GetDropouts(), 1);
     }
 }
