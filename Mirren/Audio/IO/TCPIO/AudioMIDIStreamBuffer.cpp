@@ -269,8 +269,7 @@ void CAudioMIDIStreamBuffer::Push(
     // hole: a host held up runs its blocks late by any time, then back to back, which the next
     // blocks would show only once the silence is written; it leaves a seam, taken back when the
     // next block is back on time.
-    double schedule = 0.0;
-    const int rise = GetSenderRise(stamp, write, count, schedule);
+    const int rise = GetSenderRise(stamp, write, count);
     int silence = 0;
     if (isStopped && rise > 0 && rise <= std::min(GetLateLimit(), current.length - count))
     {
@@ -309,8 +308,8 @@ void CAudioMIDIStreamBuffer::Push(
     writePosition.store(end);
 }
 
-int CAudioMIDIStreamBuffer::GetSenderRise(const CSenderStamp* stamp, int64_t write, int count,
-                                          double& schedule) const noexcept
+int CAudioMIDIStreamBuffer::GetSenderRise(const CSenderStamp* stamp, int64_t write,
+                                          int count) const noexcept
 {
     const double rate = pendingSampleRate.load(std::memory_order_relaxed);
     if (stamp == nullptr || stamp->hostBlockLength <= 0 || stamp->samplesOfHostBlock < 0 ||
@@ -319,8 +318,9 @@ int CAudioMIDIStreamBuffer::GetSenderRise(const CSenderStamp* stamp, int64_t wri
     const double countsPerSample = System::kPerformanceCountsPerSecond / rate;
     // When the sender's stream would have begun had every sample come: it stays put while the
     // blocks follow on, and rises by the time of the samples a hole left out.
-    schedule = static_cast<double>(stamp->callCount) -
-               static_cast<double>(write + count - stamp->samplesOfHostBlock) * countsPerSample;
+    const double schedule =
+        static_cast<double>(stamp->callCount) -
+        static_cast<double>(write + count - stamp->samplesOfHostBlock) * countsPerSample;
     // A stamp of an earlier stream (before a new connection) says nothing of this one's holes.
     if (!hasSeamSchedule || seamScheduleEnd <= stampFloor.load())
         return -1;

@@ -276,9 +276,9 @@ private:
     void PublishStamp(const CSenderStamp& stamp, int64_t end) noexcept;
     // Producer: how many samples of the sender's time the block of count samples, with its stamp
     // (null: none), written at write, runs on beyond the block before it: 0 where it follows on
-    // (within half a host block), -1 where nothing tells; schedule gets the block's schedule.
-    [[nodiscard]] int GetSenderRise(const CSenderStamp* stamp, int64_t write, int count,
-                                    double& schedule) const noexcept;
+    // (within half a host block), -1 where nothing tells.
+    [[nodiscard]] int GetSenderRise(const CSenderStamp* stamp, int64_t write,
+                                    int count) const noexcept;
     // Producer: the block written at write noted, with the rise before it that no silence
     // filled: a rise is a seam (see seamPosition).
     void NoteSeam(const CSenderStamp* stamp, int64_t write, int count, int rise) noexcept;
