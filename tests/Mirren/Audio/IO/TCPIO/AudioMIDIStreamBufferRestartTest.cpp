@@ -165,7 +165,10 @@ TEST(AudioMIDIStreamBufferRestartTest, ARestartPlaysTheSamplesOnEitherSideOfAHol
             push(block.index, block.lateBlocks);
         int next = c.sent.back().index + 1;
         int heard = 0;
-        int64_t lag = -1;
+        // Pulls count from the re-start: lags below 0 are lags all the same.
+        bool hasLag = false;
+        bool isWrong = false;
+        int64_t lag = 0;
         for (int pull = 0; pull < 12; ++pull)
         {
             if (fixture.buffer.Pull(out.Streams(), kBlock, nullptr))
@@ -178,18 +181,24 @@ TEST(AudioMIDIStreamBufferRestartTest, ARestartPlaysTheSamplesOnEitherSideOfAHol
                         int64_t{pushedBlocks[static_cast<size_t>(number / kBlock)]} * kBlock +
                         number % kBlock;
                     const int64_t heardLag = int64_t{pull} * kBlock + sample - sent;
-                    if (lag < 0)
+                    if (!hasLag)
                         lag = heardLag;
+                    hasLag = true;
                     ++heard;
                     if (heardLag != lag)
                     {
-                        ADD_FAILURE() << "sample " << sent << " plays " << heardLag - lag
-                                      << " later than the first heard";
+                        ADD_FAILURE() << "sample " << sent << " plays at a lag "
+                                      << heardLag - lag << " from the first heard's";
+                        isWrong = true;
                         break;
                     }
                 }
+            if (isWrong)
+                break;
             push(next++, 0.0);
         }
+        if (isWrong)
+            continue;
         EXPECT_GT(heard, 6 * kBlock);
         EXPECT_EQ(fixture.buffer.GetDropouts(), 1);
     }
