@@ -41,6 +41,15 @@ bool GetTransportPacing(int socket, CTransportPacing& pacing)
     return true;
 }
 
+bool GetTransportFlow(int socket, CTransportFlow& flow) noexcept
+{
+    tcp_info info;
+    if (!ReadInfo(socket, info))
+        return false;
+    flow.unsentBytes = static_cast<long>(info.tcpi_notsent_bytes);
+    return true;
+}
+
 double GetLeastRoundTripMs(int socket) noexcept
 {
     tcp_info info;

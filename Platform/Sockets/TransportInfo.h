@@ -19,6 +19,17 @@ struct CTransportPacing
 // False on error (the values are then unspecified).
 [[nodiscard]] bool GetTransportPacing(int socket, CTransportPacing& pacing);
 
+// How a connected TCP socket's sending side is doing now.
+struct CTransportFlow
+{
+    // The bytes written that the kernel has not sent yet (held back by its congestion or the
+    // peer's window): a queue this side fills, where what a longer path holds in flight is sent.
+    long unsentBytes = 0;
+};
+
+// False on error (the values are then unspecified).
+[[nodiscard]] bool GetTransportFlow(int socket, CTransportFlow& flow) noexcept;
+
 // The least round trip the kernel has measured on a connected TCP socket, from the peer's
 // acknowledgements of what this side sent: the path's own, with no time the peer's program
 // took to answer in it. -1 on error or while nothing was measured.

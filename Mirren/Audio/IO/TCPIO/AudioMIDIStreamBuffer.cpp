@@ -39,6 +39,9 @@ constexpr double kEarliestStampBlocks = -0.5;
 constexpr double kDelayGridPerBlock = 8.0;
 // Quarters of the ring a start may fill for a link's pauses.
 constexpr int kLargestPauseFill = 3;
+// How far from whole blocks the sender's time may run on across a hole: the jitter of its host's
+// calls on either side.
+constexpr double kHoleBlockTolerance = 0.125;
 
 [[nodiscard]] int64_t PositionOf(int64_t state) noexcept
 {
@@ -262,13 +265,31 @@ void CAudioMIDIStreamBuffer::Push(
     if (isStopped && write <= GetDiscardedPosition())
         fillStartCount.store(System::GetSystemPerformanceCounter().GetCount());
     lastPushCount.store(count);
-    const int64_t end = write + count;
+    // A hole the sender left in its stream, into a buffer that does not play, is silence in the
+    // ring: what came before it plays at the lag of what comes after it, as it was sent. No more
+    // than a start keeps, nor past what the ring holds with the block. Only whole blocks are a
+    // hole: a host held up runs its blocks late by any time, then back to back, which the next
+    // blocks would show only once the silence is written; it leaves a seam, taken back when the
+    // next block is back on time.
+    const int rise = GetSenderRise(stamp, write, count);
+    int silence = 0;
+    if (isStopped && rise > 0 && rise <= std::min(GetLateLimit(), current.length - count))
+    {
+        const double blocks = static_cast<double>(rise) / stamp->hostBlockLength;
+        if (std::fabs(blocks - std::round(blocks)) <= kHoleBlockTolerance)
+            silence = rise;
+    }
+    const int64_t start = write + silence;
+    const int64_t end = start + count;
     if (!MakeRoom(end, current.length))
     {
         // The consumer is reading a full ring: the block is lost, and counted as an overflow.
         isOverrun.store(true);
         return;
     }
+    for (int channel = 0; channel < current.channels && silence > 0; ++channel)
+        WriteRing(current.GetRing(channel), current.mask, write, nullptr, silence, silence);
+    NoteSeam(stamp, start, count, silence > 0 ? 0 : rise);
     const int kept = std::min(count, current.length);
     const int inputCount = inputs != nullptr && isAudioEnabled.load() ? inputs->GetCount() : 0;
     for (int channel = 0; channel < current.channels; ++channel)
@@ -278,15 +299,77 @@ void CAudioMIDIStreamBuffer::Push(
             input = &inputs->GetAt(channel);
         else if (inputCount == 1)
             input = &inputs->GetAt(0);
-        WriteRing(current.GetRing(channel), current.mask, write, input, count, kept);
+        WriteRing(current.GetRing(channel), current.mask, start, input, count, kept);
     }
     if (midi != nullptr && isMIDIEnabled.load())
-        QueueEvents(current, write, count, *midi);
+        QueueEvents(current, start, count, *midi);
     if (stamp != nullptr)
         PublishStamp(*stamp, end);
     arrivals.Note(end, lateSamples);
     // Publishes the samples and events written above.
     writePosition.store(end);
+}
+
+int CAudioMIDIStreamBuffer::GetSenderRise(const CSenderStamp* stamp, int64_t write,
+                                          int count) const noexcept
+{
+    const double rate = pendingSampleRate.load(std::memory_order_relaxed);
+    if (stamp == nullptr || stamp->hostBlockLength <= 0 || stamp->samplesOfHostBlock < 0 ||
+        !(rate > 0.0))
+        return -1;
+    const double countsPerSample = System::kPerformanceCountsPerSecond / rate;
+    // When the sender's stream would have begun had every sample come: it stays put while the
+    // blocks follow on, and rises by the time of the samples a hole left out.
+    const double schedule =
+        static_cast<double>(stamp->callCount) -
+        static_cast<double>(write + count - stamp->samplesOfHostBlock) * countsPerSample;
+    // A stamp of an earlier stream (before a new connection) says nothing of this one's holes.
+    if (!hasSeamSchedule || seamScheduleEnd <= stampFloor.load())
+        return -1;
+    // A hole rises by whole blocks, give or take the jitter of the two hosts' calls: half a
+    // block tells it. A call late by more is taken back at the next block.
+    const double rise = (schedule - seamSchedule) / countsPerSample;
+    if (!(rise >= stamp->hostBlockLength / 2.0))
+        return 0;
+    return static_cast<int>(std::min(std::lround(rise), long{std::numeric_limits<int>::max()}));
+}
+
+void CAudioMIDIStreamBuffer::NoteSeam(const CSenderStamp* stamp, int64_t write, int count,
+                                      int rise) noexcept
+{
+    const double rate = pendingSampleRate.load(std::memory_order_relaxed);
+    if (stamp == nullptr || stamp->hostBlockLength <= 0 || stamp->samplesOfHostBlock < 0 ||
+        !(rate > 0.0))
+    {
+        // Without a stamp nothing tells where the next block belongs.
+        hasSeamSchedule = false;
+        isSeamTentative = false;
+        return;
+    }
+    const double countsPerSample = System::kPerformanceCountsPerSecond / rate;
+    const double halfBlock = stamp->hostBlockLength / 2.0 * countsPerSample;
+    // A hole filled with silence leaves the block on the schedule before it.
+    const double schedule =
+        static_cast<double>(stamp->callCount) -
+        static_cast<double>(write + count - stamp->samplesOfHostBlock) * countsPerSample;
+    bool isNewSeam = false;
+    if (isSeamTentative && schedule - seamScheduleBefore < halfBlock)
+    {
+        // Back on the schedule before: the block before ran late on the sender's host and this
+        // one came back to back. No hole.
+        seamPosition.store(seamBefore);
+    }
+    else if (rise > 0)
+    {
+        seamBefore = seamPosition.load(std::memory_order_relaxed);
+        seamScheduleBefore = seamSchedule;
+        seamPosition.store(write);
+        isNewSeam = true;
+    }
+    isSeamTentative = isNewSeam;
+    hasSeamSchedule = true;
+    seamScheduleEnd = write + count;
+    seamSchedule = schedule;
 }
 
 void CAudioMIDIStreamBuffer::FollowLongerLink(int riseSamples) noexcept
@@ -555,6 +638,15 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
         }
         if (linkPauseSamples.load() > 0)
             pauseNewsAwaitedSince = now;
+    }
+    // Samples before a hole in the sender's stream would play a hole's length later than those
+    // after it, which the ring holds right behind them: a start keeps none of them, and waits for
+    // its fill from the hole on.
+    if (!isPlaying)
+    {
+        const int64_t seam = seamPosition.load();
+        if (seam > read && seam <= write && write - seam < fill)
+            KeepNewest(current, write, static_cast<int>(write - seam), read, fill);
     }
     // A re-start waits for the target's fill less what the newest block already waited beyond
     // the stream's quickest: with that much the newest sample plays at the target's lag. A link

@@ -140,7 +140,9 @@ public:
     // and how much later than the newest block at the first start (a stopped buffer that fills
     // from a few blocks in time over a long while, or across a gap, holds samples that would play
     // far later); when that is less than two blocks and the link's pause (SetLinkPause) it drops
-    // the rest and waits for the target again. So a re-start plays no later than a start on time. True when the block was played
+    // the rest and waits for the target again. Nor does a start keep samples from before the
+    // newest hole its stamps show in the sender's stream: they would play that much later than
+    // the rest. So a re-start plays no later than a start on time. True when the block was played
     // from the buffer in full; false while filling, for count below 1, and for a block cut short
     // by an underflow (counted as a dropout). hostPosition is the host's sample position at the start of
     // the block while its transport plays, -1 otherwise (see CSenderStamp). callCount is when the
@@ -279,6 +281,14 @@ private:
     void PublishLatencyTerms() noexcept;
     // Producer: the newest stamp, for the block ending at end.
     void PublishStamp(const CSenderStamp& stamp, int64_t end) noexcept;
+    // Producer: how many samples of the sender's time the block of count samples, with its stamp
+    // (null: none), written at write, runs on beyond the block before it: 0 where it follows on
+    // (within half a host block), -1 where nothing tells.
+    [[nodiscard]] int GetSenderRise(const CSenderStamp* stamp, int64_t write,
+                                    int count) const noexcept;
+    // Producer: the block written at write noted, with the rise before it that no silence
+    // filled: a rise is a seam (see seamPosition).
+    void NoteSeam(const CSenderStamp* stamp, int64_t write, int count, int rise) noexcept;
     // Consumer: the newest stamp and the position after its block; false while the producer
     // writes it (it is left for the next block, as neither side waits for the other).
     [[nodiscard]] bool ReadStamp(CSenderStamp& stamp, int64_t& end) const noexcept;
@@ -365,6 +375,20 @@ private:
     std::atomic<int64_t> stampHostPosition{-1};
     // Stamps of blocks ending at or before this position belong to an earlier stream.
     std::atomic<int64_t> stampFloor{0};
+    // The newest position where the sender's time, by the stamps, ran on by half a host block or
+    // more beyond the samples written since the block before (a block the sender left out, or one
+    // left out here): the samples before it belong a hole's length earlier than the ring
+    // plays them, so a start keeps none of them. The producer's: the sender's schedule of the
+    // last stamped block (its first sample's due time less its position), and a seam it noted
+    // last with what stood before, taken back when the next block is on that schedule again (a
+    // host call that ran late, the next one back to back).
+    std::atomic<int64_t> seamPosition{0};
+    bool hasSeamSchedule = false;
+    double seamSchedule = 0.0;
+    int64_t seamScheduleEnd = 0;
+    bool isSeamTentative = false;
+    double seamScheduleBefore = 0.0;
+    int64_t seamBefore = 0;
 
     // The consumer's own; the atomics publish what other threads read.
     int64_t releasedRead = 0;

@@ -226,8 +226,8 @@ private:
     bool PrepareAudio();
     // WavPack bytes of the prepared audio; 0 when it did not encode.
     size_t EncodeAudio(int channels);
-    // Whether the block taken, written now, would reach the receiver later than a round trip
-    // and the send queue's length after the host played it (notes the link's progress too).
+    // Whether the block taken, written now, would come too late over the connection (the rule of
+    // IO::TCPIO::IsLinkBehind, from the socket's figures); notes the link's progress too.
     [[nodiscard]] bool IsLinkBehind(const CBackgroundProcessingState::CTransferBuffer& taken);
     // Whether the connection is past use: broken, or nothing acknowledged on it for the write
     // timeout. Called after IsLinkBehind, which notes the link's progress.

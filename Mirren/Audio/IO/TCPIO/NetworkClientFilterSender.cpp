@@ -4,6 +4,7 @@
 #include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
 
 #include "Mirren/Audio/IO/TCPIO/AudioMIDIStreamBuffer.h"
+#include "Mirren/Audio/IO/TCPIO/LinkBehind.h"
 #include "Mirren/Audio/IO/TCPIO/LinkPause.h"
 #include "Mirren/Audio/IO/TCPIO/LocalAppStreamRegistry.h"
 #include "Mirren/Audio/IO/TCPIO/NetworkFrame.h"
@@ -568,39 +569,26 @@ void CNetworkClientFilter::SendRoundTripPing()
 bool CNetworkClientFilter::IsLinkBehind(
     const CBackgroundProcessingState::CTransferBuffer& taken)
 {
-    const long owed = connection->GetUnacknowledgedBytes();
+    IO::TCPIO::CLinkFigures figures;
+    figures.owedBytes = connection->GetUnacknowledgedBytes();
     const int64_t now = System::GetSystemPerformanceCounter().GetCount();
-    backlog.TakeAcknowledged(owed, now);
-    if (owed <= 0)
-        return false;
-    // What a block may be held back by on this side: a round trip and the pause the link is
-    // expected to make, and the send queue's length, which is what this side may fall behind by
-    // on a loaded machine. The round trip is the link's now: a path that grew longer holds every
-    // block back that much more, and is no link behind.
-    const double linkRoundTripMs = std::max(linkRoundTrip.GetMs(), roundTripMs);
-    const double allowedSeconds = (linkRoundTripMs + linkPauseMs) / kMillisecondsPerSecond +
-                                  (sampleRate > 0.0 ? queueSamples / sampleRate : 0.0);
-    const auto allowed = static_cast<int64_t>(
-        allowedSeconds * static_cast<double>(System::kPerformanceCountsPerSecond));
-    // A pause the link is expected to make (its TCP probing the round trip) lowers the rate the
-    // peer acknowledges at for a while, though the link is not slow: until the oldest byte owed
-    // has waited longer than a round trip and that pause, the rate says nothing of the link.
-    const auto pauseCounts = static_cast<int64_t>(
-        (linkRoundTripMs + linkPauseMs) / kMillisecondsPerSecond *
-        static_cast<double>(System::kPerformanceCountsPerSecond));
-    if (linkPauseMs > 0.0 && backlog.GetAge(owed, now) <= pauseCounts)
-        return false;
-    const int64_t expected = backlog.GetExpectedWait(owed);
-    if (expected < 0)
-    {
-        // The link's rate is not known yet, or still growing (a slow start): only bytes owed for
-        // longer than that tell that it has fallen behind.
-        return backlog.GetAge(owed, now) > allowed;
-    }
-    // The block's wait in the queue since the host played it, and its wait on the link.
-    const int64_t queued =
-        taken.marksCount > 0 ? std::max<int64_t>(now - taken.marks[0].callCount, 0) : 0;
-    return expected == INT64_MAX || queued + expected > allowed;
+    backlog.TakeAcknowledged(figures.owedBytes, now);
+    Platform::Sockets::CTransportFlow flow;
+    if (connection->GetTransportFlow(flow))
+        figures.unsentBytes = std::min<int64_t>(flow.unsentBytes, figures.owedBytes);
+    // The round trip is the link's now: a path that grew longer holds every block back that much
+    // more, and is no link behind.
+    figures.roundTripMs = std::max(linkRoundTrip.GetMs(), roundTripMs);
+    figures.linkPauseMs = linkPauseMs;
+    figures.receiverLatencyMs = receiverLatencyMs.load();
+    figures.queueMs =
+        sampleRate > 0.0 ? static_cast<double>(queueSamples) / sampleRate * kMillisecondsPerSecond
+                         : 0.0;
+    if (taken.marksCount > 0)
+        figures.queuedMs = static_cast<double>(std::max<int64_t>(now - taken.marks[0].callCount, 0)) /
+                           static_cast<double>(System::kPerformanceCountsPerSecond) *
+                           kMillisecondsPerSecond;
+    return IO::TCPIO::IsLinkBehind(backlog, figures, now);
 }
 
 bool CNetworkClientFilter::IsLinkDead()

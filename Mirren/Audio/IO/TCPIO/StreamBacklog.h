@@ -20,6 +20,7 @@ public:
     // oldest kept, which is then less than its true age.
     // countsPerSecond: the clock's.
     void Reserve(int frames, int64_t countsPerSecond);
+    [[nodiscard]] int64_t GetCountsPerSecond() const noexcept { return countsPerSecond; }
     // A new connection: nothing is owed.
     void Clear() noexcept;
     void Add(uint64_t bytes, int64_t writtenAt) noexcept;

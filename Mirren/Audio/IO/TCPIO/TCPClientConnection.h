@@ -85,6 +85,12 @@ public:
         return IsOpen() ? Platform::Sockets::GetSmoothedRoundTripMs(socket) : -1.0;
     }
 
+    // What the open socket has not sent yet; false without one.
+    [[nodiscard]] bool GetTransportFlow(Platform::Sockets::CTransportFlow& flow) const noexcept
+    {
+        return IsOpen() && Platform::Sockets::GetTransportFlow(socket, flow);
+    }
+
     // Ends the current wait and fails every later one at once, until cleared: a stopping sender
     // never waits out a connect or read timeout.
     void Interrupt() noexcept { wake.Raise(); }

@@ -4,6 +4,7 @@
 
 #include "Mirren/Audio/IO/TCPIO/NetworkFrame.h"
 #include "Platform/Sockets/Socket.h"
+#include "Platform/Sockets/TransportInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,11 @@ TEST(TCPClientConnectionTest, AFullSendBufferKeepsTheConnection)
     for (int frame = 0; frame < fitting - 4; ++frame)
         ASSERT_TRUE(client.SendFrame(payload.data(), payload.size())) << frame;
     ASSERT_GT(client.GetUnacknowledgedBytes(), 0);
+    // What waits for the receiver's window is not sent yet, and is owed.
+    Sockets::CTransportFlow flow;
+    ASSERT_TRUE(client.GetTransportFlow(flow));
+    EXPECT_GT(flow.unsentBytes, 0);
+    EXPECT_LE(flow.unsentBytes, client.GetUnacknowledgedBytes());
     // Checked before the next frame, the socket is kept and nothing new is dialled.
     EXPECT_TRUE(client.EnsureConnected());
     EXPECT_FALSE(listener.HasPendingConnection());
@@ -115,6 +121,8 @@ TEST(TCPClientConnectionTest, AFullSendBufferKeepsTheConnection)
     EXPECT_TRUE(client.IsOpen());
     EXPECT_FALSE(listener.HasPendingConnection());
     EXPECT_EQ(client.GetUnacknowledgedBytes(), 0);
+    ASSERT_TRUE(client.GetTransportFlow(flow));
+    EXPECT_EQ(flow.unsentBytes, 0);
 }
 
 TEST(TCPClientConnectionTest, ABrokenConnectionIsReplaced)
