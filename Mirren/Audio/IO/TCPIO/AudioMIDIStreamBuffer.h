@@ -134,19 +134,21 @@ public:
     // the fill a drift measurement sees lacks them.
     [[nodiscard]] int64_t GetLoweredSamples() const noexcept { return loweredSamples.load(); }
     // RT: writes count samples into every output (what is buffered, then zeros) and hands the
-    // block's events to midiOutput (may be null). Its work on events is bounded by the events
-    // of the blocks being played, never by how many are queued behind them. A start keeps only
-    // the newest samples that play at the first start's lag or sooner, by when each block came
-    // and how much later than the newest block at the first start (a stopped buffer that fills
-    // from a few blocks in time over a long while, or across a gap, holds samples that would play
-    // far later); when that is less than two blocks and the link's pause (SetLinkPause) it drops
-    // the rest and waits for the target again. Nor does a start keep samples from before the
-    // newest hole its stamps show in the sender's stream: they would play that much later than
-    // the rest. So a re-start plays no later than a start on time. True when the block was played
-    // from the buffer in full; false while filling, for count below 1, and for a block cut short
-    // by an underflow (counted as a dropout). hostPosition is the host's sample position at the start of
-    // the block while its transport plays, -1 otherwise (see CSenderStamp). callCount is when the
-    // host's call for the block began, on the system's performance counter (-1: now).
+    // block's events to midiOutput (may be null). Its work on events is bounded by the events of
+    // the blocks being played, never by how many are queued behind them. A start keeps only the
+    // newest samples that play at the first start's lag or sooner, by when each block came and how
+    // much later than the newest block at the first start (a stopped buffer that fills from a few
+    // blocks in time over a long while, or across a gap, holds samples that would play far later);
+    // when that is less than two blocks and the link's pause (SetLinkPause) it drops the rest and
+    // waits for the target again. Nor does a start keep samples from before the newest hole its
+    // stamps show in the sender's stream: they would play that much later than the rest. So a
+    // re-start plays no later than a start on time. Where a remote sender's store stands above the
+    // target for a while, a pull leaves a few samples out where the sound continues best, until it
+    // is back at the target (no gap). True when the block was played from the buffer in full; false
+    // while filling, for count below 1, and for a block cut short by an underflow (counted as a
+    // dropout). hostPosition is the host's sample position at the start of the block while its
+    // transport plays, -1 otherwise (see CSenderStamp). callCount is when the host's call for the
+    // block began, on the system's performance counter (-1: now).
     bool Pull(DSP::IAudioStreams& outputs, int count, MIDI::IMIDITarget* midiOutput,
               int64_t hostPosition = -1, int64_t callCount = -1) noexcept;
 
