@@ -310,19 +310,29 @@ void CAudioMIDIStreamBuffer::Push(
     writePosition.store(end);
 }
 
-int CAudioMIDIStreamBuffer::GetSenderRise(const CSenderStamp* stamp, int64_t write,
-                                          int count) const noexcept
+bool CAudioMIDIStreamBuffer::GetSenderSchedule(const CSenderStamp* stamp, int64_t write,
+                                               int count, double& schedule,
+                                               double& countsPerSample) const noexcept
 {
     const double rate = pendingSampleRate.load(std::memory_order_relaxed);
     if (stamp == nullptr || stamp->hostBlockLength <= 0 || stamp->samplesOfHostBlock < 0 ||
         !(rate > 0.0))
+        return false;
+    countsPerSample = System::kPerformanceCountsPerSecond / rate;
+    // It stays put while the blocks follow on, and rises by the time of the samples a hole left
+    // out.
+    schedule = static_cast<double>(stamp->callCount) -
+               static_cast<double>(write + count - stamp->samplesOfHostBlock) * countsPerSample;
+    return true;
+}
+
+int CAudioMIDIStreamBuffer::GetSenderRise(const CSenderStamp* stamp, int64_t write,
+                                          int count) const noexcept
+{
+    double schedule = 0.0;
+    double countsPerSample = 0.0;
+    if (!GetSenderSchedule(stamp, write, count, schedule, countsPerSample))
         return -1;
-    const double countsPerSample = System::kPerformanceCountsPerSecond / rate;
-    // When the sender's stream would have begun had every sample come: it stays put while the
-    // blocks follow on, and rises by the time of the samples a hole left out.
-    const double schedule =
-        static_cast<double>(stamp->callCount) -
-        static_cast<double>(write + count - stamp->samplesOfHostBlock) * countsPerSample;
     // A stamp of an earlier stream (before a new connection) says nothing of this one's holes.
     if (!hasSeamSchedule || seamScheduleEnd <= stampFloor.load())
         return -1;
@@ -337,21 +347,17 @@ int CAudioMIDIStreamBuffer::GetSenderRise(const CSenderStamp* stamp, int64_t wri
 void CAudioMIDIStreamBuffer::NoteSeam(const CSenderStamp* stamp, int64_t write, int count,
                                       int rise) noexcept
 {
-    const double rate = pendingSampleRate.load(std::memory_order_relaxed);
-    if (stamp == nullptr || stamp->hostBlockLength <= 0 || stamp->samplesOfHostBlock < 0 ||
-        !(rate > 0.0))
+    double schedule = 0.0;
+    double countsPerSample = 0.0;
+    // A hole filled with silence leaves the block on the schedule before it.
+    if (!GetSenderSchedule(stamp, write, count, schedule, countsPerSample))
     {
         // Without a stamp nothing tells where the next block belongs.
         hasSeamSchedule = false;
         isSeamTentative = false;
         return;
     }
-    const double countsPerSample = System::kPerformanceCountsPerSecond / rate;
     const double halfBlock = stamp->hostBlockLength / 2.0 * countsPerSample;
-    // A hole filled with silence leaves the block on the schedule before it.
-    const double schedule =
-        static_cast<double>(stamp->callCount) -
-        static_cast<double>(write + count - stamp->samplesOfHostBlock) * countsPerSample;
     bool isNewSeam = false;
     if (isSeamTentative && schedule - seamScheduleBefore < halfBlock)
     {

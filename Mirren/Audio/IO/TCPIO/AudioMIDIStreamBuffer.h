@@ -283,6 +283,11 @@ private:
     void PublishLatencyTerms() noexcept;
     // Producer: the newest stamp, for the block ending at end.
     void PublishStamp(const CSenderStamp& stamp, int64_t end) noexcept;
+    // Producer: when the sender's stream would have begun had every sample come, by the block of
+    // count samples with its stamp written at write, on the system's performance counter, and the
+    // counts of a sample; false without a usable stamp (null) or rate.
+    [[nodiscard]] bool GetSenderSchedule(const CSenderStamp* stamp, int64_t write, int count,
+                                         double& schedule, double& countsPerSample) const noexcept;
     // Producer: how many samples of the sender's time the block of count samples, with its stamp
     // (null: none), written at write, runs on beyond the block before it: 0 where it follows on
     // (within half a host block), -1 where nothing tells.
