@@ -658,14 +658,14 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     // the stream's quickest: with that much the newest sample plays at the target's lag. A link
     // that carries part of the stream brings its blocks late and may never bring the whole
     // target in time; what it brought plays in pieces at the route's lag.
-    const int startFill = target - (arrivals.HasStarted() ? arrivals.GetNewestLate(write) : 0);
+    const int startFill = target - arrivals.GetNewestLate(write);
     if (!isPlaying && fill >= std::max(startFill, 1) && current.channels > 0 &&
         !IsAwaitingPauseNews(now))
     {
-        const int kept =
-            std::min(arrivals.GetPlayableFill(write, target, count, terms.sampleRate), fill);
         // Only what plays at the target's lag stays; with less than two blocks of it the rest is
         // dropped and the buffer fills again.
+        const int kept =
+            std::min(arrivals.GetPlayableFill(write, target, count, terms.sampleRate), fill);
         // Two blocks, and the link's pause whole: a start with less would drop out at the
         // link's next pause (a route back from a slow stretch on a probing link).
         const int pausePart = std::max(target - GetBlocksTarget(count), 0);

@@ -172,7 +172,6 @@ public:
     [[nodiscard]] int GetTargetFill() const noexcept;
     // Samples; 0 lets the block lengths decide.
     void SetRequestedFill(int samples) noexcept;
-    [[nodiscard]] int GetRequestedFill() const noexcept { return requestedFill.load(); }
     // RT: the longest pause the link is expected to make in the stream (a TCP sender's probe of
     // its round trip, which holds its data back for a while and then sends it in a burst), in
     // samples: each start fills the pause and half the fill the requested one and the block

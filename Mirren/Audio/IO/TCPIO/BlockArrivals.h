@@ -25,8 +25,6 @@ public:
     void Rebase(int riseSamples) noexcept;
     // RT, consumer: the next start counts as the first again (a reset).
     void ForgetFirstStart() noexcept { firstStartLate = -1; }
-    // RT, consumer: whether the first start since ForgetFirstStart was looked for.
-    [[nodiscard]] bool HasStarted() const noexcept { return firstStartLate >= 0; }
     // RT, consumer: how much later than the first start's newest block the newest block pushed
     // up to write came (0 before the first start or without a record).
     [[nodiscard]] int GetNewestLate(int64_t write) const noexcept;

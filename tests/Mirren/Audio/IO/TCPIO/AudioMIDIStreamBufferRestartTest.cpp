@@ -23,10 +23,10 @@ using Testing::CBufferFixture;
 // sender does whose link stalls), and from then on every block takes 40 ms longer: the buffer
 // drops out, fills again and plays on 40 ms later. From the new stretch's first played block the
 // delay shown is never under the one heard by more than three quarters of a block, nor over it
-// by more than a block; before, it stayed at
-// the first stretch's for as long as the stamps of the blocks before the outage stood in the
-// measurement of the sender's schedule (64 blocks, 0.68 s). Also with the receiver's pulls held
-// up now and then by a busy machine (they then come back to back).
+// by more than a block; before, it stayed at the first stretch's for as long as the stamps of
+// the blocks before the outage stood in the measurement of the sender's schedule (64 blocks,
+// 0.68 s). Also with the receiver's pulls held up now and then by a busy machine (they then come
+// back to back).
 TEST(AudioMIDIStreamBufferRestartTest, ALaterRestartShowsItsDelayFromItsFirstBlock)
 {
     constexpr int64_t kSecond = System::kPerformanceCountsPerSecond;
