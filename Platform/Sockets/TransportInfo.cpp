@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace Platform::Sockets
@@ -33,12 +34,24 @@ bool GetTransportPacing(int socket, CTransportPacing& pacing)
     socklen_t nameLength = sizeof(name);
     if (socket < 0 || getsockopt(socket, IPPROTO_TCP, TCP_CONGESTION, name, &nameLength) != 0)
         return false;
-    pacing.congestionControl.assign(name, strnlen(name, std::min<size_t>(nameLength, sizeof(name))));
+    pacing.congestionControl.assign(name,
+                                    strnlen(name, std::min<size_t>(nameLength, sizeof(name))));
     tcp_info info;
     if (!ReadInfo(socket, info))
         return false;
     pacing.segmentBytes = static_cast<int>(info.tcpi_snd_mss);
     return true;
+}
+
+bool SetCongestionControl(int socket, const std::string& name) noexcept
+{
+    if (socket < 0 || name.empty() || name.size() >= kCongestionNameBytes)
+    {
+        errno = EINVAL;
+        return false;
+    }
+    return setsockopt(socket, IPPROTO_TCP, TCP_CONGESTION, name.c_str(),
+                      static_cast<socklen_t>(name.size())) == 0;
 }
 
 bool GetTransportFlow(int socket, CTransportFlow& flow) noexcept

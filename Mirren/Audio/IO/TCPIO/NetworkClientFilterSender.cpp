@@ -16,8 +16,11 @@
 #include "Mirren/System/PerformanceCounter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace Mirren::Audio::DSP::Filters
@@ -381,6 +384,7 @@ void CNetworkClientFilter::ConnectToReceiver()
         linkPauseMs = 0.0;
         deliveredLinkPauseMs = -1.0;
         linkRoundTrip.Start(roundTripMs, Clock::now());
+        congestionSwitch.Start();
         (void)connection->GetTransportPacing(pacing);
     }
     if (isReplied)
@@ -499,6 +503,7 @@ void CNetworkClientFilter::SendStream()
     // follows the round trip the link has now, as the probe does (a path that grew longer makes
     // every later probe's pause longer), and the receiver is told whenever it moves.
     linkRoundTrip.Take(connection->GetSmoothedRoundTripMs(), Clock::now());
+    FollowLongerPath();
     linkPauseMs = IO::TCPIO::CLinkPause::ExpectPauseMs(pacing.congestionControl,
                                                        pacing.segmentBytes, linkRoundTrip.GetMs(),
                                                        channels * sizeof(float) * sampleRate);
@@ -550,6 +555,25 @@ void CNetworkClientFilter::SendStream()
     lastExternalDelayMs = externalDelayMs;
     lastClockOffsetMs = clockOffsetMs;
     SendRoundTripPing();
+}
+
+void CNetworkClientFilter::FollowLongerPath()
+{
+    // A probing TCP on a path that grew well beyond its least round trip runs one that does not
+    // probe for the rest of the connection, and the pause worked out for it is none.
+    const double leastMs = connection->GetLeastRoundTripMs();
+    const IO::TCPIO::CCongestionSwitch::EOutcome outcome = congestionSwitch.Take(
+        pacing.congestionControl, linkRoundTrip.GetMs(), leastMs,
+        [this](const char* name) { return connection->SetCongestionControl(name); });
+    if (outcome == IO::TCPIO::CCongestionSwitch::EOutcome::Switched)
+        std::fprintf(stderr,
+                     "sender: the link's round trip is %.0f ms, its least %.0f ms: TCP runs %s "
+                     "on this connection\n",
+                     linkRoundTrip.GetMs(), leastMs, IO::TCPIO::CCongestionSwitch::kSteadyControl);
+    else if (outcome == IO::TCPIO::CCongestionSwitch::EOutcome::Refused)
+        std::fprintf(stderr, "sender: the system does not let TCP run %s (%s): it keeps %s\n",
+                     IO::TCPIO::CCongestionSwitch::kSteadyControl, std::strerror(errno),
+                     pacing.congestionControl.c_str());
 }
 
 void CNetworkClientFilter::SendRoundTripPing()
