@@ -332,6 +332,10 @@ private:
     IO::TCPIO::CRoundTripPings roundTripPings;
     // The round trip the link has now, which the pause of its TCP's probe follows.
     IO::TCPIO::CLinkRoundTrip linkRoundTrip;
+    // The same round trip, never taken back for a block left out: a link that fell behind for a
+    // longer path (TCP's resends after the step's stalled acknowledgements) is still on it, and
+    // its probing window is sized against it whatever queue the backlog made.
+    IO::TCPIO::CLinkRoundTrip pathRoundTrip;
     // Whether the connection's TCP leaves its probing congestion control for the longer path.
     IO::TCPIO::CCongestionSwitch congestionSwitch;
     // How the connection's TCP paces the stream, read once it is established; the pause it is

@@ -384,6 +384,7 @@ void CNetworkClientFilter::ConnectToReceiver()
         linkPauseMs = 0.0;
         deliveredLinkPauseMs = -1.0;
         linkRoundTrip.Start(roundTripMs, Clock::now());
+        pathRoundTrip.Start(roundTripMs, Clock::now());
         congestionSwitch.Start();
         (void)connection->GetTransportPacing(pacing);
     }
@@ -502,7 +503,9 @@ void CNetworkClientFilter::SendStream()
     // a start the receiver made during a quiet stretch still holds the music that follows. It
     // follows the round trip the link has now, as the probe does (a path that grew longer makes
     // every later probe's pause longer), and the receiver is told whenever it moves.
-    linkRoundTrip.Take(connection->GetSmoothedRoundTripMs(), Clock::now());
+    const double smoothedMs = connection->GetSmoothedRoundTripMs();
+    linkRoundTrip.Take(smoothedMs, Clock::now());
+    pathRoundTrip.Take(smoothedMs, Clock::now());
     FollowLongerPath();
     linkPauseMs = IO::TCPIO::CLinkPause::ExpectPauseMs(pacing.congestionControl,
                                                        pacing.segmentBytes, linkRoundTrip.GetMs(),
@@ -563,13 +566,21 @@ void CNetworkClientFilter::FollowLongerPath()
     // probe for the rest of the connection, and the pause worked out for it is none.
     const double leastMs = connection->GetLeastRoundTripMs();
     const IO::TCPIO::CCongestionSwitch::EOutcome outcome = congestionSwitch.Take(
-        pacing.congestionControl, linkRoundTrip.GetMs(), leastMs,
+        pacing.congestionControl, pathRoundTrip.GetMs(), leastMs,
         [this](const char* name) { return connection->SetCongestionControl(name); });
     if (outcome == IO::TCPIO::CCongestionSwitch::EOutcome::Switched)
+    {
+        // Without a pause to allow for, the rule for a link behind counts the path's round trip
+        // from now on: blocks left out while TCP resent after the step's stalled
+        // acknowledgements took the link's rise back, and with the shorter round trip every
+        // block in flight on the longer path would count as behind.
+        linkRoundTrip.Start(pathRoundTrip.GetMs(), Clock::now());
+        linkRoundTrip.TakeLeast(roundTripMs);
         std::fprintf(stderr,
                      "sender: the link's round trip is %.0f ms, its least %.0f ms: TCP runs %s "
                      "on this connection\n",
-                     linkRoundTrip.GetMs(), leastMs, IO::TCPIO::CCongestionSwitch::kSteadyControl);
+                     pathRoundTrip.GetMs(), leastMs, IO::TCPIO::CCongestionSwitch::kSteadyControl);
+    }
     else if (outcome == IO::TCPIO::CCongestionSwitch::EOutcome::Refused)
         std::fprintf(stderr, "sender: the system does not let TCP run %s (%s): it keeps %s\n",
                      IO::TCPIO::CCongestionSwitch::kSteadyControl, std::strerror(errno),
@@ -650,6 +661,7 @@ void CNetworkClientFilter::ReadPendingReply()
         {
             roundTripMs = *measuredMs;
             linkRoundTrip.TakeLeast(roundTripMs);
+            pathRoundTrip.TakeLeast(roundTripMs);
         }
         return;
     }
