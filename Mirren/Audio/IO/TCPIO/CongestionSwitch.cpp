@@ -6,16 +6,16 @@
 namespace Mirren::Audio::IO::TCPIO
 {
 
-bool CCongestionSwitch::IsDue(const std::string& congestionControl, double linkRoundTripMs,
+bool CCongestionSwitch::IsDue(const std::string& congestionControl, double pathRoundTripMs,
                               double leastRoundTripMs) noexcept
 {
     // Every version of BBR probes its round trip and sizes its window by the least of it.
     if (congestionControl.compare(0, 3, "bbr") != 0)
         return false;
-    if (!(leastRoundTripMs > 0.0) || !std::isfinite(linkRoundTripMs))
+    if (!(leastRoundTripMs > 0.0) || !std::isfinite(pathRoundTripMs))
         return false;
-    return linkRoundTripMs > kLeastRoundTrips * leastRoundTripMs &&
-           linkRoundTripMs - leastRoundTripMs > kLeastRiseMs;
+    return pathRoundTripMs > kLeastRoundTrips * leastRoundTripMs &&
+           pathRoundTripMs - leastRoundTripMs > kLeastRiseMs;
 }
 
 } // namespace Mirren::Audio::IO::TCPIO

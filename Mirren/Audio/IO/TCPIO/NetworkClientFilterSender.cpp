@@ -579,11 +579,13 @@ void CNetworkClientFilter::FollowLongerPath()
         std::fprintf(stderr,
                      "sender: the link's round trip is %.0f ms, its least %.0f ms: TCP runs %s "
                      "on this connection\n",
-                     pathRoundTrip.GetMs(), leastMs, IO::TCPIO::CCongestionSwitch::kSteadyControl);
+                     pathRoundTrip.GetMs(), leastMs, pacing.congestionControl.c_str());
     }
     else if (outcome == IO::TCPIO::CCongestionSwitch::EOutcome::Refused)
-        std::fprintf(stderr, "sender: the system does not let TCP run %s (%s): it keeps %s\n",
-                     IO::TCPIO::CCongestionSwitch::kSteadyControl, std::strerror(errno),
+        std::fprintf(stderr,
+                     "sender: the system lets TCP run neither %s nor %s (%s): it keeps %s\n",
+                     IO::TCPIO::CCongestionSwitch::kSteadyControls[0],
+                     IO::TCPIO::CCongestionSwitch::kSteadyControls[1], std::strerror(errno),
                      pacing.congestionControl.c_str());
 }
 
