@@ -1,13 +1,22 @@
 // A connected socket's congestion control on loopback: a switch takes and reads back, a refusal
-// leaves the one it ran.
+// leaves the one it ran; a thread without the network administrator's capability is refused what
+// the system does not allow, and may still choose Reno.
 #include "Platform/Sockets/Socket.h"
 #include "Platform/Sockets/TransportInfo.h"
 
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace Platform::Sockets
 {
@@ -97,6 +106,65 @@ TEST(TransportInfoTest, ARefusedSwitchLeavesTheControlItRan)
         EXPECT_NE(errno, 0);
         EXPECT_EQ(RunningControl(pair.client.socket), "reno");
     }
+}
+
+[[nodiscard]] std::vector<std::string> ReadNames(const char* path)
+{
+    std::ifstream file(path);
+    std::vector<std::string> names;
+    for (std::string name; file >> name;)
+        names.push_back(name);
+    return names;
+}
+
+// Capabilities are each thread's own: the calling thread gives up the network administrator's.
+[[nodiscard]] bool DropNetworkAdministration()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    data[CAP_NET_ADMIN / 32].effective &= ~(1U << (CAP_NET_ADMIN % 32));
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+TEST(TransportInfoTest, AnUnprivilegedSwitchIsRefusedWhatTheSystemDoesNotAllow)
+{
+    const std::vector<std::string> available =
+        ReadNames("/proc/sys/net/ipv4/tcp_available_congestion_control");
+    const std::vector<std::string> allowed =
+        ReadNames("/proc/sys/net/ipv4/tcp_allowed_congestion_control");
+    std::string refused;
+    for (const std::string& name : available)
+        if (std::find(allowed.begin(), allowed.end(), name) == allowed.end())
+            refused = name;
+    if (refused.empty())
+        GTEST_SKIP() << "the system allows every congestion control it has";
+    CLoopbackConnection pair;
+    ASSERT_TRUE(pair.IsConnected());
+    const std::string before = RunningControl(pair.client.socket);
+    bool isDropped = false;
+    bool isRefusedTaken = true;
+    int refusedError = 0;
+    std::string afterRefusal;
+    bool isRenoTaken = false;
+    std::thread unprivileged(
+        [&]
+        {
+            isDropped = DropNetworkAdministration();
+            isRefusedTaken = SetCongestionControl(pair.client.socket, refused);
+            refusedError = errno;
+            afterRefusal = RunningControl(pair.client.socket);
+            isRenoTaken = SetCongestionControl(pair.client.socket, "reno");
+        });
+    unprivileged.join();
+    ASSERT_TRUE(isDropped);
+    SCOPED_TRACE(refused);
+    EXPECT_FALSE(isRefusedTaken);
+    EXPECT_EQ(refusedError, EPERM);
+    EXPECT_EQ(afterRefusal, before);
+    EXPECT_TRUE(isRenoTaken);
+    EXPECT_EQ(RunningControl(pair.client.socket), "reno");
 }
 
 } // namespace
