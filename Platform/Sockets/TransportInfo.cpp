@@ -34,8 +34,7 @@ bool GetTransportPacing(int socket, CTransportPacing& pacing)
     socklen_t nameLength = sizeof(name);
     if (socket < 0 || getsockopt(socket, IPPROTO_TCP, TCP_CONGESTION, name, &nameLength) != 0)
         return false;
-    pacing.congestionControl.assign(name,
-                                    strnlen(name, std::min<size_t>(nameLength, sizeof(name))));
+    pacing.congestionControl.assign(name, strnlen(name, std::min<size_t>(nameLength, sizeof(name))));
     tcp_info info;
     if (!ReadInfo(socket, info))
         return false;

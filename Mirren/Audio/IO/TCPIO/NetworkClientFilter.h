@@ -221,7 +221,7 @@ private:
     [[nodiscard]] bool SendRecord(const Serialization::CMemDataObject& record);
     [[nodiscard]] bool ReceiveRecord(Serialization::CMemDataObject& record, int retries);
     void SendStream();
-    // Leaves a probing congestion control once the link's round trip moved well beyond the
+    // Leaves a probing congestion control once the path's round trip moved well beyond the
     // connection's least (CCongestionSwitch), and says so on the error stream.
     void FollowLongerPath();
     // A Ping to measure the round trip again, when one is due.
@@ -332,9 +332,9 @@ private:
     IO::TCPIO::CRoundTripPings roundTripPings;
     // The round trip the link has now, which the pause of its TCP's probe follows.
     IO::TCPIO::CLinkRoundTrip linkRoundTrip;
-    // The same round trip, never taken back for a block left out: a link that fell behind for a
-    // longer path (TCP's resends after the step's stalled acknowledgements) is still on it, and
-    // its probing window is sized against it whatever queue the backlog made.
+    // The same round trip, never taken back for a block left out: a link that fell behind as a
+    // path grew longer (TCP timed out on the acknowledgements it held back, and resent) is still
+    // on that path, and a probing window is sized against it.
     IO::TCPIO::CLinkRoundTrip pathRoundTrip;
     // Whether the connection's TCP leaves its probing congestion control for the longer path.
     IO::TCPIO::CCongestionSwitch congestionSwitch;

@@ -571,13 +571,13 @@ void CNetworkClientFilter::FollowLongerPath()
     if (outcome == IO::TCPIO::CCongestionSwitch::EOutcome::Switched)
     {
         // Without a pause to allow for, the rule for a link behind counts the path's round trip
-        // from now on: blocks left out while TCP resent after the step's stalled
-        // acknowledgements took the link's rise back, and with the shorter round trip every
-        // block in flight on the longer path would count as behind.
+        // from now on: blocks left out while TCP resent what the longer path held back took the
+        // link's rise back, and with the shorter round trip every block in flight on the longer
+        // path would count as behind.
         linkRoundTrip.Start(pathRoundTrip.GetMs(), Clock::now());
         linkRoundTrip.TakeLeast(roundTripMs);
         std::fprintf(stderr,
-                     "sender: the link's round trip is %.0f ms, its least %.0f ms: TCP runs %s "
+                     "sender: the path's round trip is %.0f ms, its least %.0f ms: TCP runs %s "
                      "on this connection\n",
                      pathRoundTrip.GetMs(), leastMs, pacing.congestionControl.c_str());
     }
