@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace Platform::Sockets
@@ -39,6 +40,17 @@ bool GetTransportPacing(int socket, CTransportPacing& pacing)
         return false;
     pacing.segmentBytes = static_cast<int>(info.tcpi_snd_mss);
     return true;
+}
+
+bool SetCongestionControl(int socket, const std::string& name) noexcept
+{
+    if (socket < 0 || name.empty() || name.size() >= kCongestionNameBytes)
+    {
+        errno = EINVAL;
+        return false;
+    }
+    return setsockopt(socket, IPPROTO_TCP, TCP_CONGESTION, name.c_str(),
+                      static_cast<socklen_t>(name.size())) == 0;
 }
 
 bool GetTransportFlow(int socket, CTransportFlow& flow) noexcept

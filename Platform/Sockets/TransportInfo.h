@@ -1,5 +1,5 @@
 // What the kernel tells of a connected TCP socket's transport: how it paces what it sends, and the
-// round trip it measured from its own acknowledgements.
+// round trip it measured from its own acknowledgements; and the congestion control it runs.
 #pragma once
 
 #include <string>
@@ -18,6 +18,13 @@ struct CTransportPacing
 
 // False on error (the values are then unspecified).
 [[nodiscard]] bool GetTransportPacing(int socket, CTransportPacing& pacing);
+
+// Makes a TCP socket run the congestion control named name from now on; on a connection, the new
+// one takes over the window and the pacing the old one left. False when the kernel refuses (a
+// name it has not, or one a process without the network administrator's capability may not
+// choose: it may choose those net.ipv4.tcp_allowed_congestion_control lists); the socket then
+// runs what it ran, and errno says why.
+[[nodiscard]] bool SetCongestionControl(int socket, const std::string& name) noexcept;
 
 // How a connected TCP socket's sending side is doing now.
 struct CTransportFlow

@@ -102,7 +102,8 @@ queueFrames=32768
 # A longer path plays that much later, and its store holds a longer round trip: up to twice the
 # step again; on a probing congestion control (BBR) the store holds its pause, two round trips and
 # a hold of about one, which grow by six steps (within the three quarters of the receive ring a
-# start may fill). Every stretch's lag may grow by as much more.
+# start may fill), where the sender may not leave BBR for CUBIC (which pauses for nothing). Every
+# stretch's lag may grow by as much more.
 longerFrames=$(( stepMs > 0 ? stepMs * 48 * 3 : 0 ))
 [ "$stepMs" -gt 0 ] && [ "${congestion#bbr}" != "$congestion" ] && longerFrames=$(( stepMs * 48 * 7 ))
 refillFrames=$(( rate > 0 ? bufferFrames * 384000 / rate : bufferFrames ))

@@ -10,6 +10,7 @@
 #include "Mirren/Audio/DSP/PassThroughStage.h"
 #include "Mirren/Audio/DSP/ProcessInfo.h"
 #include "Mirren/Audio/IO/AudioData.h"
+#include "Mirren/Audio/IO/TCPIO/CongestionSwitch.h"
 #include "Mirren/Audio/IO/TCPIO/LinkRoundTrip.h"
 #include "Mirren/Audio/IO/TCPIO/RealTimeUse.h"
 #include "Mirren/Audio/IO/TCPIO/RoundTripPings.h"
@@ -220,6 +221,9 @@ private:
     [[nodiscard]] bool SendRecord(const Serialization::CMemDataObject& record);
     [[nodiscard]] bool ReceiveRecord(Serialization::CMemDataObject& record, int retries);
     void SendStream();
+    // Leaves a probing congestion control once the path's round trip moved well beyond the
+    // connection's least (CCongestionSwitch), and says so on the error stream.
+    void FollowLongerPath();
     // A Ping to measure the round trip again, when one is due.
     void SendRoundTripPing();
     // The block's audio as the receiver can take it; whether every channel is silent.
@@ -328,6 +332,12 @@ private:
     IO::TCPIO::CRoundTripPings roundTripPings;
     // The round trip the link has now, which the pause of its TCP's probe follows.
     IO::TCPIO::CLinkRoundTrip linkRoundTrip;
+    // The same round trip, never taken back for a block left out: a link that fell behind as a
+    // path grew longer (TCP timed out on the acknowledgements it held back, and resent) is still
+    // on that path, and a probing window is sized against it.
+    IO::TCPIO::CLinkRoundTrip pathRoundTrip;
+    // Whether the connection's TCP leaves its probing congestion control for the longer path.
+    IO::TCPIO::CCongestionSwitch congestionSwitch;
     // How the connection's TCP paces the stream, read once it is established; the pause it is
     // expected to make now, and the one the receiver was told of (-1: none yet on this
     // connection).

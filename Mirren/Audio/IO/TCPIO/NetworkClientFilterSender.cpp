@@ -16,8 +16,11 @@
 #include "Mirren/System/PerformanceCounter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace Mirren::Audio::DSP::Filters
@@ -381,6 +384,8 @@ void CNetworkClientFilter::ConnectToReceiver()
         linkPauseMs = 0.0;
         deliveredLinkPauseMs = -1.0;
         linkRoundTrip.Start(roundTripMs, Clock::now());
+        pathRoundTrip.Start(roundTripMs, Clock::now());
+        congestionSwitch.Start();
         (void)connection->GetTransportPacing(pacing);
     }
     if (isReplied)
@@ -498,7 +503,10 @@ void CNetworkClientFilter::SendStream()
     // a start the receiver made during a quiet stretch still holds the music that follows. It
     // follows the round trip the link has now, as the probe does (a path that grew longer makes
     // every later probe's pause longer), and the receiver is told whenever it moves.
-    linkRoundTrip.Take(connection->GetSmoothedRoundTripMs(), Clock::now());
+    const double smoothedMs = connection->GetSmoothedRoundTripMs();
+    linkRoundTrip.Take(smoothedMs, Clock::now());
+    pathRoundTrip.Take(smoothedMs, Clock::now());
+    FollowLongerPath();
     linkPauseMs = IO::TCPIO::CLinkPause::ExpectPauseMs(pacing.congestionControl,
                                                        pacing.segmentBytes, linkRoundTrip.GetMs(),
                                                        channels * sizeof(float) * sampleRate);
@@ -550,6 +558,35 @@ void CNetworkClientFilter::SendStream()
     lastExternalDelayMs = externalDelayMs;
     lastClockOffsetMs = clockOffsetMs;
     SendRoundTripPing();
+}
+
+void CNetworkClientFilter::FollowLongerPath()
+{
+    // A probing TCP on a path that grew well beyond its least round trip runs one that does not
+    // probe for the rest of the connection, and the pause worked out for it is none.
+    const double leastMs = connection->GetLeastRoundTripMs();
+    const IO::TCPIO::CCongestionSwitch::EOutcome outcome = congestionSwitch.Take(
+        pacing.congestionControl, pathRoundTrip.GetMs(), leastMs,
+        [this](const char* name) { return connection->SetCongestionControl(name); });
+    if (outcome == IO::TCPIO::CCongestionSwitch::EOutcome::Switched)
+    {
+        // Without a pause to allow for, the rule for a link behind counts the path's round trip
+        // from now on: blocks left out while TCP resent what the longer path held back took the
+        // link's rise back, and with the shorter round trip every block in flight on the longer
+        // path would count as behind.
+        linkRoundTrip.Start(pathRoundTrip.GetMs(), Clock::now());
+        linkRoundTrip.TakeLeast(roundTripMs);
+        std::fprintf(stderr,
+                     "sender: the path's round trip is %.0f ms, its least %.0f ms: TCP runs %s "
+                     "on this connection\n",
+                     pathRoundTrip.GetMs(), leastMs, pacing.congestionControl.c_str());
+    }
+    else if (outcome == IO::TCPIO::CCongestionSwitch::EOutcome::Refused)
+        std::fprintf(stderr,
+                     "sender: the system lets TCP run neither %s nor %s (%s): it keeps %s\n",
+                     IO::TCPIO::CCongestionSwitch::kSteadyControls[0],
+                     IO::TCPIO::CCongestionSwitch::kSteadyControls[1], std::strerror(errno),
+                     pacing.congestionControl.c_str());
 }
 
 void CNetworkClientFilter::SendRoundTripPing()
@@ -626,6 +663,7 @@ void CNetworkClientFilter::ReadPendingReply()
         {
             roundTripMs = *measuredMs;
             linkRoundTrip.TakeLeast(roundTripMs);
+            pathRoundTrip.TakeLeast(roundTripMs);
         }
         return;
     }

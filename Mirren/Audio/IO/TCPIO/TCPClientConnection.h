@@ -85,6 +85,19 @@ public:
         return IsOpen() ? Platform::Sockets::GetSmoothedRoundTripMs(socket) : -1.0;
     }
 
+    // The least round trip the kernel measured on the open socket; -1 without one or while
+    // nothing was measured.
+    [[nodiscard]] double GetLeastRoundTripMs() const noexcept
+    {
+        return IsOpen() ? Platform::Sockets::GetLeastRoundTripMs(socket) : -1.0;
+    }
+    // Makes the open socket run the congestion control named name; false without one or when the
+    // kernel refuses (errno says why).
+    [[nodiscard]] bool SetCongestionControl(const std::string& name) const noexcept
+    {
+        return IsOpen() && Platform::Sockets::SetCongestionControl(socket, name);
+    }
+
     // What the open socket has not sent yet; false without one.
     [[nodiscard]] bool GetTransportFlow(Platform::Sockets::CTransportFlow& flow) const noexcept
     {
