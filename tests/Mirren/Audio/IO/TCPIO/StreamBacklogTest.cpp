@@ -114,26 +114,29 @@ TEST(StreamBacklogTest, TheExpectedWaitIsWhatIsOwedAtTheRateItWasTaken)
 // When the peer acknowledges the block written at written (ms), 80 ms each way.
 using AnswerAt = int64_t (*)(int64_t written);
 
-// A path 250 ms longer each way from 600 ms on: the acknowledgements on their way then come
+// The moment the links below change, past a whole window of a steady stream.
+constexpr int64_t kChange = 1500;
+
+// A path 250 ms longer each way from kChange on: the acknowledgements on their way then come
 // 250 ms later, and those of the blocks that crossed the longer path 500 ms later.
-int64_t LongerFrom600(int64_t written)
+int64_t LongerFromTheChange(int64_t written)
 {
-    if (written + 80 < 600)
+    if (written + 80 < kChange)
         return written + 160;
-    return written < 600 ? written + 410 : written + 660;
+    return written < kChange ? written + 410 : written + 660;
 }
 
-// A block written at 600 lost and sent again: the peer acknowledges it and those written in the
-// 200 ms after it together, once the copy came.
-int64_t LossAt600(int64_t written)
+// The block written at kChange lost and sent again: the peer acknowledges it and those written
+// in the 200 ms after it together, once the copy came.
+int64_t LossAtTheChange(int64_t written)
 {
-    return written >= 600 && written < 800 ? 960 : written + 160;
+    return written >= kChange && written < kChange + 200 ? kChange + 360 : written + 160;
 }
 
-// Nothing answered from 600 on.
-int64_t CutAt600(int64_t written)
+// Nothing answered from kChange on.
+int64_t CutAtTheChange(int64_t written)
 {
-    return written + 160 < 600 ? written + 160 : INT64_MAX;
+    return written + 160 < kChange ? written + 160 : INT64_MAX;
 }
 
 // 100 bytes written every 10 ms; at each moment until until, the wait expected for a byte
@@ -158,7 +161,8 @@ void WalkStream(AnswerAt answerAt, int64_t until, Judge&& judge)
 
 // A silence in the acknowledgements of a link that carries the stream (a path that grew longer,
 // a loss's recovery) tells nothing of its rate: the wait expected is what is owed at the
-// stream's rate, where counting the silence as a slower rate made it up to half as long again.
+// stream's rate, where counting the silence as a slower rate made it up to 1.7 times as long
+// after the longer path (1.2 after the loss).
 // A link that stops answering waits longer with every moment still.
 TEST(StreamBacklogTest, ASilenceOfALinkThatCarriesTheStreamIsNoSlowerRate)
 {
@@ -168,25 +172,33 @@ TEST(StreamBacklogTest, ASilenceOfALinkThatCarriesTheStreamIsNoSlowerRate)
     {
         const char* name;
         AnswerAt answerAt;
-    } links[] = {{"a path 250 ms longer", &LongerFrom600}, {"a loss", &LossAt600}};
+    } links[] = {{"a path 250 ms longer", &LongerFromTheChange},
+                 {"a loss", &LossAtTheChange}};
+    constexpr int64_t kEnd = kChange + 2000;
     for (const auto& link : links)
-        WalkStream(link.answerAt, 2400,
+        WalkStream(link.answerAt, kEnd,
                    [&](int64_t now, int64_t expected, int64_t owed)
                    {
+                       // Not known (the age alone judges) for a moment at most: known again
+                       // once the link answers steadily.
                        if (expected >= 0)
                        {
                            EXPECT_LE(expected, owed / kBytesPerMs * 1.15 + 20)
                                << link.name << " at " << now;
                        }
+                       else
+                       {
+                           EXPECT_LT(now, kEnd - 500) << link.name << " at " << now;
+                       }
                    });
-    WalkStream(&CutAt600, 1400,
+    WalkStream(&CutAtTheChange, kChange + 800,
                [](int64_t now, int64_t expected, int64_t)
                {
                    // What was owed at the cut and all written since wait at least as long as
                    // the silence has lasted, or there is no rate to tell.
-                   if (now > 600)
+                   if (now > kChange)
                    {
-                       EXPECT_TRUE(expected == -1 || expected >= now - 600 + 120)
+                       EXPECT_TRUE(expected == -1 || expected >= now - kChange + 120)
                            << "a cut link at " << now << ": " << expected;
                    }
                });
