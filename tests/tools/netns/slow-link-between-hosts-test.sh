@@ -223,8 +223,9 @@ if [ "$isStep" = 1 ] && [ "$isStartedInTime" = 1 ]; then
     settled=$(countBefore "$(awk -v at="$stepAt" 'BEGIN { print at + 3 }')")
     if [ "$isShorter" = 1 ]; then
         echo "drop-outs before the path grew shorter: $before; at the end: ${dropOuts:-0}"
-        [ "${dropOuts:-0}" = "$before" ] ||
-            fail "the shorter path cost $(( ${dropOuts:-0} - before )) drop-outs: none expected"
+        # The receiver shows the count with a decimal ("1.0"): compared as numbers.
+        awk -v b="$before" -v d="${dropOuts:-0}" 'BEGIN { exit d == b ? 0 : 1 }' ||
+            fail "the shorter path cost $(awk -v b="$before" -v d="${dropOuts:-0}" 'BEGIN { print d - b }') drop-outs: none expected"
     else
         echo "drop-outs before the path grew longer: $before; 3 s after: $settled; at the end: ${dropOuts:-0}"
         awk -v b="$before" -v s="$settled" -v d="${dropOuts:-0}" 'BEGIN { exit d - b >= 1 && d - b <= 2 && d == s ? 0 : 1 }' ||

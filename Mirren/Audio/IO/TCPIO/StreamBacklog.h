@@ -36,15 +36,26 @@ public:
     [[nodiscard]] int64_t GetUnansweredTime(int64_t unacknowledgedBytes, int64_t now) const noexcept;
     // How long a byte written now can expect to wait behind those owed: their count over the
     // rate at which the peer acknowledged over about the last kRateWindowSeconds; -1 while that
-    // rate is not known (too short a history, nothing owed) or still growing (the newer half of
-    // the window took more than kGrowingRate times the older's rate, as in a slow start), and
-    // the largest value for a link that acknowledged nothing over the window.
+    // rate is not known (too short a history, nothing owed, acknowledgements over less than
+    // kLeastAnsweredShare of the window) or still growing (the newer half of the window took more
+    // than kGrowingRate times the older's rate, as in a slow start), and the largest value for a
+    // link that acknowledged nothing over the window. The rate counts the time in which the peer
+    // answered: a stretch longer than kSilenceSeconds in which it acknowledged nothing of what
+    // was owed, ended or not, is left out of it. A path that grew longer holds every
+    // acknowledgement back by what it added, twice over (the acknowledgements' own way, then the
+    // data's), and a loss's recovery holds the cumulative one back a round trip, though the link
+    // carries the stream; counted, such a silence made the wait of a block written a round trip
+    // later look longer by as much again.
     [[nodiscard]] int64_t GetExpectedWait(int64_t unacknowledgedBytes) const noexcept;
 
     // The history the rate is read over: long enough that each half holds a round trip of a
     // long link, whose acknowledgements come in bursts.
     static constexpr double kRateWindowSeconds = 1.0;
     static constexpr double kGrowingRate = 1.5;
+    // Longer than a stream's acknowledgements lie apart (a host block of 4096 samples and the
+    // peer's delayed acknowledgement), shorter than a round trip of a long link.
+    static constexpr double kSilenceSeconds = 0.15;
+    static constexpr double kLeastAnsweredShare = 0.25;
 
 private:
     // Where a frame lies in the stream's bytes, and when it was written.
@@ -59,8 +70,15 @@ private:
     {
         int64_t at = 0;
         uint64_t bytes = 0;
+        // Whether bytes were owed then: a peer owed nothing has nothing to answer.
+        bool isOwed = false;
     };
     static constexpr int kAcknowledgedKept = 32;
+
+    [[nodiscard]] const CAcknowledged& GetNote(int index) const noexcept;
+    // The time up to the note last (indices from the oldest kept) spent in silences longer than
+    // kSilenceSeconds that an answer ended, before and after the note split.
+    void GetSilentTime(int last, int split, int64_t& before, int64_t& lately) const noexcept;
 
     std::vector<CFrame> frames;
     int count = 0;

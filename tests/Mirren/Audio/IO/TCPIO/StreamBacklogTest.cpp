@@ -111,5 +111,98 @@ TEST(StreamBacklogTest, TheExpectedWaitIsWhatIsOwedAtTheRateItWasTaken)
     EXPECT_EQ(young.GetExpectedWait(Stream(young, 300, [](int64_t now) { return now / 2; })), -1);
 }
 
+// When the peer acknowledges the block written at written (ms), 80 ms each way.
+using AnswerAt = int64_t (*)(int64_t written);
+
+// The moment the links below change, past a whole window of a steady stream.
+constexpr int64_t kChange = 1500;
+
+// A path 250 ms longer each way from kChange on: the acknowledgements on their way then come
+// 250 ms later, and those of the blocks that crossed the longer path 500 ms later.
+int64_t LongerFromTheChange(int64_t written)
+{
+    if (written + 80 < kChange)
+        return written + 160;
+    return written < kChange ? written + 410 : written + 660;
+}
+
+// The block written at kChange lost and sent again: the peer acknowledges it and those written
+// in the 200 ms after it together, once the copy came.
+int64_t LossAtTheChange(int64_t written)
+{
+    return written >= kChange && written < kChange + 200 ? kChange + 360 : written + 160;
+}
+
+// Nothing answered from kChange on.
+int64_t CutAtTheChange(int64_t written)
+{
+    return written + 160 < kChange ? written + 160 : INT64_MAX;
+}
+
+// 100 bytes written every 10 ms; at each moment until until, the wait expected for a byte
+// written then and what is owed then. Calls judge(now, expected, owed).
+template<class Judge>
+void WalkStream(AnswerAt answerAt, int64_t until, Judge&& judge)
+{
+    CStreamBacklog backlog;
+    backlog.Reserve(512, 1000);
+    for (int64_t now = 0; now <= until; now += 10)
+    {
+        backlog.Add(100, now);
+        int64_t answered = 0;
+        for (int64_t written = 0; written <= now; written += 10)
+            if (answerAt(written) <= now)
+                answered += 100;
+        const int64_t owed = (now / 10 + 1) * 100 - answered;
+        backlog.TakeAcknowledged(owed, now);
+        judge(now, backlog.GetExpectedWait(owed), owed);
+    }
+}
+
+// A silence in the acknowledgements of a link that carries the stream (a path that grew longer,
+// a loss's recovery) tells nothing of its rate: the wait expected is what is owed at the
+// stream's rate, where counting the silence as a slower rate made it up to 1.7 times as long
+// after the longer path (1.2 after the loss).
+// A link that stops answering waits longer with every moment still.
+TEST(StreamBacklogTest, ASilenceOfALinkThatCarriesTheStreamIsNoSlowerRate)
+{
+    // 100 bytes every 10 ms.
+    constexpr double kBytesPerMs = 10.0;
+    const struct
+    {
+        const char* name;
+        AnswerAt answerAt;
+    } links[] = {{"a path 250 ms longer", &LongerFromTheChange},
+                 {"a loss", &LossAtTheChange}};
+    constexpr int64_t kEnd = kChange + 2000;
+    for (const auto& link : links)
+        WalkStream(link.answerAt, kEnd,
+                   [&](int64_t now, int64_t expected, int64_t owed)
+                   {
+                       // Not known (the age alone judges) for a moment at most: known again
+                       // once the link answers steadily.
+                       if (expected >= 0)
+                       {
+                           EXPECT_LE(expected, owed / kBytesPerMs * 1.15 + 20)
+                               << link.name << " at " << now;
+                       }
+                       else
+                       {
+                           EXPECT_LT(now, kEnd - 500) << link.name << " at " << now;
+                       }
+                   });
+    WalkStream(&CutAtTheChange, kChange + 800,
+               [](int64_t now, int64_t expected, int64_t)
+               {
+                   // What was owed at the cut and all written since wait at least as long as
+                   // the silence has lasted, or there is no rate to tell.
+                   if (now > kChange)
+                   {
+                       EXPECT_TRUE(expected == -1 || expected >= now - kChange + 120)
+                           << "a cut link at " << now << ": " << expected;
+                   }
+               });
+}
+
 } // namespace
 } // namespace Mirren::Audio::IO::TCPIO
