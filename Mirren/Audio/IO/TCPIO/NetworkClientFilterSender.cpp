@@ -127,6 +127,11 @@ void CNetworkClientFilter::SendQueuedBlocks()
             if (!isConnected.load() && !isStopping.load() && !isReconnectDeferred &&
                 blockSamples > 0 && Clock::now() >= routeChangeAwaitedUntil)
                 ConnectToReceiver();
+            // A receiver that has not answered the handshake's Ping within the read timeout is
+            // none, as a Ping awaited before the stream would have shown.
+            if (isConnected.load() && roundTripPings.IsHandshakeAwaited() &&
+                Clock::now() - roundTripPings.GetLastSent() > connection->GetReadTimeout())
+                DropConnection();
             if (isConnected.load() && isFlushRequested.exchange(false))
             {
                 if (!IO::TCPIO::BuildFlushMessage(record) || !SendRecord(record))
@@ -359,21 +364,22 @@ void CNetworkClientFilter::ConnectToReceiver()
         receiverLatencyMs.store(0.0);
     else if (isReplied)
     {
-        isConnected.store(false);
-        const Clock::time_point start = Clock::now();
+        // The stream starts at once, its first block a round trip ahead of the Ping's reply: the
+        // receiver reads the Ping before it and answers it first, so that the first reply read
+        // with the stream is the Ping's (ReadPendingReply), and its round trip is told with a
+        // later block where it is shorter than the Connect's. Until then the Connect's, which a
+        // receiver that let the connection wait lengthened, stands; the receiver only ever takes
+        // a shorter one than its own.
         // The clock as read after the Connect reply came: on the receiver's clock it lies within
         // the round trip.
         std::optional<int64_t> clockCount;
         if (isReceiverLocal)
             clockCount = System::GetSystemPerformanceCounter().GetCount();
-        if (IO::TCPIO::BuildPingMessage(record, clockCount) && SendRecord(record) &&
-            connection->ReceiveFrame(reply, 1) &&
-            IO::TCPIO::IsPingReply(reply.data(), reply.size()))
-        {
-            roundTripMs = ElapsedMs(start);
-            isConnected.store(true);
-            roundTripPings.Start(Clock::now());
-        }
+        const Clock::time_point start = Clock::now();
+        if (IO::TCPIO::BuildPingMessage(record, clockCount) && SendRecord(record))
+            roundTripPings.StartAwaitingHandshake(start);
+        else
+            isConnected.store(false);
     }
     if (isConnected.load())
     {
@@ -619,7 +625,15 @@ void CNetworkClientFilter::ReadPendingReply()
     }
     // A Ping's reply: the round trip it measured counts when it is the shortest yet (it only
     // ever adds the blocks this side sent meanwhile, and the time the reply waited to be read).
-    if (IO::TCPIO::IsPingReply(reply.data(), reply.size()))
+    const bool isPingReply = IO::TCPIO::IsPingReply(reply.data(), reply.size());
+    // The receiver answers the handshake's Ping before anything the stream asks: any other
+    // reply first is no receiver's, and the connection goes, as it went before the stream.
+    if (!isPingReply && roundTripPings.IsHandshakeAwaited())
+    {
+        DropConnection();
+        return;
+    }
+    if (isPingReply)
     {
         if (const std::optional<double> measuredMs = roundTripPings.Answered(Clock::now());
             measuredMs && *measuredMs < roundTripMs)
