@@ -4,6 +4,7 @@
 #include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
 
 #include "Mirren/Audio/IO/TCPIO/AudioMIDIStreamBuffer.h"
+#include "Mirren/Audio/IO/TCPIO/ConnectRenewal.h"
 #include "Mirren/Audio/IO/TCPIO/LinkBehind.h"
 #include "Mirren/Audio/IO/TCPIO/LinkPause.h"
 #include "Mirren/Audio/IO/TCPIO/LocalAppStreamRegistry.h"
@@ -53,11 +54,6 @@ constexpr double kNameRequestSeconds = 2.0;
 // How long the sender waits, after an attempt a change of route ended, for the block that
 // carries the change before it tries the route it has again.
 constexpr std::chrono::seconds kRouteChangeWait{1};
-// The least time after which an unanswered connect sends a new handshake, and the longest round
-// trip over which it does: each renewed connect is given up just before TCP would send its
-// handshake a third time (1.9 s after the first), before a longer round trip's answer could come.
-constexpr double kLeastConnectRenewalMs = 250.0;
-constexpr double kMostRenewedRoundTripMs = 1000.0;
 
 using Clock = std::chrono::steady_clock;
 
@@ -317,16 +313,11 @@ void CNetworkClientFilter::ConnectToReceiver()
     // its clock, which another could claim as its own against a receiver here.
     const IO::TCPIO::CClockIdentity identity{System::GetPerformanceCounterIdentity(),
                                              System::GetProcessIdentity()};
-    // A receiver this sender has reached before is asked again every two of its round trips
+    // A receiver this sender has reached before is asked again every round trip and a quarter
     // while unanswered: back from an outage, the link is found within that, and an answer comes
-    // well before the next handshake leaves. A first connect knows no round trip, and leaves its
-    // resends to TCP, as does one over a round trip longer than kMostRenewedRoundTripMs.
-    connection->SetConnectRenewal(
-        roundTripMs > 0.0 && roundTripMs <= kMostRenewedRoundTripMs
-            ? std::chrono::duration_cast<Platform::Sockets::Timeout>(
-                  std::chrono::duration<double, std::milli>(
-                      std::max(2.0 * roundTripMs, kLeastConnectRenewalMs)))
-            : Platform::Sockets::Timeout::zero());
+    // before the next handshake leaves. A first connect knows no round trip, and leaves its
+    // resends to TCP, as does one over a round trip too long for a renewed connect.
+    connection->SetConnectRenewal(IO::TCPIO::CConnectRenewal::GetPeriod(roundTripMs));
     const bool isOpen = connection->EnsureConnected();
     const bool isReceiverLocal = isOpen && connection->IsPeerOnThisMachine();
     if (isOpen && IO::TCPIO::BuildConnectMessage(record, nickname.c_str(),
