@@ -123,11 +123,6 @@ void CNetworkClientFilter::SendQueuedBlocks()
             if (!isConnected.load() && !isStopping.load() && !isReconnectDeferred &&
                 blockSamples > 0 && Clock::now() >= routeChangeAwaitedUntil)
                 ConnectToReceiver();
-            // A receiver that has not answered the handshake's Ping within the read timeout is
-            // none, as a Ping awaited before the stream would have shown.
-            if (isConnected.load() && roundTripPings.IsHandshakeAwaited() &&
-                Clock::now() - roundTripPings.GetLastSent() > connection->GetReadTimeout())
-                DropConnection();
             if (isConnected.load() && isFlushRequested.exchange(false))
             {
                 if (!IO::TCPIO::BuildFlushMessage(record) || !SendRecord(record))
@@ -135,6 +130,15 @@ void CNetworkClientFilter::SendQueuedBlocks()
             }
             if (isConnected.load() && blockSamples > 0)
                 SendStream();
+            // The handshake Ping's answer is read as soon as it has come, also while blocks wait
+            // their turn (the replies to the stream are read once none waits). A receiver that
+            // has not answered it within the read timeout is none, as a Ping awaited before the
+            // stream would have shown.
+            if (isConnected.load() && roundTripPings.IsHandshakeAwaited() && connection->HasData())
+                ReadPendingReply();
+            if (isConnected.load() && roundTripPings.IsHandshakeAwaited() &&
+                Clock::now() - roundTripPings.GetLastSent() > connection->GetReadTimeout())
+                DropConnection();
         }
         PublishStatus();
         // A dropped connection shows "[NOT CONNECTED]" for the block that dropped it; the next
