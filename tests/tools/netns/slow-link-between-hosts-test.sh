@@ -393,8 +393,8 @@ wait "$CORVEX_LINE_PID" || fail "the delay line ended with status $?"
 cat "$work/line.log"
 toReceiver=$(sed -n 's/^a->b: \([0-9]*\) connections opened.*/\1/p' "$work/line.log")
 # After an outage the sender connects again: its handshakes still on their way when the link
-# returns (a new one every two round trips, and TCP's resends of the earlier ones) may cross it
-# within the same round trip, and the first answered is kept, the others closed at once.
+# returns (a new one every round trip and a quarter, and TCP's resends of the earlier ones) may
+# cross it within the same round trip, and the first answered is kept, the others closed at once.
 mostConnections=1
 [ "$isCut" = 1 ] && mostConnections=4
 [ -n "$toReceiver" ] && [ "$toReceiver" -ge 1 ] && [ "$toReceiver" -le "$mostConnections" ] ||

@@ -4,6 +4,7 @@
 #include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
 
 #include "Mirren/Audio/IO/TCPIO/AudioMIDIStreamBuffer.h"
+#include "Mirren/Audio/IO/TCPIO/ConnectRenewal.h"
 #include "Mirren/Audio/IO/TCPIO/LinkBehind.h"
 #include "Mirren/Audio/IO/TCPIO/LinkPause.h"
 #include "Mirren/Audio/IO/TCPIO/LocalAppStreamRegistry.h"
@@ -56,11 +57,6 @@ constexpr double kNameRequestSeconds = 2.0;
 // How long the sender waits, after an attempt a change of route ended, for the block that
 // carries the change before it tries the route it has again.
 constexpr std::chrono::seconds kRouteChangeWait{1};
-// The least time after which an unanswered connect sends a new handshake, and the longest round
-// trip over which it does: each renewed connect is given up just before TCP would send its
-// handshake a third time (1.9 s after the first), before a longer round trip's answer could come.
-constexpr double kLeastConnectRenewalMs = 250.0;
-constexpr double kMostRenewedRoundTripMs = 1000.0;
 
 using Clock = std::chrono::steady_clock;
 
@@ -137,6 +133,15 @@ void CNetworkClientFilter::SendQueuedBlocks()
             }
             if (isConnected.load() && blockSamples > 0)
                 SendStream();
+            // The handshake Ping's answer is read as soon as it has come, also while blocks wait
+            // their turn (the replies to the stream are read once none waits). A receiver that
+            // has not answered it within the read timeout is none, as a Ping awaited before the
+            // stream would have shown.
+            if (isConnected.load() && roundTripPings.IsHandshakeAwaited() && connection->HasData())
+                ReadPendingReply();
+            if (isConnected.load() && roundTripPings.IsHandshakeAwaited() &&
+                Clock::now() - roundTripPings.GetLastSent() > connection->GetReadTimeout())
+                DropConnection();
         }
         PublishStatus();
         // A dropped connection shows "[NOT CONNECTED]" for the block that dropped it; the next
@@ -315,16 +320,11 @@ void CNetworkClientFilter::ConnectToReceiver()
     // its clock, which another could claim as its own against a receiver here.
     const IO::TCPIO::CClockIdentity identity{System::GetPerformanceCounterIdentity(),
                                              System::GetProcessIdentity()};
-    // A receiver this sender has reached before is asked again every two of its round trips
+    // A receiver this sender has reached before is asked again every round trip and a quarter
     // while unanswered: back from an outage, the link is found within that, and an answer comes
-    // well before the next handshake leaves. A first connect knows no round trip, and leaves its
-    // resends to TCP, as does one over a round trip longer than kMostRenewedRoundTripMs.
-    connection->SetConnectRenewal(
-        roundTripMs > 0.0 && roundTripMs <= kMostRenewedRoundTripMs
-            ? std::chrono::duration_cast<Platform::Sockets::Timeout>(
-                  std::chrono::duration<double, std::milli>(
-                      std::max(2.0 * roundTripMs, kLeastConnectRenewalMs)))
-            : Platform::Sockets::Timeout::zero());
+    // before the next handshake leaves. A first connect knows no round trip, and leaves its
+    // resends to TCP, as does one over a round trip too long for a renewed connect.
+    connection->SetConnectRenewal(IO::TCPIO::CConnectRenewal::GetPeriod(roundTripMs));
     const bool isOpen = connection->EnsureConnected();
     const bool isReceiverLocal = isOpen && connection->IsPeerOnThisMachine();
     if (isOpen && IO::TCPIO::BuildConnectMessage(record, nickname.c_str(),
@@ -362,21 +362,22 @@ void CNetworkClientFilter::ConnectToReceiver()
         receiverLatencyMs.store(0.0);
     else if (isReplied)
     {
-        isConnected.store(false);
-        const Clock::time_point start = Clock::now();
+        // The stream starts at once, its first block a round trip ahead of the Ping's reply: the
+        // receiver reads the Ping before it and answers it first, so that the first reply read
+        // with the stream is the Ping's (ReadPendingReply), and its round trip is told with a
+        // later block where it is shorter than the Connect's. Until then the Connect's, which a
+        // receiver that let the connection wait lengthened, stands; the receiver only ever takes
+        // a shorter one than its own.
         // The clock as read after the Connect reply came: on the receiver's clock it lies within
         // the round trip.
         std::optional<int64_t> clockCount;
         if (isReceiverLocal)
             clockCount = System::GetSystemPerformanceCounter().GetCount();
-        if (IO::TCPIO::BuildPingMessage(record, clockCount) && SendRecord(record) &&
-            connection->ReceiveFrame(reply, 1) &&
-            IO::TCPIO::IsPingReply(reply.data(), reply.size()))
-        {
-            roundTripMs = ElapsedMs(start);
-            isConnected.store(true);
-            roundTripPings.Start(Clock::now());
-        }
+        const Clock::time_point start = Clock::now();
+        if (IO::TCPIO::BuildPingMessage(record, clockCount) && SendRecord(record))
+            roundTripPings.StartAwaitingHandshake(start);
+        else
+            isConnected.store(false);
     }
     if (isConnected.load())
     {
@@ -656,7 +657,15 @@ void CNetworkClientFilter::ReadPendingReply()
     }
     // A Ping's reply: the round trip it measured counts when it is the shortest yet (it only
     // ever adds the blocks this side sent meanwhile, and the time the reply waited to be read).
-    if (IO::TCPIO::IsPingReply(reply.data(), reply.size()))
+    const bool isPingReply = IO::TCPIO::IsPingReply(reply.data(), reply.size());
+    // The receiver answers the handshake's Ping before anything the stream asks: any other
+    // reply first is no receiver's, and the connection goes, as it went before the stream.
+    if (!isPingReply && roundTripPings.IsHandshakeAwaited())
+    {
+        DropConnection();
+        return;
+    }
+    if (isPingReply)
     {
         if (const std::optional<double> measuredMs = roundTripPings.Answered(Clock::now());
             measuredMs && *measuredMs < roundTripMs)

@@ -10,6 +10,15 @@ void CRoundTripPings::Start(Clock::time_point now) noexcept
 {
     isStarted = true;
     isOut = false;
+    isHandshakeOut = false;
+    lastSent = now;
+}
+
+void CRoundTripPings::StartAwaitingHandshake(Clock::time_point now) noexcept
+{
+    isStarted = true;
+    isOut = true;
+    isHandshakeOut = true;
     lastSent = now;
 }
 
@@ -17,6 +26,7 @@ void CRoundTripPings::Clear() noexcept
 {
     isStarted = false;
     isOut = false;
+    isHandshakeOut = false;
 }
 
 bool CRoundTripPings::IsDue(Clock::time_point now) const noexcept
@@ -36,6 +46,7 @@ std::optional<double> CRoundTripPings::Answered(Clock::time_point now) noexcept
     if (!isOut)
         return std::nullopt;
     isOut = false;
+    isHandshakeOut = false;
     return std::max(std::chrono::duration<double, std::milli>(now - lastSent).count(), 0.0);
 }
 

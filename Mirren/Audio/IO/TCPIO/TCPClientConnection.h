@@ -33,6 +33,7 @@ public:
     void SetConnectRenewal(Platform::Sockets::Timeout renewal) { connectRenewal = renewal; }
     void SetReadTimeout(Platform::Sockets::Timeout timeout) { readTimeout = timeout; }
     void SetWriteTimeout(Platform::Sockets::Timeout timeout) { writeTimeout = timeout; }
+    [[nodiscard]] Platform::Sockets::Timeout GetReadTimeout() const noexcept { return readTimeout; }
     [[nodiscard]] Platform::Sockets::Timeout GetWriteTimeout() const noexcept { return writeTimeout; }
     void SetSocketOptions(Platform::Sockets::SocketOptionsFunction options)
     {

@@ -117,12 +117,13 @@ TEST(NetworkClientFilterMessagesTest, EachReceiverVersionGetsItsMessages)
     }
 }
 
-// A round trip measured at the handshake while the receiver was held up (its first Ping answered
-// late) does not stand for the connection: the Pings that follow measure it again, and the
-// receiver is told the shorter one.
+// A round trip measured at the handshake while the receiver was held up (its Connect answered
+// late) does not stand for the connection: the Ping that follows measures it again, and the
+// receiver is told the shorter one on the same connection (with the first Stream already where
+// the Ping's reply came first).
 TEST(NetworkClientFilterMessagesTest, ARoundTripHeldUpAtTheHandshakeIsMeasuredAgain)
 {
-    CScriptedReceiver receiver(2, 2, ReceiverFault::FirstPingAnsweredLate);
+    CScriptedReceiver receiver(2, 2, ReceiverFault::ConnectAnsweredLate);
     ASSERT_GT(receiver.GetPort(), 0);
     CSendBench bench;
     StartTCP(bench, receiver.GetPort());
@@ -136,15 +137,41 @@ TEST(NetworkClientFilterMessagesTest, ARoundTripHeldUpAtTheHandshakeIsMeasuredAg
                              for (const auto& stream : Streams(receiver.GetMessages()))
                                  if (Has(stream, "dly"))
                                      delays.push_back(stream);
-                             return delays.size() >= 2 && delays.back().delayMs < heldUpMs / 2;
+                             return !delays.empty() && delays.back().delayMs < heldUpMs / 2;
                          }))
         << "no shorter round trip was sent";
-    EXPECT_GE(delays.front().delayMs, heldUpMs);
-    int pings = 0;
-    for (const auto& message : receiver.GetMessages())
-        pings += message.type == NetworkMessageType::Ping ? 1 : 0;
-    EXPECT_GE(pings, 2);
     EXPECT_EQ(receiver.GetConnections(), 1);
+}
+
+// The stream starts with the Connect's reply: its first block is taken while the Ping's reply is
+// still on its way (here held up by the receiver), a round trip sooner than after it, and the
+// round trip told is the Connect's, which the Ping held up does not lengthen.
+TEST(NetworkClientFilterMessagesTest, TheStreamStartsWithoutWaitingForThePingsReply)
+{
+    CScriptedReceiver receiver(2, 2, ReceiverFault::FirstPingAnsweredLate);
+    ASSERT_GT(receiver.GetPort(), 0);
+    CSendBench bench;
+    StartTCP(bench, receiver.GetPort());
+    const double heldUpMs =
+        std::chrono::duration<double, std::milli>(CScriptedReceiver::kLatePingReply).count();
+    ASSERT_TRUE(RunUntil([&] { bench.Process(kNetworkClientFilterMessagesBlock); },
+                         [&] { return Streams(receiver.GetMessages()).size() >= 3; }));
+    const auto messages = receiver.GetMessages();
+    ASSERT_GE(messages.size(), 3u);
+    EXPECT_EQ(messages[0].type, NetworkMessageType::Connect);
+    EXPECT_EQ(messages[1].type, NetworkMessageType::Ping);
+    const auto streams = Streams(messages);
+    // Read once the Ping was answered: its block began before that, while the reply was held up.
+    EXPECT_GE(streams.front().ageMs, 0.75 * heldUpMs);
+    ASSERT_TRUE(Has(streams.front(), "dly"));
+    for (const auto& stream : streams)
+    {
+        if (Has(stream, "dly"))
+        {
+            EXPECT_LT(stream.delayMs, heldUpMs / 2);
+        }
+    }
+    EXPECT_EQ(bench.SendingTo(), CScriptedReceiver::kName);
 }
 
 TEST(NetworkClientFilterMessagesTest, TimingEntriesGoOnceAfterEachChange)
@@ -204,23 +231,47 @@ TEST(NetworkClientFilterMessagesTest, AOneChannelReceiverGetsOneChannel)
     EXPECT_EQ(bench.SendingTo(), CScriptedReceiver::kName);
 }
 
+// The stream starts before the Ping's reply is read; a reply that is not the Ping's, or none
+// within the read timeout, ends the connection there, and the next block tries again.
 TEST(NetworkClientFilterMessagesTest, APingAnsweredWithAnythingButOkLeavesTheSenderUnconnected)
 {
-    for (const ReceiverFault fault :
-         {ReceiverFault::PingAnsweredOK, ReceiverFault::PingAnsweredThreeBytes})
+    for (const ReceiverFault fault : {ReceiverFault::PingAnsweredOK,
+                                      ReceiverFault::PingAnsweredThreeBytes,
+                                      ReceiverFault::PingUnanswered})
     {
         SCOPED_TRACE(static_cast<int>(fault));
         CScriptedReceiver receiver(2, 2, fault);
         CSendBench bench;
         StartTCP(bench, receiver.GetPort());
-        // Every attempt is closed by the sender and a new one follows with a later block.
+        // Every attempt is closed by the sender (this receiver closes none) and a new one
+        // follows with a later block.
         ASSERT_TRUE(RunUntil([&] { bench.Process(kNetworkClientFilterMessagesBlock); },
-                             [&] { return receiver.GetConnections() >= 3; }));
+                             [&]
+                             {
+                                 return receiver.GetEndedConnections() >= 2 &&
+                                        receiver.GetConnections() >= 3;
+                             }));
         const auto messages = receiver.GetMessages();
-        EXPECT_TRUE(Streams(messages).empty());
-        for (const auto& message : messages)
-            EXPECT_TRUE(message.type == NetworkMessageType::Connect ||
-                        message.type == NetworkMessageType::Ping);
+        int connection = 0;
+        for (size_t index = 0; index < messages.size(); ++index)
+        {
+            const CReceivedMessage& message = messages[index];
+            if (message.connection == connection)
+            {
+                EXPECT_TRUE(message.type == NetworkMessageType::Stream ||
+                            message.type == NetworkMessageType::Flush);
+                continue;
+            }
+            // Each connection opens with the Connect and the Ping.
+            connection = message.connection;
+            EXPECT_EQ(message.type, NetworkMessageType::Connect);
+            // The newest connection's Ping may still be on its way.
+            if (index + 1 == messages.size())
+                break;
+            EXPECT_EQ(messages[index + 1].type, NetworkMessageType::Ping);
+            EXPECT_EQ(messages[index + 1].connection, connection);
+            ++index;
+        }
     }
 }
 

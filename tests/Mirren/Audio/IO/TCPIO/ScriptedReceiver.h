@@ -49,9 +49,14 @@ enum class ReceiverFault
     NegativeChannels,
     PingAnsweredOK,
     PingAnsweredThreeBytes,
-    // Answers each connection's first Ping kLatePingReply late, as a machine or link held up
-    // during the handshake; every later one at once.
+    // Reads every Ping and answers none.
+    PingUnanswered,
+    // Answers each connection's first Ping kLatePingReply late, reading nothing meanwhile, as a
+    // machine held up during the handshake; every later one at once.
     FirstPingAnsweredLate,
+    // Answers each connection's Connect kLatePingReply late, as a machine or link held up during
+    // the handshake; every Ping at once.
+    ConnectAnsweredLate,
 };
 
 // One message as the receiver got it: its type, the names of its entries and, for a Stream, the
@@ -251,6 +256,8 @@ private:
     {
         if (fault == ReceiverFault::CloseAfterConnect)
             return false;
+        if (fault == ReceiverFault::ConnectAnsweredLate)
+            std::this_thread::sleep_for(kLatePingReply);
         if (fault == ReceiverFault::WrongMagic)
         {
             const uint8_t header[12] = {'X', 'n', 'c', 'p', 4, 0, 0, 0, 0, 0, 0, 0};
@@ -287,6 +294,8 @@ private:
             return WriteNetworkFrame(stream, "OK", 2) > 0;
         if (fault == ReceiverFault::PingAnsweredThreeBytes)
             return WriteNetworkFrame(stream, "Okk", 3) > 0;
+        if (fault == ReceiverFault::PingUnanswered)
+            return true;
         return WriteNetworkFrame(stream, kPingReply, sizeof kPingReply) > 0;
     }
 
