@@ -48,6 +48,16 @@ constexpr double kHoleBlockTolerance = 0.125;
     return state & kPositionMask;
 }
 
+// Whether the sender's time ran on by whole blocks of blockLength across rise samples: blocks it
+// left out, not a call of its host that ran late.
+[[nodiscard]] bool IsWholeBlocks(int rise, int blockLength) noexcept
+{
+    if (rise <= 0 || blockLength <= 0)
+        return false;
+    const double blocks = static_cast<double>(rise) / blockLength;
+    return std::fabs(blocks - std::round(blocks)) <= kHoleBlockTolerance;
+}
+
 } // namespace
 
 struct CAudioMIDIStreamBuffer::CStorage
@@ -273,12 +283,9 @@ void CAudioMIDIStreamBuffer::Push(
     // next block is back on time.
     const int rise = GetSenderRise(stamp, write, count);
     int silence = 0;
-    if (isStopped && rise > 0 && rise <= std::min(GetLateLimit(), current.length - count))
-    {
-        const double blocks = static_cast<double>(rise) / stamp->hostBlockLength;
-        if (std::fabs(blocks - std::round(blocks)) <= kHoleBlockTolerance)
-            silence = rise;
-    }
+    if (isStopped && rise > 0 && rise <= std::min(GetLateLimit(), current.length - count) &&
+        IsWholeBlocks(rise, stamp->hostBlockLength))
+        silence = rise;
     const int64_t start = write + silence;
     const int64_t end = start + count;
     if (!MakeRoom(end, current.length))
@@ -363,6 +370,7 @@ void CAudioMIDIStreamBuffer::NoteSeam(const CSenderStamp* stamp, int64_t write, 
     {
         // Back on the schedule before: the block before ran late on the sender's host and this
         // one came back to back. No hole.
+        holes.Note(seamPosition.load(std::memory_order_relaxed), -seamHole);
         seamPosition.store(seamBefore);
     }
     else if (rise > 0)
@@ -371,7 +379,13 @@ void CAudioMIDIStreamBuffer::NoteSeam(const CSenderStamp* stamp, int64_t write, 
         seamScheduleBefore = seamSchedule;
         seamPosition.store(write);
         isNewSeam = true;
+        // Blocks left out, which the ring holds back to back with what came before them: the
+        // reader comes that much earlier after the sender once it passes them.
+        seamHole = IsWholeBlocks(rise, stamp->hostBlockLength) ? rise : 0;
+        holes.Note(write, seamHole);
     }
+    if (!isNewSeam)
+        seamHole = 0;
     isSeamTentative = isNewSeam;
     hasSeamSchedule = true;
     seamScheduleEnd = write + count;
@@ -659,6 +673,7 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     // that carries part of the stream brings its blocks late and may never bring the whole
     // target in time; what it brought plays in pieces at the route's lag.
     const int startFill = target - (arrivals.HasStarted() ? arrivals.GetNewestLate(write) : 0);
+    bool isStarted = false;
     if (!isPlaying && fill >= std::max(startFill, 1) && current.channels > 0 &&
         !IsAwaitingPauseNews(now))
     {
@@ -672,7 +687,10 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
         const int blocks =
             std::min(2 * std::max(count, lastPushCount.load()) + pausePart, target);
         if (kept >= blocks)
+        {
             StartPlaying(current, write, read, fill, target, kept, count);
+            isStarted = true;
+        }
         else
             KeepNewest(current, write, kept, read, fill);
     }
@@ -681,14 +699,22 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     // start measures with it, though the host ran that block late.
     CSenderStamp stamp;
     int64_t stampedEnd = -1;
-    const bool hasStamp = ReadStamp(stamp, stampedEnd);
+    int64_t stampHolesBefore = 0;
+    const bool hasStamp = ReadStamp(stamp, stampedEnd, stampHolesBefore);
     if (hasStamp)
         LearnHostOrder(stamp, stampedEnd, count);
+    // A hole the sender left, which the ring plays back to back with what came before it, brings
+    // what plays that much earlier at once: so does the delay shown. A start measures anew.
+    const int64_t passedBefore = holes.GetPassed();
+    const int64_t passedHoles = holes.Pass(read) - passedBefore;
+    if (isPlaying && !isStarted && passedHoles != 0)
+        steadyDelay.Lower(passedHoles);
     if (isPlaying)
     {
         TakeEvents(current, read, count);
         if (hasStamp)
-            MeasureDelay(current, stamp, stampedEnd, read, now, count, hostPosition);
+            MeasureDelay(current, stamp, stampedEnd, stampHolesBefore, read, now, count,
+                         hostPosition);
     }
     else
     {
@@ -853,10 +879,12 @@ void CAudioMIDIStreamBuffer::PublishStamp(const CSenderStamp& stamp, int64_t end
     stampBlockLength.store(stamp.hostBlockLength, std::memory_order_relaxed);
     stampSamplesOfBlock.store(stamp.samplesOfHostBlock, std::memory_order_relaxed);
     stampHostPosition.store(stamp.hostPosition, std::memory_order_relaxed);
+    stampHoles.store(holes.GetNoted(), std::memory_order_relaxed);
     stampSequence.store(sequence + 2, std::memory_order_release);
 }
 
-bool CAudioMIDIStreamBuffer::ReadStamp(CSenderStamp& stamp, int64_t& end) const noexcept
+bool CAudioMIDIStreamBuffer::ReadStamp(CSenderStamp& stamp, int64_t& end,
+                                       int64_t& holesBefore) const noexcept
 {
     for (int attempt = 0; attempt < 2; ++attempt)
     {
@@ -868,6 +896,7 @@ bool CAudioMIDIStreamBuffer::ReadStamp(CSenderStamp& stamp, int64_t& end) const 
         stamp.hostBlockLength = stampBlockLength.load(std::memory_order_relaxed);
         stamp.samplesOfHostBlock = stampSamplesOfBlock.load(std::memory_order_relaxed);
         stamp.hostPosition = stampHostPosition.load(std::memory_order_relaxed);
+        holesBefore = stampHoles.load(std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_acquire);
         if (stampSequence.load(std::memory_order_relaxed) == before)
             return true;
@@ -898,8 +927,8 @@ void CAudioMIDIStreamBuffer::LearnHostOrder(const CSenderStamp& stamp, int64_t e
 static_assert(CSteadyDelay::kSettlingMeasures == CScheduleLine::kKept);
 
 void CAudioMIDIStreamBuffer::MeasureDelay(const CStorage& current, const CSenderStamp& stamp,
-                                          int64_t end, int64_t read, int64_t now, int count,
-                                          int64_t hostPosition) noexcept
+                                          int64_t end, int64_t holesBefore, int64_t read,
+                                          int64_t now, int count, int64_t hostPosition) noexcept
 {
     // No stamp since the last reset or connection: nothing measured holds any more.
     if (end <= stampFloor.load())
@@ -921,13 +950,19 @@ void CAudioMIDIStreamBuffer::MeasureDelay(const CStorage& current, const CSender
     // its position, this pull at this side's start plus the read position. What the clock says
     // of the time between them is read from the two schedules, so that a thread of either side
     // held up by a busy machine, and the blocks it then runs back to back, leave it as it is.
+    // The stamped block's place in the sender's stream counts the holes it left before it (the
+    // ring holds what came on either side back to back), so that its schedule runs on across
+    // them; the holes between the reader and the stamped block put the sample read that much
+    // earlier in it.
     const double countsPerSample = System::kPerformanceCountsPerSecond / rate;
     const double stampedStart = static_cast<double>(end) - stamp.samplesOfHostBlock;
+    const auto senderStart = stampedStart + static_cast<double>(holesBefore);
+    const auto holesAhead = static_cast<double>(holesBefore - holes.GetPassed());
     pullSchedule.Take(static_cast<double>(now) - static_cast<double>(read) * countsPerSample);
-    stampSchedule.Take(static_cast<double>(stamp.callCount) - stampedStart * countsPerSample);
+    stampSchedule.Take(static_cast<double>(stamp.callCount) - senderStart * countsPerSample);
     const double scheduledSamples =
         (pullSchedule.GetStart() - stampSchedule.GetStart()) / countsPerSample +
-        static_cast<double>(read) - stampedStart;
+        static_cast<double>(read) - senderStart;
     // The sender's host has gone on this far since the stamped block began: counted by the pulls
     // since, when its blocks are as long as this side's (they come in one host's cycle) and the
     // order of the two sides in the cycle is known, else by the clock. Counting pulls, not time,
@@ -956,8 +991,7 @@ void CAudioMIDIStreamBuffer::MeasureDelay(const CStorage& current, const CSender
     }
     // In doubles: whatever the stamp holds, nothing wraps (positions stay far below 2^53, where
     // doubles are exact).
-    double exact = static_cast<double>(end) - stamp.samplesOfHostBlock -
-                   static_cast<double>(read) + sinceStamped;
+    double exact = stampedStart + holesAhead - static_cast<double>(read) + sinceStamped;
     // Blocks of another length (or rate) than this side's come from another host's cycle: the
     // clock tells the delay, read on a grid of a fraction of this side's block, so that the
     // clock's jitter between pulls seldom moves it.

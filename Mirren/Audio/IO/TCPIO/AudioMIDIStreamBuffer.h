@@ -11,6 +11,7 @@
 #include "Mirren/Audio/IO/TCPIO/SenderStamp.h"
 #include "Mirren/Audio/IO/TCPIO/SteadyDelay.h"
 #include "Mirren/Audio/IO/TCPIO/StoreLowering.h"
+#include "Mirren/Audio/IO/TCPIO/StreamHoles.h"
 #include "Mirren/Core/CharString.h"
 #include "Mirren/System/CriticalSection.h"
 
@@ -296,17 +297,20 @@ private:
     // Producer: the block written at write noted, with the rise before it that no silence
     // filled: a rise is a seam (see seamPosition).
     void NoteSeam(const CSenderStamp* stamp, int64_t write, int count, int rise) noexcept;
-    // Consumer: the newest stamp and the position after its block; false while the producer
-    // writes it (it is left for the next block, as neither side waits for the other).
-    [[nodiscard]] bool ReadStamp(CSenderStamp& stamp, int64_t& end) const noexcept;
+    // Consumer: the newest stamp, the position after its block and the samples the sender left
+    // out before it (CStreamHoles); false while the producer writes them (they are left for the
+    // next block, as neither side waits for the other).
+    [[nodiscard]] bool ReadStamp(CSenderStamp& stamp, int64_t& end,
+                                 int64_t& holesBefore) const noexcept;
     // Consumer: what a stamp of the stream since the last floor says of the order in which the
     // host runs the two sides, for pulls of count samples; a new floor forgets the order.
     void LearnHostOrder(const CSenderStamp& stamp, int64_t end, int count) noexcept;
     // Consumer: the delay of the sample at read from the newest stamp, which ends its block at
-    // end, handed to the steady delay; now is the performance counter at this Pull, count its
-    // length.
-    void MeasureDelay(const CStorage& current, const CSenderStamp& stamp, int64_t end, int64_t read,
-                      int64_t now, int count, int64_t hostPosition) noexcept;
+    // end with holesBefore samples left out before it, handed to the steady delay; now is the
+    // performance counter at this Pull, count its length.
+    void MeasureDelay(const CStorage& current, const CSenderStamp& stamp, int64_t end,
+                      int64_t holesBefore, int64_t read, int64_t now, int count,
+                      int64_t hostPosition) noexcept;
     [[nodiscard]] CLatencyTerms ReadLatencyTerms() const noexcept;
     // Consumer: how many samples this pull of count leaves out to bring a lasting excess of a
     // sender on another machine down to the target (0: none), from the due fill; never where
@@ -380,6 +384,7 @@ private:
     std::atomic<int32_t> stampBlockLength{0};
     std::atomic<int32_t> stampSamplesOfBlock{0};
     std::atomic<int64_t> stampHostPosition{-1};
+    std::atomic<int64_t> stampHoles{0};
     // Stamps of blocks ending at or before this position belong to an earlier stream.
     std::atomic<int64_t> stampFloor{0};
     // The newest position where the sender's time, by the stamps, ran on by half a host block or
@@ -396,6 +401,10 @@ private:
     bool isSeamTentative = false;
     double seamScheduleBefore = 0.0;
     int64_t seamBefore = 0;
+    // The samples the seam noted last counted as a hole (0: none, or it is no longer tentative).
+    int seamHole = 0;
+    // The holes between the writer and the reader.
+    CStreamHoles holes;
 
     // The consumer's own; the atomics publish what other threads read.
     int64_t releasedRead = 0;
