@@ -35,6 +35,9 @@ constexpr int64_t kEmptiedFlag = int64_t{1} << 62;
 constexpr int64_t kRequestFlags = kResetFlag | kFlushFlag | kEmptiedFlag;
 // A stamp from the future by more than half a host block says nothing of this clock's now.
 constexpr double kEarliestStampBlocks = -0.5;
+// A pull later than this side's schedule by more than this: the host stopped calling for a while,
+// and its calls keep a new schedule from then on.
+constexpr double kHostGapSeconds = 0.5;
 // A delay told by the clock alone is read in this many steps per block of this side.
 constexpr double kDelayGridPerBlock = 8.0;
 // Quarters of the ring a start may fill for a link's pauses.
@@ -519,13 +522,14 @@ void CAudioMIDIStreamBuffer::StartPlaying(CStorage& current, int64_t write, int6
     isPlaying = true;
     isSilenceCounted.store(false);
     lowering.Clear();
-    // The read position starts afresh: so does the schedule of the pulls, and the delay heard
-    // is measured anew (the delay shown moves at once if it is later). So does the sender's
-    // schedule: the blocks it left out while the link stalled (a drop-out's usual cause) put
-    // its stamps later against the positions they arrive at, and the earliest of the stamps
-    // before the gap would keep the measurement off (beyond what the buffer holds, or that much
-    // later) for as many blocks as the schedule keeps.
-    pullSchedule.Clear();
+    // The read position starts afresh: the delay heard is measured anew (the delay shown moves at
+    // once if it is later), and so is the sender's schedule: the blocks it left out while the
+    // link stalled (a drop-out's usual cause) put its stamps later against the positions they
+    // arrive at, and the earliest of the stamps before the gap would keep the measurement off
+    // (beyond what the buffer holds, or that much later) for as many blocks as the schedule
+    // keeps. The host's schedule of its calls stays: it ran on while the buffer filled, and a
+    // start's first calls, which a busy machine's host may make late and then back to back,
+    // would put it that much later and the delay measured above the one heard.
     stampSchedule.Clear();
     steadyDelay.ForgetMeasures();
     // Only the newest samples stay: the latency returns to the target after a burst.
@@ -640,6 +644,7 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     bool isLost = isOverrun.exchange(false) || read > releasedRead;
     current.playable.Advance(static_cast<double>(read - releasedRead));
     ApplyRequests(current, read);
+    TakePullSchedule(now);
     isLost = isLost && isPlaying;
     const int64_t write = writePosition.load();
     int fill = static_cast<int>(std::clamp<int64_t>(write - read, 0, current.length));
@@ -736,8 +741,8 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     const double overflowFill = std::max(
         playTarget * kOverflowFactor - effectivePause.load() * (kOverflowFactor - 1.0),
         isRemote ? playTarget + kLowerableSeconds * terms.sampleRate : 0.0);
-    const int dueFill = fill - static_cast<int>(std::min(GetReaderLateSamples(now, read),
-                                                         static_cast<double>(fill)));
+    const int dueFill =
+        fill - static_cast<int>(std::min(GetReaderLateSamples(now), static_cast<double>(fill)));
     const bool isOverflow = dueFill > overflowFill || isLost;
     const bool isUnderflow = fill < count;
     const int splice = isPlaying && isRemote && !isOverflow && !isUnderflow && current.channels > 0
@@ -751,6 +756,7 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
         Advance(current, read, fill, count + splice, isUnderflow, isOverflow);
     lastPullPosition = hostPosition;
     lastPullLength = count;
+    pulledSamples += count;
     lastPullCount.store(count, std::memory_order_relaxed);
     isPlayingShared.store(isPlaying);
     releasedRead = read;
@@ -758,12 +764,28 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     return wasPlaying && !isUnderflow;
 }
 
-double CAudioMIDIStreamBuffer::GetReaderLateSamples(int64_t now, int64_t read) const noexcept
+void CAudioMIDIStreamBuffer::TakePullSchedule(int64_t now) noexcept
 {
-    if (!isPlaying || pullSchedule.IsEmpty() || terms.sampleRate <= 0.0)
+    if (terms.sampleRate <= 0.0)
+        return;
+    const double countsPerSample = System::kPerformanceCountsPerSecond / terms.sampleRate;
+    const double offset =
+        static_cast<double>(now) - static_cast<double>(pulledSamples) * countsPerSample;
+    if (!pullSchedule.IsEmpty() &&
+        offset - pullSchedule.GetStart() >
+            kHostGapSeconds * static_cast<double>(System::kPerformanceCountsPerSecond))
+        pullSchedule.Clear();
+    pullSchedule.Take(offset);
+}
+
+double CAudioMIDIStreamBuffer::GetReaderLateSamples(int64_t now) const noexcept
+{
+    // Told while the stamps are measured, as the delay is.
+    if (!isPlaying || stampSchedule.IsEmpty() || pullSchedule.IsEmpty() || terms.sampleRate <= 0.0)
         return 0.0;
     const double countsPerSample = System::kPerformanceCountsPerSecond / terms.sampleRate;
-    const double offset = static_cast<double>(now) - static_cast<double>(read) * countsPerSample;
+    const double offset =
+        static_cast<double>(now) - static_cast<double>(pulledSamples) * countsPerSample;
     return std::max((offset - pullSchedule.GetStart()) / countsPerSample, 0.0);
 }
 
@@ -947,9 +969,10 @@ void CAudioMIDIStreamBuffer::MeasureDelay(const CStorage& current, const CSender
     if (elapsedSamples < kEarliestStampBlocks * blockLength)
         return;
     // Both sides on their schedules: the stamped block's start was due at the sender's start plus
-    // its position, this pull at this side's start plus the read position. What the clock says
-    // of the time between them is read from the two schedules, so that a thread of either side
-    // held up by a busy machine, and the blocks it then runs back to back, leave it as it is.
+    // its position, this pull at the start of the host's calls plus the samples pulled. What the
+    // clock says of the time between them is read from the two schedules, so that a thread of
+    // either side held up by a busy machine, and the blocks it then runs back to back, leave it
+    // as it is.
     // The stamped block's place in the sender's stream counts the holes it left before it (the
     // ring holds what came on either side back to back), so that its schedule runs on across
     // them; the holes between the reader and the stamped block put the sample read that much
@@ -958,17 +981,21 @@ void CAudioMIDIStreamBuffer::MeasureDelay(const CStorage& current, const CSender
     const double stampedStart = static_cast<double>(end) - stamp.samplesOfHostBlock;
     const auto senderStart = stampedStart + static_cast<double>(holesBefore);
     const auto holesAhead = static_cast<double>(holesBefore - holes.GetPassed());
-    pullSchedule.Take(static_cast<double>(now) - static_cast<double>(read) * countsPerSample);
     stampSchedule.Take(static_cast<double>(stamp.callCount) - senderStart * countsPerSample);
     const double scheduledSamples =
         (pullSchedule.GetStart() - stampSchedule.GetStart()) / countsPerSample +
-        static_cast<double>(read) - senderStart;
+        static_cast<double>(pulledSamples) - senderStart;
     // The sender's host has gone on this far since the stamped block began: counted by the pulls
     // since, when its blocks are as long as this side's (they come in one host's cycle) and the
     // order of the two sides in the cycle is known, else by the clock. Counting pulls, not time,
-    // keeps a host that ran late and caught up from being counted in time.
-    const int64_t counted =
-        stamp.hostBlockLength == count ? hostCycles.CountBlocksSince(stamp.callCount) : -1;
+    // keeps a host that ran late and caught up from being counted in time. A sender on another
+    // machine (its stamps placed on this clock) runs in a host of its own: this side's pulls held
+    // up by a busy machine, and run back to back after the stamped call, would count blocks its
+    // host never began.
+    const bool isOwnClock = linkWaitSamples.load(std::memory_order_relaxed) == 0;
+    const int64_t counted = stamp.hostBlockLength == count && isOwnClock
+                                ? hostCycles.CountBlocksSince(stamp.callCount)
+                                : -1;
     double sinceStamped = scheduledSamples;
     if (counted >= 0)
         sinceStamped = static_cast<double>(counted) * blockLength;

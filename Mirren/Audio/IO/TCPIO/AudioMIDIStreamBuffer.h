@@ -316,10 +316,12 @@ private:
     // sender on another machine down to the target (0: none), from the due fill; never where
     // they hold MIDI events.
     [[nodiscard]] int PlanSplice(CStorage& storage, int64_t read, int dueFill, int count) noexcept;
+    // RT, consumer: this pull, at now, on the schedule of the host's calls.
+    void TakePullSchedule(int64_t now) noexcept;
     // RT, consumer: how many samples this side's pulls run behind their own schedule at now (a
-    // reader held up, to catch up with blocks back to back); 0 while nothing plays or the
-    // schedule is not known.
-    [[nodiscard]] double GetReaderLateSamples(int64_t now, int64_t read) const noexcept;
+    // reader held up, to catch up with blocks back to back); 0 while nothing plays, the stamps
+    // are not measured or the schedule is not known.
+    [[nodiscard]] double GetReaderLateSamples(int64_t now) const noexcept;
     // Consumer: whether a re-start after a longer link still waits for the sender's pause of it
     // at now.
     [[nodiscard]] bool IsAwaitingPauseNews(int64_t now) noexcept;
@@ -426,9 +428,12 @@ private:
     std::atomic<int> currentTerms{0};
     // The delay shown since the last reset, published as measuredDelay (-1 without one).
     CSteadyDelay steadyDelay;
-    // The schedules of this side's pulls and of the sender's stamped blocks (both since playing
-    // last started), through which the clock tells the delay.
+    // The schedules of the host's calls of this side (since the last reset, by the samples
+    // pulled, whether the buffer played them or not: pulledSamples before this pull) and of the
+    // sender's stamped blocks (since playing last started), through which the clock tells the
+    // delay.
     CScheduleLine pullSchedule;
+    int64_t pulledSamples = 0;
     CScheduleLine stampSchedule;
     // When the pulls began, and which side the host runs first, learned from the stamps since
     // the floor last seen.

@@ -19,16 +19,18 @@ namespace
 using Testing::CBlock;
 using Testing::CBufferFixture;
 
-// A sender and a receiver of 512-sample blocks at 48 kHz on one clock, a store of 24 blocks. The
-// sender leaves blocks out (as one whose link fell behind does): 7 at once while the buffer plays,
-// or, after an outage of 2 s that runs it dry and leaves the link 40 ms longer, 3 and then 2 just
-// after the re-start, while its measurements settle. Every block played shows the delay heard
-// within three quarters of a block below and a block above, from the first second on and from the
-// new stretch's first block, where before the figure stayed at the delay before a hole for a
-// second after the reader passed it (7 blocks above the delay heard). The receiver's pulls 5 ms
-// after the sender's calls (the delay told by the two schedules) and 1 ms after them (counted in
-// the host's cycles), on time or held up now and then by a busy machine (they then come back to
-// back).
+// A sender on another machine (its stamps placed on this side's clock) and a receiver of
+// 512-sample blocks at 48 kHz, a store of 24 blocks. The sender leaves blocks out (as one whose
+// link fell behind does): 7 at once while the buffer plays, or, after an outage of 2 s that runs
+// it dry and leaves the link 40 ms longer, 3 and then 2 just after the re-start, while its
+// measurements settle. Every block played shows the delay heard within three quarters of a block
+// below and a block above, from the first second on and from the new stretch's first block. The
+// receiver's pulls come 5 or 1 ms after the sender's calls, on time, held up now and then by a
+// busy machine, or held 60 ms about the re-start (they then come back to back). Before, the figure
+// stayed at the delay before a hole for a second after the reader passed it (7 blocks above the
+// delay heard); a re-start's pull held up showed the delay 59 ms above the one heard (the schedule
+// of this side's pulls began anew with it); and pulls held up after the sender's call counted as
+// blocks of its host, up to 31 ms above.
 TEST(AudioMIDIStreamBufferHoleTest, TheDelayShownFollowsTheHolesASenderLeft)
 {
     constexpr int64_t kSecond = System::kPerformanceCountsPerSecond;
@@ -51,12 +53,25 @@ TEST(AudioMIDIStreamBufferHoleTest, TheDelayShownFollowsTheHolesASenderLeft)
          {{300 + kOutageBlocks + 26, 3}, {300 + kOutageBlocks + 32, 2}},
          300},
     };
+    struct CPulls
+    {
+        const char* name;
+        // Every this many pulls one runs 9 ms late (0: none).
+        int heldEvery;
+        // Pulls due in the 60 ms from this second wait until they passed (0: none).
+        double stallFrom;
+    };
+    const CPulls pullCases[] = {{"on time", 0, 0.0},
+                                {"held up now and then", 7, 0.0},
+                                {"held 60 ms from 5.4 s", 0, 5.4},
+                                {"held 60 ms from 5.45 s", 0, 5.45},
+                                {"held 60 ms from 5.5 s", 0, 5.5}};
     for (const CCase& c : cases)
         for (const int pullAfterMs : {5, 1})
-            for (const int heldEvery : {0, 7})
+            for (const CPulls& pulls : pullCases)
             {
                 SCOPED_TRACE(testing::Message() << c.name << ", pulls " << pullAfterMs
-                                                << " ms after the calls, held every " << heldEvery);
+                                                << " ms after the calls, " << pulls.name);
                 const auto isLeftOut = [&](int64_t block)
                 {
                     if (c.outageFrom >= 0 && block >= c.outageFrom &&
@@ -70,6 +85,7 @@ TEST(AudioMIDIStreamBufferHoleTest, TheDelayShownFollowsTheHolesASenderLeft)
                 };
                 CBufferFixture fixture(1, 32768);
                 fixture.buffer.SetRequestedFill(24 * kBlock);
+                fixture.buffer.SetLinkWait(3 * 48000);
                 // Silence reads 0: the numbers start at 1.
                 fixture.next = 1;
                 CBlock out(1, kBlock);
@@ -86,10 +102,16 @@ TEST(AudioMIDIStreamBufferHoleTest, TheDelayShownFollowsTheHolesASenderLeft)
                         sendDue +
                         (c.outageFrom >= 0 && sent >= c.outageFrom + kOutageBlocks ? kLonger : 0);
                     const int64_t pullDue = kBase + pullAfter + pulled * kBlock * kSecond / 48000;
-                    // A held-up pull runs 9 ms late, the one after it back to back.
-                    const int64_t pullAt =
-                        pullDue +
-                        (heldEvery > 0 && pulled % heldEvery == 0 ? 9 * kSecond / 1000 : 0);
+                    // A held-up pull runs late, those after it back to back.
+                    int64_t pullAt = pullDue + (pulls.heldEvery > 0 && pulled % pulls.heldEvery == 0
+                                                    ? 9 * kSecond / 1000
+                                                    : 0);
+                    const auto stallFrom =
+                        kBase +
+                        static_cast<int64_t>(pulls.stallFrom * static_cast<double>(kSecond));
+                    const int64_t stallUntil = stallFrom + 60 * kSecond / 1000;
+                    if (pulls.stallFrom > 0.0 && pullDue >= stallFrom && pullDue < stallUntil)
+                        pullAt = stallUntil;
                     if (arrival <= pullAt)
                     {
                         clock = std::max(clock, arrival);
