@@ -365,9 +365,23 @@ void CAudioMIDIStreamBuffer::NoteSeam(const CSenderStamp* stamp, int64_t write, 
         // Without a stamp nothing tells where the next block belongs.
         hasSeamSchedule = false;
         isSeamTentative = false;
+        hasOwnSchedule = false;
         return;
     }
     const double halfBlock = stamp->hostBlockLength / 2.0 * countsPerSample;
+    // The sender's own clock tells the same rise where it left blocks out; a stamp placed anew on
+    // this clock (a new estimate of the transit) rises on this clock alone.
+    const bool hasOwnCount = !stamp->isPlaced || stamp->senderCount >= 0;
+    const int64_t ownCount = stamp->isPlaced ? stamp->senderCount : stamp->callCount;
+    const double ownSchedule =
+        static_cast<double>(ownCount) -
+        static_cast<double>(write + count - stamp->samplesOfHostBlock) * countsPerSample;
+    const double ownRise = (ownSchedule - ownScheduleBefore) / countsPerSample;
+    const bool isOwnRise =
+        hasOwnCount && hasOwnSchedule &&
+        std::fabs(ownRise - rise) <= kHoleBlockTolerance * stamp->hostBlockLength;
+    hasOwnSchedule = hasOwnCount;
+    ownScheduleBefore = ownSchedule;
     bool isNewSeam = false;
     if (isSeamTentative && schedule - seamScheduleBefore < halfBlock)
     {
@@ -384,7 +398,7 @@ void CAudioMIDIStreamBuffer::NoteSeam(const CSenderStamp* stamp, int64_t write, 
         isNewSeam = true;
         // Blocks left out, which the ring holds back to back with what came before them: the
         // reader comes that much earlier after the sender once it passes them.
-        seamHole = IsWholeBlocks(rise, stamp->hostBlockLength) ? rise : 0;
+        seamHole = isOwnRise && IsWholeBlocks(rise, stamp->hostBlockLength) ? rise : 0;
         holes.Note(write, seamHole);
     }
     if (!isNewSeam)
@@ -713,7 +727,10 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     const int64_t passedBefore = holes.GetPassed();
     const int64_t passedHoles = holes.Pass(read) - passedBefore;
     if (isPlaying && !isStarted && passedHoles != 0)
+    {
         steadyDelay.Lower(passedHoles);
+        PublishShown();
+    }
     if (isPlaying)
     {
         TakeEvents(current, read, count);
@@ -724,9 +741,8 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     else
     {
         // Filling again: a move of the delay heard that began before goes on meanwhile.
-        const auto shown = static_cast<double>(steadyDelay.Wait(count, terms.sampleRate));
-        if (shown >= 0.0 && measuredDelay.load(std::memory_order_relaxed) != shown)
-            measuredDelay.store(shown, std::memory_order_relaxed);
+        steadyDelay.Wait(count, terms.sampleRate);
+        PublishShown();
     }
     const int requested = requestedFill.load();
     const double divisor = requested != 0 ? requested + effectivePause.load() : playTarget;
@@ -748,6 +764,13 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     const int splice = isPlaying && isRemote && !isOverflow && !isUnderflow && current.channels > 0
                            ? PlanSplice(current, read, dueFill, count)
                            : 0;
+    // What a splice leaves out plays no more: from the next pull on the stream plays that much
+    // earlier, and so does the delay shown.
+    if (splice > 0)
+    {
+        steadyDelay.Lower(splice);
+        PublishShown();
+    }
     WriteOutputs(current, read, fill, outputs, count, splice);
     const bool wasPlaying = isPlaying;
     if (isPlaying && midiOutput != nullptr)
@@ -1035,8 +1058,14 @@ void CAudioMIDIStreamBuffer::MeasureDelay(const CStorage& current, const CSender
     const auto delay = static_cast<int64_t>(exact);
     // A re-start after a dropout keeps the delay shown: it moves only when the new one stays
     // more than a block away.
-    const auto shown = static_cast<double>(steadyDelay.Take(delay, count, rate, isSawing));
-    if (measuredDelay.load(std::memory_order_relaxed) != shown)
+    steadyDelay.Take(delay, count, rate, isSawing);
+    PublishShown();
+}
+
+void CAudioMIDIStreamBuffer::PublishShown() noexcept
+{
+    const auto shown = static_cast<double>(steadyDelay.GetShown());
+    if (shown >= 0.0 && measuredDelay.load(std::memory_order_relaxed) != shown)
         measuredDelay.store(shown, std::memory_order_relaxed);
 }
 

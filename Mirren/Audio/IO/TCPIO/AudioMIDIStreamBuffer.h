@@ -311,6 +311,8 @@ private:
     void MeasureDelay(const CStorage& current, const CSenderStamp& stamp, int64_t end,
                       int64_t holesBefore, int64_t read, int64_t now, int count,
                       int64_t hostPosition) noexcept;
+    // Consumer: the steady delay's figure as measuredDelay, once there is one.
+    void PublishShown() noexcept;
     [[nodiscard]] CLatencyTerms ReadLatencyTerms() const noexcept;
     // Consumer: how many samples this pull of count leaves out to bring a lasting excess of a
     // sender on another machine down to the target (0: none), from the due fill; never where
@@ -403,8 +405,11 @@ private:
     bool isSeamTentative = false;
     double seamScheduleBefore = 0.0;
     int64_t seamBefore = 0;
-    // The samples the seam noted last counted as a hole (0: none, or it is no longer tentative).
+    // The samples the seam noted last counted as a hole (0: none, or it is no longer tentative),
+    // and the last stamped block's schedule on the sender's own clock.
     int seamHole = 0;
+    bool hasOwnSchedule = false;
+    double ownScheduleBefore = 0.0;
     // The holes between the writer and the reader.
     CStreamHoles holes;
 

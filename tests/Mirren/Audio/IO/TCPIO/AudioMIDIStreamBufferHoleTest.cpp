@@ -156,5 +156,55 @@ TEST(AudioMIDIStreamBufferHoleTest, TheDelayShownFollowsTheHolesASenderLeft)
             }
 }
 
+// Stamps of a sender on another machine placed on this side's clock, every one of them 5 blocks
+// later from its block 300 on (a new estimate of the link's transit), while the sender's own clock
+// runs on: no block was left out, and the delay heard stays. Before, the rise counted as a hole of
+// 5 blocks, and the figure fell 5 blocks under the delay heard once the reader passed it. Judged
+// until the sender's schedule forgets the blocks before the rise (64 blocks after it), from when
+// on the measurement takes the placement for the delay, as it takes any.
+TEST(AudioMIDIStreamBufferHoleTest, AStampPlacedAnewIsNoHole)
+{
+    constexpr int64_t kSecond = System::kPerformanceCountsPerSecond;
+    constexpr int64_t kBase = int64_t{1000} * kSecond;
+    constexpr int kBlock = 512;
+    constexpr int64_t kPullAfter = 5 * kSecond / 1000;
+    CBufferFixture fixture(1, 32768);
+    fixture.buffer.SetRequestedFill(24 * kBlock);
+    fixture.buffer.SetLinkWait(3 * 48000);
+    fixture.next = 1;
+    CBlock out(1, kBlock);
+    int64_t sent = 0;
+    int64_t pulled = 0;
+    int judged = 0;
+    const int64_t placedLater = 5 * kBlock * kSecond / 48000;
+    while (pulled < 300 + 60)
+    {
+        const int64_t sendDue = kBase + sent * kBlock * kSecond / 48000;
+        const int64_t pullDue = kBase + kPullAfter + pulled * kBlock * kSecond / 48000;
+        if (sendDue <= pullDue)
+        {
+            CSenderStamp stamp{sendDue + (sent >= 300 ? placedLater : 0), kBlock, kBlock, -1};
+            stamp.senderCount = sendDue - kBase;
+            stamp.isPlaced = true;
+            fixture.Push(1, kBlock, &stamp);
+            ++sent;
+            continue;
+        }
+        const bool isPlayed = fixture.buffer.Pull(out.Streams(), kBlock, nullptr, -1, pullDue);
+        const int64_t pull = pulled++;
+        if (!isPlayed || pull * kBlock < 48000)
+            continue;
+        const auto number = static_cast<int64_t>(out.At(0, 0)) - 1;
+        const auto heard =
+            static_cast<double>(kPullAfter * 48000 / kSecond + pull * kBlock - number);
+        const double shown = fixture.buffer.GetMeasuredDelay();
+        ++judged;
+        ASSERT_GE(shown, heard - kBlock * 3 / 4) << pull;
+        ASSERT_LE(shown, heard + kBlock) << pull;
+    }
+    EXPECT_GT(judged, 200);
+    EXPECT_EQ(fixture.buffer.GetDropouts(), 0);
+}
+
 } // namespace
 } // namespace Mirren::Audio::IO::TCPIO
