@@ -1011,14 +1011,9 @@ void CAudioMIDIStreamBuffer::MeasureDelay(const CStorage& current, const CSender
     // The sender's host has gone on this far since the stamped block began: counted by the pulls
     // since, when its blocks are as long as this side's (they come in one host's cycle) and the
     // order of the two sides in the cycle is known, else by the clock. Counting pulls, not time,
-    // keeps a host that ran late and caught up from being counted in time. A sender on another
-    // machine (its stamps placed on this clock) runs in a host of its own: this side's pulls held
-    // up by a busy machine, and run back to back after the stamped call, would count blocks its
-    // host never began.
-    const bool isOwnClock = linkWaitSamples.load(std::memory_order_relaxed) == 0;
-    const int64_t counted = stamp.hostBlockLength == count && isOwnClock
-                                ? hostCycles.CountBlocksSince(stamp.callCount)
-                                : -1;
+    // keeps a host that ran late and caught up from being counted in time.
+    const int64_t counted =
+        stamp.hostBlockLength == count ? hostCycles.CountBlocksSince(stamp.callCount) : -1;
     double sinceStamped = scheduledSamples;
     if (counted >= 0)
         sinceStamped = static_cast<double>(counted) * blockLength;

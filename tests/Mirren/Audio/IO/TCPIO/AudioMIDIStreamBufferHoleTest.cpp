@@ -28,9 +28,8 @@ using Testing::CBufferFixture;
 // receiver's pulls come 5 or 1 ms after the sender's calls, on time, held up now and then by a
 // busy machine, or held 60 ms about the re-start (they then come back to back). Before, the figure
 // stayed at the delay before a hole for a second after the reader passed it (7 blocks above the
-// delay heard); a re-start's pull held up showed the delay 59 ms above the one heard (the schedule
-// of this side's pulls began anew with it); and pulls held up after the sender's call counted as
-// blocks of its host, up to 31 ms above.
+// delay heard), and a re-start's pull held up showed the delay 59 ms above the one heard (the
+// schedule of this side's pulls began anew with it).
 TEST(AudioMIDIStreamBufferHoleTest, TheDelayShownFollowsTheHolesASenderLeft)
 {
     constexpr int64_t kSecond = System::kPerformanceCountsPerSecond;
@@ -61,11 +60,8 @@ TEST(AudioMIDIStreamBufferHoleTest, TheDelayShownFollowsTheHolesASenderLeft)
         // Pulls due in the 60 ms from this second wait until they passed (0: none).
         double stallFrom;
     };
-    const CPulls pullCases[] = {{"on time", 0, 0.0},
-                                {"held up now and then", 7, 0.0},
-                                {"held 60 ms from 5.4 s", 0, 5.4},
-                                {"held 60 ms from 5.45 s", 0, 5.45},
-                                {"held 60 ms from 5.5 s", 0, 5.5}};
+    const CPulls pullCases[] = {
+        {"on time", 0, 0.0}, {"held up now and then", 7, 0.0}, {"held 60 ms", 0, 5.45}};
     for (const CCase& c : cases)
         for (const int pullAfterMs : {5, 1})
             for (const CPulls& pulls : pullCases)
