@@ -320,5 +320,64 @@ TEST(SteadyDelayTest, MeasurementsThatClimbWhileTheySettleAreFollowedAtOnce)
         }
 }
 
+// A hole the sender left (7 blocks of 512) brings the delay heard down at once by its length,
+// which the buffer tells: the figure follows at that block, where it was held for a second, and
+// the measurements kept move with it. A move in the making (a block and a half later for half a
+// second) goes on as it was, shown at the block it would have been without the hole; a stream
+// that was not yet shown stays so; nothing falls below 0.
+TEST(SteadyDelayTest, ADelayLoweredByTheStreamMovesTheFigureAndWhatIsKept)
+{
+    constexpr int kBlock = 512;
+    constexpr int64_t kHeard = 30000;
+    constexpr int64_t kHole = 7 * kBlock;
+    const int hold = SteadyHoldBlocks(kBlock);
+    const int half = hold / 2;
+    for (const bool isMoving : {false, true})
+    {
+        SCOPED_TRACE(isMoving ? "a move in the making" : "steady");
+        // The block at which the later delay shows without a hole.
+        int shownAt = -1;
+        for (const bool isLowered : {false, true})
+        {
+            CSteadyDelay steady;
+            for (int block = 0; block < 100; ++block)
+                ASSERT_EQ(steady.Take(kHeard, kBlock, kSteadyRate), kHeard);
+            const int64_t later = isMoving ? kBlock * 3 / 2 : 0;
+            int block = 0;
+            for (; block < half; ++block)
+                ASSERT_EQ(steady.Take(kHeard + later, kBlock, kSteadyRate), kHeard);
+            if (isLowered)
+            {
+                steady.Lower(kHole);
+                EXPECT_EQ(steady.GetShown(), kHeard - kHole);
+            }
+            const int64_t lowered = isLowered ? kHole : 0;
+            for (; block < 3 * hold; ++block)
+            {
+                const int64_t shown = steady.Take(kHeard + later - lowered, kBlock, kSteadyRate);
+                if (shown == kHeard + later - lowered)
+                {
+                    if (shownAt < 0)
+                        shownAt = block;
+                    break;
+                }
+                ASSERT_EQ(shown, kHeard - lowered) << block;
+            }
+            if (isMoving)
+                EXPECT_EQ(block, shownAt);
+            else
+                EXPECT_EQ(block, half);
+        }
+    }
+    CSteadyDelay notShown;
+    notShown.Lower(kHole);
+    EXPECT_EQ(notShown.GetShown(), -1);
+    CSteadyDelay steady;
+    ASSERT_EQ(steady.Take(kHole, kBlock, kSteadyRate), kHole);
+    steady.Lower(2 * kHole);
+    EXPECT_EQ(steady.GetShown(), 0);
+    EXPECT_EQ(steady.Take(0, kBlock, kSteadyRate), 0);
+}
+
 } // namespace
 } // namespace Mirren::Audio::IO::TCPIO
