@@ -315,15 +315,12 @@ awk -v limit="$lagLimitFrames" -v rate=48000 -v slowUntil="$slowUntil" -v judged
 # again after the blocks it left out, and the figure moves a second after the measurement); that
 # of a younger stretch among the lags heard in the 3 s before it, the stretch before it's and that
 # of the last stretch that played for a second (the figure's hold) before it.
-# After a longer path on BBR (run by hand) the readings of its first 2 s are not judged: the route
-# starts again there while TCP may still time out and resend. On CUBIC they are: the blocks its
-# sender leaves out while the window grows to the longer round trip are shown as the reader
-# passes them.
+# After a longer path the readings of its first 2 s are not judged: the route starts again there
+# while the sender's TCP may still leave blocks out, which the figure learns only once they play.
 # Before a shorter one only its last 3 s are: the route's start over the longer path, TCP's slow
 # start over a round trip of 660 ms, is the longer path's entries' to judge.
 readingsEnd=$(awk -v s="${senderStart:-0}" -v r="${receiverStart:-0}" -v seconds="$seconds" 'BEGIN { print s - r + seconds }')
-if [ "$isStep" = 1 ] && [ "$isShorter" = 0 ] && [ "$isStartedInTime" = 1 ] &&
-    [ "${congestion#bbr}" != "$congestion" ]; then
+if [ "$isStep" = 1 ] && [ "$isShorter" = 0 ] && [ "$isStartedInTime" = 1 ]; then
     readingWindows="-1:$stepAt $(awk -v at="$stepAt" 'BEGIN { print at + 2 }'):$readingsEnd"
 elif [ "$isShorter" = 1 ] && [ "$isStartedInTime" = 1 ]; then
     readingWindows="$(awk -v at="$stepAt" 'BEGIN { print at - 3 }'):$readingsEnd"

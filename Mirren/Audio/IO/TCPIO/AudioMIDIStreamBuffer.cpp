@@ -35,9 +35,6 @@ constexpr int64_t kEmptiedFlag = int64_t{1} << 62;
 constexpr int64_t kRequestFlags = kResetFlag | kFlushFlag | kEmptiedFlag;
 // A stamp from the future by more than half a host block says nothing of this clock's now.
 constexpr double kEarliestStampBlocks = -0.5;
-// A pull later than this side's schedule by more than this: the host stopped calling for a while,
-// and its calls keep a new schedule from then on.
-constexpr double kHostGapSeconds = 0.5;
 // A delay told by the clock alone is read in this many steps per block of this side.
 constexpr double kDelayGridPerBlock = 8.0;
 // Quarters of the ring a start may fill for a link's pauses.
@@ -49,16 +46,6 @@ constexpr double kHoleBlockTolerance = 0.125;
 [[nodiscard]] int64_t PositionOf(int64_t state) noexcept
 {
     return state & kPositionMask;
-}
-
-// Whether the sender's time ran on by whole blocks of blockLength across rise samples: blocks it
-// left out, not a call of its host that ran late.
-[[nodiscard]] bool IsWholeBlocks(int rise, int blockLength) noexcept
-{
-    if (rise <= 0 || blockLength <= 0)
-        return false;
-    const double blocks = static_cast<double>(rise) / blockLength;
-    return std::fabs(blocks - std::round(blocks)) <= kHoleBlockTolerance;
 }
 
 } // namespace
@@ -286,9 +273,12 @@ void CAudioMIDIStreamBuffer::Push(
     // next block is back on time.
     const int rise = GetSenderRise(stamp, write, count);
     int silence = 0;
-    if (isStopped && rise > 0 && rise <= std::min(GetLateLimit(), current.length - count) &&
-        IsWholeBlocks(rise, stamp->hostBlockLength))
-        silence = rise;
+    if (isStopped && rise > 0 && rise <= std::min(GetLateLimit(), current.length - count))
+    {
+        const double blocks = static_cast<double>(rise) / stamp->hostBlockLength;
+        if (std::fabs(blocks - std::round(blocks)) <= kHoleBlockTolerance)
+            silence = rise;
+    }
     const int64_t start = write + silence;
     const int64_t end = start + count;
     if (!MakeRoom(end, current.length))
@@ -365,29 +355,14 @@ void CAudioMIDIStreamBuffer::NoteSeam(const CSenderStamp* stamp, int64_t write, 
         // Without a stamp nothing tells where the next block belongs.
         hasSeamSchedule = false;
         isSeamTentative = false;
-        hasOwnSchedule = false;
         return;
     }
     const double halfBlock = stamp->hostBlockLength / 2.0 * countsPerSample;
-    // The sender's own clock tells the same rise where it left blocks out; a stamp placed anew on
-    // this clock (a new estimate of the transit) rises on this clock alone.
-    const bool hasOwnCount = !stamp->isPlaced || stamp->senderCount >= 0;
-    const int64_t ownCount = stamp->isPlaced ? stamp->senderCount : stamp->callCount;
-    const double ownSchedule =
-        static_cast<double>(ownCount) -
-        static_cast<double>(write + count - stamp->samplesOfHostBlock) * countsPerSample;
-    const double ownRise = (ownSchedule - ownScheduleBefore) / countsPerSample;
-    const bool isOwnRise =
-        hasOwnCount && hasOwnSchedule &&
-        std::fabs(ownRise - rise) <= kHoleBlockTolerance * stamp->hostBlockLength;
-    hasOwnSchedule = hasOwnCount;
-    ownScheduleBefore = ownSchedule;
     bool isNewSeam = false;
     if (isSeamTentative && schedule - seamScheduleBefore < halfBlock)
     {
         // Back on the schedule before: the block before ran late on the sender's host and this
         // one came back to back. No hole.
-        holes.Note(seamPosition.load(std::memory_order_relaxed), -seamHole);
         seamPosition.store(seamBefore);
     }
     else if (rise > 0)
@@ -396,13 +371,7 @@ void CAudioMIDIStreamBuffer::NoteSeam(const CSenderStamp* stamp, int64_t write, 
         seamScheduleBefore = seamSchedule;
         seamPosition.store(write);
         isNewSeam = true;
-        // Blocks left out, which the ring holds back to back with what came before them: the
-        // reader comes that much earlier after the sender once it passes them.
-        seamHole = isOwnRise && IsWholeBlocks(rise, stamp->hostBlockLength) ? rise : 0;
-        holes.Note(write, seamHole);
     }
-    if (!isNewSeam)
-        seamHole = 0;
     isSeamTentative = isNewSeam;
     hasSeamSchedule = true;
     seamScheduleEnd = write + count;
@@ -536,14 +505,13 @@ void CAudioMIDIStreamBuffer::StartPlaying(CStorage& current, int64_t write, int6
     isPlaying = true;
     isSilenceCounted.store(false);
     lowering.Clear();
-    // The read position starts afresh: the delay heard is measured anew (the delay shown moves at
-    // once if it is later), and so is the sender's schedule: the blocks it left out while the
-    // link stalled (a drop-out's usual cause) put its stamps later against the positions they
-    // arrive at, and the earliest of the stamps before the gap would keep the measurement off
-    // (beyond what the buffer holds, or that much later) for as many blocks as the schedule
-    // keeps. The host's schedule of its calls stays: it ran on while the buffer filled, and a
-    // start's first calls, which a busy machine's host may make late and then back to back,
-    // would put it that much later and the delay measured above the one heard.
+    // The read position starts afresh: so does the schedule of the pulls, and the delay heard
+    // is measured anew (the delay shown moves at once if it is later). So does the sender's
+    // schedule: the blocks it left out while the link stalled (a drop-out's usual cause) put
+    // its stamps later against the positions they arrive at, and the earliest of the stamps
+    // before the gap would keep the measurement off (beyond what the buffer holds, or that much
+    // later) for as many blocks as the schedule keeps.
+    pullSchedule.Clear();
     stampSchedule.Clear();
     steadyDelay.ForgetMeasures();
     // Only the newest samples stay: the latency returns to the target after a burst.
@@ -658,7 +626,6 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     bool isLost = isOverrun.exchange(false) || read > releasedRead;
     current.playable.Advance(static_cast<double>(read - releasedRead));
     ApplyRequests(current, read);
-    TakePullSchedule(now);
     isLost = isLost && isPlaying;
     const int64_t write = writePosition.load();
     int fill = static_cast<int>(std::clamp<int64_t>(write - read, 0, current.length));
@@ -692,7 +659,6 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     // that carries part of the stream brings its blocks late and may never bring the whole
     // target in time; what it brought plays in pieces at the route's lag.
     const int startFill = target - arrivals.GetNewestLate(write);
-    bool isStarted = false;
     if (!isPlaying && fill >= std::max(startFill, 1) && current.channels > 0 &&
         !IsAwaitingPauseNews(now))
     {
@@ -706,10 +672,7 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
         const int blocks =
             std::min(2 * std::max(count, lastPushCount.load()) + pausePart, target);
         if (kept >= blocks)
-        {
             StartPlaying(current, write, read, fill, target, kept, count);
-            isStarted = true;
-        }
         else
             KeepNewest(current, write, kept, read, fill);
     }
@@ -718,31 +681,21 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     // start measures with it, though the host ran that block late.
     CSenderStamp stamp;
     int64_t stampedEnd = -1;
-    int64_t stampHolesBefore = 0;
-    const bool hasStamp = ReadStamp(stamp, stampedEnd, stampHolesBefore);
+    const bool hasStamp = ReadStamp(stamp, stampedEnd);
     if (hasStamp)
         LearnHostOrder(stamp, stampedEnd, count);
-    // A hole the sender left, which the ring plays back to back with what came before it, brings
-    // what plays that much earlier at once: so does the delay shown. A start measures anew.
-    const int64_t passedBefore = holes.GetPassed();
-    const int64_t passedHoles = holes.Pass(read) - passedBefore;
-    if (isPlaying && !isStarted && passedHoles != 0)
-    {
-        steadyDelay.Lower(passedHoles);
-        PublishShown();
-    }
     if (isPlaying)
     {
         TakeEvents(current, read, count);
         if (hasStamp)
-            MeasureDelay(current, stamp, stampedEnd, stampHolesBefore, read, now, count,
-                         hostPosition);
+            MeasureDelay(current, stamp, stampedEnd, read, now, count, hostPosition);
     }
     else
     {
         // Filling again: a move of the delay heard that began before goes on meanwhile.
-        steadyDelay.Wait(count, terms.sampleRate);
-        PublishShown();
+        const auto shown = static_cast<double>(steadyDelay.Wait(count, terms.sampleRate));
+        if (shown >= 0.0 && measuredDelay.load(std::memory_order_relaxed) != shown)
+            measuredDelay.store(shown, std::memory_order_relaxed);
     }
     const int requested = requestedFill.load();
     const double divisor = requested != 0 ? requested + effectivePause.load() : playTarget;
@@ -757,20 +710,13 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     const double overflowFill = std::max(
         playTarget * kOverflowFactor - effectivePause.load() * (kOverflowFactor - 1.0),
         isRemote ? playTarget + kLowerableSeconds * terms.sampleRate : 0.0);
-    const int dueFill =
-        fill - static_cast<int>(std::min(GetReaderLateSamples(now), static_cast<double>(fill)));
+    const int dueFill = fill - static_cast<int>(std::min(GetReaderLateSamples(now, read),
+                                                         static_cast<double>(fill)));
     const bool isOverflow = dueFill > overflowFill || isLost;
     const bool isUnderflow = fill < count;
     const int splice = isPlaying && isRemote && !isOverflow && !isUnderflow && current.channels > 0
                            ? PlanSplice(current, read, dueFill, count)
                            : 0;
-    // What a splice leaves out plays no more: from the next pull on the stream plays that much
-    // earlier, and so does the delay shown.
-    if (splice > 0)
-    {
-        steadyDelay.Lower(splice);
-        PublishShown();
-    }
     WriteOutputs(current, read, fill, outputs, count, splice);
     const bool wasPlaying = isPlaying;
     if (isPlaying && midiOutput != nullptr)
@@ -779,7 +725,6 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
         Advance(current, read, fill, count + splice, isUnderflow, isOverflow);
     lastPullPosition = hostPosition;
     lastPullLength = count;
-    pulledSamples += count;
     lastPullCount.store(count, std::memory_order_relaxed);
     isPlayingShared.store(isPlaying);
     releasedRead = read;
@@ -787,28 +732,12 @@ bool CAudioMIDIStreamBuffer::Pull(DSP::IAudioStreams& outputs, int count,
     return wasPlaying && !isUnderflow;
 }
 
-void CAudioMIDIStreamBuffer::TakePullSchedule(int64_t now) noexcept
+double CAudioMIDIStreamBuffer::GetReaderLateSamples(int64_t now, int64_t read) const noexcept
 {
-    if (terms.sampleRate <= 0.0)
-        return;
-    const double countsPerSample = System::kPerformanceCountsPerSecond / terms.sampleRate;
-    const double offset =
-        static_cast<double>(now) - static_cast<double>(pulledSamples) * countsPerSample;
-    if (!pullSchedule.IsEmpty() &&
-        offset - pullSchedule.GetStart() >
-            kHostGapSeconds * static_cast<double>(System::kPerformanceCountsPerSecond))
-        pullSchedule.Clear();
-    pullSchedule.Take(offset);
-}
-
-double CAudioMIDIStreamBuffer::GetReaderLateSamples(int64_t now) const noexcept
-{
-    // Told while the stamps are measured, as the delay is.
-    if (!isPlaying || stampSchedule.IsEmpty() || pullSchedule.IsEmpty() || terms.sampleRate <= 0.0)
+    if (!isPlaying || pullSchedule.IsEmpty() || terms.sampleRate <= 0.0)
         return 0.0;
     const double countsPerSample = System::kPerformanceCountsPerSecond / terms.sampleRate;
-    const double offset =
-        static_cast<double>(now) - static_cast<double>(pulledSamples) * countsPerSample;
+    const double offset = static_cast<double>(now) - static_cast<double>(read) * countsPerSample;
     return std::max((offset - pullSchedule.GetStart()) / countsPerSample, 0.0);
 }
 
@@ -924,12 +853,10 @@ void CAudioMIDIStreamBuffer::PublishStamp(const CSenderStamp& stamp, int64_t end
     stampBlockLength.store(stamp.hostBlockLength, std::memory_order_relaxed);
     stampSamplesOfBlock.store(stamp.samplesOfHostBlock, std::memory_order_relaxed);
     stampHostPosition.store(stamp.hostPosition, std::memory_order_relaxed);
-    stampHoles.store(holes.GetNoted(), std::memory_order_relaxed);
     stampSequence.store(sequence + 2, std::memory_order_release);
 }
 
-bool CAudioMIDIStreamBuffer::ReadStamp(CSenderStamp& stamp, int64_t& end,
-                                       int64_t& holesBefore) const noexcept
+bool CAudioMIDIStreamBuffer::ReadStamp(CSenderStamp& stamp, int64_t& end) const noexcept
 {
     for (int attempt = 0; attempt < 2; ++attempt)
     {
@@ -941,7 +868,6 @@ bool CAudioMIDIStreamBuffer::ReadStamp(CSenderStamp& stamp, int64_t& end,
         stamp.hostBlockLength = stampBlockLength.load(std::memory_order_relaxed);
         stamp.samplesOfHostBlock = stampSamplesOfBlock.load(std::memory_order_relaxed);
         stamp.hostPosition = stampHostPosition.load(std::memory_order_relaxed);
-        holesBefore = stampHoles.load(std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_acquire);
         if (stampSequence.load(std::memory_order_relaxed) == before)
             return true;
@@ -972,8 +898,8 @@ void CAudioMIDIStreamBuffer::LearnHostOrder(const CSenderStamp& stamp, int64_t e
 static_assert(CSteadyDelay::kSettlingMeasures == CScheduleLine::kKept);
 
 void CAudioMIDIStreamBuffer::MeasureDelay(const CStorage& current, const CSenderStamp& stamp,
-                                          int64_t end, int64_t holesBefore, int64_t read,
-                                          int64_t now, int count, int64_t hostPosition) noexcept
+                                          int64_t end, int64_t read, int64_t now, int count,
+                                          int64_t hostPosition) noexcept
 {
     // No stamp since the last reset or connection: nothing measured holds any more.
     if (end <= stampFloor.load())
@@ -992,22 +918,16 @@ void CAudioMIDIStreamBuffer::MeasureDelay(const CStorage& current, const CSender
     if (elapsedSamples < kEarliestStampBlocks * blockLength)
         return;
     // Both sides on their schedules: the stamped block's start was due at the sender's start plus
-    // its position, this pull at the start of the host's calls plus the samples pulled. What the
-    // clock says of the time between them is read from the two schedules, so that a thread of
-    // either side held up by a busy machine, and the blocks it then runs back to back, leave it
-    // as it is.
-    // The stamped block's place in the sender's stream counts the holes it left before it (the
-    // ring holds what came on either side back to back), so that its schedule runs on across
-    // them; the holes between the reader and the stamped block put the sample read that much
-    // earlier in it.
+    // its position, this pull at this side's start plus the read position. What the clock says
+    // of the time between them is read from the two schedules, so that a thread of either side
+    // held up by a busy machine, and the blocks it then runs back to back, leave it as it is.
     const double countsPerSample = System::kPerformanceCountsPerSecond / rate;
     const double stampedStart = static_cast<double>(end) - stamp.samplesOfHostBlock;
-    const auto senderStart = stampedStart + static_cast<double>(holesBefore);
-    const auto holesAhead = static_cast<double>(holesBefore - holes.GetPassed());
-    stampSchedule.Take(static_cast<double>(stamp.callCount) - senderStart * countsPerSample);
+    pullSchedule.Take(static_cast<double>(now) - static_cast<double>(read) * countsPerSample);
+    stampSchedule.Take(static_cast<double>(stamp.callCount) - stampedStart * countsPerSample);
     const double scheduledSamples =
         (pullSchedule.GetStart() - stampSchedule.GetStart()) / countsPerSample +
-        static_cast<double>(pulledSamples) - senderStart;
+        static_cast<double>(read) - stampedStart;
     // The sender's host has gone on this far since the stamped block began: counted by the pulls
     // since, when its blocks are as long as this side's (they come in one host's cycle) and the
     // order of the two sides in the cycle is known, else by the clock. Counting pulls, not time,
@@ -1036,7 +956,8 @@ void CAudioMIDIStreamBuffer::MeasureDelay(const CStorage& current, const CSender
     }
     // In doubles: whatever the stamp holds, nothing wraps (positions stay far below 2^53, where
     // doubles are exact).
-    double exact = stampedStart + holesAhead - static_cast<double>(read) + sinceStamped;
+    double exact = static_cast<double>(end) - stamp.samplesOfHostBlock -
+                   static_cast<double>(read) + sinceStamped;
     // Blocks of another length (or rate) than this side's come from another host's cycle: the
     // clock tells the delay, read on a grid of a fraction of this side's block, so that the
     // clock's jitter between pulls seldom moves it.
@@ -1053,14 +974,8 @@ void CAudioMIDIStreamBuffer::MeasureDelay(const CStorage& current, const CSender
     const auto delay = static_cast<int64_t>(exact);
     // A re-start after a dropout keeps the delay shown: it moves only when the new one stays
     // more than a block away.
-    steadyDelay.Take(delay, count, rate, isSawing);
-    PublishShown();
-}
-
-void CAudioMIDIStreamBuffer::PublishShown() noexcept
-{
-    const auto shown = static_cast<double>(steadyDelay.GetShown());
-    if (shown >= 0.0 && measuredDelay.load(std::memory_order_relaxed) != shown)
+    const auto shown = static_cast<double>(steadyDelay.Take(delay, count, rate, isSawing));
+    if (measuredDelay.load(std::memory_order_relaxed) != shown)
         measuredDelay.store(shown, std::memory_order_relaxed);
 }
 

@@ -11,7 +11,6 @@
 #include "Mirren/Audio/IO/TCPIO/SenderStamp.h"
 #include "Mirren/Audio/IO/TCPIO/SteadyDelay.h"
 #include "Mirren/Audio/IO/TCPIO/StoreLowering.h"
-#include "Mirren/Audio/IO/TCPIO/StreamHoles.h"
 #include "Mirren/Core/CharString.h"
 #include "Mirren/System/CriticalSection.h"
 
@@ -296,33 +295,26 @@ private:
     // Producer: the block written at write noted, with the rise before it that no silence
     // filled: a rise is a seam (see seamPosition).
     void NoteSeam(const CSenderStamp* stamp, int64_t write, int count, int rise) noexcept;
-    // Consumer: the newest stamp, the position after its block and the samples the sender left
-    // out before it (CStreamHoles); false while the producer writes them (they are left for the
-    // next block, as neither side waits for the other).
-    [[nodiscard]] bool ReadStamp(CSenderStamp& stamp, int64_t& end,
-                                 int64_t& holesBefore) const noexcept;
+    // Consumer: the newest stamp and the position after its block; false while the producer
+    // writes it (it is left for the next block, as neither side waits for the other).
+    [[nodiscard]] bool ReadStamp(CSenderStamp& stamp, int64_t& end) const noexcept;
     // Consumer: what a stamp of the stream since the last floor says of the order in which the
     // host runs the two sides, for pulls of count samples; a new floor forgets the order.
     void LearnHostOrder(const CSenderStamp& stamp, int64_t end, int count) noexcept;
     // Consumer: the delay of the sample at read from the newest stamp, which ends its block at
-    // end with holesBefore samples left out before it, handed to the steady delay; now is the
-    // performance counter at this Pull, count its length.
-    void MeasureDelay(const CStorage& current, const CSenderStamp& stamp, int64_t end,
-                      int64_t holesBefore, int64_t read, int64_t now, int count,
-                      int64_t hostPosition) noexcept;
-    // Consumer: the steady delay's figure as measuredDelay, once there is one.
-    void PublishShown() noexcept;
+    // end, handed to the steady delay; now is the performance counter at this Pull, count its
+    // length.
+    void MeasureDelay(const CStorage& current, const CSenderStamp& stamp, int64_t end, int64_t read,
+                      int64_t now, int count, int64_t hostPosition) noexcept;
     [[nodiscard]] CLatencyTerms ReadLatencyTerms() const noexcept;
     // Consumer: how many samples this pull of count leaves out to bring a lasting excess of a
     // sender on another machine down to the target (0: none), from the due fill; never where
     // they hold MIDI events.
     [[nodiscard]] int PlanSplice(CStorage& storage, int64_t read, int dueFill, int count) noexcept;
-    // RT, consumer: this pull, at now, on the schedule of the host's calls.
-    void TakePullSchedule(int64_t now) noexcept;
     // RT, consumer: how many samples this side's pulls run behind their own schedule at now (a
-    // reader held up, to catch up with blocks back to back); 0 while nothing plays, the stamps
-    // are not measured or the schedule is not known.
-    [[nodiscard]] double GetReaderLateSamples(int64_t now) const noexcept;
+    // reader held up, to catch up with blocks back to back); 0 while nothing plays or the
+    // schedule is not known.
+    [[nodiscard]] double GetReaderLateSamples(int64_t now, int64_t read) const noexcept;
     // Consumer: whether a re-start after a longer link still waits for the sender's pause of it
     // at now.
     [[nodiscard]] bool IsAwaitingPauseNews(int64_t now) noexcept;
@@ -387,7 +379,6 @@ private:
     std::atomic<int32_t> stampBlockLength{0};
     std::atomic<int32_t> stampSamplesOfBlock{0};
     std::atomic<int64_t> stampHostPosition{-1};
-    std::atomic<int64_t> stampHoles{0};
     // Stamps of blocks ending at or before this position belong to an earlier stream.
     std::atomic<int64_t> stampFloor{0};
     // The newest position where the sender's time, by the stamps, ran on by half a host block or
@@ -404,13 +395,6 @@ private:
     bool isSeamTentative = false;
     double seamScheduleBefore = 0.0;
     int64_t seamBefore = 0;
-    // The samples the seam noted last counted as a hole (0: none, or it is no longer tentative),
-    // and the last stamped block's schedule on the sender's own clock.
-    int seamHole = 0;
-    bool hasOwnSchedule = false;
-    double ownScheduleBefore = 0.0;
-    // The holes between the writer and the reader.
-    CStreamHoles holes;
 
     // The consumer's own; the atomics publish what other threads read.
     int64_t releasedRead = 0;
@@ -432,12 +416,9 @@ private:
     std::atomic<int> currentTerms{0};
     // The delay shown since the last reset, published as measuredDelay (-1 without one).
     CSteadyDelay steadyDelay;
-    // The schedules of the host's calls of this side (since the last reset, by the samples
-    // pulled, whether the buffer played them or not: pulledSamples before this pull) and of the
-    // sender's stamped blocks (since playing last started), through which the clock tells the
-    // delay.
+    // The schedules of this side's pulls and of the sender's stamped blocks (both since playing
+    // last started), through which the clock tells the delay.
     CScheduleLine pullSchedule;
-    int64_t pulledSamples = 0;
     CScheduleLine stampSchedule;
     // When the pulls began, and which side the host runs first, learned from the stamps since
     // the floor last seen.

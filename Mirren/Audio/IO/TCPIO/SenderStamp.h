@@ -20,11 +20,6 @@ struct CSenderStamp
     int32_t hostBlockLength = 0;
     int32_t samplesOfHostBlock = 0;
     int64_t hostPosition = -1;
-    // A stamp placed on this side's clock from another machine's (isPlaced): the same moment on
-    // the sender's own clock, which no new placement moves (a new estimate of the transit, a
-    // quicker block), -1 where the sender told none. Only its differences count.
-    int64_t senderCount = -1;
-    bool isPlaced = false;
 };
 
 } // namespace Mirren::Audio::IO::TCPIO

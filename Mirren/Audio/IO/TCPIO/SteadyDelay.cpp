@@ -126,20 +126,6 @@ void CSteadyDelay::ForgetMeasures() noexcept
     isNewStretch = true;
 }
 
-void CSteadyDelay::Lower(int64_t samples) noexcept
-{
-    const auto lower = [samples](int64_t delay) { return std::max<int64_t>(delay - samples, 0); };
-    if (shownSamples >= 0)
-        shownSamples = lower(shownSamples);
-    if (shownBefore >= 0)
-        shownBefore = lower(shownBefore);
-    for (int index = 0; index < keptCount; ++index)
-    {
-        int64_t& measure = kept[(nextKept - 1 - index + kKeptMeasures) % kKeptMeasures];
-        measure = lower(measure);
-    }
-}
-
 void CSteadyDelay::Keep(int64_t measuredSamples) noexcept
 {
     // A stretch is new until its measurements fill the kept ones.

@@ -62,11 +62,6 @@ public:
     // last one go, so that the middle is of the new stretch's alone, and a later delay is shown
     // as soon as they stand (see above); the delay shown stays until then.
     void ForgetMeasures() noexcept;
-    // RT: the delay heard came samples earlier at once (negative: later), by what the stream
-    // itself says (a hole the sender left, which the ring plays back to back): the delay shown
-    // and the measurements kept move with it, so that a move in the making, and the hold, go
-    // on as they were. Nothing falls below 0.
-    void Lower(int64_t samples) noexcept;
     // RT: the delay shown, -1 while none.
     [[nodiscard]] int64_t GetShown() const noexcept { return shownSamples; }
 

@@ -518,7 +518,6 @@ CSenderStamp ThreadedTCPAudioMIDIServer::ArrivalStamp(int samples, double sender
     // began, and anything it waited on the way beyond the quickest block counts.
     const std::optional<CSenderStamp>& sent = connection.message.stamp;
     int64_t placed = 0;
-    int64_t senderCount = -1;
     connection.lateCounts = 0;
     if (sent && senderRate > 0.0 &&
         connection.remoteClock.Place(
@@ -540,12 +539,8 @@ CSenderStamp ThreadedTCPAudioMIDIServer::ArrivalStamp(int samples, double sender
         const double before = (samples - sent->samplesOfHostBlock) *
                               static_cast<double>(System::kPerformanceCountsPerSecond) / senderRate;
         start = std::min(start, placed - static_cast<int64_t>(std::max(before, 0.0)));
-        senderCount = sent->callCount - static_cast<int64_t>(std::max(before, 0.0));
     }
-    CSenderStamp stamp{start, samples, samples, -1};
-    stamp.senderCount = senderCount;
-    stamp.isPlaced = true;
-    return stamp;
+    return {start, samples, samples, -1};
 }
 
 bool ThreadedTCPAudioMIDIServer::ScaleStamp(CSenderStamp& stamp, double ratio)

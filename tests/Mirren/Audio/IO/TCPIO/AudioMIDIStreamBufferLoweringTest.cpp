@@ -6,7 +6,6 @@
 #include "Mirren/Audio/IO/TCPIO/StoreLowering.h"
 #include "Mirren/Audio/MIDI/BufferMIDITarget.h"
 #include "Mirren/Audio/MIDI/MIDIEvent.h"
-#include "Mirren/System/PerformanceCounter.h"
 #include "tests/Mirren/Audio/IO/TCPIO/StreamBufferTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -199,58 +198,6 @@ TEST(AudioMIDIStreamBufferLoweringTest, ASpliceLeavesNoEventOut)
     EXPECT_GE(heard, sent - 2 * static_cast<int>(kLoweringTarget + 4800) / (4 * kLoweringBlock));
     EXPECT_GT(fixture.buffer.GetLoweredSamples(), 3000);
     EXPECT_EQ(fixture.buffer.GetDropouts(), 0);
-}
-
-// A sender on another machine whose path grows 90 ms shorter at its second second: the blocks of
-// those 90 ms come at once, and the excess comes down over the next seconds. Every pull played
-// shows the delay heard within three quarters of a block below and a block above, where before
-// the figure stayed for the second's hold after the fall had begun, up to the whole 90 ms above
-// the delay heard.
-TEST(AudioMIDIStreamBufferLoweringTest, TheDelayShownFollowsTheExcessDown)
-{
-    constexpr int64_t kSecond = System::kPerformanceCountsPerSecond;
-    constexpr int64_t kBase = int64_t{1000} * kSecond;
-    constexpr int64_t kPullAfter = 5 * kSecond / 1000;
-    CBufferFixture fixture(1, 32768);
-    fixture.buffer.SetRequestedFill(kLoweringTarget);
-    fixture.buffer.SetLinkWait(48000);
-    // Silence reads 0: the numbers start at 1.
-    fixture.next = 1;
-    CBlock out(1, kLoweringBlock);
-    int64_t sent = 0;
-    int64_t pulled = 0;
-    int judged = 0;
-    while (pulled * kLoweringBlock < 6 * 48000)
-    {
-        const int64_t sendDue = kBase + sent * kLoweringBlock * kSecond / 48000;
-        const int64_t arrival =
-            sendDue + (sendDue < kBase + 2 * kSecond ? 100 : 10) * kSecond / 1000;
-        const int64_t pullDue = kBase + kPullAfter + pulled * kLoweringBlock * kSecond / 48000;
-        if (arrival <= pullDue)
-        {
-            const CSenderStamp stamp{sendDue, kLoweringBlock, kLoweringBlock, -1};
-            fixture.Push(1, kLoweringBlock, &stamp);
-            ++sent;
-            continue;
-        }
-        const bool isPlayed =
-            fixture.buffer.Pull(out.Streams(), kLoweringBlock, nullptr, -1, pullDue);
-        const int64_t pull = pulled++;
-        if (!isPlayed || pull * kLoweringBlock < 48000)
-            continue;
-        // Each sample is numbered by its place in the sender's stream, from 1.
-        const auto number = static_cast<int64_t>(out.At(0, 0)) - 1;
-        const auto heard =
-            static_cast<double>(kPullAfter * 48000 / kSecond + pull * kLoweringBlock - number);
-        const double shown = fixture.buffer.GetMeasuredDelay();
-        ++judged;
-        ASSERT_GE(shown, heard - kLoweringBlock * 3 / 4) << pull;
-        ASSERT_LE(shown, heard + kLoweringBlock) << pull;
-    }
-    EXPECT_GT(judged, 800);
-    EXPECT_EQ(fixture.buffer.GetDropouts(), 0);
-    EXPECT_NEAR(static_cast<double>(fixture.buffer.GetLoweredSamples()), 90 * 48,
-                2.0 * kLoweringBlock);
 }
 
 } // namespace
