@@ -31,7 +31,8 @@ int64_t Difference(int64_t a, int64_t b) noexcept
 } // namespace
 
 bool CRemoteStampClock::Place(int64_t senderCount, int64_t arrivalCount, int64_t transitCounts,
-                              int64_t& placedCount, int64_t audioCounts) noexcept
+                              int64_t& placedCount, int64_t audioCounts,
+                              int64_t tailCounts) noexcept
 {
     int64_t difference = 0;
     if (__builtin_sub_overflow(arrivalCount, senderCount, &difference))
@@ -59,7 +60,15 @@ bool CRemoteStampClock::Place(int64_t senderCount, int64_t arrivalCount, int64_t
             leastAt = arrivalCount;
         }
     }
-    LearnLink(difference, arrivalCount, audioCounts);
+    // What the sender's stamps moved on by beyond the block's audio: the blocks it left out
+    // before it (unknown, and taken as none, where the block's length is).
+    const int64_t end = Sum(senderCount, std::max<int64_t>(tailCounts, 0));
+    const int64_t leftOut = hasLastEnd && audioCounts >= 0
+                                ? Difference(Difference(end, lastEnd), audioCounts)
+                                : 0;
+    lastEnd = end;
+    hasLastEnd = true;
+    LearnLink(difference, arrivalCount, audioCounts, leftOut);
     // A peer's stamps far apart may carry the sum past what 64 bits hold: such a stamp places
     // nothing.
     int64_t placed = 0;
@@ -68,7 +77,7 @@ bool CRemoteStampClock::Place(int64_t senderCount, int64_t arrivalCount, int64_t
 }
 
 void CRemoteStampClock::LearnLink(int64_t difference, int64_t arrivalCount,
-                                  int64_t audioCounts) noexcept
+                                  int64_t audioCounts, int64_t leftOutCounts) noexcept
 {
     const int64_t before = playout;
     const int64_t risenBefore = risen;
@@ -84,9 +93,13 @@ void CRemoteStampClock::LearnLink(int64_t difference, int64_t arrivalCount,
         spanNumber[slot] = number;
         spanLeast[slot] = difference;
         spanAudio[slot] = audioCounts;
+        spanLeftOut[slot] = leftOutCounts;
         int64_t lowest = 0;
         int64_t highest = 0;
         int64_t audio = 0;
+        // Summed, the jitter of the stamps between the blocks cancels: what is left is what the
+        // sender left out.
+        int64_t leftOut = 0;
         int steady = 0;
         for (int back = 1; back <= kSteadySpans; ++back)
         {
@@ -98,12 +111,14 @@ void CRemoteStampClock::LearnLink(int64_t difference, int64_t arrivalCount,
             lowest = steady == 0 ? spanLeast[other] : std::min(lowest, spanLeast[other]);
             highest = steady == 0 ? spanLeast[other] : std::max(highest, spanLeast[other]);
             audio = audio < 0 || spanAudio[other] < 0 ? -1 : Sum(audio, spanAudio[other]);
+            leftOut = Sum(leftOut, spanLeftOut[other]);
             ++steady;
         }
         const bool isFullRate =
             audio < 0 || static_cast<double>(audio) >= kSteadyAudio * kSteadySpans * kSpanCounts;
         if (steady == kSteadySpans && Difference(highest, lowest) <= kSteadyCounts &&
-            Difference(lowest, playout) >= kLeastRiseCounts && isFullRate)
+            Difference(lowest, playout) >= kLeastRiseCounts && isFullRate &&
+            leftOut <= kLeftOutCounts)
         {
             risen = Sum(risen, Difference(lowest, playout));
             playout = lowest;
@@ -114,6 +129,7 @@ void CRemoteStampClock::LearnLink(int64_t difference, int64_t arrivalCount,
         spanLeast[slot] = std::min(spanLeast[slot], difference);
         spanAudio[slot] =
             spanAudio[slot] < 0 || audioCounts < 0 ? -1 : Sum(spanAudio[slot], audioCounts);
+        spanLeftOut[slot] = Sum(spanLeftOut[slot], leftOutCounts);
     }
     playout = std::min(playout, difference);
     lateCounts = Difference(difference, playout);

@@ -20,9 +20,16 @@ namespace Mirren::Audio::IO::TCPIO
 // least lie within kSteadyCounts of each other and at least kLeastRiseCounts above it (a path
 // that grew longer and stays so, or a queue that filled and stays full), it rises to them at
 // once, which a queue that still grows, a slow link whose sender leaves blocks out to keep its
-// queue short, and a link back from an outage with its backlog never show. A block quicker than it lowers it at
-// once. The stamps are still placed by the least difference: a block that comes later on a
-// longer path plays that much later, and the latency shown counts it. Used by one thread.
+// queue short, and a link back from an outage with its backlog never show. The spans must also
+// bring the stream whole: their stamps may run ahead of their audio by at most kLeftOutCounts.
+// Audio alone passes a queue that is no longer path: on a slow link a sender whose write waited
+// sends the host's blocks queued meanwhile as one packet, whose audio counts in the span it ends
+// in, and on a link back from a slow stretch whose congestion control has not yet learned the
+// whole rate a sender that leaves the rest out holds its queue steady for a second or so, until
+// the link takes the whole stream and the queue drains. A block quicker than the reference
+// lowers it at once. The stamps are still placed by the least difference: a block that comes
+// later on a longer path plays that much later, and the latency shown counts it. Used by one
+// thread.
 class CRemoteStampClock
 {
 public:
@@ -37,6 +44,10 @@ public:
     static constexpr int64_t kSteadyCounts = 15'000'000;
     static constexpr int64_t kLeastRiseCounts = 30'000'000;
     static constexpr double kSteadyAudio = 0.8;
+    // How far the steady spans' stamps may run ahead of the audio they brought: more than a
+    // packet of 1024 samples at 96 kHz, less than two, and more than the jitter of the host's
+    // calls the stamps read.
+    static constexpr int64_t kLeftOutCounts = 15'000'000;
 
     // A new connection: nothing seen.
     void Clear() noexcept { *this = CRemoteStampClock(); }
@@ -47,8 +58,10 @@ public:
     // difference learned, for one whose placed moment cannot.
     // audioCounts is how long the block plays (-1: not known, which the playout reference takes
     // as a stream at its full rate).
+    // tailCounts is how far past senderCount the block's last sample lies on the sender's clock.
     [[nodiscard]] bool Place(int64_t senderCount, int64_t arrivalCount, int64_t transitCounts,
-                             int64_t& placedCount, int64_t audioCounts = -1) noexcept;
+                             int64_t& placedCount, int64_t audioCounts = -1,
+                             int64_t tailCounts = 0) noexcept;
     // How much later than the playout reference the block of the last Place came (0 before one).
     [[nodiscard]] int64_t GetLateCounts() const noexcept { return lateCounts; }
     // How far the playout reference rose to a longer link since the last call (0 when it did not).
@@ -59,7 +72,9 @@ public:
 
 private:
     // The playout reference's part of a Place of difference at arrivalCount.
-    void LearnLink(int64_t difference, int64_t arrivalCount, int64_t audioCounts) noexcept;
+    // leftOutCounts: how far the block's end ran ahead of the last one's beyond its audio.
+    void LearnLink(int64_t difference, int64_t arrivalCount, int64_t audioCounts,
+                   int64_t leftOutCounts) noexcept;
 
     bool hasLeast = false;
     int64_t least = 0;
@@ -74,7 +89,11 @@ private:
     int64_t spanLeast[kSteadySpans + 1] = {};
     int64_t spanNumber[kSteadySpans + 1] = {};
     int64_t spanAudio[kSteadySpans + 1] = {};
+    int64_t spanLeftOut[kSteadySpans + 1] = {};
     bool hasSpan[kSteadySpans + 1] = {};
+    // The sender's clock at the end of the last block placed.
+    int64_t lastEnd = 0;
+    bool hasLastEnd = false;
 };
 
 } // namespace Mirren::Audio::IO::TCPIO

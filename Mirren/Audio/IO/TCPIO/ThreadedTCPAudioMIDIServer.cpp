@@ -523,6 +523,10 @@ CSenderStamp ThreadedTCPAudioMIDIServer::ArrivalStamp(int samples, double sender
         connection.remoteClock.Place(
             sent->callCount, now, transitCounts, placed,
             static_cast<int64_t>(samples * static_cast<double>(System::kPerformanceCountsPerSecond) /
+                                 senderRate),
+            static_cast<int64_t>(std::clamp(static_cast<double>(sent->samplesOfHostBlock), 0.0,
+                                            static_cast<double>(samples)) *
+                                 static_cast<double>(System::kPerformanceCountsPerSecond) /
                                  senderRate)))
     {
         connection.lateCounts = connection.remoteClock.GetLateCounts();

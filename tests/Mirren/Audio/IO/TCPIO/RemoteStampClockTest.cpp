@@ -143,13 +143,15 @@ struct CLinkRun
     int64_t rise = 0;
     int64_t placed = 0;
 
-    // Every everyBlocks-th block of 5 ms is sent (a sender that leaves the others out).
+    // Every everyBlocks-th block of 5 ms is sent (a sender that leaves the others out), and of
+    // those every leftOutEvery-th is left out too (0: none).
     template <typename Extra>
-    void Until(int64_t ms, Extra extra, int everyBlocks = 1)
+    void Until(int64_t ms, Extra extra, int everyBlocks = 1, int leftOutEvery = 0)
     {
         for (; stampedMs < ms; stampedMs += 5)
         {
-            if ((stampedMs / 5) % everyBlocks != 0)
+            if ((stampedMs / 5) % everyBlocks != 0 ||
+                (leftOutEvery > 0 && (stampedMs / 5) % leftOutEvery == 0))
                 continue;
             const int64_t stamped = stampedMs * kMs;
             ASSERT_TRUE(clock.Place(stamped - kOffset, stamped + kTransit + extra(stampedMs) * kMs,
@@ -179,6 +181,62 @@ TEST(RemoteStampClockTest, APathThatGrowsLongerIsFollowedWithinASecondAndAQuarte
     run.Until(12000, [](int64_t) { return 0; });
     EXPECT_EQ(run.clock.GetLateCounts(), 0);
     EXPECT_NEAR(static_cast<double>(run.rise), 250.0 * kMs, 1.5 * kMs);
+}
+
+// A link back from a slow stretch whose congestion control carries nine tenths of the stream
+// until it learns the whole rate: the sender leaves the rest out and its queue stays 200 ms long
+// for a second and a half, to drain after. That is no longer path: the stamps run ahead of the
+// audio by what was left out. Before, nine tenths of the spans' time in audio passed as the whole
+// stream, the reference rose 200 ms and the route started again that much later, or, stopped by
+// the slow stretch, waited its longest for news of a longer path's pause with its store full.
+// The whole stream 200 ms later is a longer path, and so is one with a block left out now and then.
+TEST(RemoteStampClockTest, AQueueHeldSteadyByBlocksLeftOutIsNoLongerPath)
+{
+    struct CCase
+    {
+        const char* name;
+        int leftOutEvery;
+        double riseMs;
+    };
+    const CCase cases[] = {
+        {"the whole stream", 0, 200.0},
+        {"a block in 200 left out", 200, 200.0},
+        {"a block in 20 left out", 20, 0.0},
+        {"a block in 10 left out", 10, 0.0},
+        {"a block in 4 left out", 4, 0.0},
+    };
+    for (const CCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        CLinkRun run;
+        run.Until(10000, [](int64_t) { return 0; });
+        run.Until(11500, [](int64_t) { return 200; }, 1, test.leftOutEvery);
+        EXPECT_NEAR(static_cast<double>(run.rise), test.riseMs * kMs, 1.5 * kMs);
+        EXPECT_NEAR(static_cast<double>(run.clock.GetLateCounts()), (200.0 - test.riseMs) * kMs,
+                    1.5 * kMs);
+    }
+}
+
+// On a slow link whose sender keeps its queue at 600 ms by leaving three blocks in four out, its
+// write waits once for 435 ms and the host's blocks of the next 565 ms go out as one packet,
+// queued as long. Its audio counts in the span it ends in: with the next two spans' that is more
+// than four fifths of their time, at a steady lateness, but the stamps ran on far beyond it.
+// Before, the reference rose 600 ms, and the store, all of it on time then, started that much
+// later.
+TEST(RemoteStampClockTest, ABlocksPacketOnASlowLinkIsNoLongerPath)
+{
+    CLinkRun run;
+    run.Until(10000, [](int64_t) { return 0; });
+    run.Until(12000, [](int64_t) { return 600; }, 4);
+    run.stampedMs = 12995;
+    const int64_t stamped = run.stampedMs * kMs;
+    ASSERT_TRUE(run.clock.Place(stamped - kOffset, stamped + kTransit + 600 * kMs, kTransit,
+                                run.placed, 565 * kMs));
+    run.rise += run.clock.TakeRise();
+    run.stampedMs = 13000;
+    run.Until(14000, [](int64_t) { return 600; }, 4);
+    EXPECT_EQ(run.rise, 0);
+    EXPECT_NEAR(static_cast<double>(run.clock.GetLateCounts()), 600.0 * kMs, 5.0 * kMs);
 }
 
 // A new connection whose first blocks queued behind its slow start: the first comes 300 ms late,
