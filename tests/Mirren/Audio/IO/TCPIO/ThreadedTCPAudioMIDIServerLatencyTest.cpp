@@ -300,7 +300,9 @@ TEST(ThreadedTCPAudioMIDIServerLatencyTest, LatencyReadsTheLagHeard)
         ASSERT_GT(result.playedPulls, 0);
         ASSERT_GE(result.heardLag, 0.0);
         EXPECT_EQ(result.isClockShared, route.isClockShared);
-        EXPECT_NEAR(result.latency, result.heardLag, route.receiverBlock)
+        // Within a block: a read-out a whole block off passes, though the lag heard, reckoned in
+        // floating point, may come a few millionths of a sample short of whole blocks.
+        EXPECT_NEAR(result.latency, result.heardLag, route.receiverBlock + 1e-3)
             << "heard " << result.heardLag << ", dropouts " << result.dropouts;
     }
     if (!unkept.empty())
