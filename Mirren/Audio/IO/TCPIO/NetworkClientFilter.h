@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,15 @@ private:
     // timeout. Called after IsLinkBehind, which notes the link's progress.
     [[nodiscard]] bool IsLinkDead();
     void ReadPendingReply();
+    // Reads the Connect reply just received into what the receiver told (its name, version and
+    // channels), and keeps them as the route's known receiver.
+    void TakeConnectReply();
+    // The reply to the Connect that went at sentAt, read while the stream ran: the receiver
+    // known from before must be the one that answers, and its Ping follows.
+    void TakeAwaitedConnectReply(std::chrono::steady_clock::time_point sentAt);
+    // The handshake's Ping, with this machine's clock for a receiver on it; false when it did not
+    // go.
+    [[nodiscard]] bool SendHandshakePing(bool isReceiverLocal);
     void PublishStatus();
 
     CProcessInfo processInfo;
@@ -326,6 +336,17 @@ private:
     std::mutex connectionLock;
     std::unique_ptr<IO::TCPIO::CTCPClientConnection> connection;
     int receiverVersion = 0;
+    // What the route's receiver told at its last Connect reply (version 0: none yet, or one that
+    // answered otherwise than before). Back from an outage, a connect to a receiver on another
+    // machine streams at once with these, a round trip before the new reply comes.
+    struct CKnownReceiver
+    {
+        int version = 0;
+        int channels = -1;
+    };
+    CKnownReceiver knownReceiver;
+    // When the Connect went whose reply the stream awaits; none otherwise.
+    std::optional<std::chrono::steady_clock::time_point> connectReplyAwaitedSince;
     // The least round trip measured on the connection, and the one the receiver was last told.
     double roundTripMs = 0.0;
     double deliveredRoundTripMs = -1.0;

@@ -137,8 +137,20 @@ void CNetworkClientFilter::SendQueuedBlocks()
             // their turn (the replies to the stream are read once none waits). A receiver that
             // has not answered it within the read timeout is none, as a Ping awaited before the
             // stream would have shown.
-            if (isConnected.load() && roundTripPings.IsHandshakeAwaited() && connection->HasData())
+            // So is the Connect's, where the stream did not wait for it.
+            const bool isHandshakeAwaited =
+                roundTripPings.IsHandshakeAwaited() || connectReplyAwaitedSince.has_value();
+            if (isConnected.load() && isHandshakeAwaited && connection->HasData())
                 ReadPendingReply();
+            if (isConnected.load() && connectReplyAwaitedSince &&
+                Clock::now() - *connectReplyAwaitedSince > connection->GetReadTimeout())
+            {
+                // Taken and left unanswered, as a waited-for reply would have shown; the next
+                // connect waits for its reply again.
+                knownReceiver = {};
+                senderStatus = kReceiverBusy;
+                DropConnection();
+            }
             if (isConnected.load() && roundTripPings.IsHandshakeAwaited() &&
                 Clock::now() - roundTripPings.GetLastSent() > connection->GetReadTimeout())
                 DropConnection();
@@ -195,6 +207,7 @@ void CNetworkClientFilter::ApplyConfiguration()
         ReleaseConnectionAndBuffer();
         isConnected.store(false);
         roundTripMs = 0.0;
+        knownReceiver = {};
         receiverLatencyMs.store(0.0);
         receiverChannels.store(-1);
         senderStatus = kNotConnected;
@@ -257,6 +270,7 @@ void CNetworkClientFilter::DropConnection()
 {
     isConnected.store(false);
     roundTripPings.Clear();
+    connectReplyAwaitedSince.reset();
     // The next receiver reports its own latency; until then there is none.
     receiverLatencyMs.store(0.0);
     connection->Close();
@@ -286,6 +300,68 @@ bool CNetworkClientFilter::ReceiveRecord(Serialization::CMemDataObject& message,
     // An unreadable record still counts as an answer; the caller reads what it can.
     if (!message.ReadBinaryImage(reply.data(), size))
         message.Clear();
+    return true;
+}
+
+void CNetworkClientFilter::TakeConnectReply()
+{
+    IO::TCPIO::CConnectReply answer;
+    senderStatus.clear();
+    // A channel count the checks refuse counts as unknown; the rest of the reply still counts.
+    bool isRead = IO::TCPIO::ReadConnectReply(record, answer);
+    if (!isRead && record.RemoveEntry(kChannelCountEntry))
+        isRead = IO::TCPIO::ReadConnectReply(record, answer);
+    if (isRead)
+    {
+        senderStatus = answer.server.value_or("");
+        receiverVersion = answer.version;
+        // A receiver of no channels does not know its count.
+        receiverChannels.store(answer.channels >= 1 ? answer.channels : -1);
+    }
+    else
+        receiverVersion = 0;
+    knownReceiver = {receiverVersion, receiverChannels.load()};
+}
+
+void CNetworkClientFilter::TakeAwaitedConnectReply(Clock::time_point sentAt)
+{
+    const int streamedVersion = receiverVersion;
+    TakeConnectReply();
+    // Another receiver now listens on the route (another version): what went was meant for the
+    // one before, and the next connect waits for the reply.
+    if (receiverVersion != streamedVersion)
+    {
+        knownReceiver = {};
+        DropConnection();
+        return;
+    }
+    // The fresh connection's round trip, as a waited-for reply measures it: its reply was read
+    // within a block of its coming.
+    roundTripMs = ElapsedMs(sentAt);
+    linkRoundTrip.Start(roundTripMs, Clock::now());
+    pathRoundTrip.Start(roundTripMs, Clock::now());
+    PublishStatus();
+    if (!SendHandshakePing(false))
+        DropConnection();
+}
+
+bool CNetworkClientFilter::SendHandshakePing(bool isReceiverLocal)
+{
+    // The stream starts at once, its first block a round trip ahead of the Ping's reply: the
+    // receiver reads the Ping before it and answers it first, so that the first reply read with
+    // the stream is the Ping's (ReadPendingReply), and its round trip is told with a later block
+    // where it is shorter than the Connect's. Until then the Connect's, which a receiver that let
+    // the connection wait lengthened, stands; the receiver only ever takes a shorter one than its
+    // own.
+    // The clock as read after the Connect reply came: on the receiver's clock it lies within the
+    // round trip.
+    std::optional<int64_t> clockCount;
+    if (isReceiverLocal)
+        clockCount = System::GetSystemPerformanceCounter().GetCount();
+    const Clock::time_point start = Clock::now();
+    if (!IO::TCPIO::BuildPingMessage(record, clockCount) || !SendRecord(record))
+        return false;
+    roundTripPings.StartAwaitingHandshake(start);
     return true;
 }
 
@@ -327,6 +403,14 @@ void CNetworkClientFilter::ConnectToReceiver()
     connection->SetConnectRenewal(IO::TCPIO::CConnectRenewal::GetPeriod(roundTripMs));
     const bool isOpen = connection->EnsureConnected();
     const bool isReceiverLocal = isOpen && connection->IsPeerOnThisMachine();
+    // A receiver on another machine that answered this route before streams at once, with what
+    // it told then: its reply comes a round trip later, while the stream runs, and is read as the
+    // handshake Ping's is (TakeAwaitedConnectReply); back from an outage on a long link, the
+    // sound returns that round trip sooner. One on this machine is waited for, as its clock's
+    // proof reads the reply's arrival, and so is any receiver at a first connect.
+    const bool isStreamedAtOnce = !isReceiverLocal && roundTripMs > 0.0 &&
+                                  knownReceiver.version >= kPingVersion;
+    bool isStreamingAtOnce = false;
     if (isOpen && IO::TCPIO::BuildConnectMessage(record, nickname.c_str(),
                                                  isReceiverLocal ? &identity : nullptr))
     {
@@ -335,50 +419,32 @@ void CNetworkClientFilter::ConnectToReceiver()
         if (SendRecord(record))
         {
             deliveredNickname = nickname;
-            isReplied = ReceiveRecord(record, 1);
-            isUnanswered = !isReplied && connection->WasLastReceiveUnanswered();
+            if (isStreamedAtOnce)
+            {
+                isStreamingAtOnce = true;
+                isUnanswered = false;
+                receiverVersion = knownReceiver.version;
+                receiverChannels.store(knownReceiver.channels);
+                connectReplyAwaitedSince = start;
+                isConnected.store(true);
+            }
+            else
+            {
+                isReplied = ReceiveRecord(record, 1);
+                isUnanswered = !isReplied && connection->WasLastReceiveUnanswered();
+            }
         }
         if (isReplied)
         {
             roundTripMs = ElapsedMs(start);
-            IO::TCPIO::CConnectReply answer;
-            senderStatus.clear();
-            // A channel count the checks refuse counts as unknown; the rest of the reply
-            // still counts.
-            bool isRead = IO::TCPIO::ReadConnectReply(record, answer);
-            if (!isRead && record.RemoveEntry(kChannelCountEntry))
-                isRead = IO::TCPIO::ReadConnectReply(record, answer);
-            if (isRead)
-            {
-                senderStatus = answer.server.value_or("");
-                receiverVersion = answer.version;
-                // A receiver of no channels does not know its count.
-                receiverChannels.store(answer.channels >= 1 ? answer.channels : -1);
-            }
+            TakeConnectReply();
             isConnected.store(true);
         }
     }
     if (isReplied && receiverVersion < kPingVersion)
         receiverLatencyMs.store(0.0);
-    else if (isReplied)
-    {
-        // The stream starts at once, its first block a round trip ahead of the Ping's reply: the
-        // receiver reads the Ping before it and answers it first, so that the first reply read
-        // with the stream is the Ping's (ReadPendingReply), and its round trip is told with a
-        // later block where it is shorter than the Connect's. Until then the Connect's, which a
-        // receiver that let the connection wait lengthened, stands; the receiver only ever takes
-        // a shorter one than its own.
-        // The clock as read after the Connect reply came: on the receiver's clock it lies within
-        // the round trip.
-        std::optional<int64_t> clockCount;
-        if (isReceiverLocal)
-            clockCount = System::GetSystemPerformanceCounter().GetCount();
-        const Clock::time_point start = Clock::now();
-        if (IO::TCPIO::BuildPingMessage(record, clockCount) && SendRecord(record))
-            roundTripPings.StartAwaitingHandshake(start);
-        else
-            isConnected.store(false);
-    }
+    else if (isReplied && !SendHandshakePing(isReceiverLocal))
+        isConnected.store(false);
     if (isConnected.load())
     {
         pacing = {};
@@ -389,7 +455,7 @@ void CNetworkClientFilter::ConnectToReceiver()
         congestionSwitch.Start();
         (void)connection->GetTransportPacing(pacing);
     }
-    if (isReplied)
+    if (isReplied || (isStreamingAtOnce && isConnected.load()))
     {
         // What was queued while connecting is stale: the stream starts with the next block.
         queue.DiscardPending();
@@ -653,6 +719,14 @@ void CNetworkClientFilter::ReadPendingReply()
         // starts a new connection with its handshake.
         if (!connection->IsOpen())
             DropConnection();
+        return;
+    }
+    // The receiver answers the Connect before anything that follows it.
+    if (connectReplyAwaitedSince)
+    {
+        const Clock::time_point sentAt = *connectReplyAwaitedSince;
+        connectReplyAwaitedSince.reset();
+        TakeAwaitedConnectReply(sentAt);
         return;
     }
     // A Ping's reply: the round trip it measured counts when it is the shortest yet (it only

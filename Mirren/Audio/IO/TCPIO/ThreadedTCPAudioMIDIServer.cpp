@@ -362,8 +362,11 @@ bool ThreadedTCPAudioMIDIServer::HandleStream(INetworkByteStream& stream)
         return false;
     const CStreamMessage& message = connection.message;
     TakeTransportRoundTrip(stream);
-    // The Ping must follow the Connect reply: a clock claimed after streaming proves nothing.
-    connection.connectReplyCount = -1;
+    // The Ping must follow the Connect reply: a clock claimed after streaming proves nothing. A
+    // sender on another machine may stream before the reply reaches it, and pings once it has:
+    // that Ping still measures this side's round trip.
+    if (connection.isClockClaimed)
+        connection.connectReplyCount = -1;
     if (message.client)
         connection.client = message.client;
     if (message.audio != nullptr && !connection.hasTakenBus)

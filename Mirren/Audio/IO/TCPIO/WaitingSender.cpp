@@ -89,7 +89,9 @@ bool CWaitingSender::HandleFrame(int socket)
         handshake.connectReplyCount = -1;
         return true;
     case NetworkMessageType::Stream:
-        handshake.connectReplyCount = -1;
+        // As on a served connection: only a claimed clock's proof ends at the stream.
+        if (handshake.isClockClaimed)
+            handshake.connectReplyCount = -1;
         return TakeStream();
     case NetworkMessageType::Unknown:
         break;

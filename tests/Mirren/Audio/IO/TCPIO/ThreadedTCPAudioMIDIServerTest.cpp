@@ -340,7 +340,8 @@ TEST_F(ThreadedTCPAudioMIDIServerTest, StreamsFillTheBufferAndConnectResetsIt)
 // The transit a block is taken to have had is half the server's own round trip, from its
 // Connect reply to the Ping's arrival, which the sender's "dly" may shorten but never lengthen,
 // nor shorten below the round trip the transport measured; a shorter "dly" the sender measured
-// later shortens it again; a Ping that comes after a Stream measures nothing.
+// later shortens it again. A sender on another machine back from an outage streams before the
+// reply reaches it and pings once it has: that Ping still measures the server's round trip.
 TEST_F(ThreadedTCPAudioMIDIServerTest, TheTransitIsHalfTheServersOwnRoundTrip)
 {
     server->Enable();
@@ -370,11 +371,16 @@ TEST_F(ThreadedTCPAudioMIDIServerTest, TheTransitIsHalfTheServersOwnRoundTrip)
     EXPECT_GE(server->GetNetworkDelay(), 0.0);
     EXPECT_LE(server->GetNetworkDelay(), 2.0);
 
-    // A Stream first: the Ping after it measures nothing.
+    // A Stream first, the Ping 40 ms after the reply: the server's round trip, which a Stream
+    // whose "dly" is longer does not shorten.
     ASSERT_TRUE(Connect(*client, 0, connectReply));
-    ASSERT_TRUE(Send(*client, StreamRecord(*clip)));
-    ASSERT_TRUE(Ping(*client));
+    ASSERT_TRUE(Send(*client, StreamRecord(*clip, false, nullptr, 500.0)));
+    ASSERT_TRUE(WaitFor([&] { return buffer.GetFill() == 256; }));
     EXPECT_DOUBLE_EQ(server->GetNetworkDelay(), -1.0);
+    std::this_thread::sleep_for(40ms);
+    ASSERT_TRUE(Ping(*client));
+    EXPECT_GE(server->GetNetworkDelay(), 20.0);
+    EXPECT_LT(server->GetNetworkDelay(), 250.0);
 }
 
 TEST_F(ThreadedTCPAudioMIDIServerTest, OtherRatesGetOneResamplerReplacedWhenQualityChanges)
