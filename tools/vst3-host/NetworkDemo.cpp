@@ -6,6 +6,7 @@
 #include "tools/vst3-host/DemoInstances.h"
 #include "tools/vst3-host/DemoScenario.h"
 #include "tools/vst3-host/MixerSettings.h"
+#include "tools/vst3-host/RealTimeLoopPriority.h"
 #include "tools/vst3-host/SignalAnalysis.h"
 
 #include "Platform/Sockets/Socket.h"
@@ -312,8 +313,11 @@ int RunNetworkDemo(IPluginFactory& factory, const std::string& inputPath,
     }
     PrintSetUp(instances, setUp.GetRoutes(), options, out);
     CCapture capture;
-    const bool hasRun =
-        RunBlocks(instances, scenario, input, totalFrames, options, capture, errors);
+    bool hasRun = false;
+    {
+        const CRealTimeLoopPriority priority(options.realTimePriority, errors);
+        hasRun = RunBlocks(instances, scenario, input, totalFrames, options, capture, errors);
+    }
     for (auto& instance : instances)
         instance.Stop();
     if (!hasRun)

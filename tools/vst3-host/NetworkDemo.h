@@ -27,6 +27,11 @@ struct CNetworkDemoOptions
     int tailMs = 1000;
     // Each block waits for its time, as a host's audio thread does; off, the blocks run at once.
     bool isPaced = true;
+    // The block loop's first-in-first-out real-time priority, as a host runs its audio thread:
+    // taken when the blocks start and given back when they end. None: the priority the host was
+    // started at, where on a busy machine the loop is held up and then runs its blocks back to
+    // back, as no host's audio thread does.
+    std::optional<int> realTimePriority;
     // Parameters moved at every block (see CParameterSweep): the instance's name ("A", "B" or
     // "C") and the parameter's title.
     std::vector<std::pair<std::string, std::string>> automatedParams;

@@ -3,6 +3,7 @@
 #include "tools/vst3-host/PeerRun.h"
 
 #include "tools/vst3-host/AudioFiles.h"
+#include "tools/vst3-host/RealTimeLoopPriority.h"
 #include "tools/vst3-host/SignalAnalysis.h"
 
 #include <algorithm>
@@ -13,8 +14,6 @@
 #include <csignal>
 #include <iomanip>
 #include <mutex>
-#include <pthread.h>
-#include <sched.h>
 #include <span>
 #include <sstream>
 #include <string>
@@ -145,35 +144,6 @@ float MasterPeak(const IPeerBlocks& instance, int frames)
                                                              static_cast<size_t>(frames))));
     return peak;
 }
-
-// The calling thread at a first-in-first-out real-time priority for its lifetime, where the
-// machine grants one; the thread's own scheduling again afterwards.
-class CRealTimeLoopPriority
-{
-public:
-    CRealTimeLoopPriority(const std::optional<int>& priority, std::ostream& errors)
-    {
-        if (!priority || pthread_getschedparam(pthread_self(), &policy, &parameters) != 0)
-            return;
-        sched_param raised = {};
-        raised.sched_priority = *priority;
-        isRaised = pthread_setschedparam(pthread_self(), SCHED_FIFO, &raised) == 0;
-        if (!isRaised)
-            errors << "(no real-time priority here: the block loop runs at the ordinary one)\n";
-    }
-    ~CRealTimeLoopPriority()
-    {
-        if (isRaised)
-            (void)pthread_setschedparam(pthread_self(), policy, &parameters);
-    }
-    CRealTimeLoopPriority(const CRealTimeLoopPriority&) = delete;
-    CRealTimeLoopPriority& operator=(const CRealTimeLoopPriority&) = delete;
-
-private:
-    int policy = SCHED_OTHER;
-    sched_param parameters = {};
-    bool isRaised = false;
-};
 
 // The paced run: feed writes each block's input, the instance processes it and take reads its
 // output; a status line every status period. Ends after totalFrames (none: never) or at a

@@ -10,7 +10,7 @@
 //                    [--transport stopped|playing|recording] [--record FROM-TO]...
 //   corvex-vst3-host BUNDLE demo IN.wav OUT.wav [--block N] [--port N] [--tail-ms N] [--unpaced]
 //                    [--automate INSTANCE:TITLE]... [--automate-period-ms N]
-//                    [--restart-receiver-ms N] [--stalled-peer]
+//                    [--restart-receiver-ms N] [--stalled-peer] [--realtime-priority P]
 //   corvex-vst3-host BUNDLE send IN.wav --to HOST:PORT [--bus N] [--compression K] [--seconds S]
 //                    [--clock-skew PPM] [--block N] [--status-every S] [--nickname NAME]
 //                    [--realtime-priority P]
@@ -77,7 +77,8 @@ int Usage()
                  " [--transport stopped|playing|recording] [--record FROM-TO]...\n"
                  "       corvex-vst3-host BUNDLE demo IN.wav OUT.wav [--block N] [--port N]"
                  " [--tail-ms N] [--unpaced] [--automate INSTANCE:TITLE]..."
-                 " [--automate-period-ms N] [--restart-receiver-ms N] [--stalled-peer]\n"
+                 " [--automate-period-ms N] [--restart-receiver-ms N] [--stalled-peer]"
+                 " [--realtime-priority P]\n"
               << "       corvex-vst3-host BUNDLE send IN.wav " << Corvex::VST3Host::kSendUsage
               << "\n       corvex-vst3-host BUNDLE receive OUT.wav "
               << Corvex::VST3Host::kReceiveUsage
@@ -113,6 +114,9 @@ int Usage()
                  "--transport is what process and the editor's playing report to the plug-in"
                  " with each block (process: nothing by default); --record FROM-TO records"
                  " from FROM to TO seconds into the run while the host plays throughout\n"
+                 "--realtime-priority runs the block loop of demo, send and receive at the"
+                 " first-in-first-out real-time priority P, where the machine grants one, as a"
+                 " host runs its audio thread\n"
                  "--automate moves a parameter (by its title; in demo, of instance A, B or C) at"
                  " every block, a triangle over its whole range every "
               << Corvex::VST3Host::CParameterSweep::kDefaultPeriodMs
@@ -258,6 +262,14 @@ bool ParseDemoOptions(int argc, char** argv, int first, CNetworkDemoOptions& opt
         }
         else if (option == "--stalled-peer")
             options.hasStalledPeer = true;
+        else if (option == "--realtime-priority" && hasValue)
+        {
+            int priority = 0;
+            if (!ParseInt(argv[++index], Corvex::VST3Host::kLowestRealTimePriority,
+                          Corvex::VST3Host::kHighestRealTimePriority, priority))
+                return false;
+            options.realTimePriority = priority;
+        }
         else
             return false;
     }

@@ -57,6 +57,8 @@ enum EClockMode
 };
 
 constexpr int kHostnameInput = 1;
+// "Network", the last of the scopes.
+constexpr int kLastScope = 2;
 
 constexpr const char* kVendor = "Halvern Audio";
 constexpr const char* kCopyright = "(c) 2026 Halvern Audio";
@@ -174,9 +176,25 @@ void CNetworkClientFilter::RequestStop() noexcept
 
 void CNetworkClientFilter::InterruptAttempt()
 {
+    // Asked with a change, but run whenever this thread comes to it: by then the sender may have
+    // taken the change and be connecting where it is now wanted. The route taken is read under
+    // the lock, after any connection made for it.
     const std::lock_guard<std::mutex> lock(connectionLock);
-    if (connection != nullptr && !isConnected.load())
+    if (connection != nullptr && !isConnected.load() && takenRoute.load() != wantedRoute.load())
         connection->Interrupt();
+}
+
+uint64_t CNetworkClientFilter::RouteKey(const Containers::IConstValueVector<double>& params,
+                                        uint32_t hostChangesCount) noexcept
+{
+    // The scope as the sender takes it; below "Network" its two bits are never both set, so the
+    // key is never kNoRoute.
+    const auto scope = static_cast<uint64_t>(
+        std::clamp(static_cast<int>(std::lround(params.GetAt(kScope))), 0, kLastScope));
+    const auto port =
+        static_cast<uint64_t>(static_cast<uint32_t>(std::lround(params.GetAt(kPort))));
+    const uint64_t send = params.GetAt(kSend) > 0.5 ? 1 : 0;
+    return send | scope << 1 | port << 3 | static_cast<uint64_t>(hostChangesCount) << 35;
 }
 
 void CNetworkClientFilter::EnsureSender()
@@ -242,6 +260,7 @@ void CNetworkClientFilter::OnInitialize(const CFilterInitConfig& config, bool ch
     queuedSamples.store(0);
     UpdateLatencyLiveness();
     // The sender starts from nothing: the first values handed over configure it.
+    takenRoute.store(kNoRoute);
     scope = -1;
     port = -1;
     host.clear();
@@ -293,16 +312,15 @@ void CNetworkClientFilter::ReadParameters(const IConstFilterProperties& inputs) 
     if (isSendWanted.load() && senderTask.load() == nullptr)
         senderStart->Request();
     const int scope = static_cast<int>(std::lround(values.GetAt(kScope)));
-    const int port = static_cast<int>(std::lround(values.GetAt(kPort)));
     const IConstDirtyFlags& strings = inputs.GetDirty(kInputKindStrings);
-    const bool isHostChanged =
-        kHostnameInput < strings.GetCount() && strings.GetAt(kHostnameInput).IsDirty();
-    if (isHostChanged || isSendWanted.load() != isRouteSendOn || scope != routeScope ||
-        port != routePort)
+    if (kHostnameInput < strings.GetCount() && strings.GetAt(kHostnameInput).IsDirty())
+        hostChanges.store(hostChanges.load() + 1);
+    const uint64_t key = RouteKey(values, hostChanges.load());
+    if (key != routeKey)
     {
-        isRouteSendOn = isSendWanted.load();
-        routeScope = scope;
-        routePort = port;
+        routeKey = key;
+        // Before the change is handed over, so that the sender that takes it finds it wanted.
+        wantedRoute.store(key);
         // The sender may be waiting out a lookup or a connect for the old route.
         if (senderTask.load() != nullptr)
             attemptInterrupt->Request();

@@ -211,6 +211,11 @@ private:
     void TakeBlock();
     void ReadConfiguration(const IConstFilterProperties& values);
     void ApplyConfiguration();
+    // The route a block's inputs point the stream to: "Send", the scope, the port and the count
+    // of host name changes, in one word that the threads compare; never kNoRoute.
+    static constexpr uint64_t kNoRoute = ~uint64_t{0};
+    [[nodiscard]] static uint64_t RouteKey(const Containers::IConstValueVector<double>& params,
+                                           uint32_t hostChanges) noexcept;
     void DropConnection();
     void Disconnect();
     void AttachInProcess();
@@ -291,15 +296,21 @@ private:
     int clockMode = 0;
     bool isApplicationScope = true;
     bool isLatencyCompensated = false;
-    // Where the audio side last saw the route go: a change of any of these ends an attempt.
-    bool isRouteSendOn = false;
-    int routeScope = -1;
-    int routePort = -1;
+    // Where the audio side last saw the route go (RouteKey): a change ends an attempt for
+    // another route.
+    uint64_t routeKey = kNoRoute;
     MIDI::CBufferMIDITarget midiBuffer;
     MIDI::CMIDITimeCodeGenerator timeCodeGenerator;
     MIDI::CMIDIClockGenerator beatClockGenerator;
 
     // Shared between the audio thread and the sender.
+    // The route the audio side wants now and the one the sender took last (RouteKey), compared
+    // by the interrupt: a change the sender took before the interrupt ran is its attempt's own,
+    // and ends nothing. The host name's changes, counted (written) by the audio side; the
+    // sender takes the count with each name it reads.
+    std::atomic<uint64_t> wantedRoute{kNoRoute};
+    std::atomic<uint64_t> takenRoute{kNoRoute};
+    std::atomic<uint32_t> hostChanges{0};
     std::atomic<bool> isPacketSizeChanged{false};
     std::atomic<bool> isArmed{false};
     std::atomic<int64_t> queuedSamples{0};
@@ -328,6 +339,7 @@ private:
     int compression = 0;
     std::string nickname;
     std::string hostnameInput = "localhost";
+    uint32_t takenHostChanges = 0;
     int scope = -1;
     int port = -1;
     std::string host;

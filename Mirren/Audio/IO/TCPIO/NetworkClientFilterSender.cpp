@@ -186,7 +186,11 @@ void CNetworkClientFilter::ReadConfiguration(const IConstFilterProperties& value
     wantedScope = std::clamp(Round(params.GetAt(kScopeParam)), 0, kNetworkScope);
     wantedPort = Round(params.GetAt(kPortParam));
     if (IsFlagged(values, kInputKindStrings, kHostnameString))
+    {
         hostnameInput = ReadText(values, kHostnameString);
+        // Counted before the name was handed over: this name's change at least.
+        takenHostChanges = hostChanges.load();
+    }
     if (IsFlagged(values, kInputKindStrings, kNicknameString))
     {
         // Cut where the receiver would refuse it whole: what is sent is what it shows.
@@ -194,6 +198,7 @@ void CNetworkClientFilter::ReadConfiguration(const IConstFilterProperties& value
         isNicknameChanged = isNicknameChanged || text != nickname;
         nickname = text;
     }
+    takenRoute.store(RouteKey(params, takenHostChanges));
 }
 
 void CNetworkClientFilter::ApplyConfiguration()

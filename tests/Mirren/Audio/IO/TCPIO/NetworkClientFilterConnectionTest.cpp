@@ -1,11 +1,15 @@
 // The send filter's connection through changes on either side: Send off, a new port, a new
 // packet size, the host name outside the network scope, a host name that does not resolve, is
-// missing or is corrected while an attempt waits, and receive filters that stop, move or go away.
+// missing or is corrected while an attempt waits, an interrupt that comes after its change was
+// taken, and receive filters that stop, move or go away.
 #include "Mirren/Audio/IO/TCPIO/NetworkClientFilter.h"
 
 #include "Mirren/Audio/IO/TCPIO/AudioMIDIStreamBuffer.h"
 #include "Mirren/Audio/IO/TCPIO/LightTCPServer.h"
 #include "Mirren/Audio/IO/TCPIO/ThreadedTCPAudioMIDIServer.h"
+#include "Mirren/Core/Command.h"
+#include "Mirren/System/DeferredCall.h"
+#include "Mirren/System/Event.h"
 #include "Mirren/System/PerformanceCounter.h"
 #include "Platform/Sockets/Socket.h"
 
@@ -19,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -356,6 +361,85 @@ TEST(NetworkClientFilterConnectionTest, ACorrectedHostIsReachedWithoutWaitingOut
     // The stale attempt alone would have held the sender for over 3 s more (two reads of 2 s).
     EXPECT_LT(std::chrono::steady_clock::now() - corrected, std::chrono::seconds(2));
     Platform::Sockets::CloseSocket(silent);
+}
+
+// Holds the process's deferred thread in a run of its own until released, as a busy machine
+// keeps that thread (below the audio pool's level) from running while the sender runs; made
+// after the filters whose calls it is to hold back, so that those run before its next run.
+class CDeferredThreadHold
+{
+public:
+    void Hold()
+    {
+        isHeld.store(true);
+        call.Request();
+        ASSERT_TRUE(started.Wait(kWaitMs));
+    }
+    // Lets the held run end, and returns once the calls asked for meanwhile have run.
+    void Release()
+    {
+        isHeld.store(false);
+        release.Set();
+        call.Request();
+        ASSERT_TRUE(ranAgain.Wait(kWaitMs));
+    }
+
+private:
+    static constexpr int kWaitMs = 10000;
+
+    void Run()
+    {
+        if (runs.fetch_add(1) > 0)
+        {
+            ranAgain.Set();
+            return;
+        }
+        started.Set();
+        if (isHeld.load())
+            static_cast<void>(release.Wait(kWaitMs));
+    }
+
+    std::atomic<bool> isHeld{false};
+    std::atomic<int> runs{0};
+    System::CEvent started{false};
+    System::CEvent release{false};
+    System::CEvent ranAgain{false};
+    Core::TCommand<CDeferredThreadHold> command{this, &CDeferredThreadHold::Run};
+    System::CDeferredCall call{command};
+};
+
+// "Send" switched on again while the deferred thread is held up: the interrupt asked for the
+// change runs only once the sender, which took the change at once, is waiting for the new
+// connection's handshake. That attempt is for the route wanted now, and goes on: the stream
+// follows on that connection, not on one made after a wait for a change already taken (which a
+// host switching "Send" on for less than that wait would never hear).
+TEST(NetworkClientFilterConnectionTest, AnInterruptForAChangeAlreadyTakenLeavesItsAttempt)
+{
+    // Each Connect is answered late: the attempt is still waiting when the interrupt runs.
+    CScriptedReceiver receiver(2, 2, ReceiverFault::ConnectAnsweredLate);
+    CSendBench bench;
+    Connect(bench, receiver);
+    const auto block = [&] { bench.Process(kNetworkClientFilterConnectionBlock); };
+    bench.driver.SetParam(kSendParam, 0.0);
+    ASSERT_TRUE(RunUntil(block, [&] { return receiver.GetEndedConnections() == 1; }));
+    const size_t firstStreams = CountOf(receiver, NetworkMessageType::Stream);
+
+    CDeferredThreadHold hold;
+    hold.Hold();
+    bench.driver.SetParam(kSendParam, 1.0);
+    ASSERT_TRUE(RunUntil(block, [&] { return receiver.GetConnections() == 2; }));
+    hold.Release();
+    ASSERT_TRUE(RunUntil(block, [&]
+                         { return CountOf(receiver, NetworkMessageType::Stream) > firstStreams; }));
+    const std::vector<CReceivedMessage> messages = receiver.GetMessages();
+    const auto stream = std::find_if(messages.begin(), messages.end(),
+                                     [](const CReceivedMessage& message) {
+                                         return message.type == NetworkMessageType::Stream &&
+                                                message.connection > 1;
+                                     });
+    ASSERT_NE(stream, messages.end());
+    EXPECT_EQ(stream->connection, 2);
+    EXPECT_EQ(receiver.GetConnections(), 2);
 }
 
 } // namespace
