@@ -59,6 +59,8 @@ bool GetTransportFlow(int socket, CTransportFlow& flow) noexcept
     if (!ReadInfo(socket, info))
         return false;
     flow.unsentBytes = static_cast<long>(info.tcpi_notsent_bytes);
+    flow.segmentsInFlight = static_cast<long>(info.tcpi_unacked);
+    flow.segmentBytes = static_cast<long>(info.tcpi_snd_mss);
     return true;
 }
 

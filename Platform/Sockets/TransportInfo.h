@@ -32,6 +32,10 @@ struct CTransportFlow
     // The bytes written that the kernel has not sent yet (held back by its congestion or the
     // peer's window): a queue this side fills, where what a longer path holds in flight is sent.
     long unsentBytes = 0;
+    // The segments sent that the peer has not acknowledged yet (what the congestion window
+    // counts, whatever each carries), and the largest segment the socket sends, in bytes.
+    long segmentsInFlight = 0;
+    long segmentBytes = 0;
 };
 
 // False on error (the values are then unspecified).

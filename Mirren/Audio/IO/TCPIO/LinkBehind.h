@@ -17,6 +17,12 @@ struct CLinkFigures
     // What a longer path holds in flight is owed but sent.
     int64_t owedBytes = 0;
     int64_t unsentBytes = 0;
+    // The segments in flight (sent, not acknowledged), which are what a congestion window counts,
+    // and the largest segment the connection sends, in bytes (0 while not known). A block a
+    // little longer than a segment leaves as a full one and a short one; what waits unsent the
+    // kernel packs into full segments.
+    int64_t segmentsInFlight = 0;
+    int64_t segmentBytes = 0;
     // The round trip the link has now (never below the least measured on the connection) and
     // the pause its TCP is expected to make (probing its round trip), in ms.
     double roundTripMs = 0.0;
@@ -41,9 +47,11 @@ inline constexpr double kUnsentShare = 0.15;
 // Whether the block, written now (in the backlog's clock), would reach the receiver later than a
 // round trip, the expected pause and the send queue's length after the host played it; or, once
 // the receiver has said its latency, would wait unsent behind what this side has queued on the
-// connection longer than the pause and kUnsentShare of the receiver's room. A path that grows
-// longer holds more in flight and leaves nothing unsent: its lag is the receiver's to follow. The
-// backlog has noted how far the peer has acknowledged by now.
+// connection longer than the pause and kUnsentShare of the receiver's room. What waits unsent
+// within the room the segments in flight leave empty does not count: it leaves packed into the
+// segments the peer's next acknowledgements free. A path that grows longer holds more in flight
+// and leaves nothing unsent beyond that room: its lag is the receiver's to follow. The backlog
+// has noted how far the peer has acknowledged by now.
 [[nodiscard]] bool IsLinkBehind(const CStreamBacklog& backlog, const CLinkFigures& figures,
                                 int64_t now) noexcept;
 

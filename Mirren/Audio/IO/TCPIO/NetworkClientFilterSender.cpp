@@ -684,7 +684,11 @@ bool CNetworkClientFilter::IsLinkBehind(
     backlog.TakeAcknowledged(figures.owedBytes, now);
     Platform::Sockets::CTransportFlow flow;
     if (connection->GetTransportFlow(flow))
+    {
         figures.unsentBytes = std::min<int64_t>(flow.unsentBytes, figures.owedBytes);
+        figures.segmentsInFlight = flow.segmentsInFlight;
+        figures.segmentBytes = flow.segmentBytes;
+    }
     // The round trip is the link's now: a path that grew longer holds every block back that much
     // more, and is no link behind.
     figures.roundTripMs = std::max(linkRoundTrip.GetMs(), roundTripMs);

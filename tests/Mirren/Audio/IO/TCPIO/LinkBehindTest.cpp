@@ -24,6 +24,9 @@ struct CLink
     double queuedMs;
     double receiverLatencyMs;
     bool isBehind;
+    // The segments in flight and their largest size (0: not known).
+    int64_t segmentsInFlight = 0;
+    int64_t segmentBytes = 0;
 };
 
 constexpr int64_t kEnd = 1200;
@@ -47,6 +50,8 @@ constexpr int64_t kEnd = 1200;
     figures.queueMs = 682.7;
     figures.queuedMs = link.queuedMs;
     figures.receiverLatencyMs = link.receiverLatencyMs;
+    figures.segmentsInFlight = link.segmentsInFlight;
+    figures.segmentBytes = link.segmentBytes;
     return IsLinkBehind(backlog, figures, kEnd);
 }
 
@@ -77,6 +82,16 @@ TEST(LinkBehindTest, AQueueThisSideFilledIsBehindWhereAPathThatGrewLongerIsNot)
         // BBR probing its round trip at 80 ms each way: 300 ms unsent, younger than the round trip
         // and the pause the receiver holds.
         {"a probe's pause", 384, 140000, 115000, 160.0, 360.0, 0.5, 740.0, false},
+        // Lossless-compressed blocks (150 bytes a millisecond), each a full segment and a short
+        // one, a path grown to 330 ms each way and CUBIC's window of 98 segments a few short of
+        // its round trip: 40 ms unsent, for which the 84 kB in flight, packed full, leave room,
+        // is no link behind. The same 84 kB in full segments leave none: behind; in 60, room for
+        // 3 kB, and 10 kB unsent leave 47 ms beyond it: behind.
+        {"a window short of half-empty segments", 150, 90000, 6000, 160.0, 0.0, 0.5, 245.0,
+         false, 98, 1448},
+        {"as much unsent, the segments full", 150, 90000, 6000, 160.0, 0.0, 0.5, 245.0, true, 58,
+         1448},
+        {"unsent beyond their room", 150, 94000, 10000, 160.0, 0.0, 0.5, 245.0, true, 60, 1448},
     };
     for (const CLink& link : links)
         EXPECT_EQ(IsBehind(link), link.isBehind) << link.name;

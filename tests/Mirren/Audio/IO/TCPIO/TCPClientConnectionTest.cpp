@@ -109,6 +109,7 @@ TEST(TCPClientConnectionTest, AFullSendBufferKeepsTheConnection)
     ASSERT_TRUE(client.GetTransportFlow(flow));
     EXPECT_GT(flow.unsentBytes, 0);
     EXPECT_LE(flow.unsentBytes, client.GetUnacknowledgedBytes());
+    EXPECT_GT(flow.segmentBytes, 0);
     // Checked before the next frame, the socket is kept and nothing new is dialled.
     EXPECT_TRUE(client.EnsureConnected());
     EXPECT_FALSE(listener.HasPendingConnection());
@@ -123,6 +124,7 @@ TEST(TCPClientConnectionTest, AFullSendBufferKeepsTheConnection)
     EXPECT_EQ(client.GetUnacknowledgedBytes(), 0);
     ASSERT_TRUE(client.GetTransportFlow(flow));
     EXPECT_EQ(flow.unsentBytes, 0);
+    EXPECT_EQ(flow.segmentsInFlight, 0);
 }
 
 TEST(TCPClientConnectionTest, ABrokenConnectionIsReplaced)
