@@ -88,6 +88,8 @@ else
     lineOptions=(--rate "0" --rate "$rate@$slowFrom" --rate "0@$slowUntil")
 fi
 timeFactor=${CORVEX_TIME_FACTOR:-1}
+# A sanitizer's build runs its peers several times slower: it has that much longer to come back.
+wholeAfter=$(awk -v after="$wholeAfter" -v factor="$timeFactor" 'BEGIN { print after * factor }')
 # How long a stretch plays before its figure must be its lag: after a longer path, 2 s.
 wholeReading=2.5
 [ "$isStep" = 1 ] && wholeReading=2
