@@ -210,10 +210,14 @@ isStartedInTime=$(awk -v s="${senderStart:-0}" -v l="$lineStart" -v from="$slowF
 grep -E "^[0-9.]+ s: " "$work/route/receiver.log" | awk 'NR % 4 == 0' || true
 dropOuts=$(sed -n 's/.*, Drop Outs \([0-9.]*\),.*/\1/p' "$work/route/receiver.log" | tail -1)
 echo "drop-outs the receiver counted: ${dropOuts:-none}"
-# A longer path costs a drop-out, counted, and none from 3 s after the step on: the counts at the
-# last readings before the step and before then against the last. A second one within those 3 s
-# is the sender's TCP, whose window carries the stream's rate at the longer round trip only a
-# moment later (CUBIC's); it is said, not counted. A shorter path costs none.
+# A longer path costs a drop-out, counted, and none once the route plays whole again: the counts
+# at the last readings before the step and before then against the last. The route is whole by
+# WHOLE_AFTER after the step in what was sent, which plays the longer path's lag later (at most
+# the second the read-out reaches), and the receiver's count is printed once a second: the count
+# settles by WHOLE_AFTER and a second after the step, 3 s at the least. A second drop-out before
+# then is the sender's TCP, whose window carries the stream's rate at the longer round trip only a
+# moment later (CUBIC's), or a re-start on its first blocks over the longer path; it is said, not
+# counted. A shorter path costs none.
 stepAt=0
 if [ "$isStep" = 1 ] && [ "$isStartedInTime" = 1 ]; then
     stepAt=$(awk -v l="$lineStart" -v from="$slowFrom" -v r="${receiverStart:-0}" 'BEGIN { print l + from - r }')
@@ -222,16 +226,17 @@ if [ "$isStep" = 1 ] && [ "$isStartedInTime" = 1 ]; then
         awk -v at="$1" '/^[0-9.]+ s: / && $1 + 0 < at + 0 { v = $0; sub(/.*, Drop Outs /, "", v); sub(/,.*/, "", v); d = v } END { print d + 0 }' "$work/route/receiver.log"
     }
     before=$(countBefore "$stepAt")
-    settled=$(countBefore "$(awk -v at="$stepAt" 'BEGIN { print at + 3 }')")
+    settleAfter=$(awk -v after="$wholeAfter" 'BEGIN { print (after + 1 > 3 ? after + 1 : 3) }')
+    settled=$(countBefore "$(awk -v at="$stepAt" -v after="$settleAfter" 'BEGIN { print at + after }')")
     if [ "$isShorter" = 1 ]; then
         echo "drop-outs before the path grew shorter: $before; at the end: ${dropOuts:-0}"
         # The receiver shows the count with a decimal ("1.0"): compared as numbers.
         awk -v b="$before" -v d="${dropOuts:-0}" 'BEGIN { exit d == b ? 0 : 1 }' ||
             fail "the shorter path cost $(awk -v b="$before" -v d="${dropOuts:-0}" 'BEGIN { print d - b }') drop-outs: none expected"
     else
-        echo "drop-outs before the path grew longer: $before; 3 s after: $settled; at the end: ${dropOuts:-0}"
+        echo "drop-outs before the path grew longer: $before; $settleAfter s after: $settled; at the end: ${dropOuts:-0}"
         awk -v b="$before" -v s="$settled" -v d="${dropOuts:-0}" 'BEGIN { exit d - b >= 1 && d - b <= 2 && d == s ? 0 : 1 }' ||
-            fail "the longer path cost $(awk -v b="$before" -v d="${dropOuts:-0}" 'BEGIN { print d - b }') drop-outs, $(awk -v s="$settled" -v d="${dropOuts:-0}" 'BEGIN { print d - s }') of them 3 s after it or later: one or two within 3 s expected"
+            fail "the longer path cost $(awk -v b="$before" -v d="${dropOuts:-0}" 'BEGIN { print d - b }') drop-outs, $(awk -v s="$settled" -v d="${dropOuts:-0}" 'BEGIN { print d - s }') of them $settleAfter s after it or later: one or two within $settleAfter s expected"
     fi
 fi
 # From QUIET_AFTER seconds after the link's return on, no drop-out more.
