@@ -12,19 +12,28 @@
 # drift entries, for example). Each run's report is kept in
 # $CORVEX_BUILD/soak/run-N.log; the summary names every entry that failed.
 #
-#   ./scripts/soak.sh --route [MINUTES]
+#   ./scripts/soak.sh --route [MINUTES] [--drift-comp]
 #
 # runs one long route instead (30 minutes by default): the long-link entries' route between two
 # namespaces through the delay line, 80 ms each way, the sender on BBR, plain floats, the default
 # buffer, judged as those entries judge theirs (a drop-out only while the route settles, in its
 # first 4 s; every reading the lag heard), and prints how far "B1 Latency" and "Buffer Level"
 # moved from their first minute's and the drop-outs. As root; kept in $CORVEX_BUILD/soak/route.
+# With --drift-comp the receiver's "Drift Comp" is on, as a musician's is: it resamples what
+# arrives, so the audio is no longer the sent audio sample for sample and the entries' judgement
+# of it does not hold; the route passes when "B1 Latency" stays within 20 ms of its first
+# minute's and no drop-out counts after the route's first 4 s.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 # A failing entry is reported, not a reason to stop.
 set +e
 
 if [ "${1:-}" = --route ]; then
     minutes="${2:-30}"
+    isDriftComp=0
+    if [ "${3:-}" = --drift-comp ]; then
+        isDriftComp=1
+        export CORVEX_DRIFT_COMP=on
+    fi
     work="$CORVEX_BUILD/soak/route"
     mkdir -p "$work"
     here="$CORVEX_ROOT/tests/tools/netns"
@@ -39,6 +48,7 @@ if [ "${1:-}" = --route ]; then
             lv = $0; sub(/.*Buffer Level /, "", lv); sub(/,.*/, "", lv); lv += 0
             dr = $0; sub(/.*Drift /, "", dr); sub(/,.*/, "", dr); dr += 0
             d = $0; sub(/.*Drop Outs /, "", d); sub(/,.*/, "", d); d += 0
+            if (t <= 4) settledDrops = d
             if (t >= 10 && t < 60) { if (n++ == 0) { first = ms; firstLevel = lv } }
             if (t >= 60) { if (ms - first > up) up = ms - first; if (first - ms > down) down = first - ms
                 if (lv - firstLevel > levelUp) levelUp = lv - firstLevel
@@ -46,8 +56,11 @@ if [ "${1:-}" = --route ]; then
                 if (dr > driftHigh) driftHigh = dr; if (dr < driftLow) driftLow = dr }
             last = t; drops = d }
         END { printf "%.0f s: B1 Latency %.1f ms at the first minute, %+.1f / -%.1f ms since; Buffer Level %+.0f / -%.0f points; Drift %+.0f to %+.0f ppm; %d drop-outs\n",
-                last, first, up, down, levelUp, levelDown, driftLow, driftHigh, drops }' \
-        "$work/route/receiver.log"
+                last, first, up, down, levelUp, levelDown, driftLow, driftHigh, drops
+            if (driftComp) exit (n > 0 && up <= 20 && down <= 20 && drops == settledDrops) ? 0 : 1 }' \
+        driftComp="$isDriftComp" "$work/route/receiver.log"
+    figures=$?
+    [ "$isDriftComp" = 0 ] || status=$figures
     [ "$status" -eq 0 ] && echo "the long route passed" || echo "the long route FAILED: $work/report.log"
     exit "$status"
 fi

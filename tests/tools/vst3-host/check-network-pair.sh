@@ -16,7 +16,8 @@
 # the receiver). CORVEX_PEER_PRIORITY runs both ends' block loops at that real-time priority
 # where the machine grants one. CORVEX_TIME_FACTOR (a sanitizer build's, whose peers start and
 # run several times slower) lengthens each process's limit and the wait for the receiver to
-# listen that many times.
+# listen that many times. CORVEX_DRIFT_COMP=on leaves the receiver's "Drift Comp" on: it then
+# resamples what arrives, and the exact comparison at the end no longer holds.
 set -u
 sendTo=${CORVEX_SEND_TO:-127.0.0.1}
 inSender=${CORVEX_IN_SENDER:-}
@@ -50,13 +51,15 @@ sox -R -n -r 48000 -b 24 -c 2 "$work/sent.wav" synth "$seconds" pinknoise gain -
 rm -f "$work/received.wav"
 # Each process is bounded, so that a hung one cannot hold the suite.
 # Drift compensation resamples by design: the exact comparison holds only without it.
+driftOption=--no-drift-comp
+[ "${CORVEX_DRIFT_COMP:-off}" = on ] && driftOption=
 # shellcheck disable=SC2086 # the options are words
 if [ -n "$receiverPeer" ]; then
     $inReceiver timeout "$processLimit" "$receiverPeer" receive "$work/received.wav" --port "$port" \
-        --no-drift-comp $receiverOptions $priorityOptions >"$work/receiver.log" 2>&1 &
+        $driftOption $receiverOptions $priorityOptions >"$work/receiver.log" 2>&1 &
 else
     $inReceiver timeout "$processLimit" "$host" "$bundle" receive "$work/received.wav" --port "$port" \
-        --no-drift-comp $receiverOptions $priorityOptions >"$work/receiver.log" 2>&1 &
+        $driftOption $receiverOptions $priorityOptions >"$work/receiver.log" 2>&1 &
 fi
 receiver=$!
 # The sender starts once the receiver listens: what a sender plays before its connection is
