@@ -379,6 +379,8 @@ void CNetworkClientFilter::ConnectToReceiver()
     isFirstStreamDelivered = false;
     deliveredRoundTripMs = -1.0;
     roundTripPings.Clear();
+    // A connection given up without DropConnection (a new packet size) awaits nothing either.
+    connectReplyAwaitedSince.reset();
     receiverVersion = 0;
     receiverChannels.store(-1);
     {
@@ -415,7 +417,6 @@ void CNetworkClientFilter::ConnectToReceiver()
     // proof reads the reply's arrival, and so is any receiver at a first connect.
     const bool isStreamedAtOnce = !isReceiverLocal && roundTripMs > 0.0 &&
                                   knownReceiver.version >= kPingVersion;
-    bool isStreamingAtOnce = false;
     if (isOpen && IO::TCPIO::BuildConnectMessage(record, nickname.c_str(),
                                                  isReceiverLocal ? &identity : nullptr))
     {
@@ -426,7 +427,6 @@ void CNetworkClientFilter::ConnectToReceiver()
             deliveredNickname = nickname;
             if (isStreamedAtOnce)
             {
-                isStreamingAtOnce = true;
                 isUnanswered = false;
                 receiverVersion = knownReceiver.version;
                 receiverChannels.store(knownReceiver.channels);
@@ -460,7 +460,7 @@ void CNetworkClientFilter::ConnectToReceiver()
         congestionSwitch.Start();
         (void)connection->GetTransportPacing(pacing);
     }
-    if (isReplied || (isStreamingAtOnce && isConnected.load()))
+    if (isReplied || connectReplyAwaitedSince)
     {
         // What was queued while connecting is stale: the stream starts with the next block.
         queue.DiscardPending();
